@@ -1,0 +1,60 @@
+#include "engine/files.h"
+
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace zorl::files {
+
+namespace {
+std::mutex source_mutex;
+std::shared_ptr<source> installed_source;
+
+std::shared_ptr<source> current_source()
+{
+    std::lock_guard lock(source_mutex);
+    return installed_source;
+}
+
+bool is_regular_file(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+void set_source(std::shared_ptr<source> installed)
+{
+    std::lock_guard lock(source_mutex);
+    installed_source = std::move(installed);
+}
+
+std::optional<std::string> read(const std::string& path)
+{
+    if (auto src = current_source()) return src->read(path);
+    return read_from_disk(path);
+}
+
+bool exists(const std::string& path)
+{
+    if (auto src = current_source()) return src->exists(path);
+    return is_regular_file(path);
+}
+
+std::optional<std::string> read_from_disk(const std::string& path)
+{
+    // A directory opens with fopen on Linux and then fails to read; refuse it up front.
+    if (!is_regular_file(path)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+} // namespace zorl::files

@@ -1,0 +1,147 @@
+#include "engine/sha256.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zorl {
+
+namespace {
+
+constexpr uint32_t initial_state[8] = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+
+constexpr uint32_t round_constants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+void transform_portable(uint32_t state[8], const uint8_t* blocks, size_t n)
+{
+    for (; n > 0; --n, blocks += 64) {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i) {
+            w[i] = uint32_t(blocks[i * 4]) << 24 | uint32_t(blocks[i * 4 + 1]) << 16 |
+                   uint32_t(blocks[i * 4 + 2]) << 8 | uint32_t(blocks[i * 4 + 3]);
+        }
+        for (int i = 16; i < 64; ++i) {
+            const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+        uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t s1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
+            const uint32_t ch = (e & f) ^ (~e & g);
+            const uint32_t t1 = h + s1 + ch + round_constants[i] + w[i];
+            const uint32_t s0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
+            const uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
+            const uint32_t t2 = s0 + maj;
+            h = g; g = f; f = e; e = d + t1;
+            d = c; c = b; b = a; a = t1 + t2;
+        }
+        state[0] += a; state[1] += b; state[2] += c; state[3] += d;
+        state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    }
+}
+
+} // namespace
+
+void sha256::transform(uint32_t st[8], const uint8_t* blocks, size_t n)
+{
+    transform_portable(st, blocks, n);
+}
+
+void sha256::reset()
+{
+    std::memcpy(state, initial_state, sizeof state);
+    buffered = 0;
+    total = 0;
+}
+
+void sha256::update(const void* data, size_t n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    total += n;
+    if (buffered > 0) {
+        const size_t take = std::min<size_t>(n, 64 - buffered);
+        std::memcpy(block + buffered, bytes, take);
+        buffered += take;
+        bytes += take;
+        n -= take;
+        if (buffered < 64) return;
+        transform(state, block, 1);
+        buffered = 0;
+    }
+    // Whole blocks go straight from the caller's buffer.
+    if (const size_t whole = n / 64) {
+        transform(state, bytes, whole);
+        bytes += whole * 64;
+        n -= whole * 64;
+    }
+    if (n > 0) {
+        std::memcpy(block, bytes, n);
+        buffered = n;
+    }
+}
+
+void sha256::finish()
+{
+    const uint64_t bits = total * 8;
+    const uint8_t one = 0x80;
+    update(&one, 1);
+    const uint8_t zero = 0;
+    while (buffered != 56) update(&zero, 1);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i) length[i] = uint8_t(bits >> (56 - 8 * i));
+    update(length, 8);
+}
+
+std::array<uint8_t, 32> sha256::digest()
+{
+    finish();
+    std::array<uint8_t, 32> out{};
+    for (int i = 0; i < 8; ++i) {
+        out[i * 4] = uint8_t(state[i] >> 24);
+        out[i * 4 + 1] = uint8_t(state[i] >> 16);
+        out[i * 4 + 2] = uint8_t(state[i] >> 8);
+        out[i * 4 + 3] = uint8_t(state[i]);
+    }
+    return out;
+}
+
+std::string sha256::hex_digest()
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    const auto raw = digest();
+    std::string out(64, '0');
+    for (size_t i = 0; i < raw.size(); ++i) {
+        out[i * 2] = digits[raw[i] >> 4];
+        out[i * 2 + 1] = digits[raw[i] & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> sha256::hash_file(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    sha256 context;
+    context.reset();
+    static thread_local uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) context.update(chunk, got);
+    std::fclose(file);
+    return context.hex_digest();
+}
+
+} // namespace zorl

@@ -1,0 +1,171 @@
+#include "tests/support/gl_context.h"
+
+#include "tests/support/paths.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <stb_image_write.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+namespace zorl::test {
+
+namespace {
+std::atomic<int> high_messages{0};
+
+void GLAPIENTRY on_debug_message(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
+{
+    if (severity == GL_DEBUG_SEVERITY_HIGH) {
+        ++high_messages;
+        std::fprintf(stderr, "GL debug (high): %s\n", message);
+    } else if (type == GL_DEBUG_TYPE_ERROR) {
+        std::fprintf(stderr, "GL debug error: %s\n", message);
+    }
+}
+
+std::string failure_reason;
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, const rgba8& c)
+{
+    return out << "rgba(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+bool near(rgba8 a, rgba8 b, int tolerance)
+{
+    auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a);
+}
+
+gl_context* gl_context::get(std::string* why_not)
+{
+    static gl_context* context = [] () -> gl_context* {
+        if (!glfwInit()) {
+            failure_reason = "glfwInit failed (no display?)";
+            return nullptr;
+        }
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        GLFWwindow* window = glfwCreateWindow(640, 480, "zorl tests", nullptr, nullptr);
+        if (!window) {
+            failure_reason = "no OpenGL 3.3 core context";
+            return nullptr;
+        }
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK) {
+            failure_reason = "glewInit failed";
+            return nullptr;
+        }
+        glGetError(); // GLEW's probe on a core context leaves an error behind
+        if (GLEW_KHR_debug || GLEW_VERSION_4_3) {
+            glEnable(GL_DEBUG_OUTPUT);
+            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+            glDebugMessageCallback(on_debug_message, nullptr);
+        }
+        auto* made = new gl_context;
+        made->window_ = window;
+        return made;
+    }();
+    if (context) glfwMakeContextCurrent(context->window_);
+    if (!context && why_not) *why_not = failure_reason;
+    return context;
+}
+
+int gl_context::high_severity_messages() const { return high_messages.load(); }
+void gl_context::reset_messages() { high_messages = 0; }
+
+framebuffer::framebuffer(int width, int height) : width_(width), height_(height)
+{
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glViewport(0, 0, width, height);
+}
+
+framebuffer::~framebuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteTextures(1, &colour_);
+}
+
+void framebuffer::bind() const
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+}
+
+std::vector<rgba8> read_pixels(int width, int height)
+{
+    std::vector<rgba8> bottom_up(size_t(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    std::vector<rgba8> top_down(bottom_up.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottom_up.begin() + size_t(height - 1 - y) * width, width, top_down.begin() + size_t(y) * width);
+    }
+    return top_down;
+}
+
+rgba8 read_pixel(int x, int y, int height)
+{
+    rgba8 pixel;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+}
+
+std::string save_png(const std::string& name, int width, int height, const std::vector<rgba8>& pixels)
+{
+    const auto path = (output_dir() / (name + ".png")).string();
+    stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
+    return path;
+}
+
+std::string save_framebuffer_png(const std::string& name, int width, int height)
+{
+    return save_png(name, width, height, read_pixels(width, height));
+}
+
+void gl_test::SetUp()
+{
+    std::string why;
+    gl_context* context = gl_context::get(&why);
+    if (!context) {
+        // The README's test command asks for GL; there a missing context is a failure.
+        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no GL context: " << why;
+        GTEST_SKIP() << "no GL context: " << why;
+    }
+    context->reset_messages();
+    while (glGetError() != GL_NO_ERROR) {}
+}
+
+void gl_test::TearDown()
+{
+    gl_context* context = gl_context::get();
+    if (!context) return;
+    EXPECT_EQ(context->high_severity_messages(), 0) << "the GL driver reported high-severity debug messages";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "a GL error was left behind";
+}
+
+} // namespace zorl::test

@@ -1,0 +1,79 @@
+// The GL test fixture: a hidden GLFW window with a real OpenGL 3.3 core context
+// (Mesa's software renderer under Xvfb in CI), GLEW loaded, debug output on where
+// the driver offers it. A high-severity debug message fails the running test.
+//
+// Use it through gl_test: derive a fixture whose suite name begins with "gl_"
+// (CTest labels those "gl"), e.g.  class gl_texture : public zorl::test::gl_test {};
+// One context per test process, made on first use and kept until exit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GLFWwindow;
+
+namespace zorl::test {
+
+struct rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const rgba8&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const rgba8& c);
+
+// True when the two colours differ by at most tolerance in every channel.
+bool near(rgba8 a, rgba8 b, int tolerance);
+
+class gl_context {
+public:
+    // The process-wide context, made current. Null (with a reason) when no display
+    // or no GL 3.3 core context can be had.
+    static gl_context* get(std::string* why_not = nullptr);
+
+    GLFWwindow* window() const { return window_; }
+    int high_severity_messages() const;
+    void reset_messages();
+
+private:
+    gl_context() = default;
+    GLFWwindow* window_ = nullptr;
+};
+
+// An offscreen colour + depth-stencil framebuffer of the given size, bound on
+// construction and deleted (with the default framebuffer rebound) on destruction.
+class framebuffer {
+public:
+    framebuffer(int width, int height);
+    ~framebuffer();
+    framebuffer(const framebuffer&) = delete;
+    framebuffer& operator=(const framebuffer&) = delete;
+
+    void bind() const;
+    unsigned id() const { return fbo_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_, height_;
+    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
+};
+
+// Reads the bound framebuffer's pixels, rows from the top (as a picture is seen).
+std::vector<rgba8> read_pixels(int width, int height);
+// One pixel, x from the left and y from the top.
+rgba8 read_pixel(int x, int y, int height);
+
+// Writes pixels (rows from the top) as <build>/test-output/<name>.png; returns the path.
+std::string save_png(const std::string& name, int width, int height, const std::vector<rgba8>& pixels);
+// Reads the bound framebuffer and saves it.
+std::string save_framebuffer_png(const std::string& name, int width, int height);
+
+class gl_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace zorl::test
