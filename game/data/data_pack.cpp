@@ -1,0 +1,124 @@
+#include "game/data/data_pack.h"
+
+#include "engine/sha256.h"
+#include "game/data/byte_reader.h"
+#include "game/data/container_names.h"
+
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace vessarine {
+
+namespace {
+
+// Overlapping entries are allowed, so a small file could name the same bytes many
+// times over; the plain contents kept are bounded by this, beside the file's own size.
+constexpr uint64_t pack_max_plain_bytes = 0x80000000;
+
+struct pack_record {
+    std::string_view name;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+};
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0) return std::nullopt;
+    in.seekg(0, std::ios::beg);
+    std::string bytes(size_t(length), '\0');
+    if (!in.read(bytes.data(), length)) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::mutex& data_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+data_pack_state& pack_state()
+{
+    static data_pack_state state;
+    return state;
+}
+
+void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
+{
+    // The key and name open every block's input; hash them once and copy the context.
+    zorl::sha256 prefix;
+    prefix.reset();
+    prefix.update(pack_key.data(), pack_key.size());
+    prefix.update(name.data(), name.size());
+
+    uint8_t counter[8];
+    for (uint64_t block = 0; size_t(block) * 32 < size; ++block) {
+        for (int i = 0; i < 8; ++i) counter[i] = uint8_t(block >> (8 * i));
+        zorl::sha256 context = prefix;
+        context.update(counter, sizeof counter);
+        const std::array<uint8_t, 32> stream = context.digest();
+        const size_t start = size_t(block) * 32;
+        const size_t count = std::min<size_t>(32, size - start);
+        for (size_t i = 0; i < count; ++i) bytes[start + i] ^= char(stream[i]);
+    }
+}
+
+bool load_data_pak(const std::filesystem::path& path)
+{
+    try {
+        const std::optional<std::string> file = read_whole_file(path);
+        if (!file) return false;
+
+        byte_reader in(*file);
+        if (in.take(pack_magic.size()) != pack_magic) return false;
+        const uint32_t count = in.u32();
+        if (!in.ok() || count > pack_max_entries) return false;
+
+        std::vector<pack_record> table;
+        table.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            pack_record record;
+            record.name = in.take(in.u16());
+            record.offset = in.u64();
+            record.size = in.u64();
+            if (!in.ok() || !container_name_stays_inside(record.name)) return false;
+            table.push_back(record);
+        }
+
+        const uint64_t data_start = in.position();
+        const uint64_t data_length = file->size() - data_start;
+        uint64_t plain_bytes = 0;
+        for (const pack_record& record : table) {
+            if (record.offset > data_length || record.size > data_length - record.offset) return false;
+            plain_bytes += record.size;
+            if (plain_bytes > pack_max_plain_bytes) return false;
+        }
+
+        std::map<std::string, std::string> contents;
+        for (const pack_record& record : table) {
+            std::string content = file->substr(size_t(data_start + record.offset), size_t(record.size));
+            scramble_pack_entry(record.name, content.data(), content.size());
+            contents.insert_or_assign(std::string(record.name), std::move(content));
+        }
+
+        std::lock_guard lock(data_mutex());
+        data_pack_state& state = pack_state();
+        state.contents.swap(contents);
+        state.from_pack = true;
+        // The previous contents go here, inside the lock, as readers expect.
+        contents.clear();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+} // namespace vessarine
