@@ -40,43 +40,62 @@ bool near(rgba8 a, rgba8 b, int tolerance)
     return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a);
 }
 
+namespace {
+gl_context* made_context = nullptr;
+bool tried = false;
+} // namespace
+
 gl_context* gl_context::get(std::string* why_not)
 {
-    static gl_context* context = [] () -> gl_context* {
-        if (!glfwInit()) {
-            failure_reason = "glfwInit failed (no display?)";
-            return nullptr;
-        }
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        GLFWwindow* window = glfwCreateWindow(640, 480, "zorl tests", nullptr, nullptr);
-        if (!window) {
-            failure_reason = "no OpenGL 3.3 core context";
-            return nullptr;
-        }
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) {
-            failure_reason = "glewInit failed";
-            return nullptr;
-        }
-        glGetError(); // GLEW's probe on a core context leaves an error behind
-        if (GLEW_KHR_debug || GLEW_VERSION_4_3) {
-            glEnable(GL_DEBUG_OUTPUT);
-            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-            glDebugMessageCallback(on_debug_message, nullptr);
-        }
-        auto* made = new gl_context;
-        made->window_ = window;
-        return made;
-    }();
-    if (context) glfwMakeContextCurrent(context->window_);
-    if (!context && why_not) *why_not = failure_reason;
-    return context;
+    if (!tried) {
+        tried = true;
+        made_context = [] () -> gl_context* {
+            if (!glfwInit()) {
+                failure_reason = "glfwInit failed (no display?)";
+                return nullptr;
+            }
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+            glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+            GLFWwindow* window = glfwCreateWindow(640, 480, "zorl tests", nullptr, nullptr);
+            glfwDefaultWindowHints(); // hints are global: leave none behind for other windows
+            if (!window) {
+                failure_reason = "no OpenGL 3.3 core context";
+                return nullptr;
+            }
+            glfwMakeContextCurrent(window);
+            glewExperimental = GL_TRUE;
+            if (glewInit() != GLEW_OK) {
+                failure_reason = "glewInit failed";
+                return nullptr;
+            }
+            glGetError(); // GLEW's probe on a core context leaves an error behind
+            if (GLEW_KHR_debug || GLEW_VERSION_4_3) {
+                glEnable(GL_DEBUG_OUTPUT);
+                glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+                glDebugMessageCallback(on_debug_message, nullptr);
+            }
+            auto* made = new gl_context;
+            made->window_ = window;
+            return made;
+        }();
+    }
+    if (made_context) glfwMakeContextCurrent(made_context->window_);
+    if (!made_context && why_not) *why_not = failure_reason;
+    return made_context;
+}
+
+void gl_context::release()
+{
+    if (made_context) {
+        glfwDestroyWindow(made_context->window_);
+        delete made_context;
+        made_context = nullptr;
+    }
+    tried = false;
 }
 
 int gl_context::high_severity_messages() const { return high_messages.load(); }

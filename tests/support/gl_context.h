@@ -4,7 +4,7 @@
 //
 // Use it through gl_test: derive a fixture whose suite name begins with "gl_"
 // (CTest labels those "gl"), e.g.  class gl_texture : public zorl::test::gl_test {};
-// One context per test process, made on first use and kept until exit.
+// One context per test process, made on first use and kept until exit (or release).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,10 @@ public:
     // The process-wide context, made current. Null (with a reason) when no display
     // or no GL 3.3 core context can be had.
     static gl_context* get(std::string* why_not = nullptr);
+    // Destroys the context's window; the next get makes a new one. Tests that make
+    // their own zorl::window_glfw call it first, since that window's destructor ends
+    // GLFW and with it every window the process has (see tests/support/window_test.h).
+    static void release();
 
     GLFWwindow* window() const { return window_; }
     int high_severity_messages() const;
