@@ -1,0 +1,36 @@
+#include "game/main/single_instance_lock.h"
+
+#include "game/main/folders.h"
+
+#include <fcntl.h>
+#include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vessarine {
+
+namespace {
+// The held lock's descriptor for the rest of the process's life; -1 while none is held.
+int lock_descriptor = -1;
+} // namespace
+
+bool take_single_instance_lock()
+{
+    if (lock_descriptor >= 0) return true;
+    const auto path = config_dir() / "game.lock";
+    // Close-on-exec: a child (curl, the browser opener) that inherited the
+    // descriptor would share the lock and keep refusing later starts after the
+    // game itself has exited.
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) return true;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    lock_descriptor = descriptor;
+    return true;
+}
+
+void report_already_running() { std::cerr << "vessarine-vevoze: already running on this computer\n"; }
+
+} // namespace vessarine
