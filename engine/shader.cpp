@@ -60,6 +60,9 @@ void point_shadow_samplers_at_their_unit(GLuint program)
         glGetActiveUniform(program, GLuint(index), sizeof name, nullptr, &size, &type, name);
         if (type == GL_SAMPLER_2D_SHADOW) glUniform1i(glGetUniformLocation(program, name), shadow_sampler_unit);
     }
+    // The previous program may have been deleted while current; it is gone now that
+    // it no longer is, and using its name again would be an error.
+    if (previous != 0 && !glIsProgram(GLuint(previous))) previous = 0;
     glUseProgram(GLuint(previous));
 }
 

@@ -126,6 +126,21 @@ TEST_F(gl_shader, shadow_samplers_read_unit_15_and_the_current_program_is_kept)
     glUseProgram(0);
 }
 
+TEST_F(gl_shader, compiling_after_the_current_program_was_destroyed_leaves_no_error)
+{
+    {
+        zorl::shader gone(vertex_source, fragment_source, zorl::shader::source_strings);
+        gone.compile();
+        gone.use();
+    } // deleted while current: GL keeps it until another program is used
+    zorl::shader program(vertex_source, fragment_source, zorl::shader::source_strings);
+    program.compile();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
 TEST_F(gl_shader, uniform_locations_are_cached_misses_included)
 {
     zorl::shader program(vertex_source, fragment_source, zorl::shader::source_strings);
