@@ -1,0 +1,168 @@
+// zorl::draw_list: the GL steps a drawable records in its draw, one
+// zorl::draw_command each, played in order later by the draw state. Drawables
+// never call OpenGL themselves.
+//
+// Commands are stored by value in one vector; clear keeps the capacity, so a list
+// reused every frame stops allocating once it has grown to its largest frame.
+// Uniform names are held inline up to uniform_name::inline_capacity characters, so
+// recording the usual uniforms allocates nothing. A command holds its shader and
+// texture by shared pointer: both stay alive until the list is cleared.
+//
+// Main thread only.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zorl {
+
+class shader;
+class texture;
+class material;
+struct draw_context;
+
+// The command kinds, as stored in draw_command::kind.
+namespace draw_kind {
+inline constexpr std::int32_t polygon_mode = 0;
+inline constexpr std::int32_t use_shader = 1;
+inline constexpr std::int32_t set_mat4 = 2;
+inline constexpr std::int32_t set_mat4_array = 3;
+inline constexpr std::int32_t set_vec3 = 4;
+inline constexpr std::int32_t set_vec4 = 5;
+inline constexpr std::int32_t set_vec4_array = 6;
+inline constexpr std::int32_t set_float = 7;
+inline constexpr std::int32_t set_int = 8;
+inline constexpr std::int32_t bind_texture = 9;
+inline constexpr std::int32_t draw_elements = 10;
+inline constexpr std::int32_t draw_instanced = 11;
+inline constexpr std::int32_t draw_with_matrices = 12;
+inline constexpr std::int32_t depth_mask = 13;
+inline constexpr std::int32_t blend_mode = 14;
+} // namespace draw_kind
+
+struct polygon_mode_args {
+    std::int32_t face = 0;  // a GL face, such as GL_FRONT_AND_BACK
+    std::int32_t mode = 0;  // GL_FILL, GL_LINE or GL_POINT
+};
+
+// A uniform's name, null-terminated. Names up to inline_capacity characters live
+// inside the object; longer ones take one heap block.
+class uniform_name {
+public:
+    static constexpr std::size_t inline_capacity = 31;
+
+    uniform_name() = default;
+    uniform_name(std::string_view name);
+    uniform_name(const uniform_name& other);
+    uniform_name& operator=(const uniform_name& other);
+    // The moved-from name is left empty.
+    uniform_name(uniform_name&& other) noexcept;
+    uniform_name& operator=(uniform_name&& other) noexcept;
+
+    std::string_view view() const { return {c_str(), size_}; }
+    const char* c_str() const { return heap_ ? heap_.get() : inline_; }
+    std::string str() const { return std::string(view()); }
+    std::size_t size() const { return size_; }
+
+    friend bool operator==(const uniform_name& a, std::string_view b) { return a.view() == b; }
+
+private:
+    void assign(std::string_view name);
+
+    std::uint32_t size_ = 0;
+    char inline_[inline_capacity + 1] = {};
+    std::unique_ptr<char[]> heap_;
+};
+
+using uniform_variant = std::variant<glm::mat4, glm::vec3, glm::vec4, float, std::int32_t, std::vector<glm::mat4>,
+                                     std::vector<glm::vec4>>;
+
+struct uniform_value {
+    uniform_name name;
+    uniform_variant value;
+};
+
+struct texture_binding {
+    std::shared_ptr<zorl::texture> texture;
+    std::int32_t unit = 0;  // played as "u_texture_" + unit
+};
+
+struct draw_args {
+    std::uint32_t mode = 0;  // GL primitive
+    std::uint32_t vertex_array = 0;
+    std::uint32_t index_buffer = 0;
+    std::uint64_t index_count = 0;  // 32-bit unsigned indices
+    std::uint64_t instance_count = 1;
+};
+
+struct instanced_draw_args {
+    std::uint32_t mode = 0;
+    std::uint32_t vertex_array = 0;
+    std::uint32_t index_buffer = 0;
+    std::uint64_t index_count = 0;
+    std::vector<glm::mat4> matrices;  // one model matrix per instance
+};
+
+// The alternative always matches the kind: polygon_mode_args for 0, the shader for
+// 1, uniform_value for 2..8, texture_binding for 9, draw_args for 10 and 11,
+// instanced_draw_args for 12, bool for 13 and std::int32_t for 14.
+using draw_payload = std::variant<polygon_mode_args, std::shared_ptr<zorl::shader>, uniform_value, texture_binding,
+                                  draw_args, instanced_draw_args, bool, std::int32_t>;
+
+struct draw_command {
+    std::int32_t kind = 0;
+    draw_payload payload;
+};
+
+class draw_list {
+public:
+    // Room for 100 commands.
+    draw_list();
+
+    // Destroys every command and keeps the capacity.
+    void clear() { commands_.clear(); }
+    const std::vector<draw_command>& commands() const { return commands_; }
+
+    // Each appends one command; nothing is validated and a null shader or texture
+    // is recorded as it is.
+    void polygon_mode(int face, int mode);
+    void use_shader(const std::shared_ptr<zorl::shader>& shader);
+    void set_mat4(std::string_view name, const glm::mat4& m);
+    void set_mat4_array(std::string_view name, const std::vector<glm::mat4>& ms);
+    void set_vec3(std::string_view name, const glm::vec3& v);
+    void set_vec4(std::string_view name, const glm::vec4& v);
+    void set_vec4_array(std::string_view name, const std::vector<glm::vec4>& vs);
+    void set_float(std::string_view name, float x);
+    // Flags are sent as 0 or 1 through this.
+    void set_int(std::string_view name, int i);
+    void bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit);
+    void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count);
+    // Nothing is appended for 0 instances.
+    void draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
+                        std::uint64_t instance_count);
+    // Nothing is appended (and nothing moved from) for an empty vector.
+    void draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
+                            std::vector<glm::mat4>&& matrices);
+    void depth_mask(bool on);
+    // 1 additive; 0 or 2 alpha blending.
+    void blend_mode(int mode);
+
+    // The per-draw surface, material and lighting uniforms of a lit draw: texture
+    // flag and unit 0, material (or neutral fog limit and waves without one), light
+    // and point-light flags, terrain extent 0 and the shadow settings.
+    void set_surface(const draw_context& context, const std::shared_ptr<zorl::texture>& texture,
+                     const std::shared_ptr<zorl::material>& material);
+
+private:
+    void uniform(std::int32_t kind, std::string_view name, uniform_variant&& value);
+
+    std::vector<draw_command> commands_;
+};
+
+} // namespace zorl
