@@ -162,6 +162,7 @@ void window_glfw::set_vsync(bool on)
 {
     glfwMakeContextCurrent(handle_);
     glfwSwapInterval(on ? 1 : 0);
+    vsync_ = on;
 }
 
 int window_glfw::refresh_rate()

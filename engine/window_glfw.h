@@ -61,7 +61,11 @@ public:
     // Frames per second while focused and while not; negatives are kept as 0 (no cap;
     // a background cap of 0 follows the foreground cap).
     void set_frame_caps(int foreground, int background);
+    int foreground_cap() const { return foreground_cap_; }
+    int background_cap() const { return background_cap_; }
     void set_vsync(bool on);
+    // The last swap interval asked for through set_vsync (false before any call).
+    bool vsync() const { return vsync_; }
     // The refresh rate of current_monitor's video mode, 60 without a monitor or mode.
     int refresh_rate();
     // The full-screen monitor; else the first monitor holding the window's centre;
@@ -94,6 +98,7 @@ private:
     std::shared_ptr<input_handler_glfw> input_;
     int foreground_cap_ = 0;  // frames per second, 0 none
     int background_cap_ = 20; // frames per second, 0 follows the foreground cap
+    bool vsync_ = false;
 };
 
 } // namespace zorl
