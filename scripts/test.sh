@@ -12,7 +12,9 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$build"
 jobs="$(nproc)"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+# -noreset: by default the X server resets when its last client leaves, and a
+# window opened during the reset fails ("Failed to open display").
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${run[@]}"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" "${run[@]}"
 fi
 exec "${run[@]}"

@@ -3,9 +3,11 @@
 #include "tests/support/gl_context.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace zorl::test {
 
@@ -15,9 +17,12 @@ void window_test::SetUp()
     try {
         window = std::make_shared<window_glfw>(320, 240, "zorl window test");
     } catch (const std::runtime_error& e) {
+        const char* glfw_says = nullptr;
+        glfwGetError(&glfw_says);
+        const std::string why = std::string(e.what()) + " (" + (glfw_says ? glfw_says : "no GLFW error") + ")";
         // The README's test command asks for GL; there a missing window is a failure.
-        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no window: " << e.what();
-        GTEST_SKIP() << "no window: " << e.what();
+        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no window: " << why;
+        GTEST_SKIP() << "no window: " << why;
     }
 }
 
