@@ -1,0 +1,64 @@
+#include "game/world/attributes.h"
+
+namespace vessarine {
+
+namespace {
+
+constexpr const char* names[] = {"health", "strength", "dexterity", "intelligence"};
+
+} // namespace
+
+const char* attribute_name(attribute which)
+{
+    const auto index = static_cast<std::uint8_t>(which);
+    return index < 4 ? names[index] : names[0];
+}
+
+attribute parse_attribute(const std::string& text, bool& ok)
+{
+    for (std::uint8_t index = 0; index < 4; ++index) {
+        if (text == names[index]) {
+            ok = true;
+            return static_cast<attribute>(index);
+        }
+    }
+    ok = false;
+    return attribute::health;
+}
+
+std::int32_t attributes::get(attribute which) const
+{
+    const auto index = static_cast<std::uint8_t>(which);
+    return index < 4 ? values[index] : 0;
+}
+
+void attributes::set(attribute which, std::int32_t value)
+{
+    const auto index = static_cast<std::uint8_t>(which);
+    if (index < 4) values[index] = value < 0 ? 0 : value;
+}
+
+attributes& attributes::add(const attributes& other)
+{
+    for (std::uint8_t index = 0; index < 4; ++index) {
+        // Widened so that two large values cannot overflow before the store.
+        const std::int64_t sum = std::int64_t(values[index]) + other.values[index];
+        set(static_cast<attribute>(index), sum > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(sum));
+    }
+    return *this;
+}
+
+bool attributes::meets(const attributes& requirement) const
+{
+    for (std::uint8_t index = 0; index < 4; ++index) {
+        if (values[index] < requirement.values[index]) return false;
+    }
+    return true;
+}
+
+bool attributes::none() const
+{
+    return values == std::array<std::int32_t, 4>{};
+}
+
+} // namespace vessarine
