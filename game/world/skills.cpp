@@ -48,7 +48,7 @@ bool flag(const json& object, const char* key, bool fallback)
 }
 
 // A number keeps its whole part; true and false count as 1 and 0.
-std::int32_t strikes(const json& object, std::int32_t fallback)
+std::int32_t strikes_of(const json& object, std::int32_t fallback)
 {
     const json* value = keys::member(object, "strikes");
     if (!value) return fallback;
@@ -85,7 +85,7 @@ spell_data spell_data::from_json(const json& entry)
     data.needs_arrow = flag(s, "needs_arrow", data.needs_arrow);
     data.two_blades = flag(s, "two_blades", data.two_blades);
     data.weapon = keys::text(s, "weapon", data.needs_arrow ? "bow" : "");
-    data.strikes = std::clamp(strikes(s, data.strikes), 1, 5);
+    data.strikes = std::clamp(strikes_of(s, data.strikes), 1, 5);
     data.status_chance = number(s, "status_chance", data.status_chance);
     data.share_of_their_health = flag(s, "share_of_their_health", data.share_of_their_health);
     data.cast_time = number(s, "cast_time", data.cast_time);
