@@ -1,15 +1,103 @@
 #include "game/data/container_writer.h"
 
+#include "engine/sha256.h"
+#include "game/data/asset_bundles.h"
+#include "game/data/asset_source.h"
 #include "game/data/data_pack.h"
+#include "game/data/sealed_blob.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+// stb_image_write's deflate; libstb exports it, its header declares it only inside
+// the implementation. The result is malloc'd.
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
 
 namespace vessarine {
 
 namespace {
+
 void put_le(std::string& out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
 }
+
+std::string zlib_compress(std::string_view plain)
+{
+    if (plain.size() >= 0x80000000) throw std::length_error("seal_blob: too large to compress");
+    int length = 0;
+    std::unique_ptr<unsigned char, decltype(&std::free)> packed(
+        stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(plain.data())), int(plain.size()),
+                           &length, 8),
+        &std::free);
+    if (!packed) throw std::runtime_error("seal_blob: compression failed");
+    return std::string(reinterpret_cast<const char*>(packed.get()), size_t(length));
+}
+
 } // namespace
+
+std::string seal_blob(std::string_view plain, bool compress)
+{
+    zorl::sha256 hash;
+    hash.reset();
+    hash.update("nonce", 5);
+    hash.update(plain.data(), plain.size());
+    const auto digest = hash.digest();
+    std::array<uint8_t, 16> nonce;
+    std::memcpy(nonce.data(), digest.data(), nonce.size());
+    return seal_blob(plain, compress, nonce);
+}
+
+std::string seal_blob(std::string_view plain, bool compress, const std::array<uint8_t, 16>& nonce)
+{
+    std::string payload = compress ? zlib_compress(plain) : std::string(plain);
+    apply_blob_keystream(nonce, payload.data(), payload.size());
+
+    std::string out(sealed_magic);
+    out.push_back(char(compress ? sealed_compressed_flag : 0));
+    put_le(out, plain.size(), 8);
+    out.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+    out += payload;
+    return out;
+}
+
+std::string frame_asset_bundle(std::string_view index, std::string_view data_area)
+{
+    std::string out(bundle_magic);
+    put_le(out, index.size(), 8);
+    out += index;
+    out += data_area;
+    return out;
+}
+
+std::string write_asset_bundle(const std::vector<container_entry>& entries, bool compress)
+{
+    nlohmann::json files = nlohmann::json::array();
+    std::string data_area;
+    for (const container_entry& entry : entries) {
+        const std::string blob = seal_blob(entry.content, compress);
+        files.push_back({entry.name, data_area.size(), blob.size()});
+        data_area += blob;
+    }
+    const std::string index = nlohmann::json{{"files", files}}.dump();
+    return frame_asset_bundle(seal_blob(index, compress), data_area);
+}
+
+std::vector<container_entry> gather_folder(const std::filesystem::path& folder, const std::string& prefix)
+{
+    std::vector<container_entry> entries;
+    for (const std::string& listed : list_files_on_disk(folder.string())) {
+        const std::string below = listed.substr(folder.string().size() + 1);
+        auto content = read_asset_from_disk(listed);
+        if (!content) throw std::runtime_error("cannot read " + listed);
+        entries.push_back({prefix + below, std::move(*content)});
+    }
+    return entries;
+}
 
 std::string write_data_pack(const std::vector<container_entry>& entries)
 {

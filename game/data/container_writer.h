@@ -18,6 +18,24 @@ struct container_entry {
     std::string content; // plain bytes
 };
 
+// A sealed blob of the plain bytes, zlib-compressed first when asked. Nonces are
+// made from the content unless given, so the same input always seals the same way.
+std::string seal_blob(std::string_view plain, bool compress);
+std::string seal_blob(std::string_view plain, bool compress, const std::array<uint8_t, 16>& nonce);
+
+// An asset bundle from its parts: the magic, the index length, the index bytes (sealed
+// or not, as given) and the data area.
+std::string frame_asset_bundle(std::string_view index, std::string_view data_area);
+
+// A whole asset bundle: every entry sealed (and compressed when asked) into the data
+// area in the order given, indexed by a sealed JSON index {"files": [[name, offset,
+// size], ...]}.
+std::string write_asset_bundle(const std::vector<container_entry>& entries, bool compress);
+
+// Every regular file below folder, named as the game asks for it: prefix, then its
+// path below folder with '/' separators; sorted by name. Used by the packing tool.
+std::vector<container_entry> gather_folder(const std::filesystem::path& folder, const std::string& prefix);
+
 // A whole data pack: the records in the order given, each entry's scrambled bytes
 // laid out back to back in the same order.
 std::string write_data_pack(const std::vector<container_entry>& entries);
