@@ -1,7 +1,14 @@
 #include "engine/sha256.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ZORL_SHA256_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace zorl {
 
@@ -54,10 +61,115 @@ void transform_portable(uint32_t state[8], const uint8_t* blocks, size_t n)
     }
 }
 
+#ifdef ZORL_SHA256_X86
+
+bool cpu_has_sha_extensions()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = c & (1u << 9);
+    const bool sse41 = c & (1u << 19);
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const bool sha = b & (1u << 29);
+    return ssse3 && sse41 && sha;
+}
+
+// The SHA extensions keep the state as two vectors, ABEF and CDGH, and run two
+// rounds per sha256rnds2. Each group of four rounds adds its four constants to
+// four schedule words; msg1 and msg2 extend the schedule four words at a time,
+// w[0..3] of each vector being the oldest. Only this function is compiled for
+// the extensions, so the rest of the program still runs on any x86-64.
+__attribute__((target("sha,sse4.1,ssse3")))
+void transform_sha_extensions(uint32_t state[8], const uint8_t* blocks, size_t n)
+{
+    // Loads of big-endian words: reverse the bytes inside each 32-bit lane.
+    const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+
+    for (; n > 0; --n, blocks += 64) {
+        const __m128i abef_before = abef;
+        const __m128i cdgh_before = cdgh;
+        __m128i w[4];
+#pragma GCC unroll 16
+        for (int g = 0; g < 16; ++g) {
+            __m128i& current = w[g & 3];
+            if (g < 4) {
+                current = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)), byte_swap);
+            }
+            __m128i words = _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+            if (g >= 3 && g < 15) {
+                __m128i& next = w[(g + 1) & 3];
+                next = _mm_add_epi32(next, _mm_alignr_epi8(current, w[(g - 1) & 3], 4));
+                next = _mm_sha256msg2_epu32(next, current);
+            }
+            words = _mm_shuffle_epi32(words, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+            if (g >= 1 && g < 13) {
+                __m128i& previous = w[(g - 1) & 3];
+                previous = _mm_sha256msg1_epu32(previous, current);
+            }
+        }
+        abef = _mm_add_epi32(abef, abef_before);
+        cdgh = _mm_add_epi32(cdgh, cdgh_before);
+    }
+
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+
+#endif
+
+using transform_function = void (*)(uint32_t state[8], const uint8_t* blocks, size_t n);
+
+transform_function fastest_transform()
+{
+#ifdef ZORL_SHA256_X86
+    if (cpu_has_sha_extensions()) return transform_sha_extensions;
+#endif
+    return transform_portable;
+}
+
 } // namespace
 
 void sha256::transform(uint32_t st[8], const uint8_t* blocks, size_t n)
 {
+    static const transform_function chosen = fastest_transform();
+    chosen(st, blocks, n);
+}
+
+bool sha256::has_path(path which)
+{
+    switch (which) {
+    case path::portable: return true;
+    case path::sha_extensions:
+#ifdef ZORL_SHA256_X86
+        return cpu_has_sha_extensions();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+void sha256::transform_on(path which, uint32_t st[8], const uint8_t* blocks, size_t n)
+{
+#ifdef ZORL_SHA256_X86
+    if (which == path::sha_extensions) {
+        transform_sha_extensions(st, blocks, n);
+        return;
+    }
+#endif
     transform_portable(st, blocks, n);
 }
 

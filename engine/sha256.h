@@ -24,8 +24,16 @@ struct sha256 {
     std::array<uint8_t, 32> digest();
     std::string hex_digest();
 
-    // Compresses n whole 64-byte blocks into state.
+    // Compresses n whole 64-byte blocks into state, on the fastest path the
+    // processor offers (chosen once, at first use).
     static void transform(uint32_t state[8], const uint8_t* blocks, size_t n);
+
+    // The compression paths: plain C++ everywhere, and x86's SHA extensions where the
+    // processor has them. All give the same state; transform picks one.
+    enum class path { portable, sha_extensions };
+    static bool has_path(path which);
+    // Compresses on the given path; the caller checks has_path first.
+    static void transform_on(path which, uint32_t state[8], const uint8_t* blocks, size_t n);
 
     // The hex digest of a file read in 64 KiB chunks; empty when it cannot be opened.
     static std::optional<std::string> hash_file(const std::string& path);

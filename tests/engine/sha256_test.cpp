@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,38 @@ TEST(sha256, hash_file_missing_empty_and_chunked)
     // Larger than one 64 KiB chunk and not a multiple of it.
     const std::string big(65536 * 2 + 17, 'q');
     EXPECT_EQ(zorl::sha256::hash_file(dir.write("big", big).string()), hex_of(big));
+}
+
+// The portable path and the SHA-extensions path must give the same state from any
+// state and any run of blocks; "abc" checks both against the published digest.
+TEST(sha256, compression_paths_agree)
+{
+    using path = zorl::sha256::path;
+    ASSERT_TRUE(zorl::sha256::has_path(path::portable));
+    if (!zorl::sha256::has_path(path::sha_extensions)) GTEST_SKIP() << "this processor has no SHA extensions";
+
+    uint8_t abc[64] = {'a', 'b', 'c', 0x80};
+    abc[63] = 24; // the length in bits
+    for (path which : {path::portable, path::sha_extensions}) {
+        zorl::sha256 context;
+        context.reset();
+        zorl::sha256::transform_on(which, context.state, abc, 1);
+        EXPECT_EQ(context.state[0], 0xba7816bfu) << int(which);
+        EXPECT_EQ(context.state[7], 0xf20015adu) << int(which);
+    }
+
+    std::mt19937 random(7);
+    std::vector<uint8_t> blocks(64 * 40);
+    for (int trial = 0; trial < 50; ++trial) {
+        for (auto& byte : blocks) byte = uint8_t(random());
+        uint32_t portable[8], extensions[8];
+        for (auto& word : portable) word = random();
+        std::memcpy(extensions, portable, sizeof portable);
+        const size_t count = 1 + trial % 40;
+        zorl::sha256::transform_on(path::portable, portable, blocks.data(), count);
+        zorl::sha256::transform_on(path::sha_extensions, extensions, blocks.data(), count);
+        ASSERT_EQ(std::memcmp(portable, extensions, sizeof portable), 0) << "trial " << trial << ", " << count << " blocks";
+    }
 }
 
 } // namespace

@@ -117,6 +117,10 @@ TEST_F(gl_window, context_and_state)
     EXPECT_TRUE(window->cursor_visible());
     EXPECT_EQ(glfwGetInputMode(window->glfw_window(), GLFW_CURSOR), GLFW_CURSOR_NORMAL);
 
+    window->set_frame_caps(-5, -1);
+    EXPECT_EQ(window->foreground_cap(), 0) << "negative caps are kept as no cap";
+    EXPECT_EQ(window->background_cap(), 0);
+
     const double before = window->time();
     window->swap_buffers();
     EXPECT_GE(window->time(), before);
