@@ -98,4 +98,29 @@ TEST_F(game_data_test, a_folder_without_data_gives_only_the_towers)
     EXPECT_EQ(vessarine::catalogue().size(), 2u);
 }
 
+TEST_F(game_data_test, documents_cut_at_every_length_never_throw)
+{
+    const std::string items = R"({"items": [{"id": "a", "type": "sword", "bound": true, "drink": {"health": 0.5},
+        "hold": {"offset": [1, 2, 3], "body": [[0, 1, 0]]}, "requires": {"strength": 3}, "classes": ["rogue"]}]})";
+    const std::string skills = R"({"skills": [{"id": "s", "spell": {"strikes": 2, "scales": true,
+        "colour": [1, 0, 0]}}], "basics": [{"class": "rogue", "skills": ["s"]}], "schools": [{"id": "x",
+        "ladder": ["s"]}]})";
+    const std::string quests = R"({"quests": [{"id": "q", "title": "T", "words_only": false}]})";
+
+    testing::internal::CaptureStdout();
+    for (std::size_t length = 0; length <= items.size(); ++length) {
+        dir.write("assets/items/items.json", items.substr(0, length));
+        EXPECT_NO_THROW(vessarine::load_item_defs("assets")) << length;
+    }
+    for (std::size_t length = 0; length <= skills.size(); ++length) {
+        EXPECT_NO_THROW(vessarine::read_skills(skills.substr(0, length))) << length;
+    }
+    for (std::size_t length = 0; length <= quests.size(); ++length) {
+        EXPECT_NO_THROW(vessarine::read_quests(quests.substr(0, length))) << length;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vessarine::item_defs().size(), 1u) << "the whole document loads";
+    EXPECT_EQ(vessarine::skills().size(), 1u);
+}
+
 } // namespace
