@@ -11,6 +11,7 @@ uniform_name::uniform_name(std::string_view name) { assign(name); }
 
 uniform_name::uniform_name(const uniform_name& other) { assign(other.view()); }
 
+
 uniform_name& uniform_name::operator=(const uniform_name& other)
 {
     if (this != &other)
@@ -18,13 +19,18 @@ uniform_name& uniform_name::operator=(const uniform_name& other)
     return *this;
 }
 
-uniform_name::uniform_name(uniform_name&& other) noexcept { *this = std::move(other); }
+uniform_name::uniform_name(uniform_name&& other) noexcept
+{
+    inline_[0] = '\0';
+    *this = std::move(other);
+}
 
 uniform_name& uniform_name::operator=(uniform_name&& other) noexcept
 {
     if (this != &other) {
         size_ = other.size_;
-        std::memcpy(inline_, other.inline_, sizeof inline_);
+        if (!other.heap_)
+            std::memcpy(inline_, other.inline_, size_ + 1);
         heap_ = std::move(other.heap_);
         other.size_ = 0;
         other.inline_[0] = '\0';
@@ -48,11 +54,15 @@ void uniform_name::assign(std::string_view name)
 
 draw_list::draw_list() { commands_.reserve(100); }
 
-void draw_list::uniform(std::int32_t kind, std::string_view name, uniform_variant&& value)
+// Built in place: recording is the hot path of every frame.
+template <class T>
+void draw_list::uniform(std::int32_t kind, std::string_view name, T&& value)
 {
     draw_command& command = commands_.emplace_back();
     command.kind = kind;
-    command.payload.emplace<uniform_value>(uniform_value{uniform_name(name), std::move(value)});
+    uniform_value& u = command.payload.emplace<uniform_value>();
+    u.name.assign(name);
+    u.value.emplace<std::decay_t<T>>(std::forward<T>(value));
 }
 
 void draw_list::polygon_mode(int face, int mode)

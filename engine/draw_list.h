@@ -57,7 +57,7 @@ class uniform_name {
 public:
     static constexpr std::size_t inline_capacity = 31;
 
-    uniform_name() = default;
+    uniform_name() { inline_[0] = '\0'; }
     uniform_name(std::string_view name);
     uniform_name(const uniform_name& other);
     uniform_name& operator=(const uniform_name& other);
@@ -72,11 +72,11 @@ public:
 
     friend bool operator==(const uniform_name& a, std::string_view b) { return a.view() == b; }
 
-private:
     void assign(std::string_view name);
 
+private:
     std::uint32_t size_ = 0;
-    char inline_[inline_capacity + 1] = {};
+    char inline_[inline_capacity + 1];
     std::unique_ptr<char[]> heap_;
 };
 
@@ -160,7 +160,8 @@ public:
                      const std::shared_ptr<zorl::material>& material);
 
 private:
-    void uniform(std::int32_t kind, std::string_view name, uniform_variant&& value);
+    template <class T>
+    void uniform(std::int32_t kind, std::string_view name, T&& value);
 
     std::vector<draw_command> commands_;
 };
