@@ -1,0 +1,29 @@
+// The few Dear ImGui calls the interface kit needs beyond ImGui 1.86, written on
+// 1.86, and the kit's only reads of ImGui's internal records. Nothing else in the
+// game includes imgui_internal.h; when ImGui is upgraded, this file is where the
+// kit meets the change.
+#pragma once
+
+#include <imgui.h>
+
+namespace vessarine::ui {
+
+// A filled axis-aligned ellipse (ImDrawList::AddEllipseFilled of later ImGui).
+void add_ellipse_filled(ImDrawList* draw_list, ImVec2 centre, ImVec2 radii, ImU32 colour, int segments);
+
+// Recolours the draw list's vertices from first_vertex to its end along the line
+// from p0 to p1 (col0 at p0, col1 at p1, clamped beyond), each vertex keeping its alpha.
+void shade_vertices(ImDrawList* draw_list, int first_vertex, ImVec2 p0, ImVec2 p1, ImU32 col0, ImU32 col1);
+
+// What the themed window decoration reads of the window being built.
+struct window_frame {
+    ImVec2 pos;              // screen pixels, the window's outer top-left corner
+    ImVec2 size;             // pixels, the window's outer size
+    float title_bar_height;  // pixels as ImGui lays it out; 0 without a title bar
+    bool collapsed = false;
+    bool skip_items = false; // ImGui is not laying out its items this frame (clipped)
+};
+// The current window's record; call between Begin and End.
+window_frame current_window_frame();
+
+} // namespace vessarine::ui
