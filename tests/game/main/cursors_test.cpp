@@ -1,0 +1,98 @@
+#include "game/main/cursors.h"
+
+#include "tests/game/main/png_fixture.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vessarine::cursor_kind;
+using vessarine::cursors;
+
+const char* const folder = "ui/magic-cursors-pack/24x24px/";
+
+// An assets folder with the cursor pictures named, 24 × 24 each.
+void write_cursors(const zorl::test::temp_dir& assets, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        assets.write(std::string(folder) + name, kit_test::png_bytes(24, 24, 220, 200, 120));
+}
+
+class gl_cursors : public zorl::test::gl_test {
+protected:
+    GLFWwindow* window() { return zorl::test::gl_context::get()->window(); }
+};
+
+TEST_F(gl_cursors, a_kind_is_shown_once_and_unknown_kinds_show_the_normal_pointer)
+{
+    zorl::test::temp_dir assets;
+    write_cursors(assets, {"Cursor Default.png", "Cursor Attack Red.png", "Cursor Question Green.png", "Cursor Cannot Use.png"});
+    cursors set(window(), assets.path().string());
+    ASSERT_TRUE(set.any());
+    EXPECT_EQ(set.changes(), 0); // the system pointer until the first use
+
+    for (int frame = 0; frame < 5; ++frame) set.use(cursor_kind::attack);
+    EXPECT_EQ(set.changes(), 1);
+    GLFWcursor* attack = set.shown();
+    ASSERT_NE(attack, nullptr);
+
+    set.use(cursor_kind::normal);
+    GLFWcursor* normal = set.shown();
+    EXPECT_NE(normal, attack);
+    set.use(7); // shows the normal pointer, but remembers 7...
+    EXPECT_EQ(set.shown(), normal);
+    EXPECT_EQ(set.changes(), 3);
+    set.use(0); // ...so kind 0 is asked of the window again
+    EXPECT_EQ(set.changes(), 4);
+
+    set.use(cursor_kind::question);
+    set.use(cursor_kind::cannot_use);
+    EXPECT_NE(set.shown(), normal);
+    EXPECT_EQ(set.changes(), 6);
+}
+
+TEST_F(gl_cursors, a_missing_picture_falls_back_to_the_normal_pointer_and_says_so)
+{
+    zorl::test::temp_dir assets;
+    write_cursors(assets, {"Cursor Default.png", "Cursor Question Green.png", "Cursor Cannot Use.png"});
+    assets.write(std::string(folder) + "Cursor Cannot Use.png", "not a picture");
+    testing::internal::CaptureStdout();
+    cursors set(window(), assets.path().string());
+    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string base = assets.path().string() + "/" + folder;
+    EXPECT_EQ(said, "\x1b[31mcursors: could not load," + base + "Cursor Attack Red.png\x1b[0m\n"
+                    "\x1b[31mcursors: could not load," + base + "Cursor Cannot Use.png\x1b[0m\n");
+
+    set.use(cursor_kind::normal);
+    GLFWcursor* normal = set.shown();
+    ASSERT_NE(normal, nullptr);
+    set.use(cursor_kind::attack);
+    EXPECT_EQ(set.shown(), normal);
+    set.use(cursor_kind::cannot_use);
+    EXPECT_EQ(set.shown(), normal);
+    set.use(cursor_kind::question);
+    EXPECT_NE(set.shown(), normal);
+}
+
+TEST_F(gl_cursors, without_pictures_or_a_window_the_system_pointer_stays)
+{
+    zorl::test::temp_dir assets;
+    testing::internal::CaptureStdout();
+    cursors none(window(), assets.path().string());
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(none.any());
+    none.use(cursor_kind::attack);
+    EXPECT_EQ(none.shown(), nullptr); // null gives GLFW's standard arrow back
+    EXPECT_EQ(none.changes(), 1);
+
+    write_cursors(assets, {"Cursor Default.png"});
+    testing::internal::CaptureStdout();
+    cursors windowless(nullptr, assets.path().string());
+    testing::internal::GetCapturedStdout();
+    windowless.use(cursor_kind::attack);
+    EXPECT_EQ(windowless.changes(), 0);
+}
+
+} // namespace
