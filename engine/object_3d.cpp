@@ -94,6 +94,9 @@ object_set object_3d::children() { return children_; }
 
 void object_3d::add_child(std::shared_ptr<object_3d> child)
 {
+    // An empty entry would be dereferenced by every later walk over the children.
+    if (!child)
+        return;
     if (!children_.insert(std::move(child)).second)
         console_yellow({"could not add child (already exists)"});
 }

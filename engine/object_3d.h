@@ -48,8 +48,8 @@ public:
 
     // A snapshot; changing it does not change the object.
     virtual object_set children();
-    // A child already present is refused with a console notice. Does not set the
-    // child's parent link.
+    // A child already present is refused with a console notice; an empty pointer is
+    // ignored. Does not set the child's parent link.
     virtual void add_child(std::shared_ptr<object_3d> child);
     // An absent child is ignored.
     virtual void remove_child(std::shared_ptr<object_3d> child);

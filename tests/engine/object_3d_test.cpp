@@ -167,6 +167,10 @@ TEST(object_3d, a_child_is_one_entry_per_object_and_duplicates_are_refused_aloud
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
     EXPECT_EQ(root->children().size(), 1u);
 
+    root->add_child(nullptr);  // ignored: a walk over the children must not meet it
+    root->set_position({1, 1, 1});
+    EXPECT_EQ(root->children().size(), 1u);
+
     root->remove_child(make());  // absent: ignored
     root->remove_child(child);
     EXPECT_TRUE(root->children().empty());
