@@ -16,7 +16,10 @@ namespace vessarine::ui {
 bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
 {
     // An empty shown part: ImGui draws no title of its own, the decoration does.
-    const std::string name = std::string("###") + title;
+    // One scratch name, reused (main thread only), so that a frame allocates nothing.
+    static std::string name;
+    name.assign("###");
+    name += title;
     const bool shown = ImGui::Begin(name.c_str(), open, flags);
     if (!shown || (flags & ImGuiWindowFlags_NoBackground)) return shown;
     const window_frame frame = current_window_frame();
