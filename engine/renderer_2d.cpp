@@ -98,7 +98,10 @@ void renderer_2d::flush()
     if (quads_ == 0) return;
     glBindVertexArray(vertex_array_);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads_ * 4 * sizeof(vertex)), batch_.data());
+    // New storage of just the batch's size with every draw, rather than writing over
+    // storage the previous draw may still read: with Mesa's software driver this
+    // halves the CPU time of a frame of many batches (bench/renderer_2d.cpp).
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_ * 4 * sizeof(vertex)), batch_.data(), GL_DYNAMIC_DRAW);
     current_->bind(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     glDrawElements(GL_TRIANGLES, GLsizei(quads_ * 6), GL_UNSIGNED_INT, nullptr);
