@@ -4,6 +4,8 @@
 #include "game/data/byte_reader.h"
 #include "game/data/container_names.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -51,21 +53,37 @@ data_pack_state& pack_state()
 
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
 {
-    // The key and name open every block's input; hash them once and copy the context.
-    zorl::sha256 prefix;
-    prefix.reset();
-    prefix.update(pack_key.data(), pack_key.size());
-    prefix.update(name.data(), name.size());
+    if (size == 0) return;
+    // Every block's input is key, name, counter: the whole 64-byte blocks of key and
+    // name are compressed once, and each block finishes from that state with its own
+    // tail (the rest of key and name, the counter, the padding and the bit length).
+    std::string prefix(pack_key.begin(), pack_key.end());
+    prefix.append(name);
+    const size_t whole = prefix.size() / 64 * 64;
+    uint32_t start[8];
+    {
+        zorl::sha256 initial;
+        initial.reset();
+        std::memcpy(start, initial.state, sizeof start);
+    }
+    zorl::sha256::transform(start, reinterpret_cast<const uint8_t*>(prefix.data()), whole / 64);
 
-    uint8_t counter[8];
+    const size_t rest = prefix.size() - whole;
+    const size_t tail_blocks = rest + 8 + 9 <= 64 ? 1 : 2;
+    uint8_t tail[128] = {};
+    std::memcpy(tail, prefix.data() + whole, rest);
+    tail[rest + 8] = 0x80;
+    const uint64_t bits = uint64_t(prefix.size() + 8) * 8;
+    for (int i = 0; i < 8; ++i) tail[tail_blocks * 64 - 1 - i] = uint8_t(bits >> (8 * i));
+
     for (uint64_t block = 0; size_t(block) * 32 < size; ++block) {
-        for (int i = 0; i < 8; ++i) counter[i] = uint8_t(block >> (8 * i));
-        zorl::sha256 context = prefix;
-        context.update(counter, sizeof counter);
-        const std::array<uint8_t, 32> stream = context.digest();
-        const size_t start = size_t(block) * 32;
-        const size_t count = std::min<size_t>(32, size - start);
-        for (size_t i = 0; i < count; ++i) bytes[start + i] ^= char(stream[i]);
+        for (int i = 0; i < 8; ++i) tail[rest + i] = uint8_t(block >> (8 * i));
+        uint32_t state[8];
+        std::memcpy(state, start, sizeof state);
+        zorl::sha256::transform(state, tail, tail_blocks);
+        const size_t at = size_t(block) * 32;
+        const size_t count = std::min<size_t>(32, size - at);
+        for (size_t i = 0; i < count; ++i) bytes[at + i] ^= char(uint8_t(state[i / 4] >> (24 - 8 * (i % 4))));
     }
 }
 

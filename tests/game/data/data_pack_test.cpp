@@ -68,6 +68,21 @@ TEST_F(data_pack_test, keystream_blocks_per_entry)
     EXPECT_NE(pack.substr(data_start, 33), pack.substr(data_start + 33, 33)) << "the name enters every block";
 }
 
+// Names of every length class: the key and name fill no, one or several whole hash
+// blocks, and the counter and padding take one or two more.
+TEST_F(data_pack_test, keystream_matches_the_digest_for_any_name_length)
+{
+    for (size_t length : {0, 1, 15, 16, 23, 24, 31, 32, 33, 95, 96, 200}) {
+        const std::string name(length, 'n');
+        const std::string content(70, '\0');
+        const std::string pack = vessarine::write_data_pack({{name, content}});
+        const size_t data_start = 12 + 18 + length;
+        for (size_t i = 0; i < content.size(); ++i) {
+            ASSERT_EQ(uint8_t(pack[data_start + i]), block(name, i / 32)[i % 32]) << length << " byte " << i;
+        }
+    }
+}
+
 TEST_F(data_pack_test, count_limits)
 {
     zorl::test::temp_dir dir;
