@@ -257,4 +257,22 @@ TEST_F(gl_render_texture, draws_into_its_colour_texture_and_rebuilds_on_a_new_si
     EXPECT_FALSE(glIsTexture(colour));
 }
 
+TEST_F(gl_render_texture, an_incomplete_framebuffer_is_reported_and_released)
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    zorl::render_texture target;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(target.resize(largest + 1, 1)); // storage GL refuses: the attachments stay empty
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\x1b[31mrender_texture: framebuffer incomplete,", 0), 0u) << out;
+    EXPECT_EQ(target.framebuffer(), 0u);
+    EXPECT_EQ(target.texture_id(), 0u);
+    EXPECT_EQ(target.width(), 0);
+    // The refused storage left GL errors; they are what this test asked for.
+    while (glGetError() != GL_NO_ERROR) {}
+    zorl::test::gl_context::get()->reset_messages();
+    EXPECT_TRUE(target.resize(2, 2)) << "and it can be built again";
+}
+
 } // namespace
