@@ -53,6 +53,20 @@ TEST_F(gl_cursors, a_kind_is_shown_once_and_unknown_kinds_show_the_normal_pointe
     EXPECT_EQ(set.changes(), 6);
 }
 
+TEST_F(gl_cursors, the_shipped_pictures_all_make_cursors)
+{
+    testing::internal::CaptureStdout();
+    cursors set(window(), (zorl::test::data_dir() / "assets").string());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    GLFWcursor* seen[4] = {};
+    for (int kind = 0; kind < 4; ++kind) {
+        set.use(kind);
+        seen[kind] = set.shown();
+        ASSERT_NE(seen[kind], nullptr) << kind;
+        for (int other = 0; other < kind; ++other) EXPECT_NE(seen[kind], seen[other]);
+    }
+}
+
 TEST_F(gl_cursors, a_missing_picture_falls_back_to_the_normal_pointer_and_says_so)
 {
     zorl::test::temp_dir assets;

@@ -1,6 +1,7 @@
 #include "game/main/ui_fonts.h"
 #include "game/main/ui_style.h"
 
+#include "engine/files.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 
@@ -74,14 +75,18 @@ TEST(ui_fonts, a_built_atlas_is_reported_for_a_rebuild_and_gets_no_second_built_
 TEST(ui_fonts, missing_or_bad_faces_leave_null_handles_and_the_first_font_the_default)
 {
     zorl::test::temp_dir assets;
-    copy_fonts(assets, {"CrimsonPro-Regular.ttf", "CinzelDecorative-Bold.ttf"});
+    copy_fonts(assets, {"CrimsonPro-Regular.ttf", "CinzelDecorative-Bold.ttf", "Cinzel-Regular.ttf"});
     assets.write("ui/fonts/CinzelDecorative-Bold.ttf", "this is not a font, it only has the name of one");
+    std::string cut = *zorl::files::read_from_disk(real_assets() + "/ui/fonts/Cinzel-Regular.ttf");
+    cut.resize(cut.size() / 2); // its tables now run past the end
+    assets.write("ui/fonts/Cinzel-Regular.ttf", cut);
     zorl::test::imgui_frame imgui;
     load_fonts(assets.path().string());
     EXPECT_EQ(fonts().large_body, nullptr);
     EXPECT_EQ(fonts().body, nullptr);
     EXPECT_EQ(default_text_font, nullptr);
     EXPECT_EQ(fonts().title, nullptr); // rejected before it could fail the atlas
+    EXPECT_EQ(fonts().small, nullptr);
     EXPECT_NE(fonts().heading, nullptr);
 
     ImFont* first = ImGui::GetIO().Fonts->Fonts[0];
