@@ -26,6 +26,9 @@ struct pack_record {
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path)
 {
+    // A folder opens as a stream on Linux and seeks to nonsense; it is not a pack.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     in.seekg(0, std::ios::end);

@@ -161,8 +161,10 @@ TEST_F(data_pack_test, refused_packs_change_nothing)
     std::string wrong_magic = good;
     wrong_magic[7] = '2';
 
+    fs::create_directory(dir / "folder.pak");
     const std::pair<const char*, std::string> refused[] = {
         {"missing", ""},
+        {"folder", ""},
         {"past end", past_end},
         {"magic", wrong_magic},
         {"climbs out", vessarine::write_data_pack({{"assets/../../x.json", "x"}})},
@@ -170,7 +172,9 @@ TEST_F(data_pack_test, refused_packs_change_nothing)
         {"dot dot", vessarine::write_data_pack({{"..", "x"}})},
     };
     for (const auto& [what, bytes] : refused) {
-        const fs::path path = std::string(what) == "missing" ? dir / "nothing.pak" : dir.write("bad.pak", bytes);
+        const fs::path path = std::string(what) == "missing" ? dir / "nothing.pak"
+                              : std::string(what) == "folder"  ? dir / "folder.pak"
+                                                               : dir.write("bad.pak", bytes);
         EXPECT_FALSE(vessarine::load_data_pak(path)) << what;
         EXPECT_EQ(pack_contents(), (std::map<std::string, std::string>{{"assets/items/items.json", "kept"}})) << what;
     }
