@@ -118,31 +118,39 @@ void renderer_2d::set_texture(const std::shared_ptr<texture>& t)
     current_ = wanted;
 }
 
-void renderer_2d::quad(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0, const glm::vec2& uv1,
-                       const glm::vec4& colour)
+// The shared tail of quad, rect and image: the checks, then four corners.
+inline void renderer_2d::append(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0,
+                                const glm::vec2& uv1, const glm::vec4& colour)
 {
     if (!begun_ || size.x <= 0.0f || size.y <= 0.0f || colour.a <= 0.0f) return;
     if (quads_ == capacity_) flush();
     const float x0 = position.x, y0 = position.y, x1 = position.x + size.x, y1 = position.y + size.y;
+    const float r = colour.r, g = colour.g, b = colour.b, a = colour.a;
     vertex* v = batch_.data() + quads_ * 4;
-    v[0] = {x0, y0, uv0.x, uv0.y, colour.r, colour.g, colour.b, colour.a};
-    v[1] = {x1, y0, uv1.x, uv0.y, colour.r, colour.g, colour.b, colour.a};
-    v[2] = {x1, y1, uv1.x, uv1.y, colour.r, colour.g, colour.b, colour.a};
-    v[3] = {x0, y1, uv0.x, uv1.y, colour.r, colour.g, colour.b, colour.a};
+    v[0] = {x0, y0, uv0.x, uv0.y, r, g, b, a};
+    v[1] = {x1, y0, uv1.x, uv0.y, r, g, b, a};
+    v[2] = {x1, y1, uv1.x, uv1.y, r, g, b, a};
+    v[3] = {x0, y1, uv0.x, uv1.y, r, g, b, a};
     ++quads_;
+}
+
+void renderer_2d::quad(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0, const glm::vec2& uv1,
+                       const glm::vec4& colour)
+{
+    append(position, size, uv0, uv1, colour);
 }
 
 void renderer_2d::rect(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour)
 {
-    set_texture(white_);
-    quad(position, size, glm::vec2(0.0f), glm::vec2(1.0f), colour);
+    if (current_ != white_) set_texture(white_);
+    append(position, size, glm::vec2(0.0f), glm::vec2(1.0f), colour);
 }
 
 void renderer_2d::image(const glm::vec2& position, const glm::vec2& size, const std::shared_ptr<texture>& t,
                         const glm::vec4& colour, const glm::vec2& uv0, const glm::vec2& uv1)
 {
-    set_texture(t);
-    quad(position, size, uv0, uv1, colour);
+    if (current_ != (t ? t : white_)) set_texture(t);
+    append(position, size, uv0, uv1, colour);
 }
 
 void renderer_2d::rounded_rect(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour, float radius)

@@ -75,6 +75,8 @@ public:
 
 private:
     void make_gpu_buffers();
+    void append(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0, const glm::vec2& uv1,
+                const glm::vec4& colour);
 
     std::shared_ptr<shader> shader_;
     std::shared_ptr<texture> white_;
