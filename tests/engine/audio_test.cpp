@@ -178,16 +178,17 @@ TEST_F(audio_disk, music_fades_out_switches_and_fades_in)
     player.play_music(b, 0.5f); // 2 per second
     player.play_music(b, 7.0f); // already wanted: not even the speed changes
     EXPECT_EQ(player.wanted_music(), b);
-    // One update a mixer buffer, so the mix shows every step of the fade.
-    for (int i = 0; i < 30; ++i) {
-        player.update(chunk_seconds);
-        wait_chunks(1);
+    // One update every two mixer buffers (as if a frame took that long), so every
+    // step of the fade reaches the mix even when this process is slow to wake.
+    for (int i = 0; i < 28; ++i) {
+        player.update(2.0f * chunk_seconds);
+        wait_chunks(2);
     }
     wait_chunks(2);
 
     // Plateaus of a (positive) falling to nothing, then b (negative) rising. Each
-    // lies on the fade's grid: level 1 - k x 2 x chunk_seconds, sent as (int)(level x 128).
-    const float step = 2.0f * chunk_seconds;
+    // lies on the fade's grid: level 1 - k x speed 2 x dt, sent as (int)(level x 128).
+    const float step = 2.0f * 2.0f * chunk_seconds;
     std::vector<int> falling, rising;
     for (const auto& [value, frames] : plateaus(mixed())) {
         if (value == 0 || value == level || value == -level) continue;
@@ -200,13 +201,9 @@ TEST_F(audio_disk, music_fades_out_switches_and_fades_in)
         (value > 0 ? falling : rising).push_back(nearest);
         EXPECT_TRUE(rising.empty() || value < 0) << "a came back after b started";
     }
-    // 1 / step = 10.8 steps each way; an unlucky scheduling may merge one or two.
-    EXPECT_GE(falling.size(), 8u);
-    EXPECT_LE(falling.size(), 10u);
-    EXPECT_GE(rising.size(), 8u);
-    EXPECT_LE(rising.size(), 10u);
-    EXPECT_TRUE(std::is_sorted(falling.begin(), falling.end()));
-    EXPECT_TRUE(std::is_sorted(rising.begin(), rising.end()));
+    // 1 / step = 5.4 steps each way: five levels between full and nothing.
+    EXPECT_EQ(falling, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rising, (std::vector<int>{1, 2, 3, 4, 5}));
     const auto end = mixed();
     EXPECT_EQ(end.back().left, -level) << "b at full level";
 
