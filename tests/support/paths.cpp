@@ -10,7 +10,13 @@ namespace zorl::test {
 std::filesystem::path source_dir() { return ZORL_SOURCE_DIR; }
 std::filesystem::path binary_dir() { return ZORL_BINARY_DIR; }
 std::filesystem::path data_dir() { return source_dir() / "data"; }
-std::filesystem::path shared_fixtures_dir() { return source_dir().parent_path() / "shared" / "fixtures"; }
+std::filesystem::path shared_fixtures_dir()
+{
+    // Beside the checkout; a worktree one level further down (wt/<name>) looks one level up.
+    const auto beside = source_dir().parent_path() / "shared" / "fixtures";
+    const auto above = source_dir().parent_path().parent_path() / "shared" / "fixtures";
+    return std::filesystem::exists(beside) || !std::filesystem::exists(above) ? beside : above;
+}
 
 std::filesystem::path output_dir()
 {

@@ -1,0 +1,14 @@
+#include "engine/model/model.h"
+
+#include "engine/multimesh_3d.h"
+
+namespace zorl {
+
+model::model()
+    : multimesh_(std::make_shared<multimesh_3d>())
+{
+}
+
+model::~model() = default;
+
+} // namespace zorl
