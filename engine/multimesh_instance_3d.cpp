@@ -55,7 +55,8 @@ float multimesh_instance_3d::bounding_radius()
 void multimesh_instance_3d::set_material(std::shared_ptr<zorl::material> material)
 {
     render_object_3d::set_material(material);
-    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+    // Over a copy: a child's set_material may change this object's children.
+    for (const std::shared_ptr<render_object_3d>& child : drawable_children())
         child->set_material(material);
 }
 

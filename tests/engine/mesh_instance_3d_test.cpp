@@ -309,6 +309,41 @@ TEST_F(gl_mesh_instance_3d, a_multimesh_instance_draws_its_parts_with_its_own_se
     EXPECT_TRUE(model->is_transparent());
 }
 
+// A part that takes its siblings out of the model when it is given a material.
+class jealous_part : public zorl::mesh_instance_3d {
+public:
+    explicit jealous_part(std::weak_ptr<zorl::render_object_3d> model)
+        : mesh_instance_3d(nullptr)
+        , model_(std::move(model))
+    {
+    }
+    void set_material(std::shared_ptr<zorl::material> material) override
+    {
+        mesh_instance_3d::set_material(std::move(material));
+        if (auto model = model_.lock())
+            for (const auto& other : model->drawable_children())
+                if (other.get() != this)
+                    model->remove_child(other);
+    }
+
+private:
+    std::weak_ptr<zorl::render_object_3d> model_;
+};
+
+TEST(multimesh_instance_3d, set_material_reaches_every_part_it_had_even_when_parts_change_the_set)
+{
+    auto model = std::make_shared<zorl::multimesh_instance_3d>(nullptr);
+    std::vector<std::shared_ptr<jealous_part>> parts;
+    for (int i = 0; i < 3; ++i) {
+        parts.push_back(std::make_shared<jealous_part>(model));
+        model->add_child(parts.back());
+    }
+    auto material = std::make_shared<zorl::material>();
+    model->set_material(material);
+    for (const auto& part : parts)
+        EXPECT_EQ(part->material(), material);
+}
+
 TEST_F(gl_mesh_instance_3d, a_multimesh_instance_gives_new_parts_its_settings_when_built)
 {
     auto group = std::make_shared<zorl::multimesh_3d>();
