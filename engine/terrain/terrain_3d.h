@@ -26,6 +26,7 @@
 namespace zorl {
 
 class texture;
+class model;
 struct ray;
 struct vertex;
 
@@ -174,6 +175,9 @@ public:
     std::vector<std::uint8_t> map_image(int size) const;
 
     // ---- scattered instances
+    // Instances of the model, placed by scatter_instances. Null model: none.
+    std::vector<std::shared_ptr<object_3d>> scatter(const std::shared_ptr<model>& model,
+                                                    const terrain_scatter& settings);
     std::vector<std::shared_ptr<object_3d>> scatter_instances(const instance_factory& factory,
                                                               const terrain_scatter& settings);
     // Lists the object and adds it to the terrain's container, if it has one.

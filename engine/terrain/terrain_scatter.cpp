@@ -3,6 +3,8 @@
 // objects that follows the terrain into its scene container.
 #include "engine/terrain/terrain_3d.h"
 
+#include "engine/model/gltf_instance_3d.h"
+#include "engine/model/model.h"
 #include "engine/terrain/seeded_random.h"
 
 #include <algorithm>
@@ -12,6 +14,14 @@ namespace zorl {
 
 namespace {
 constexpr float degrees_per_radian = 57.29578f;
+}
+
+std::vector<std::shared_ptr<object_3d>> terrain_3d::scatter(const std::shared_ptr<model>& model,
+                                                            const terrain_scatter& settings)
+{
+    if (!model)
+        return {};
+    return scatter_instances([&model](int) -> std::shared_ptr<object_3d> { return model->make_instance(); }, settings);
 }
 
 std::vector<std::shared_ptr<object_3d>> terrain_3d::scatter_instances(const instance_factory& factory,

@@ -3,7 +3,11 @@
 #include "engine/terrain/seeded_random.h"
 #include "engine/terrain/terrain_3d.h"
 
+#include "engine/model/gltf_instance_3d.h"
+#include "engine/model/model_gltf.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/humanoid_gltf.h"
+#include "tests/support/paths.h"
 
 #include <cmath>
 #include <random>
@@ -196,6 +200,19 @@ TEST_F(gl_terrain_scatter, listed_objects_follow_the_container)
     other->clear_scatter();
     EXPECT_TRUE(other->scattered().empty());
     EXPECT_EQ(scene->children().size(), 1u);
+}
+
+TEST_F(gl_terrain_scatter, scatters_instances_of_a_model)
+{
+    auto t = std::make_shared<zorl::terrain_3d>(8, 30.0f);
+    EXPECT_TRUE(t->scatter(nullptr, everywhere(3)).empty());
+    zorl::test::temp_dir dir;
+    auto crate = std::make_shared<zorl::model_gltf>(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
+    const objects placed = t->scatter(crate, everywhere(3));
+    ASSERT_EQ(placed.size(), 3u);
+    for (const auto& object : placed)
+        EXPECT_NE(dynamic_cast<zorl::gltf_instance_3d*>(object.get()), nullptr);
+    EXPECT_NE(placed[0], placed[1]);
 }
 
 } // namespace
