@@ -117,12 +117,29 @@ accessor_data read_accessor(const tinygltf::Model& document, int index)
     out.count = accessor.count;
     out.data.resize(static_cast<std::size_t>(accessor.count) * components);
     const unsigned char* base = buffer.data() + static_cast<std::size_t>(offset);
-    float* dst = out.data.data();
-    for (std::uint64_t e = 0; e < accessor.count; ++e) {
-        const unsigned char* p = base + e * stride;
-        for (int j = 0; j < components; ++j) {
-            *dst++ = read_component(p + j * size, accessor.componentType, accessor.normalized);
+    const auto copy = [&](auto convert, std::size_t width) {
+        float* dst = out.data.data();
+        for (std::uint64_t e = 0; e < accessor.count; ++e) {
+            const unsigned char* p = base + e * stride;
+            for (int j = 0; j < components; ++j) {
+                *dst++ = convert(p + j * width);
+            }
         }
+    };
+    // One loop per component type, so the conversion is not chosen again for every value.
+    const bool n = accessor.normalized;
+    switch (accessor.componentType) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: copy([](const unsigned char* p) { return load<float>(p); }, 4); break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        copy([n](const unsigned char* p) { return read_component(p, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, n); }, 1);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        copy([n](const unsigned char* p) { return read_component(p, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, n); }, 2);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: copy([](const unsigned char* p) { return static_cast<float>(load<std::uint32_t>(p)); }, 4); break;
+    default:
+        copy([&](const unsigned char* p) { return read_component(p, accessor.componentType, n); }, static_cast<std::size_t>(size));
+        break;
     }
     return out;
 }

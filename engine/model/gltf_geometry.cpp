@@ -6,7 +6,11 @@
 
 #include <tiny_gltf.h>
 
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace zorl {
 
@@ -21,15 +25,6 @@ accessor_data attribute(const tinygltf::Model& document, const tinygltf::Primiti
 bool usable(const accessor_data& a)
 {
     return a.count > 0 && a.components > 0;
-}
-
-// Component j of element v, or fallback when the attribute lacks it.
-float component(const accessor_data& a, std::uint64_t v, int j, float fallback)
-{
-    if (!usable(a) || v >= a.count || j >= a.components) {
-        return fallback;
-    }
-    return a.data[v * a.components + j];
 }
 
 } // namespace
@@ -49,32 +44,51 @@ std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document,
 
     const std::uint64_t n = positions.count;
     gltf_geometry g;
-    g.vertices.resize(n);
+    vertex blank;
+    blank.colour = glm::vec3(1.0f); // no COLOR_0: white
+    g.vertices.assign(n, blank);
+    // Copies the first components of each element into one field of its vertex; vertices the
+    // attribute does not reach keep their defaults, and components it lacks get `missing`
+    // (colours 1, everything else 0).
+    const auto fill = [&](const accessor_data& a, auto vertex::*field, float missing) {
+        const int wanted = static_cast<int>(std::remove_reference_t<decltype(g.vertices[0].*field)>::length());
+        if (!usable(a)) {
+            return;
+        }
+        const std::uint64_t count = std::min<std::uint64_t>(a.count, n);
+        const int taken = std::min(a.components, wanted);
+        const float* src = a.data.data();
+        for (std::uint64_t v = 0; v < count; ++v) {
+            float* dst = glm::value_ptr(g.vertices[v].*field);
+            const float* element = src + v * a.components;
+            int j = 0;
+            for (; j < taken; ++j) {
+                dst[j] = element[j];
+            }
+            for (; j < wanted; ++j) {
+                dst[j] = missing;
+            }
+        }
+    };
+    fill(positions, &vertex::position, 0.0f);
+    fill(normals, &vertex::normal, 0.0f);
+    fill(uvs, &vertex::uv, 0.0f);
+    fill(colours, &vertex::colour, 1.0f);
+    fill(joints, &vertex::joints, 0.0f);
+    fill(weights, &vertex::weights, 0.0f);
+
     // Joint slots index the skin's bone-matrix array: anything past it (or past the
     // shader's 64) would read outside the array. Rigid primitives are drawn without
     // skinning; only the array's own size applies to them.
     const float joint_limit = static_cast<float>(skin_joints > 0 ? std::min(skin_joints, max_skin_joints) : max_skin_joints);
     bool dropped_joints = false;
-    for (std::uint64_t v = 0; v < n; ++v) {
-        vertex& out = g.vertices[v];
-        for (int j = 0; j < 3; ++j) {
-            out.position[j] = component(positions, v, j, 0.0f);
-            out.normal[j] = component(normals, v, j, 0.0f);
-            out.colour[j] = component(colours, v, j, 1.0f);
-        }
-        for (int j = 0; j < 2; ++j) {
-            out.uv[j] = component(uvs, v, j, 0.0f);
-        }
+    for (auto& out : g.vertices) {
         float sum = 0.0f;
         for (int j = 0; j < 4; ++j) {
-            out.joints[j] = component(joints, v, j, 0.0f);
-            out.weights[j] = component(weights, v, j, 0.0f);
-            if (out.weights[j] != 0.0f && !(out.joints[j] >= 0.0f && out.joints[j] < joint_limit)) {
+            if (!(out.joints[j] >= 0.0f && out.joints[j] < joint_limit)) {
+                dropped_joints = dropped_joints || out.weights[j] != 0.0f;
                 out.joints[j] = 0.0f;
                 out.weights[j] = 0.0f;
-                dropped_joints = true;
-            } else if (!(out.joints[j] >= 0.0f && out.joints[j] < joint_limit)) {
-                out.joints[j] = 0.0f; // unweighted: harmless, but kept inside the array all the same
             }
             sum += out.weights[j];
         }
