@@ -87,6 +87,10 @@ public:
     float outline_width() const { return outline_width_; }
 
 protected:
+    // Empties that object's own container link, leaving its descendants' alone (the
+    // scene root's removal of a child does this).
+    static void drop_container(render_object_3d& object) { object.container_.reset(); }
+
     std::shared_ptr<zorl::shader> shader_;
     // A strong link: a scene that holds its drawables as children and is their
     // container forms a cycle with each until the drawable is removed from it.

@@ -118,12 +118,13 @@ void shader::use() const
     glUseProgram(linked_ ? program_ : 0);
 }
 
-int shader::uniform_location(const std::string& name)
+int shader::uniform_location(std::string_view name)
 {
     if (auto found = uniform_cache_.find(name); found != uniform_cache_.end()) return found->second;
+    std::string key(name);
     // Asking an unlinked program is a GL error; it has no uniforms anyway.
-    const GLint location = linked_ ? glGetUniformLocation(program_, name.c_str()) : -1;
-    uniform_cache_.emplace(name, location);
+    const GLint location = linked_ ? glGetUniformLocation(program_, key.c_str()) : -1;
+    uniform_cache_.emplace(std::move(key), location);
     return location;
 }
 

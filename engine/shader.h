@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace zorl {
@@ -33,11 +35,16 @@ public:
     // The location, -1 when the program has no such active uniform (or did not
     // link). Answers, misses included, are cached: after the first ask a name costs
     // one hash lookup.
-    int uniform_location(const std::string& name);
+    // Takes a view so that the draw state's per-command lookups make no string.
+    int uniform_location(std::string_view name);
 
 private:
     uint32_t program_ = 0;
-    std::unordered_map<std::string, int32_t> uniform_cache_;
+    struct name_hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, int32_t, name_hash, std::equal_to<>> uniform_cache_;
     std::string vertex_source_;
     std::string fragment_source_;
     bool linked_ = false;

@@ -1,0 +1,325 @@
+#version 330 core
+// The lit program's fragment stage: the surface colour (vertex colour, texture, or
+// the terrain's base and painted layers), Phong lighting by the directional light
+// and up to 8 point lights, the directional light's shadow map, sheen, distance
+// fog and up to 16 fog banks, then the material's opacity.
+//
+// The directional light's direction is the way its light travels (straight down is
+// (0, -1, 0)). A draw is unlit when u_point_lighting_enabled is 0: its colour is
+// then the surface colour times the material's diffuse colour.
+in vec3 v_world_position;
+in vec3 v_normal;
+in vec3 v_colour;
+in vec2 v_uv;
+in vec4 v_light_space_position;
+
+struct Material {
+    vec3 ambient;
+    vec3 diffuse;
+    vec3 specular;
+    float shininess;
+    float dissolve;
+    int accept_light;
+    float fog_limit;
+};
+
+struct DirectionalLight {
+    int enabled;
+    vec3 direction;
+    vec3 color;
+    vec3 ambient;
+    vec3 diffuse;
+    vec3 specular;
+};
+
+struct PointLight {
+    vec3 position;
+    vec3 color;
+    vec3 ambient;
+    vec3 diffuse;
+    vec3 specular;
+    float constant;
+    float linear;
+    float quadratic;
+    float range;
+};
+
+struct Sky {
+    int distance_fog_enabled;
+    float distance_fog_near;
+    float distance_fog_far;
+    vec3 distance_fog_color;
+};
+
+struct FogBank {
+    int enabled;
+    vec3 centre;
+    float radius;
+    float inner;
+    float bottom;
+    float top;
+    float density;
+    float billow;
+    vec3 color;
+    float spin;
+};
+
+// Frame uniforms, sent once per program per pass.
+uniform vec3 u_eye_position;
+uniform float u_time;
+uniform vec3 u_resolution;
+uniform DirectionalLight u_directional_light;
+uniform int u_point_light_count;
+uniform PointLight u_point_lights[8];
+uniform Sky u_sky;
+uniform int u_fog_bank_count;
+uniform FogBank u_fog_banks[16];
+uniform sampler2D u_fog_noise;
+
+// Surface uniforms, sent with every draw.
+uniform int u_texture_enabled;
+uniform sampler2D u_texture_0;
+uniform Material u_material;
+uniform int u_lighting_enabled;
+uniform int u_point_lighting_enabled;
+uniform int u_shadows_enabled;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_softness;
+uniform vec4 u_sheen;
+uniform float u_sheen_tint;
+
+// The terrain's ground: coordinates in sample units, u_terrain_extent (0 for every
+// other draw) scales them to 0..1 across the terrain for the splat pictures.
+uniform float u_terrain_extent;
+uniform int u_terrain_base_enabled;
+uniform sampler2D u_terrain_base;
+uniform float u_terrain_base_tiling;
+uniform int u_terrain_layers_enabled;
+uniform sampler2D u_terrain_layer_0;
+uniform sampler2D u_terrain_layer_1;
+uniform sampler2D u_terrain_layer_2;
+uniform sampler2D u_terrain_layer_3;
+uniform sampler2D u_terrain_layer_4;
+uniform sampler2D u_terrain_layer_5;
+uniform sampler2D u_terrain_layer_6;
+uniform sampler2D u_terrain_layer_7;
+uniform vec4 u_terrain_layer_tiling;
+uniform vec4 u_terrain_layer_tiling_b;
+uniform int u_terrain_splat_enabled;
+uniform sampler2D u_terrain_splat;
+uniform int u_terrain_splat_b_enabled;
+uniform sampler2D u_terrain_splat_b;
+
+out vec4 frag_colour;
+
+vec3 paint_layer(vec3 ground, int layer, sampler2D picture, float tiling, float weight, vec2 across)
+{
+    if ((u_terrain_layers_enabled & (1 << layer)) == 0 || weight <= 0.0)
+        return ground;
+    return mix(ground, texture(picture, across * tiling).rgb, clamp(weight, 0.0, 1.0));
+}
+
+vec3 terrain_ground()
+{
+    vec2 across = v_uv / u_terrain_extent;
+    vec3 ground = v_colour;
+    // With a base texture the vertex colours carry only the untextured paint over white.
+    if (u_terrain_base_enabled == 1)
+        ground *= texture(u_terrain_base, across * u_terrain_base_tiling).rgb;
+    vec4 weights = u_terrain_splat_enabled == 1 ? texture(u_terrain_splat, across) : vec4(0.0);
+    vec4 weights_b = u_terrain_splat_b_enabled == 1 ? texture(u_terrain_splat_b, across) : vec4(0.0);
+    ground = paint_layer(ground, 0, u_terrain_layer_0, u_terrain_layer_tiling.x, weights.r, across);
+    ground = paint_layer(ground, 1, u_terrain_layer_1, u_terrain_layer_tiling.y, weights.g, across);
+    ground = paint_layer(ground, 2, u_terrain_layer_2, u_terrain_layer_tiling.z, weights.b, across);
+    ground = paint_layer(ground, 3, u_terrain_layer_3, u_terrain_layer_tiling.w, weights.a, across);
+    ground = paint_layer(ground, 4, u_terrain_layer_4, u_terrain_layer_tiling_b.x, weights_b.r, across);
+    ground = paint_layer(ground, 5, u_terrain_layer_5, u_terrain_layer_tiling_b.y, weights_b.g, across);
+    ground = paint_layer(ground, 6, u_terrain_layer_6, u_terrain_layer_tiling_b.z, weights_b.b, across);
+    ground = paint_layer(ground, 7, u_terrain_layer_7, u_terrain_layer_tiling_b.w, weights_b.a, across);
+    return ground;
+}
+
+// 1 lit, 0 in shadow; a 3 by 3 filter whose spread grows with the softness.
+float shadow_light(vec3 normal, vec3 to_light)
+{
+    if (u_shadows_enabled != 1)
+        return 1.0;
+    vec3 p = v_light_space_position.xyz / v_light_space_position.w * 0.5 + 0.5;
+    if (p.z > 1.0)
+        return 1.0;
+    float bias = max(0.0025 * (1.0 - dot(normal, to_light)), 0.0006);
+    vec2 texel = u_shadow_softness / vec2(textureSize(u_shadow_map, 0));
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+    return lit / 9.0;
+}
+
+float fog_noise(vec2 p) { return texture(u_fog_noise, p / 256.0).r; }
+
+vec3 fog_bank_shade(vec3 base, float h, float billows)
+{
+    float lit = clamp(0.15 + 0.95 * h - 0.9 * (billows - 0.55), 0.0, 1.0);
+    return mix(base * vec3(0.36, 0.37, 0.43), base * 1.12, lit);
+}
+
+vec3 fog_bank_tint(vec3 p)
+{
+    float t = fog_noise((p.xz + vec2(0.4 * u_time, 0.0)) / 70.0);
+    return mix(vec3(0.88, 0.93, 1.06), vec3(1.07, 1.0, 0.9), t);
+}
+
+// What a bank hides of the look from the eye e along ray (ending at the surface):
+// its colour and how much it covers.
+vec4 fog_bank_cover(FogBank bank, vec3 e, vec3 ray)
+{
+    float bottom_y = bank.centre.y + bank.bottom;
+    float top_y = bank.centre.y + bank.top;
+    float t0 = 0.0;
+    float t1 = 1.0;
+    if (abs(ray.y) > 0.0001) {
+        float tf = (bottom_y - e.y) / ray.y;
+        float tc = (top_y - e.y) / ray.y;
+        t0 = max(t0, min(tf, tc));
+        t1 = min(t1, max(tf, tc));
+    } else if (e.y < bottom_y || e.y > top_y) {
+        return vec4(0.0);
+    }
+    vec2 o = e.xz - bank.centre.xz;
+    float a = dot(ray.xz, ray.xz);
+    float b = 2.0 * dot(o, ray.xz);
+    float c = dot(o, o) - bank.radius * bank.radius;
+    if (a > 0.000001) {
+        float disc = b * b - 4.0 * a * c;
+        if (disc < 0.0)
+            return vec4(0.0);
+        float root = sqrt(disc);
+        t0 = max(t0, (-b - root) / (2.0 * a));
+        t1 = min(t1, (-b + root) / (2.0 * a));
+        float hole = dot(o, o) - bank.inner * bank.inner;
+        if (bank.inner > 0.0 && hole < 0.0)
+            t0 = max(t0, (-b + sqrt(b * b - 4.0 * a * hole)) / (2.0 * a));
+    } else if (c > 0.0) {
+        return vec4(0.0);
+    }
+    if (t1 <= t0)
+        return vec4(0.0);
+
+    float path = (t1 - t0) * length(ray);
+    float steps = clamp(ceil(path / max(bank.billow * 0.16, 0.05)), 3.0, 10.0);
+    float thickness = max(bank.top - bank.bottom, 0.001);
+    float step_length = path / steps;
+    vec2 drift = vec2(0.6, 0.25) * u_time * bank.billow / 38.0;
+    // Kept within one turn so that a clock that has run for days loses no precision.
+    float turned = mod(bank.spin * u_time, 6.2831853);
+    float cs = cos(-turned);
+    float sn = sin(-turned);
+
+    float through = 1.0;
+    vec3 colour = vec3(0.0);
+    for (int i = 0; i < 10; ++i) {
+        if (float(i) >= steps || through < 0.015)
+            break;
+        vec3 p = e + ray * mix(t0, t1, (float(i) + 0.5) / steps);
+        float h = (p.y - bottom_y) / thickness;
+        float body = smoothstep(0.0, 0.3, h) * (1.0 - smoothstep(0.5, 1.0, h));
+        float r = length(p.xz - bank.centre.xz);
+        float edge = (1.0 - smoothstep(0.65, 1.0, r / bank.radius)) *
+                     smoothstep(bank.inner, bank.inner * 1.2 + 0.001, r);
+        vec2 d = p.xz - bank.centre.xz;
+        vec2 q = bank.centre.xz + vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs) + vec2(0.8 * p.y, -0.5 * p.y);
+        float billows = 0.6 * fog_noise((q + drift) / bank.billow) +
+                        0.4 * fog_noise((q - 1.5 * drift) / (0.37 * bank.billow));
+        float thick = bank.density * body * edge * smoothstep(0.42, 0.72, billows) * 2.4 * step_length;
+        float taken = 1.0 - exp(-thick);
+        colour += through * taken * fog_bank_shade(bank.color, h, billows);
+        through *= 1.0 - taken;
+    }
+    float hidden = 1.0 - through;
+    colour *= fog_bank_tint(e + ray * mix(t0, t1, 0.5));
+    return vec4(colour / max(hidden, 0.0001), hidden);
+}
+
+vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
+{
+    vec3 offset = light.position - v_world_position;
+    float d = length(offset);
+    if (d >= light.range)
+        return vec3(0.0);
+    vec3 to_light = offset / max(d, 0.0001);
+    float sum = light.constant + light.linear * d + light.quadratic * d * d;
+    float attenuation = sum > 0.0 ? 1.0 / sum : 0.0;
+    // Fades to nothing at the range instead of stopping at it.
+    attenuation *= 1.0 - smoothstep(light.range * 0.75, light.range, d);
+    float diffuse = max(dot(normal, to_light), 0.0);
+    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), max(u_material.shininess, 1.0)) : 0.0;
+    vec3 lit = light.ambient * u_material.ambient * base + light.diffuse * light.color * diffuse * u_material.diffuse * base +
+               light.specular * light.color * specular * u_material.specular;
+    return lit * attenuation;
+}
+
+void main()
+{
+    vec3 base = v_colour;
+    float alpha = 1.0;
+    if (u_terrain_extent > 0.0)
+        base = terrain_ground();
+    if (u_texture_enabled == 1) {
+        vec4 texel = texture(u_texture_0, v_uv);
+        base *= texel.rgb;
+        alpha = texel.a;
+    }
+
+    vec3 normal = length(v_normal) > 0.0001 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
+    vec3 to_eye = normalize(u_eye_position - v_world_position);
+    if (!gl_FrontFacing)
+        normal = -normal;
+
+    vec3 colour;
+    if (u_point_lighting_enabled == 0) {
+        colour = base * u_material.diffuse;
+    } else {
+        colour = vec3(0.0);
+        if (u_lighting_enabled == 1 && u_directional_light.enabled == 1) {
+            vec3 to_light = length(u_directional_light.direction) > 0.0001 ? -normalize(u_directional_light.direction)
+                                                                            : vec3(0.0, 1.0, 0.0);
+            float shade = shadow_light(normal, to_light);
+            float diffuse = max(dot(normal, to_light), 0.0);
+            float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), max(u_material.shininess, 1.0)) : 0.0;
+            colour += u_directional_light.ambient * u_material.ambient * base;
+            colour += shade * (u_directional_light.diffuse * u_directional_light.color * diffuse * u_material.diffuse * base +
+                               u_directional_light.specular * u_directional_light.color * specular * u_material.specular);
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (i >= u_point_light_count)
+                break;
+            colour += point_light(u_point_lights[i], base, normal, to_eye);
+        }
+    }
+
+    // Sheen: a coloured rim towards the edges of the silhouette, and a tint.
+    if (u_sheen.a > 0.0) {
+        float rim = pow(1.0 - max(dot(normal, to_eye), 0.0), 2.0);
+        colour = mix(colour, colour * u_sheen.rgb, clamp(u_sheen_tint, 0.0, 1.0));
+        colour += u_sheen.rgb * u_sheen.a * rim;
+    }
+
+    float fog_limit = clamp(u_material.fog_limit, 0.0, 1.0);
+    vec3 look = v_world_position - u_eye_position;
+    if (u_sky.distance_fog_enabled == 1) {
+        float span = max(u_sky.distance_fog_far - u_sky.distance_fog_near, 0.0001);
+        float f = clamp((length(look) - u_sky.distance_fog_near) / span, 0.0, 1.0);
+        colour = mix(colour, u_sky.distance_fog_color, min(f, fog_limit));
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (i >= u_fog_bank_count)
+            break;
+        if (u_fog_banks[i].enabled != 1)
+            continue;
+        vec4 cover = fog_bank_cover(u_fog_banks[i], u_eye_position, look);
+        colour = mix(colour, cover.rgb, cover.a * fog_limit);
+    }
+
+    frag_colour = vec4(colour, alpha * u_material.dissolve);
+}
