@@ -283,6 +283,9 @@ void renderer_3d::render_to_texture(const std::shared_ptr<scene_3d>& scene, rend
 void renderer_3d::make_fog_noise()
 {
     const std::vector<std::uint8_t> image = fog_noise_image();
+    // Made on unit 0, whose binding every surface draw sets anyway: the unit left
+    // active here may be the shadow map's, just bound for this frame.
+    glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &fog_noise_);
     glBindTexture(GL_TEXTURE_2D, fog_noise_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

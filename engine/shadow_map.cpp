@@ -94,9 +94,14 @@ bool shadow_map::begin()
 {
     if (!enabled_)
         return false;
+    // Asked before create, which leaves framebuffer 0 bound when it builds: asked
+    // after, the first shadowed frame would go on into the window instead of the
+    // target bound before (the bloom's).
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (!create())
         return false;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer_);
+    previous_framebuffer_ = previous;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, size_, size_);
     glClear(GL_DEPTH_BUFFER_BIT);

@@ -259,6 +259,46 @@ TEST_F(gl_renderer_3d, records_unbatched_opaques_then_batches_then_the_sky_then_
     EXPECT_EQ(sky->position(), scene->camera()->position());
 }
 
+// Keeps the contexts it is drawn with.
+class context_probe : public zorl::render_object_3d {
+public:
+    context_probe() : render_object_3d("") {}
+    void draw(zorl::draw_list&, const zorl::draw_context& context) override { seen.push_back(context); }
+    std::vector<zorl::draw_context> seen;
+};
+
+TEST_F(gl_renderer_3d, the_shadow_casters_draw_from_the_light_with_shadows_off)
+{
+    auto caster = std::make_shared<context_probe>();
+    scene->add_child(caster);
+    renderer->shadow_map().set_enabled(true);
+    renderer->set_depth_shader(std::make_shared<zorl::shader>("", "", zorl::shader::source_strings));
+
+    renderer->draw_frame();
+    ASSERT_EQ(caster->seen.size(), 2u);
+    const zorl::draw_context& casting = caster->seen[0];
+    const zorl::draw_context& main = caster->seen[1];
+    EXPECT_TRUE(main.shadows_enabled);
+    // The map is being written in this pass: no caster may sample it.
+    EXPECT_FALSE(casting.shadows_enabled);
+    EXPECT_EQ(casting.view, glm::mat4(1.0f));
+    EXPECT_EQ(casting.projection, main.light_space);
+    EXPECT_EQ(main.light_space, renderer->shadow_map().last_light_space());
+
+    // No shadow pass with the light off, or without a depth shader.
+    scene->light()->set_enabled(false);
+    caster->seen.clear();
+    renderer->draw_frame();
+    ASSERT_EQ(caster->seen.size(), 1u);
+    EXPECT_FALSE(caster->seen[0].shadows_enabled);
+    scene->light()->set_enabled(true);
+    renderer->set_depth_shader(nullptr);
+    caster->seen.clear();
+    renderer->draw_frame();
+    ASSERT_EQ(caster->seen.size(), 1u);
+    EXPECT_FALSE(caster->seen[0].shadows_enabled);
+}
+
 TEST_F(gl_renderer_3d, only_drawables_with_a_bounding_radius_are_frustum_culled)
 {
     std::vector<std::string> log;
@@ -469,6 +509,83 @@ TEST(select_fog_banks, sends_the_sixteen_nearest_farthest_first)
     ASSERT_EQ(kept.size(), 16u);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(kept[std::size_t(i)].centre.x, float(15 - i) * 20.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The whole frame at once: directional light with a shadow on the ground, two
+// point lights, distance fog, a see-through wall and a glowing light source.
+TEST_F(gl_renderer_3d, draws_a_lit_scene_with_shadow_point_lights_fog_transparency_and_bloom)
+{
+    auto camera = scene->camera();
+    camera->set_position({0.0f, 6.0f, 12.0f});
+    camera->set_rotation({-25.0f, 0.0f, 0.0f});
+    renderer->set_clear_colour({0.05f, 0.05f, 0.08f});
+
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({-50.0f, 40.0f, 0.0f});
+    sun->set_ambient(glm::vec3(0.25f));
+    scene->set_light(sun);
+    for (auto [colour, position] : {std::pair{glm::vec3(0, 1, 0), glm::vec3(4.0f, 0.4f, -1.0f)},
+                                    std::pair{glm::vec3(1, 0, 0), glm::vec3(-4.0f, 0.4f, 3.0f)}}) {
+        auto lamp = std::make_shared<zorl::point_light>(colour, 5.0f);
+        lamp->set_intensity(3.0f);
+        lamp->set_position(position);
+        scene->add_child(lamp);
+    }
+    zorl::fog_settings fog;
+    fog.distance_fog_enabled = true;
+    fog.distance_fog_near = 15.0f;
+    fog.distance_fog_far = 40.0f;
+    fog.distance_fog_color = {0.6f, 0.7f, 0.9f};
+    scene->set_fog(fog);
+
+    renderer->shadow_map().set_enabled(true);
+    renderer->shadow_map().set_distance(20.0f);
+    auto depth = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
+                                                zorl::shader::source_files);
+    depth->compile();
+    renderer->set_depth_shader(depth);
+
+    add(zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), {0, 0, 0}, 1.0f, true);
+    add(zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), {0, 1, 0}, 1.0f, true);
+    add(zorl::test::box_mesh({0.3f, 0.3f, 0.3f}, glm::vec3(8.0f)), {0, 4, -34}, 1.0f, true);
+    add(zorl::test::wall_mesh(1.0f, {0, 0, 1}), {3.5f, 1.5f, 3.0f}, 0.5f);
+    // Far above the bloom threshold: only its glow reaches the pixels around it.
+    add(zorl::test::box_mesh(glm::vec3(6.0f), glm::vec3(0.3f)), {-3.0f, 3.0f, 0.0f});
+
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("renderer_3d_lit_scene", width, height);
+    auto at = [&](glm::vec3 world) {
+        const glm::ivec2 p = screen(world);
+        return pixel(p.x, p.y);
+    };
+
+    // The sun's shadow: the ground beside the box towards which the light travels is
+    // dark, the ground on the other side is lit.
+    const rgba8 shadowed = at({-1.5f, 0.0f, -1.7f});
+    const rgba8 sunlit = at({1.5f, 0.0f, -1.7f});
+    EXPECT_LT(int(shadowed.r) + 60, int(sunlit.r)) << shadowed << " " << sunlit;
+    EXPECT_GT(int(shadowed.r), 20) << "the ambient light still reaches the shadow";
+    // The point lights colour the ground near them.
+    const rgba8 green_lamp = at({4.0f, 0.0f, -1.0f});
+    const rgba8 red_lamp = at({-4.0f, 0.0f, 3.0f});
+    EXPECT_GT(int(green_lamp.g), int(green_lamp.r) + 40) << green_lamp;
+    EXPECT_GT(int(red_lamp.r), int(red_lamp.g) + 40) << red_lamp;
+    // Beyond the fog's far distance the far box is the fog's colour.
+    EXPECT_TRUE(zorl::test::near(at({0.0f, 4.0f, -30.0f}), rgba8{153, 178, 230, 255}, 3)) << at({0.0f, 4.0f, -30.0f});
+    // The ground shows through the half-transparent blue wall.
+    const rgba8 through = at({3.5f, 1.5f, 3.0f});
+    EXPECT_GT(int(through.b), int(through.r) + 60) << through;
+    EXPECT_GT(int(through.r), 40) << through;
+    // Bloom: the dark background next to the bright box glows; far from it, it does not.
+    const glm::ivec2 bright = screen({-3.0f, 3.0f, 0.0f});
+    const rgba8 beside = pixel(bright.x, bright.y - 9);
+    const rgba8 far_away = pixel(bright.x, 3);
+    EXPECT_GT(int(beside.r), int(far_away.r) + 20) << beside << " " << far_away;
+    EXPECT_TRUE(zorl::test::near(far_away, rgba8{13, 13, 20, 255}, 2)) << far_away;
 }
 
 } // namespace

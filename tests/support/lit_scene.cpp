@@ -77,6 +77,8 @@ std::shared_ptr<zorl::material> plain_material(float dissolve, bool accept_light
     auto m = std::make_shared<zorl::material>();
     m->set_dissolve(dissolve);
     m->set_accept_light(accept_light);
+    // Dull: a white highlight would wash out the colours the tests read.
+    m->set_specular(glm::vec3(0.05f));
     return m;
 }
 

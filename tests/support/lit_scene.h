@@ -26,7 +26,7 @@ std::shared_ptr<zorl::mesh_3d> wall_mesh(float half, const glm::vec3& colour);
 // shader/default_vert.glsl and shader/default_frag.glsl, compiled.
 std::shared_ptr<zorl::shader> lit_shader();
 
-// White colours, the given opacity (blend mode 2 when below 1) and lighting switch.
+// White ambient and diffuse, a dull specular, the given opacity (blend mode 2 when below 1) and lighting switch.
 std::shared_ptr<zorl::material> plain_material(float dissolve = 1.0f, bool accept_light = true);
 
 } // namespace zorl::test
