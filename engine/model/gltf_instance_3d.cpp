@@ -172,9 +172,10 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context, 
     if (!model_) {
         return;
     }
-    // Members share this instance's key, so each is an instance of the same model.
-    std::vector<gltf_instance_3d*> members;
-    members.reserve(batch.size());
+    // Members share this instance's key, so each is an instance of the same model. The list
+    // is kept between frames so that a warm frame does not allocate it again.
+    auto& members = batch_scratch_;
+    members.clear();
     for (render_object_3d* object : batch) {
         auto* instance = dynamic_cast<gltf_instance_3d*>(object);
         if (instance && instance->model_ == model_ && instance->animator_) {
@@ -200,6 +201,7 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context, 
             std::move(matrices));
     }
     list.set_int("u_instanced", 0);
+    members.clear();
 }
 
 } // namespace zorl

@@ -52,6 +52,7 @@ private:
     bool animating_ = true;
     float last_frame_time_ = -1.0f; // seconds
     std::set<int> hidden_nodes_;
+    std::vector<gltf_instance_3d*> batch_scratch_;
 };
 
 } // namespace zorl
