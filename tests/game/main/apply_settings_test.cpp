@@ -1,5 +1,6 @@
 #include "game/main/apply_settings.h"
 
+#include "engine/renderer_3d.h"
 #include "engine/window_glfw.h"
 #include "tests/support/window_test.h"
 
@@ -43,9 +44,47 @@ TEST_F(gl_apply_settings, frame_caps_and_vertical_sync)
     EXPECT_EQ(window->window_mode(), mode);
 }
 
-TEST(apply_settings, an_empty_window_does_nothing)
+TEST_F(gl_apply_settings, draw_distances_bloom_and_shadow_map)
+{
+    auto renderer = std::make_shared<zorl::renderer_3d>(window);
+    renderer->shadow_map().set_enabled(true);
+
+    vessarine::settings record;
+    record.prop_distance = 0.0f;  // what loading makes of a negative distance
+    record.npc_distance = 75.0f;
+    record.monster_distance = 140.0f;
+    record.bloom = false;
+    record.bloom_threshold = 0.25f;
+    record.bloom_intensity = 1.5f;
+    record.bloom_passes = 40;        // out of range in memory: the bloom clamps it
+    record.shadows = true;
+    record.shadow_resolution = 8192;
+    record.shadow_distance = 3.0f;
+    for (int round = 0; round < 2; ++round) {  // applying again changes nothing
+        vessarine::apply_render_settings(renderer, record);
+        struct row {
+            int layer;
+            float distance;
+        };
+        for (const row r : {row{1, 500000.0f}, row{3, 75.0f}, row{2, 140.0f}}) {
+            EXPECT_TRUE(renderer->layer(r.layer).enabled) << r.layer;
+            EXPECT_EQ(renderer->layer(r.layer).draw_distance, r.distance) << r.layer;
+        }
+        EXPECT_FALSE(renderer->bloom().enabled());
+        EXPECT_EQ(renderer->bloom().threshold(), 0.25f);
+        EXPECT_EQ(renderer->bloom().intensity(), 1.5f);
+        EXPECT_EQ(renderer->bloom().passes(), 16);
+        EXPECT_FALSE(renderer->shadow_map().enabled()) << "shadows stay off whatever the settings say";
+        EXPECT_EQ(renderer->shadow_map().size(), 4096);
+        EXPECT_EQ(renderer->shadow_map().distance(), 10.0f);
+    }
+    renderer.reset();
+}
+
+TEST(apply_settings, empty_pointers_do_nothing)
 {
     vessarine::apply_window_settings(nullptr, vessarine::settings{});
+    vessarine::apply_render_settings(nullptr, vessarine::settings{});
     vessarine::apply_window_extras(nullptr);
 }
 
