@@ -139,8 +139,10 @@ float terrain_3d::sample_heights(float x, float z) const
     const float last = static_cast<float>(resolution_);
     const float gx = std::clamp((x + h) / s, 0.0f, last);
     const float gz = std::clamp((z + h) / s, 0.0f, last);
-    const int ix = std::min(static_cast<int>(std::floor(gx)), resolution_ - 1);
-    const int iz = std::min(static_cast<int>(std::floor(gz)), resolution_ - 1);
+    // Both are clamped to 0 or more, where truncation is the floor (and, unlike
+    // std::floor on plain x86-64, needs no library call).
+    const int ix = std::min(static_cast<int>(gx), resolution_ - 1);
+    const int iz = std::min(static_cast<int>(gz), resolution_ - 1);
     const float fx = std::clamp(gx - static_cast<float>(ix), 0.0f, 1.0f);
     const float fz = std::clamp(gz - static_cast<float>(iz), 0.0f, 1.0f);
     const float* row0 = heights_.data() + static_cast<std::size_t>(iz) * n + ix;

@@ -197,6 +197,10 @@ private:
     bool brush_range(const glm::vec3& centre, float radius, int& x0, int& x1, int& z0, int& z1) const;
     // Vertex of the grid form at sample (j, i).
     vertex grid_vertex(int j, int i) const;
+    // Height and normal at every sample, row by row. Generated noise is evaluated
+    // on several threads: it is a pure function of the point, unlike a caller's
+    // height function, which is only ever called on the calling thread.
+    void sample_grid(std::vector<float>& heights, std::vector<glm::vec3>& normals) const;
     void build_smooth_mesh();
     void build_tile_mesh();
     void rebuild_splats();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace zorl {
 
@@ -203,22 +204,71 @@ void terrain_3d::install_mesh(const std::vector<vertex>& vertices, const std::ve
     set_mesh(std::move(mesh));
 }
 
+void terrain_3d::sample_grid(std::vector<float>& heights, std::vector<glm::vec3>& normals) const
+{
+    const int n = samples_per_side();
+    const float s = step(), h = half();
+    heights.resize(static_cast<std::size_t>(n) * n);
+    normals.resize(static_cast<std::size_t>(n) * n);
+    auto rows = [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const float x = j * s - h, z = i * s - h;
+                const std::size_t k = static_cast<std::size_t>(i) * n + j;
+                heights[k] = local_height(x, z);
+                normals[k] = local_normal(x, z);
+            }
+        }
+    };
+    const bool pure = heights_.empty() && generated_ && height_function_;
+    const unsigned workers = pure && n >= 64 ? std::min(8u, std::thread::hardware_concurrency()) : 1u;
+    if (workers <= 1) {
+        rows(0, n);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    const int share = (n + static_cast<int>(workers) - 1) / static_cast<int>(workers);
+    for (unsigned w = 1; w < workers; ++w) {
+        const int first = std::min(n, static_cast<int>(w) * share), last = std::min(n, first + share);
+        threads.emplace_back(rows, first, last);
+    }
+    rows(0, std::min(n, share));
+    for (std::thread& t : threads)
+        t.join();
+}
+
 void terrain_3d::build_smooth_mesh()
 {
     const int n = samples_per_side();
-    std::vector<vertex> vertices;
-    vertices.reserve(static_cast<std::size_t>(n) * n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            vertices.push_back(grid_vertex(j, i));
+    std::vector<float> heights;
+    std::vector<glm::vec3> normals;
+    sample_grid(heights, normals);
+    const float s = step(), h = half();
+    std::vector<vertex> vertices(static_cast<std::size_t>(n) * n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const std::size_t k = static_cast<std::size_t>(i) * n + j;
+            vertex& v = vertices[k];
+            v.position = {j * s - h, heights[k], i * s - h};
+            v.normal = normals[k];
+            v.colour = vertex_colour(j, i, v.normal, heights[k]);
+            v.uv = {static_cast<float>(j), static_cast<float>(i)};
+        }
+    }
 
-    std::vector<std::uint32_t> indices;
-    indices.reserve(static_cast<std::size_t>(resolution_) * resolution_ * 6);
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(resolution_) * resolution_ * 6);
+    std::uint32_t* out = indices.data();
     for (int r = 0; r < resolution_; ++r) {
         for (int c = 0; c < resolution_; ++c) {
             const std::uint32_t p0 = static_cast<std::uint32_t>(r * n + c), p1 = p0 + 1;
             const std::uint32_t p2 = static_cast<std::uint32_t>((r + 1) * n + c), p3 = p2 + 1;
-            indices.insert(indices.end(), {p2, p3, p1, p2, p1, p0});
+            *out++ = p2;
+            *out++ = p3;
+            *out++ = p1;
+            *out++ = p2;
+            *out++ = p1;
+            *out++ = p0;
         }
     }
     install_mesh(vertices, indices);
@@ -230,36 +280,34 @@ void terrain_3d::build_tile_mesh()
     // once and copied into each tile's own vertex.
     const int n = samples_per_side();
     const float s = step(), h = half();
-    std::vector<float> corner_height(static_cast<std::size_t>(n) * n);
-    std::vector<glm::vec3> corner_normal(static_cast<std::size_t>(n) * n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const float x = j * s - h, z = i * s - h;
-            const std::size_t k = static_cast<std::size_t>(i) * n + j;
-            corner_height[k] = local_height(x, z);
-            corner_normal[k] = local_normal(x, z);
-        }
-    }
+    std::vector<float> corner_height;
+    std::vector<glm::vec3> corner_normal;
+    sample_grid(corner_height, corner_normal);
 
-    std::vector<vertex> vertices;
-    std::vector<std::uint32_t> indices;
-    vertices.reserve(static_cast<std::size_t>(resolution_) * resolution_ * 4);
-    indices.reserve(static_cast<std::size_t>(resolution_) * resolution_ * 6);
+    std::vector<vertex> vertices(static_cast<std::size_t>(resolution_) * resolution_ * 4);
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(resolution_) * resolution_ * 6);
+    vertex* v = vertices.data();
+    std::uint32_t* out = indices.data();
+    std::uint32_t first = 0;
     for (int i = 0; i < resolution_; ++i) {
         for (int j = 0; j < resolution_; ++j) {
-            const std::uint32_t first = static_cast<std::uint32_t>(vertices.size());
             const int corners[4][2] = {{j, i + 1}, {j + 1, i + 1}, {j + 1, i}, {j, i}};
             for (const auto& corner : corners) {
                 const int cj = corner[0], ci = corner[1];
                 const std::size_t k = static_cast<std::size_t>(ci) * n + cj;
-                vertex v;
-                v.position = {cj * s - h, corner_height[k], ci * s - h};
-                v.normal = corner_normal[k];
-                v.colour = vertex_colour(j, i, v.normal, corner_height[k]);
-                v.uv = {static_cast<float>(cj), static_cast<float>(ci)};
-                vertices.push_back(v);
+                v->position = {cj * s - h, corner_height[k], ci * s - h};
+                v->normal = corner_normal[k];
+                v->colour = vertex_colour(j, i, v->normal, corner_height[k]);
+                v->uv = {static_cast<float>(cj), static_cast<float>(ci)};
+                ++v;
             }
-            indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+            *out++ = first;
+            *out++ = first + 1;
+            *out++ = first + 2;
+            *out++ = first;
+            *out++ = first + 2;
+            *out++ = first + 3;
+            first += 4;
         }
     }
     install_mesh(vertices, indices);

@@ -218,10 +218,11 @@ TEST_F(gl_grass, cells_follow_the_player)
         for (int x = -6; x <= 6; ++x) {
             const float dx = 6.0f * (x + 0.5f) + 0.1f, dz = 6.0f * (z + 0.5f) + 0.1f;
             const float d2 = dx * dx + dz * dz;
-            if (d2 <= 484.0f)
+            if (d2 <= 484.0f) {
                 EXPECT_EQ(g.cells().count({x, z}), 1u) << x << "," << z;
-            else if (d2 > 784.0f)
+            } else if (d2 > 784.0f) {
                 EXPECT_EQ(g.cells().count({x, z}), 0u) << x << "," << z;
+            }
         }
     EXPECT_GT(g.cells().size(), within);
     EXPECT_EQ(g.cells().at({-3, 0})->mesh()->vertices()[0].position, old_first);

@@ -108,6 +108,29 @@ TEST_F(gl_terrain_mesh, the_form_follows_the_colour_and_height_sources)
     EXPECT_EQ(vertices_of(*t).size(), 25u) << "samples always give the grid";
 }
 
+TEST_F(gl_terrain_mesh, a_large_generated_mesh_holds_the_ground_at_every_corner)
+{
+    // Big enough that the noise is evaluated on several threads.
+    auto t = std::make_shared<zorl::terrain_3d>(96, 96.0f);
+    zorl::terrain_noise noise;
+    noise.amplitude = 9.0f;
+    t->set_noise(noise);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto v = vertices_of(*t);
+        const std::size_t per_row = pass == 0 ? 96 * 4 : 97;
+        for (int i = 0; i < 96; i += 7) {
+            for (int j = 0; j < 96; j += 5) {
+                const zorl::vertex& corner = v[pass == 0 ? (static_cast<std::size_t>(i) * 96 + j) * 4 + 3
+                                                         : static_cast<std::size_t>(i) * per_row + j];
+                const float x = j - 48.0f, z = i - 48.0f;
+                ASSERT_EQ(corner.position, glm::vec3(x, t->local_height(x, z), z)) << pass << " " << j << "," << i;
+                ASSERT_EQ(corner.normal, t->local_normal(x, z)) << pass << " " << j << "," << i;
+            }
+        }
+        t->set_height_colours({{0.0f, glm::vec3(1.0f)}});  // the grid form next
+    }
+}
+
 TEST_F(gl_terrain_mesh, height_bands_and_cliffs)
 {
     auto t = std::make_shared<zorl::terrain_3d>(2, 4.0f);
