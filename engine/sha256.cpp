@@ -252,7 +252,11 @@ std::optional<std::string> sha256::hash_file(const std::string& path)
     static thread_local uint8_t chunk[65536];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) context.update(chunk, got);
+    // A read that stops on an error (a directory opens, then refuses to be read)
+    // would otherwise pass off the digest of what came before as the file's.
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) return std::nullopt;
     return context.hex_digest();
 }
 

@@ -35,7 +35,8 @@ struct sha256 {
     // Compresses on the given path; the caller checks has_path first.
     static void transform_on(path which, uint32_t state[8], const uint8_t* blocks, size_t n);
 
-    // The hex digest of a file read in 64 KiB chunks; empty when it cannot be opened.
+    // The hex digest of a file read in 64 KiB chunks; empty when it cannot be opened
+    // or a read fails part way (a directory, an I/O error).
     static std::optional<std::string> hash_file(const std::string& path);
 };
 

@@ -73,6 +73,8 @@ TEST(sha256, hash_file_missing_empty_and_chunked)
 {
     zorl::test::temp_dir dir;
     EXPECT_FALSE(zorl::sha256::hash_file((dir / "missing").string()).has_value());
+    EXPECT_FALSE(zorl::sha256::hash_file(dir.path().string()).has_value())
+        << "a directory opens but cannot be read: no digest, not the empty input's";
     EXPECT_EQ(zorl::sha256::hash_file(dir.write("empty", "").string()),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     // Larger than one 64 KiB chunk and not a multiple of it.
