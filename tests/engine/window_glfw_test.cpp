@@ -10,7 +10,10 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -127,18 +130,48 @@ TEST_F(gl_window, context_and_state)
     EXPECT_NE(window->current_monitor(), nullptr) << "the X server's screen";
 }
 
+// Where and how big the window is, as the window system reports it.
+struct geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const geometry& g)
+{
+    return out << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+}
+
+// The window system may carry out a move or resize after the call that asked for it
+// has returned (a window manager does it in its own time, and later still on a loaded
+// machine), so events are taken until the window reports the wanted geometry or five
+// seconds pass. What it reports then is compared exactly by the caller.
+geometry settled_geometry(GLFWwindow* handle, const geometry& wanted)
+{
+    const double deadline = glfwGetTime() + 5.0;
+    geometry got;
+    for (;;) {
+        glfwPollEvents();
+        glfwGetWindowPos(handle, &got.x, &got.y);
+        glfwGetWindowSize(handle, &got.width, &got.height);
+        if (got == wanted || glfwGetTime() > deadline) return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST_F(gl_window, window_modes)
 {
     GLFWwindow* handle = window->glfw_window();
     GLFWmonitor* monitor = window->current_monitor();
     ASSERT_NE(monitor, nullptr);
-    const GLFWvidmode* video = glfwGetVideoMode(monitor);
-    ASSERT_NE(video, nullptr);
+    // A copy: GLFW rewrites the record it hands out each time a video mode is asked
+    // for, as the window does on every mode change.
+    ASSERT_NE(glfwGetVideoMode(monitor), nullptr);
+    const GLFWvidmode video = *glfwGetVideoMode(monitor);
     int mx = 0, my = 0;
     glfwGetMonitorPos(monitor, &mx, &my);
-    EXPECT_EQ(window->refresh_rate(), video->refreshRate);
+    EXPECT_EQ(window->refresh_rate(), video.refreshRate);
 
-    int x = 0, y = 0, w = 0, h = 0;
+    int w = 0, h = 0;
     window->set_window_mode(7);
     EXPECT_EQ(window->window_mode(), 7);
     glfwGetWindowSize(handle, &w, &h);
@@ -147,20 +180,13 @@ TEST_F(gl_window, window_modes)
 
     window->set_window_mode(0);
     EXPECT_EQ(window->window_mode(), 0);
-    glfwPollEvents();
-    glfwGetWindowSize(handle, &w, &h);
-    glfwGetWindowPos(handle, &x, &y);
-    EXPECT_EQ(w, 480);
-    EXPECT_EQ(h, 480);
-    EXPECT_EQ(x, mx + (video->width - 480) / 2);
-    EXPECT_EQ(y, my + (video->height - 480) / 2);
+    const geometry windowed{mx + (video.width - 480) / 2, my + (video.height - 480) / 2, 480, 480};
+    EXPECT_EQ(settled_geometry(handle, windowed), windowed) << "480 by 480, centred on the monitor";
     EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_TRUE);
 
     window->set_window_mode(1);
-    glfwPollEvents();
-    glfwGetWindowSize(handle, &w, &h);
-    EXPECT_EQ(w, video->width);
-    EXPECT_EQ(h, video->height);
+    const geometry borderless{mx, my, video.width, video.height};
+    EXPECT_EQ(settled_geometry(handle, borderless), borderless) << "exactly covering the monitor";
     EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_FALSE);
     EXPECT_EQ(glfwGetWindowMonitor(handle), nullptr);
 
@@ -168,6 +194,9 @@ TEST_F(gl_window, window_modes)
     EXPECT_EQ(glfwGetWindowMonitor(handle), monitor);
     EXPECT_EQ(window->current_monitor(), monitor) << "a full-screen window's own monitor";
     EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_AUTO_ICONIFY), GLFW_FALSE);
+    EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_TRUE);
+    const geometry full_screen{mx, my, video.width, video.height};
+    EXPECT_EQ(settled_geometry(handle, full_screen), full_screen);
 }
 
 } // namespace
