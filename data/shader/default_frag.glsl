@@ -122,12 +122,15 @@ vec3 paint_layer(vec3 ground, int layer, sampler2D picture, float tiling, float 
 vec3 terrain_ground()
 {
     vec2 across = v_uv / u_terrain_extent;
+    // The splat pictures have one pixel per sample (extent + 1 a side): sample k
+    // lies at the centre of pixel k, so edges do not bleed across the repeat.
+    vec2 splat = (v_uv + 0.5) / (u_terrain_extent + 1.0);
     vec3 ground = v_colour;
     // With a base texture the vertex colours carry only the untextured paint over white.
     if (u_terrain_base_enabled == 1)
         ground *= texture(u_terrain_base, across * u_terrain_base_tiling).rgb;
-    vec4 weights = u_terrain_splat_enabled == 1 ? texture(u_terrain_splat, across) : vec4(0.0);
-    vec4 weights_b = u_terrain_splat_b_enabled == 1 ? texture(u_terrain_splat_b, across) : vec4(0.0);
+    vec4 weights = u_terrain_splat_enabled == 1 ? texture(u_terrain_splat, splat) : vec4(0.0);
+    vec4 weights_b = u_terrain_splat_b_enabled == 1 ? texture(u_terrain_splat_b, splat) : vec4(0.0);
     ground = paint_layer(ground, 0, u_terrain_layer_0, u_terrain_layer_tiling.x, weights.r, across);
     ground = paint_layer(ground, 1, u_terrain_layer_1, u_terrain_layer_tiling.y, weights.g, across);
     ground = paint_layer(ground, 2, u_terrain_layer_2, u_terrain_layer_tiling.z, weights.b, across);
