@@ -2,7 +2,8 @@
 // materials) through the 3D renderer: CPU microseconds for collect, record and
 // play, and what the draw state's cache kept from GL (skipped commands), with the
 // draw calls, program switches and uniform uploads beside them. The GPU is waited
-// for outside the timed part.
+// for outside the timed part. Heap allocations per frame are counted by replacing
+// the global operator new in this program.
 #include "engine/camera.h"
 #include "engine/material.h"
 #include "engine/mesh_3d.h"
@@ -15,6 +16,30 @@
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long long> allocations{0};
+}
+
+// GCC cannot see that the replaced operator new below comes from malloc too.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,12 +78,17 @@ void renderer_frame(benchmark::State& state)
 
     renderer.render(scene, false);
     glFinish();
+    long long allocated = 0, frames = 0;
     for (auto _ : state) {
+        const long long before = allocations.load();
         renderer.render(scene, false);
+        allocated += allocations.load() - before;
+        ++frames;
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["allocations_per_frame"] = double(allocated) / double(frames);
     const zorl::draw_stats& stats = renderer.draw_stats();
     state.counters["commands"] = double(stats.commands);
     state.counters["skipped"] = double(stats.skipped);
