@@ -26,8 +26,9 @@ void add_box(std::vector<float>& positions, std::vector<std::uint16_t>& indices,
             positions.insert(positions.end(), {p.x, p.y, p.z});
         }
     }
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6},
-        {3, 0, 4}, {3, 4, 7}};
+    // Counter-clockwise seen from outside, as the renderer's back-face culling wants.
+    const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 5, 1}, {0, 4, 5}, {1, 6, 2}, {1, 5, 6}, {2, 7, 3}, {2, 6, 7},
+        {3, 4, 0}, {3, 7, 4}};
     for (const auto& f : faces) {
         for (const int k : f) {
             indices.push_back(static_cast<std::uint16_t>(base + k));
@@ -69,7 +70,8 @@ void add_animations(gltf_writer& w, const std::vector<std::shared_ptr<zorl::anim
 
 std::string png_bytes()
 {
-    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    // Warm wood tones: whatever the filtering, nothing comes out near the renderer's grey.
+    const unsigned char pixels[] = {230, 120, 20, 255, 200, 100, 10, 255, 250, 150, 40, 255, 210, 110, 30, 255};
     std::string out;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), size); },
