@@ -75,7 +75,8 @@ particle particle_zero(int style, float T, float L, float S, float R, float u_si
 }
 
 struct scene_camera {
-    glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 6), glm::vec3(0), glm::vec3(0, 1, 0));
+    glm::vec3 eye{0, 0, 6};
+    glm::mat4 view = glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0));
     glm::mat4 projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
 
     // x from the left, y from the top.
@@ -98,7 +99,7 @@ void draw_emitter(zorl::particle_emitter& emitter, const scene_camera& camera, f
     zorl::draw_context context;
     context.view = camera.view;
     context.projection = camera.projection;
-    context.eye_position = {0, 0, 6};
+    context.eye_position = camera.eye;
     context.frame_seconds = seconds;
     zorl::draw_list list;
     emitter.draw(list, context);
@@ -238,7 +239,9 @@ TEST_F(gl_particle_shaders, gallery_of_every_style)
     static const char* names[] = {"flame", "cloud",  "spark", "falling",  "swirl", "bolt", "arc",
                                   "orbit", "vortex", "mist",  "converge", "coil",  "wave"};
     zorl::test::framebuffer target(width, height);
-    const scene_camera camera;
+    // From a little above, so that rings and orbits show as rings.
+    const glm::vec3 eye(0, 2.5f, 5.5f);
+    const scene_camera camera{eye, glm::lookAt(eye, glm::vec3(0, 0.2f, 0), glm::vec3(0, 1, 0))};
     std::vector<rgba8> gallery(std::size_t(width) * 3 * height * 13);
     std::vector<std::vector<rgba8>> spark;
     for (int style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1}) {
@@ -250,7 +253,7 @@ TEST_F(gl_particle_shaders, gallery_of_every_style)
         emitter.set_size(0.35f);
         emitter.set_lifetime(1.5f);
         emitter.set_speed(style == 6 ? 1.0f : 1.2f);  // the arc's speed is the chance of a strike
-        emitter.set_position({0, style == 11 ? 2.5f : -0.8f, 0});
+        emitter.set_position({0, style == 11 ? 2.2f : -0.6f, 0});
         emitter.set_colours({1.0f, 0.8f, 0.3f}, {0.9f, 0.2f, 0.6f});
         for (int shot = 0; shot < 3; ++shot) {
             draw_emitter(emitter, camera, shot == 0 ? 0.4f : 0.37f);

@@ -1,14 +1,20 @@
 #include "engine/sky.h"
 
 #include "engine/boxmesh.h"
+#include "engine/camera.h"
 #include "engine/draw_context.h"
 #include "engine/draw_list.h"
 #include "engine/draw_state.h"
+#include "engine/material.h"
 #include "engine/mesh_instance_3d.h"
+#include "engine/renderer_3d.h"
+#include "engine/scene_3d.h"
 #include "engine/shader.h"
 #include "tests/support/draw_list_text.h"
 #include "tests/support/fog_bank_reference.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/lit_scene.h"
+#include "tests/support/window_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -538,6 +544,63 @@ TEST_F(gl_sky, fog_bank_cover_matches_the_cpu_march)
     EXPECT_EQ(skipped, target.draw(sky, off));
 }
 
+// The lit program lays the same banks over surfaces, marched from the eye to the
+// surface: an unlit wall behind a bank against the CPU copy along that shorter look.
+TEST_F(gl_sky, lit_surfaces_take_the_same_bank_cover_as_the_sky)
+{
+    noise_texture noise(13);
+    const zorl::test::noise_sampler sampler = [&](glm::vec2 uv) { return noise.sample(uv); };
+    const glm::vec3 wall_colour{0.2f, 0.5f, 0.3f};
+    zorl::mesh_instance_3d wall(zorl::test::wall_mesh(80.0f, wall_colour));
+    wall.set_shader(zorl::test::lit_shader());
+    wall.set_material(zorl::test::plain_material(1.0f, false));
+    const float wall_z = -38.0f;
+    wall.set_position({0, 0, wall_z});
+
+    zorl::fog_bank_data marsh;
+    marsh.enabled = true;
+    marsh.centre = {0, 0, -30};
+    marsh.radius = 20.0f;
+    marsh.inner = 3.0f;
+    marsh.bottom = -2.0f;
+    marsh.top = 6.0f;
+    marsh.density = 0.6f;
+    marsh.color = {0.85f, 0.8f, 0.75f};
+    marsh.billow = 6.0f;
+    marsh.spin = -20.0f;
+
+    zorl::test::framebuffer target(width, height);
+    zorl::draw_context context = view{{0, 1, 0}, {0, -0.1f, -1}, {0, 1, 0}, 70.0f}.context();
+    context.time = 37.0f;
+    context.fog.banks = {marsh};
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    zorl::draw_list list;
+    wall.draw(list, context);
+    zorl::draw_state state;
+    state.begin(context);
+    state.play_all(list);
+    const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+    zorl::test::save_png("sky_bank_over_a_lit_wall", width, height, pixels);
+
+    const zorl::fog_bank_data sent = zorl::fog_bank_as_sent(marsh);
+    int off = 0, fogged = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const glm::vec3 d = direction_of(context, x, y);
+            const glm::vec3 look = d * ((wall_z - context.eye_position.z) / d.z);
+            const glm::vec4 cover = zorl::test::fog_bank_cover(sent, context.eye_position, look, context.time, sampler);
+            const rgba8 want = as_pixel(glm::mix(wall_colour, glm::vec3(cover), cover.a));
+            const rgba8 got = pixels[std::size_t(y * width + x)];
+            off += !zorl::test::near(want, got, 4);
+            fogged += cover.a > 0.05f;
+        }
+    EXPECT_GT(fogged, width * height / 10);
+    EXPECT_LT(off, width * height / 50);
+}
+
 // Noon, dusk and night, wide pictures for the eye; night has stars above the
 // horizon only, and they twinkle but stay put.
 TEST_F(gl_sky, noon_dusk_and_night)
@@ -593,6 +656,45 @@ TEST_F(gl_sky, noon_dusk_and_night)
         EXPECT_GT(above, 3);
         EXPECT_EQ(below, 0);
     }
+}
+
+// Through the renderer: the scene's sky fills what the solid box left, the box keeps
+// its colour, and the sky follows the eye wherever the camera goes.
+class gl_sky_scene : public zorl::test::window_test {};
+
+TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
+{
+    if (!window)
+        return;
+    window->width = width;
+    window->height = height;
+    auto renderer = std::make_shared<zorl::renderer_3d>(window);
+    renderer->bloom().set_enabled(false);
+    auto scene = std::make_shared<zorl::scene_3d>();
+    renderer->set_scene(scene);
+    auto sky = std::make_shared<zorl::sky>(std::make_shared<zorl::boxmesh>());
+    scene->set_sky(sky);
+    auto box = std::make_shared<zorl::mesh_instance_3d>(zorl::test::box_mesh({1, 0, 0}));
+    // Joining the scene hands the child the scene's (empty) shader: set its own after.
+    scene->add_child(box);
+    box->set_shader(zorl::test::lit_shader());
+    box->set_material(zorl::test::plain_material(1.0f, false));
+    scene->camera()->set_position({40.0f, 3.0f, 5.0f});
+    box->set_position({40.0f, 3.0f, 0.0f});
+
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("sky_in_a_scene", width, height);
+    const zorl::draw_context context = renderer->collect(scene);
+    EXPECT_EQ(sky->position(), context.eye_position);
+    EXPECT_EQ(zorl::test::read_pixel(width / 2, height / 2, height), (rgba8{255, 0, 0, 255}));
+    for (glm::ivec2 at : {glm::ivec2(2, 2), glm::ivec2(width - 3, height - 3), glm::ivec2(2, height / 2)}) {
+        const rgba8 want = as_pixel(expected_sky(sky->settings(), context, direction_of(context, at.x, at.y),
+                                                 [](glm::vec2) { return 0.0f; }));
+        EXPECT_TRUE(zorl::test::near(zorl::test::read_pixel(at.x, at.y, height), want, 3)) << at.x << "," << at.y;
+    }
+    scene->set_sky(nullptr);
+    sky->set_container(nullptr);
+    scene->remove_child(box);
 }
 
 } // namespace
