@@ -4,6 +4,7 @@
 #include "engine/render_object_3d.h"
 #include "engine/scene_3d.h"
 #include "engine/shader.h"
+#include "engine/sky.h"
 #include "engine/texture.h"
 #include "engine/window_glfw.h"
 
@@ -152,7 +153,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     }
     draw_batches(main_list_, context, opaque_);
 
-    if (const std::shared_ptr<render_object_3d> sky = scene->sky()) {
+    if (const std::shared_ptr<zorl::sky> sky = scene->sky()) {
         sky->set_position(context.eye_position);
         sky->draw(main_list_, context);
     }
@@ -298,11 +299,5 @@ void renderer_3d::make_fog_noise()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
-
-// The glow and stencil outline passes come here, after the main pass; until they
-// are drawn, no drawable is highlighted.
-void renderer_3d::glow_pass(const std::shared_ptr<scene_3d>&, const draw_context&) {}
-
-void renderer_3d::outline_pass(const std::shared_ptr<scene_3d>&, const draw_context&) {}
 
 } // namespace zorl

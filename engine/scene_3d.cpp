@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/frustum.h"
+#include "engine/sky.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +74,7 @@ std::vector<point_light_data> scene_3d::nearest_point_lights(const glm::vec3& po
     return out;
 }
 
-void scene_3d::set_sky(const std::shared_ptr<render_object_3d>& sky)
+void scene_3d::set_sky(const std::shared_ptr<zorl::sky>& sky)
 {
     sky_ = sky;
     if (!sky_)

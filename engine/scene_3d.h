@@ -18,6 +18,7 @@
 namespace zorl {
 
 class camera;
+class sky;
 class frustum;
 
 // Point lights sent to the shaders in one frame, at most.
@@ -49,11 +50,11 @@ public:
     // first, at most max_point_lights.
     std::vector<point_light_data> nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum) const;
 
-    // The backdrop, drawn after the solid objects and centred on the eye. Any
-    // drawable fills the slot; the scene becomes its container and hands it its own
-    // shader. An empty pointer clears the slot.
-    void set_sky(const std::shared_ptr<render_object_3d>& sky);
-    std::shared_ptr<render_object_3d> sky() const { return sky_; }
+    // The backdrop, drawn after the solid objects and centred on the eye. The scene
+    // becomes its container and hands it its own shader. An empty pointer clears the
+    // slot.
+    void set_sky(const std::shared_ptr<zorl::sky>& sky);
+    std::shared_ptr<zorl::sky> sky() const { return sky_; }
 
     // Copies the whole record, banks included.
     void set_fog(const fog_settings& fog) { fog_ = fog; }
@@ -87,7 +88,7 @@ private:
     std::shared_ptr<zorl::light> default_light_;
     std::shared_ptr<zorl::light> light_;
     std::vector<std::shared_ptr<point_light>> point_lights_;
-    std::shared_ptr<render_object_3d> sky_;
+    std::shared_ptr<zorl::sky> sky_;
     fog_settings fog_{};
     glm::vec2 viewport_size_{1.0f, 1.0f};
 };

@@ -130,10 +130,11 @@ TEST_F(gl_particle_emitter, thinning_by_distance_sets_the_instance_count_and_u_c
         zorl::draw_list list;
         emitter.draw(list, context);
         EXPECT_EQ(instances(list), r.drawn) << "distance " << r.distance;
-        if (r.drawn)
+        if (r.drawn) {
             EXPECT_EQ(uniform_of<std::int32_t>(list, "u_count"), std::int32_t(*r.drawn));
-        else
+        } else {
             EXPECT_TRUE(list.commands().empty());
+        }
     }
 
     // Without thinning the distance does not matter.

@@ -164,8 +164,9 @@ TEST_F(gl_particle_shaders, a_single_particle_lights_the_pixel_the_vertex_maths_
             << "brightest at " << brightest.x << "," << brightest.y << ", predicted " << at.x << "," << at.y;
         // Far from the particle (more than its size away) the picture stays black.
         const glm::vec2 away = camera.pixel_of(expected.centre + glm::vec3(expected.size * 1.5f + 0.2f, 0, 0));
-        if (away.x < width)
+        if (away.x < width) {
             EXPECT_EQ(brightness(zorl::test::read_pixel(int(away.x), int(away.y), height)), 0);
+        }
     }
 }
 

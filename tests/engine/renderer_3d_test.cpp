@@ -8,6 +8,7 @@
 #include "engine/mesh_instance_3d.h"
 #include "engine/scene_3d.h"
 #include "engine/shader.h"
+#include "engine/sky.h"
 #include "engine/texture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
@@ -223,6 +224,16 @@ private:
     std::string name_;
 };
 
+// A sky that only logs its draw.
+class sky_probe : public zorl::sky {
+public:
+    explicit sky_probe(std::vector<std::string>& log) : zorl::sky(nullptr), log_(log) {}
+    void draw(zorl::draw_list&, const zorl::draw_context&) override { log_.push_back("sky"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
 TEST_F(gl_renderer_3d, records_unbatched_opaques_then_batches_then_the_sky_then_transparents_far_to_near)
 {
     std::vector<std::string> log;
@@ -244,7 +255,7 @@ TEST_F(gl_renderer_3d, records_unbatched_opaques_then_batches_then_the_sky_then_
     alone->set_shader(other_shader);
     for (float distance : {5.0f, 20.0f, 12.0f})
         make("transparent at " + std::to_string(int(distance)), {0, 0, -distance})->transparent = true;
-    auto sky = std::make_shared<probe>(log, "sky");
+    auto sky = std::make_shared<sky_probe>(log);
     scene->set_sky(sky);
 
     renderer->draw_frame();

@@ -3,6 +3,7 @@
 #include "engine/camera.h"
 #include "engine/frustum.h"
 #include "engine/mesh_instance_3d.h"
+#include "engine/sky.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -103,7 +104,7 @@ TEST(scene_3d, a_drawable_child_keeps_the_scene_alive_until_it_is_removed)
 TEST(scene_3d, the_sky_gets_the_scene_as_container_and_the_scene_shader)
 {
     auto scene = std::make_shared<zorl::scene_3d>();
-    auto sky = std::make_shared<zorl::mesh_instance_3d>(nullptr);
+    auto sky = std::make_shared<zorl::sky>(nullptr);
     scene->set_sky(sky);
     EXPECT_EQ(scene->sky(), sky);
     EXPECT_EQ(sky->container(), scene);

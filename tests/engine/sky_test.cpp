@@ -520,10 +520,11 @@ TEST_F(gl_sky, fog_bank_cover_matches_the_cpu_march)
         int differing = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i)
             differing += !zorl::test::near(pixels[i], bare[i], 2);
-        if (r.any_fog)
+        if (r.any_fog) {
             EXPECT_GT(differing, width * height / 20);
-        else
+        } else {
             EXPECT_EQ(differing, 0);
+        }
     }
 
     // Inside the ring's hole: the fog starts beyond the hole's edge, so a look down
