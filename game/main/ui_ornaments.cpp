@@ -64,8 +64,13 @@ void draw_ornament_rule(ImDrawList* draw_list, ImVec2 centre, float width, float
 {
     const float x = centre.x, y = centre.y, half = width / 2.0f;
     const ImU32 clear = gold(0.0f), strong = gold(0.8f * alpha);
-    draw_list->AddRectFilledMultiColor(ImVec2(x - half, y), ImVec2(x - 12.0f, y + 1.0f), clear, strong, strong, clear);
-    draw_list->AddRectFilledMultiColor(ImVec2(x + 12.0f, y), ImVec2(x + half, y + 1.0f), strong, clear, clear, strong);
+    // A rule no wider than the diamond's gap has no bars. ImGui would draw the
+    // inverted rectangles all the same, as gold slivers beside the diamond (or,
+    // for a negative width, bars reaching across it).
+    if (half > 12.0f) {
+        draw_list->AddRectFilledMultiColor(ImVec2(x - half, y), ImVec2(x - 12.0f, y + 1.0f), clear, strong, strong, clear);
+        draw_list->AddRectFilledMultiColor(ImVec2(x + 12.0f, y), ImVec2(x + half, y + 1.0f), strong, clear, clear, strong);
+    }
     draw_diamond(draw_list, ImVec2(x, y + 0.5f), gold(alpha), 4.0f);
 }
 

@@ -107,6 +107,15 @@ TEST_F(ui_ornaments, a_rule_too_narrow_for_its_bars_still_draws_its_diamond)
     float widest = 0; // no bar vertex lies outside the diamond's gap
     for (const ImDrawVert& v : list.vertices()) widest = std::max(widest, std::abs(v.pos.x - 50.0f));
     EXPECT_LE(widest, 12.0f);
+
+    // Only the diamond, whatever the width up to the gap: no inverted bar beside it.
+    scratch_draw_list diamond_only;
+    draw_diamond(diamond_only.get(), ImVec2(50, 50.5f), gold(1.0f), 4.0f);
+    for (const float width : {24.0f, 20.0f, 0.0f, -40.0f}) {
+        scratch_draw_list rule;
+        draw_ornament_rule(rule.get(), ImVec2(50, 50), width, 1.0f);
+        EXPECT_EQ(rule->VtxBuffer.Size, diamond_only->VtxBuffer.Size) << width;
+    }
 }
 
 TEST_F(ui_ornaments, outlined_text_draws_eight_outline_copies_a_shadow_and_the_text)
