@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -43,6 +45,70 @@ TEST(window_frame_target, caps_by_focus_and_iconified)
             << "iconified " << r.iconified << " focused " << r.focused << " caps " << r.foreground << "/"
             << r.background;
     }
+}
+
+// A clock that moves on half a millisecond each time it is read.
+double fake_seconds = 0.0;
+int fake_reads = 0;
+double fake_clock()
+{
+    ++fake_reads;
+    fake_seconds += 0.0005;
+    return fake_seconds;
+}
+
+TEST(window_frame_limiter, returns_at_the_first_reading_past_the_target)
+{
+    struct row {
+        double target;
+        int reads; // the reading at or past start + target is the last
+    };
+    const row rows[] = {
+        {0.0, 1},    // no limit: one look
+        {0.0012, 3}, // under 2 ms left from the start: yields only
+        {0.0031, 7}, // sleeps first (the real sleep does not move this clock), then yields
+    };
+    for (const row& r : rows) {
+        fake_seconds = 10.0;
+        fake_reads = 0;
+        zorl::limit_frame(r.target, 10.0, fake_clock);
+        EXPECT_EQ(fake_reads, r.reads) << "target " << r.target;
+        EXPECT_GE(fake_seconds - 10.0, r.target - 1e-9) << "target " << r.target;
+    }
+}
+
+// Start-up failures throw the window's own texts. The window is made by hand here:
+// GLFW must start afresh, first without a display.
+std::string start_failure(int width, int height)
+{
+    try {
+        zorl::window_glfw window(width, height, "zorl start test");
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(gl_window_start, failures_throw_the_fatal_texts)
+{
+    zorl::test::gl_context::release();
+    glfwTerminate();
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    setenv("DISPLAY", ":4095", 1); // no X server there
+    EXPECT_EQ(start_failure(320, 240), "fatal_error: could not initialize glfw. error code: 0");
+    if (display) setenv("DISPLAY", kept.c_str(), 1);
+    else unsetenv("DISPLAY");
+    glfwTerminate();
+
+    if (!glfwInit()) {
+        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no display";
+        GTEST_SKIP() << "no display";
+    }
+    // GLFW refuses a window of no size; with no context current GLEW finds no GL
+    // version (its error 1).
+    EXPECT_EQ(start_failure(0, 0), "fatal_error: could not initialize glew. error code: 1");
+    glfwTerminate();
 }
 
 TEST(window_monitor, centre_picks_first_monitor_holding_it)
