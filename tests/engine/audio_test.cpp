@@ -293,6 +293,27 @@ TEST_F(audio_disk, missing_and_broken_files_are_reported_once)
     EXPECT_EQ(player.wanted_music(), "");
 }
 
+TEST_F(audio_disk, a_device_that_cannot_open_is_reported_and_the_next_player_starts)
+{
+    setenv("SDL_DISKAUDIOFILE", (dir_ / "no_such_folder" / "mix.raw").string().c_str(), 1);
+    testing::internal::CaptureStdout();
+    {
+        zorl::audio player;
+        EXPECT_FALSE(player.ready());
+        EXPECT_EQ(player.play_sound(fixture("tone.wav", 1000, 441), false, 1.0f, 0.0f), 0u);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\x1b[31maudio: could not open a device:,", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+
+    // A later player with a device it can open starts and says so.
+    setenv("SDL_DISKAUDIOFILE", mix_file_.c_str(), 1);
+    testing::internal::CaptureStdout();
+    zorl::audio player;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[32maudio: ready\x1b[0m\n");
+    EXPECT_TRUE(player.ready());
+}
+
 TEST_F(audio_disk, without_a_device_everything_is_silent)
 {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
