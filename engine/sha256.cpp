@@ -184,6 +184,7 @@ void sha256::update(const void* data, size_t n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     total += n;
+    if (n == 0) return; // data may then be null, which memcpy must never see
     if (buffered > 0) {
         const size_t take = std::min<size_t>(n, 64 - buffered);
         std::memcpy(block + buffered, bytes, take);

@@ -55,6 +55,7 @@ TEST(sha256, feeding_in_pieces_matches_one_update)
             context.update(message.data() + at, std::min(piece, message.size() - at));
         }
         context.update(message.data(), 0);
+        context.update(nullptr, 0); // an empty buffer may have no storage at all
         EXPECT_EQ(context.hex_digest(), whole) << "pieces of " << piece;
     }
 }
