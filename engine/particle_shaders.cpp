@@ -125,7 +125,9 @@ void main()
             float height = R * 1.5 * (1.0 - (k + along) / legs);
             local = vec3(sideways.x, height, sideways.y);
         }
-        float strikes = S >= hash3(strike * 3.7).x ? 1.0 : 0.0;
+        // S is the chance of a strike in this lifetime. Strictly above the hash: the
+        // first strike's hash is exactly 0, and with >= a chance of 0 would strike then.
+        float strikes = S > hash3(strike * 3.7).x ? 1.0 : 0.0;
         size *= (0.55 + r.x * 0.45) * strikes;
     } else if (u_style == 7) {
         float slot = i / N * TWO_PI;

@@ -195,6 +195,31 @@ TEST_F(gl_particle_shaders, a_once_burst_shows_nothing_after_its_last_particle_d
     EXPECT_EQ(lit(after), 0);
 }
 
+// The arc's speed is the chance of a strike in a lifetime: 0 never strikes, 1 always.
+TEST_F(gl_particle_shaders, the_arc_strikes_with_its_speed_as_the_chance)
+{
+    zorl::test::framebuffer target(width, height);
+    const scene_camera camera;
+    for (float chance : {0.0f, 1.0f}) {
+        zorl::particle_emitter emitter;
+        emitter.set_style(6);
+        emitter.set_speed(chance);
+        emitter.set_radius(1.5f);
+        emitter.set_size(0.4f);
+        long lit = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            draw_emitter(emitter, camera, 0.9f);
+            const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+            lit += std::count_if(pixels.begin(), pixels.end(), [](rgba8 p) { return brightness(p) > 0; });
+        }
+        if (chance == 0.0f) {
+            EXPECT_EQ(lit, 0);
+        } else {
+            EXPECT_GT(lit, 200);
+        }
+    }
+}
+
 // The orbit's star at (0.25, 0) of its quad: fall about 0.507 where the circle gives 0.25.
 TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
 {
