@@ -190,6 +190,13 @@ TEST_F(gl_window, context_and_state)
     EXPECT_EQ(window->foreground_cap(), 0) << "negative caps are kept as no cap";
     EXPECT_EQ(window->background_cap(), 0);
 
+    glfwMakeContextCurrent(nullptr);
+    window->set_vsync(true); // the swap interval belongs to the window's own context
+    EXPECT_EQ(glfwGetCurrentContext(), window->glfw_window());
+    EXPECT_TRUE(window->vsync());
+    window->set_vsync(false);
+    EXPECT_FALSE(window->vsync());
+
     const double before = window->time();
     window->swap_buffers();
     EXPECT_GE(window->time(), before);
