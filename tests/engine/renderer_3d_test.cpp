@@ -310,6 +310,63 @@ TEST_F(gl_renderer_3d, the_shadow_casters_draw_from_the_light_with_shadows_off)
     EXPECT_FALSE(caster->seen[0].shadows_enabled);
 }
 
+// A context probe that may refuse to cast a shadow.
+class caster_probe : public context_probe {
+public:
+    bool casts_shadow() override { return casts; }
+    bool casts = true;
+    // Draws with the light's matrices and the camera's, in that order.
+    std::pair<int, int> passes(const glm::mat4& light_space) const
+    {
+        int shadow = 0, main = 0;
+        for (const zorl::draw_context& c : seen)
+            (c.view == glm::mat4(1.0f) && c.projection == light_space ? shadow : main) += 1;
+        return {shadow, main};
+    }
+};
+
+TEST_F(gl_renderer_3d, shadow_casters_are_chosen_by_visibility_their_flag_and_the_map_distance_alone)
+{
+    renderer->shadow_map().set_enabled(true);
+    renderer->set_depth_shader(std::make_shared<zorl::shader>("", "", zorl::shader::source_strings));
+    ASSERT_EQ(renderer->shadow_map().distance(), 120.0f);
+    renderer->set_layer(4, {false, 500000.0f});
+    renderer->set_layer(5, {true, 50.0f});
+
+    struct case_ {
+        const char* name;
+        glm::vec3 position;  // the eye is at (0, 0, 5), looking down -z
+        bool casts, visible;
+        int layer, shadow_draws, main_draws;
+    };
+    const case_ cases[] = {
+        {"plain", {0, 0, 0}, true, true, 0, 1, 1},
+        {"no shadow", {0, 0, 0}, false, true, 0, 0, 1},
+        {"hidden", {0, 0, 0}, true, false, 0, 0, 0},
+        // Layers and draw distances do not limit the shadow pass.
+        {"layer off", {0, 0, 0}, true, true, 4, 1, 0},
+        {"beyond the layer's distance", {0, 0, -55}, true, true, 5, 1, 0},
+        {"at the map distance", {0, 0, -115}, true, true, 0, 1, 1},
+        {"beyond the map distance", {0, 0, -115.5f}, true, true, 0, 0, 1},
+    };
+    std::vector<std::shared_ptr<caster_probe>> probes;
+    for (const case_& c : cases) {
+        auto p = std::make_shared<caster_probe>();
+        scene->add_child(p);
+        p->set_position(c.position);
+        p->casts = c.casts;
+        p->set_visible(c.visible);
+        p->set_render_layer(c.layer);
+        probes.push_back(p);
+    }
+    renderer->draw_frame();
+    const glm::mat4 light_space = renderer->shadow_map().last_light_space();
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(probes[i]->passes(light_space), std::make_pair(cases[i].shadow_draws, cases[i].main_draws));
+    }
+}
+
 TEST_F(gl_renderer_3d, only_drawables_with_a_bounding_radius_are_frustum_culled)
 {
     std::vector<std::string> log;
@@ -501,8 +558,9 @@ TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
         fog.banks = {bank_at(c.edge + 10.0f)};
         const auto kept = zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0, 50, 0), everywhere);
         ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_NEAR(kept[0].density, c.density, c.density * 0.02f);
+        }
     }
 
     zorl::fog_settings fog;
