@@ -3,6 +3,7 @@
 #include "engine/camera.h"
 #include "engine/frustum.h"
 #include "engine/mesh_instance_3d.h"
+#include "engine/shader.h"
 #include "engine/sky.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +105,13 @@ TEST(scene_3d, a_drawable_child_keeps_the_scene_alive_until_it_is_removed)
 TEST(scene_3d, the_sky_gets_the_scene_as_container_and_the_scene_shader)
 {
     auto scene = std::make_shared<zorl::scene_3d>();
+    auto program = std::make_shared<zorl::shader>("", "", zorl::shader::source_strings);
+    scene->set_shader(program);
     auto sky = std::make_shared<zorl::sky>(nullptr);
     scene->set_sky(sky);
     EXPECT_EQ(scene->sky(), sky);
     EXPECT_EQ(sky->container(), scene);
+    EXPECT_EQ(sky->shader(), program);
     scene->set_sky(nullptr);
     EXPECT_EQ(scene->sky(), nullptr);
     sky->set_container(nullptr);
