@@ -128,6 +128,22 @@ TEST_F(gl_zorl, runs_the_loop_with_the_splash_over_the_game_interface_until_clos
     EXPECT_NEAR(beside.r, 128.0f * (1.0f - alpha), 2.5f) << beside;
 }
 
+TEST_F(gl_zorl, with_no_interface_callback_the_splash_is_drawn_alone)
+{
+    zorl::zorl engine(window);
+    window->on_draw_ui = nullptr;
+    int frames = 0;
+    window->on_update = [&](float) {
+        if (++frames == 3)
+            window->close();
+    };
+    engine.run();
+    EXPECT_EQ(frames, 3);
+    ASSERT_NE(engine.splash_overlay(), nullptr);
+    EXPECT_EQ(engine.splash_overlay()->duration(), 2.2f);
+    EXPECT_GT(engine.splash_overlay()->elapsed(), 0.0f);
+}
+
 TEST_F(gl_zorl, without_a_splash_the_interface_callback_is_left_alone)
 {
     zorl::zorl engine(window);
