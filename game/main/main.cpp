@@ -1,19 +1,17 @@
-// The client's entry point. Until the game's start-up takes over, it makes the
-// engine object, whose run shows the engine's splash and runs the main loop until
-// the window is closed.
-#include "engine/zorl.h"
+// The client's entry point: hands over to play at once. An engine that cannot start
+// leaves play by an exception; its message goes to standard error and the process
+// ends with a non-zero status.
+#include "game/main/play.h"
 
 #include <exception>
 #include <iostream>
 
-int main()
+int main(int argc, char** argv)
 {
     try {
-        zorl::zorl engine(1280, 800, "Vessarine Vevoze");
-        engine.run();
+        return vessarine::play(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;
     }
-    return 0;
 }
