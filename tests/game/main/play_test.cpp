@@ -2,11 +2,16 @@
 // prints, the single-copy rule and how it ends.
 #include "game/data/container_writer.h"
 #include "tests/game/main/client_process.h"
+#include "tests/support/gl_context.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -15,6 +20,9 @@ using vessarine::test::client_process;
 using std::chrono::seconds;
 
 const std::string bundles_line = "\x1b[32mvessarine-vevoze: assets from their bundles\x1b[0m\n";
+const std::string refusal = "vessarine-vevoze: already running on this computer\n";
+// Printed once the engine, its shaders, the scene and the renderer's settings exist.
+const std::string running_line = "vessarine-vevoze: drawing props to,";
 const std::string pack_line = "\x1b[32mvessarine-vevoze: game data from data.pak\x1b[0m\n";
 
 // A quest document the quest loader reports by name (a words_only that is not true
@@ -30,6 +38,59 @@ std::string read_file(const fs::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The X screen as xwd dumps it (its own format: a big-endian header, a colour table,
+// then the pixels in the byte order the header names). Empty when xwd fails.
+struct screen_image {
+    int width = 0, height = 0;
+    std::vector<zorl::test::rgba8> pixels; // rows from the top
+    zorl::test::rgba8 at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+std::optional<screen_image> grab_screen()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return std::nullopt;
+    const std::string command = std::string("xwd -root -silent -display '") + display + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string dump;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) dump.append(chunk, got);
+    if (::pclose(pipe) != 0 || dump.size() < 100) return std::nullopt;
+
+    const auto u32 = [&](std::size_t at, bool msb_first) {
+        const auto b = [&](std::size_t i) { return std::uint32_t(std::uint8_t(dump[at + i])); };
+        return msb_first ? b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3) : b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
+    };
+    const auto field = [&](int index) { return u32(std::size_t(index) * 4, true); };
+    const std::uint32_t header_size = field(0), format = field(2), width = field(4), height = field(5);
+    const std::uint32_t byte_order = field(7), bits_per_pixel = field(11), bytes_per_line = field(12);
+    const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+    const std::uint32_t colours = field(19);
+    const std::size_t data = std::size_t(header_size) + std::size_t(colours) * 12;
+    if (format != 2 || bits_per_pixel != 32 || dump.size() < data + std::size_t(bytes_per_line) * height) {
+        return std::nullopt; // only the 24-bit true-colour screens the tests run on
+    }
+    const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+        if (mask == 0) return std::uint8_t(0);
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        return std::uint8_t((pixel & mask) >> shift);
+    };
+    screen_image image;
+    image.width = int(width);
+    image.height = int(height);
+    image.pixels.resize(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = u32(data + std::size_t(y) * bytes_per_line + std::size_t(x) * 4, byte_order == 1);
+            image.pixels[std::size_t(y) * width + x] = {channel(pixel, masks[0]), channel(pixel, masks[1]),
+                                                       channel(pixel, masks[2]), 255};
+        }
+    }
+    return image;
 }
 
 // Started from a working directory that holds nothing, with plain files, bundles or
@@ -75,6 +136,113 @@ TEST(client_start, finds_its_data_beside_the_executable)
             }
         }
     }
+}
+
+TEST(client_start, a_second_copy_is_refused_while_the_first_runs)
+{
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    client_process first(program, dir.path(), dir / "config");
+    ASSERT_TRUE(first.wait_for_output(running_line)) << first.out() << first.err();
+
+    client_process second(program, dir.path(), dir / "config");
+    const auto refused = second.finish();
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.err, refusal);
+    EXPECT_EQ(refused.out, "") << "the refused copy opened no window and read no data";
+
+    EXPECT_TRUE(first.running()) << "the first copy was disturbed";
+    first.send(SIGTERM);
+    EXPECT_EQ(first.finish().status, 0);
+}
+
+TEST(client_start, an_engine_that_cannot_start_ends_the_process_with_its_message)
+{
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    client_process client(program, dir.path(), dir / "config", {"DISPLAY", "WAYLAND_DISPLAY"});
+    const auto end = client.finish();
+    EXPECT_GT(end.status, 0) << "a failed start must not look like a normal end";
+    EXPECT_NE(end.err.find("fatal_error: could not initialize glfw"), std::string::npos) << end.err;
+    EXPECT_EQ(end.out.find(running_line), std::string::npos);
+}
+
+// SIGTERM and SIGINT ask the window to close; the run then ends as after a close by
+// the player: status 0, nothing of the process left, the settings file untouched.
+TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
+{
+    const struct {
+        const char* name;
+        int signal_number;
+        const char* settings; // settings.json before the run; null for none
+        const char* distances;
+    } cases[] = {
+        {"SIGTERM with settings", SIGTERM, R"({"prop_distance": 12.5, "npc_distance": 0, "monster_distance": 140.25})",
+         "drawing props to,12.5,npcs to,0,monsters to,140.25"},
+        {"SIGINT without settings", SIGINT, nullptr, "drawing props to,220,npcs to,160,monsters to,140"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorl::test::temp_dir dir;
+        const fs::path program = vessarine::test::stage_client(dir / "client");
+        const fs::path settings_file = dir / "config/vessarine/settings.json";
+        if (c.settings) dir.write("config/vessarine/settings.json", c.settings);
+
+        client_process client(program, dir.path(), dir / "config");
+        ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
+        // A few frames of the loop before the request.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(client.running()) << client.err();
+        client.send(c.signal_number);
+        const auto end = client.finish();
+
+        EXPECT_EQ(end.status, 0) << end.err;
+        EXPECT_FALSE(client.left_running()) << "a process of the client outlived it";
+        const std::string line = "\x1b[32mvessarine-vevoze: " + std::string(c.distances) + "\x1b[0m\n";
+        const auto first = end.out.find(line);
+        EXPECT_NE(first, std::string::npos) << end.out;
+        EXPECT_EQ(end.out.find(line, first + 1), std::string::npos) << "printed once";
+        if (c.settings) {
+            EXPECT_EQ(read_file(settings_file), c.settings);
+        } else {
+            EXPECT_FALSE(fs::exists(settings_file));
+        }
+        EXPECT_FALSE(fs::exists(settings_file.string() + ".tmp"));
+    }
+}
+
+// The running client's window on the X screen, saved as test-output/client_window*.png:
+// first while the engine's splash may still show, then once the splash has gone and
+// the 3D renderer's frame (its clear colour, nothing in the scene yet) fills it.
+TEST(client_window, shows_on_the_screen)
+{
+    ASSERT_TRUE(grab_screen()) << "xwd could not dump the X screen";
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    client_process client(program, dir.path(), dir / "config");
+    ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
+
+    // No window manager: the window sits at the screen's top-left corner, 1280 by 800.
+    const zorl::test::rgba8 clear_grey{128, 128, 128, 255};
+    std::optional<screen_image> shot;
+    bool first = true, shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+    while (!shown && std::chrono::steady_clock::now() < deadline && client.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shot = grab_screen();
+        if (!shot || shot->width < 1280 || shot->height < 800) continue;
+        if (first) zorl::test::save_png("client_window_start", shot->width, shot->height, shot->pixels);
+        first = false;
+        shown = true;
+        for (const auto [x, y] : {std::pair{640, 400}, {20, 20}, {1260, 780}, {640, 40}}) {
+            shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
+        }
+    }
+    ASSERT_TRUE(shot) << "no screenshot";
+    zorl::test::save_png("client_window", shot->width, shot->height, shot->pixels);
+    EXPECT_TRUE(shown) << "the window's middle shows " << shot->at(640, 400);
+    client.send(SIGTERM);
+    EXPECT_EQ(client.finish().status, 0);
 }
 
 } // namespace
