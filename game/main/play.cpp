@@ -1,15 +1,32 @@
 #include "game/main/play.h"
 
 #include "engine/console.h"
+#include "engine/imgui_layer.h"
+#include "engine/renderer_2d.h"
+#include "engine/renderer_3d.h"
+#include "engine/scene_3d.h"
+#include "engine/shader.h"
+#include "engine/third_person_camera.h"
+#include "engine/window_glfw.h"
+#include "engine/zorl.h"
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
+#include "game/main/apply_settings.h"
+#include "game/main/cursors.h"
 #include "game/main/folders.h"
 #include "game/main/settings.h"
 #include "game/main/single_instance_lock.h"
+#include "game/main/ui_fonts.h"
+#include "game/main/ui_picture.h"
+#include "game/main/ui_style.h"
+#include "game/main/window_mode.h"
+
+#include <imgui.h>
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -44,6 +61,11 @@ std::string decimal(float value)
 
 } // namespace
 
+// Everything of the run is a local of this function, declared in the order of
+// creation, so that leaving it destroys all of it in the reverse order: what uses
+// the window, the GL context or ImGui goes before them, and the engine goes last
+// but for the settings and the folder names. Places marked "goes here" keep the
+// order for the parts of the game that join later.
 int play(int, char**)
 {
     // 1. Every relative path below resolves against the executable's folder.
@@ -73,11 +95,107 @@ int play(int, char**)
     // 5. Settings: the user's file, then the distribution's four fixed values over it.
     settings record = load_settings(settings_path());
     overlay_default_settings(record, default_settings_path());
-    const std::string server_host = record.server_host;
-    const std::uint16_t server_port = record.server_port;
+    // The server address of the run, handed to the front screen and the network
+    // client once they exist.
+    [[maybe_unused]] const std::string server_host = record.server_host;
+    [[maybe_unused]] const std::uint16_t server_port = record.server_port;
 
-    // 6. The Steam wrapper is made and started here.
+    // 6. The Steam wrapper, made and started, goes here.
 
+    // 7. The engine: window, GL context and 3D renderer. Its start-up failures leave
+    // play as exceptions.
+    const auto engine = std::make_shared<zorl::zorl>(1280, 800, "Vessarine Vevoze");
+    const std::shared_ptr<zorl::window_glfw> window = engine->window();
+    const std::shared_ptr<zorl::renderer_3d> renderer = engine->renderer();
+
+    // 8. Window: icon, extras, and the mode when it is not the windowed one made.
+    ui::set_window_icon(window->glfw_window(), assets_folder);
+    apply_window_extras(window);
+    if (const int mode = window_mode_from_name(record.window_mode); mode != 0) window->set_window_mode(mode);
+
+    // 9. Shaders; a missing or broken one reports itself and start-up goes on.
+    const auto depth_shader = std::make_shared<zorl::shader>(shader_folder + "/depth_vert.glsl",
+                                                             shader_folder + "/depth_frag.glsl", zorl::shader::source_files);
+    depth_shader->compile();
+    renderer->set_depth_shader(depth_shader);
+    const auto outline_shader = std::make_shared<zorl::shader>(
+        shader_folder + "/outline_vert.glsl", shader_folder + "/outline_frag.glsl", zorl::shader::source_files);
+    outline_shader->compile();
+    renderer->set_outline_shader(outline_shader);
+    const auto default_shader = std::make_shared<zorl::shader>(
+        shader_folder + "/default_vert.glsl", shader_folder + "/default_frag.glsl", zorl::shader::source_files);
+    default_shader->compile();
+
+    // 10. The world scene. Grass, the level record and level scene, the chest field,
+    // the two held items, the skin catalogue, the player's skin effects, the
+    // wardrobe, the statues, the dressed model, the weapon-kind texts and the bag go
+    // here, in that order.
+    const auto world_scene = std::make_shared<zorl::scene_3d>();
+    world_scene->set_shader(default_shader);
+
+    // 11. The item icon cache and the tooltips' icon lookup go here.
+
+    // 12. Cursors.
+    cursors cursor_set(window->glfw_window(), assets_folder);
+
+    // 13-19. The interface records, sound, the world's units and events, the network
+    // client with the data manifest, the effects, the four status materials and the
+    // world-event listener go here, in that order.
+
+    // 20. Camera. The obstruction test over the level's blockers is installed here,
+    // after the ground clearance, once the level scene exists.
+    const auto camera = std::make_shared<zorl::third_person_camera>();
+    camera->set_fov(45.0f);
+    camera->set_near_plane(0.1f);
+    camera->set_far_plane(500.0f);
+    camera->set_distance(15.8f);
+    camera->set_pitch(35.0f);
+    camera->set_target_height(1.0f);
+    camera->set_pitch_limits(-80.0f, 80.0f);
+    camera->set_min_distance(2.0f);
+    camera->set_ground_clearance(0.8f);
+    world_scene->set_camera(camera);
+
+    // 21. Renderer settings.
+    renderer->set_scene(world_scene);
+    apply_render_settings(renderer, record);
+    apply_window_settings(window, record);
+    zorl::console_green({"vessarine-vevoze: drawing props to", decimal(record.prop_distance), "npcs to",
+                         decimal(record.npc_distance), "monsters to", decimal(record.monster_distance)});
+
+    // 22. Interface layer with the game's fonts and theme; only the cursor set
+    // changes the mouse cursor.
+    const auto interface_layer = std::make_shared<zorl::imgui_layer>(window, 330);
+    interface_layer->set_ini_file("");
+    if (ui::load_fonts(assets_folder)) interface_layer->invalidate_device_objects();
+    ui::apply_style();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+
+    // 23-26. The loading screen, the front screen with its previews and stage (and
+    // the saved world clear colour), the server address handed on with the network
+    // thread started, and the other players go here, in that order.
+
+    // 27. The interface renderer. The line overlay over it goes here.
+    const auto interface_renderer =
+        std::make_shared<zorl::renderer_2d>(shader_folder + "/ui_vert.glsl", shader_folder + "/ui_frag.glsl");
+
+    // 28. Input. The key and mouse-button listeners are appended here.
+    const std::shared_ptr<zorl::input_handler_glfw> input = window->input_handler();
+    window->set_cursor_visible(true);
+
+    // 29. Per-frame callbacks. The window holds the update; a reference keeps it from
+    // holding the window in turn. The game's per-frame update joins it here, and the
+    // per-frame interface becomes the window's second draw callback.
+    zorl::window_glfw& frame_window = *window;
+    window->on_update = [&frame_window](float) {
+        if (close_requested) frame_window.close();
+    };
+
+    // 30. Run, with the engine's splash, until the window closes.
+    engine->run();
+
+    // 31. Shutdown: leaving this scope destroys everything above in reverse order.
+    // Nothing is saved.
     return 0;
 }
 

@@ -70,8 +70,11 @@ std::optional<screen_image> grab_screen()
     const std::uint32_t masks[3] = {field(14), field(15), field(16)};
     const std::uint32_t colours = field(19);
     const std::size_t data = std::size_t(header_size) + std::size_t(colours) * 12;
-    if (format != 2 || bits_per_pixel != 32 || dump.size() < data + std::size_t(bytes_per_line) * height) {
-        return std::nullopt; // only the 24-bit true-colour screens the tests run on
+    // Lines may be padded beyond width x pixel bytes: bytes_per_line is the stride.
+    const std::uint32_t pixel_bytes = bits_per_pixel / 8;
+    if (format != 2 || (pixel_bytes != 3 && pixel_bytes != 4) || std::size_t(pixel_bytes) * width > bytes_per_line ||
+        dump.size() < data + std::size_t(bytes_per_line) * height) {
+        return std::nullopt; // only the true-colour screens the tests run on
     }
     const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
         if (mask == 0) return std::uint8_t(0);
@@ -85,7 +88,12 @@ std::optional<screen_image> grab_screen()
     image.pixels.resize(std::size_t(width) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = u32(data + std::size_t(y) * bytes_per_line + std::size_t(x) * 4, byte_order == 1);
+            const std::size_t at = data + std::size_t(y) * bytes_per_line + std::size_t(x) * pixel_bytes;
+            std::uint32_t pixel = 0;
+            for (std::uint32_t i = 0; i < pixel_bytes; ++i) {
+                const std::uint32_t byte = std::uint8_t(dump[at + i]);
+                pixel |= byte_order == 1 ? byte << (8 * (pixel_bytes - 1 - i)) : byte << (8 * i);
+            }
             image.pixels[std::size_t(y) * width + x] = {channel(pixel, masks[0]), channel(pixel, masks[1]),
                                                        channel(pixel, masks[2]), 255};
         }
@@ -114,6 +122,7 @@ TEST(client_start, finds_its_data_beside_the_executable)
         SCOPED_TRACE(c.name);
         zorl::test::temp_dir dir;
         const fs::path program = vessarine::test::stage_client(dir / "client");
+        fs::remove(dir / "client/assets/quests"); // a folder of its own, not the staged one
         dir.write("client/assets/quests/quests.json", quests_marked("from_disk"));
         const std::string entry = "assets/quests/quests.json";
         if (c.bundles) {
@@ -234,7 +243,7 @@ TEST(client_window, shows_on_the_screen)
         if (first) zorl::test::save_png("client_window_start", shot->width, shot->height, shot->pixels);
         first = false;
         shown = true;
-        for (const auto [x, y] : {std::pair{640, 400}, {20, 20}, {1260, 780}, {640, 40}}) {
+        for (const auto& [x, y] : {std::pair{640, 400}, {20, 20}, {1260, 780}, {640, 40}}) {
             shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
         }
     }
