@@ -45,6 +45,7 @@ public:
     // Sets the GL state every frame relies on (depth test less-or-equal, alpha
     // blending) and replaces the window's first draw callback with draw_frame.
     explicit renderer_3d(std::shared_ptr<window_glfw> window);
+    // Deletes the fog-noise texture and the two timer queries; needs the GL context.
     virtual ~renderer_3d();
     renderer_3d(const renderer_3d&) = delete;
     renderer_3d& operator=(const renderer_3d&) = delete;
