@@ -144,6 +144,32 @@ TEST_F(gl_model_gltf, surfaces_from_materials)
     EXPECT_FALSE(m->primitives()[3].mesh->texture());
 }
 
+TEST_F(gl_model_gltf, an_image_without_pixels_is_reported_once_and_drawn_untextured)
+{
+    // The reader lets a model whose external image is missing load with an empty image:
+    // both primitives using it come out untextured, with one red line for the image.
+    zorl::test::temp_dir dir;
+    gltf_writer w;
+    const int p = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    const nlohmann::json textured = {{"attributes", {{"POSITION", p}}}, {"material", 0}};
+    w.doc["meshes"] = {{{"name", "a"}, {"primitives", {textured, textured}}}};
+    w.doc["materials"] = {{{"name", "painted"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+    w.doc["images"] = {{{"uri", "missing.png"}}};
+    w.doc["textures"] = {{{"source", 0}}};
+    w.node({{"mesh", 0}});
+    testing::internal::CaptureStdout();
+    const auto m = std::make_shared<zorl::model_gltf>(dir.write("m.gltf", w.gltf()).string());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string line = "model_gltf: image,0,could not be decoded";
+    const auto first = printed.find(line);
+    ASSERT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(line, first + 1), std::string::npos) << printed;
+    ASSERT_EQ(m->primitives().size(), 2u);
+    EXPECT_FALSE(m->primitives()[0].mesh->texture());
+    EXPECT_FALSE(m->primitives()[1].mesh->texture());
+    EXPECT_EQ(m->primitives()[1].mesh->material()->name(), "painted");
+}
+
 TEST_F(gl_model_gltf, files_that_cannot_be_loaded_throw)
 {
     zorl::test::temp_dir dir;
