@@ -3,43 +3,12 @@
 // animated character. Also counts heap allocations per advance, which should be zero.
 #include "engine/model/animator.h"
 
+#include "bench/alloc_counter.h"
 #include "tests/support/humanoid_rig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-// The counting operator new and its deletes come as a set; GCC cannot see that free here
-// always pairs with the malloc above.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -79,7 +48,7 @@ void animator_advance(benchmark::State& state)
     zorl::animator a(skeleton, {clip});
     a.play("busy", true);
     a.advance(1.0f / 60.0f); // warm-up: every list at its size
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         a.advance(1.0f / 60.0f);
         benchmark::DoNotOptimize(a.joint_matrix(10));
@@ -87,7 +56,7 @@ void animator_advance(benchmark::State& state)
     state.counters["joints"] = static_cast<double>(skeleton->joints.size());
     state.counters["channels"] = static_cast<double>(clip->channels.size());
     state.counters["allocs_per_advance"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(animator_advance)->Unit(benchmark::kMicrosecond);
 

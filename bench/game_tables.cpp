@@ -7,27 +7,9 @@
 #include "game/data/monster_clips.h"
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
+#include "bench/alloc_counter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -35,9 +17,9 @@ template <typename lookup>
 void measure(benchmark::State& state, lookup&& find)
 {
     find();
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) benchmark::DoNotOptimize(find());
-    state.counters["allocs_per_call"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_call"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 
 void item_lookup(benchmark::State& state)

@@ -9,33 +9,10 @@
 #include "engine/multimesh_3d.h"
 #include "engine/multimesh_instance_3d.h"
 #include "engine/shader.h"
+#include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// GCC cannot see that the replaced operator new below comes from malloc too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -60,14 +37,14 @@ void record_frames(benchmark::State& state, std::vector<std::shared_ptr<zorl::re
             object->draw(list, context);
     };
     frame();  // the first frame grows the list
-    const long long before = allocations.load();
+    const long long before = bench::allocations.load();
     long long frames = 0;
     for (auto _ : state) {
         frame();
         benchmark::DoNotOptimize(list.commands().data());
         ++frames;
     }
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - before) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
     state.counters["commands_per_frame"] = static_cast<double>(list.commands().size());
 }
 

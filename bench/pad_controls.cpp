@@ -5,29 +5,9 @@
 // label the eight bar slots, as a peer.
 #include "game/main/key_bindings.h"
 #include "game/main/pad_controls.h"
+#include "bench/alloc_counter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// Every allocation in this program is counted; the replacements pair malloc with
-// free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -40,7 +20,7 @@ void pad_update(benchmark::State& state)
     // Warm-up: every button pressed once, so the action list has grown.
     for (bool& button : pad.buttons) button = true;
     controls.update(pad, 0.016f);
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         ++frame;
         pad.axes[0] = float(frame % 7) / 7.0f;
@@ -51,21 +31,21 @@ void pad_update(benchmark::State& state)
         controls.update(pad, 0.016f);
         benchmark::DoNotOptimize(controls.reading());
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(pad_update);
 
 void bar_slot_labels(benchmark::State& state)
 {
     const vessarine::saved_bindings saved = {{"slot_1", 81}, {"target", 70}};
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         const auto bindings = vessarine::bound_keys(saved);
         for (int action = 0; action < 8; ++action) {
             benchmark::DoNotOptimize(vessarine::key_name(vessarine::key_for(bindings, action)));
         }
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(bar_slot_labels);
 

@@ -14,6 +14,7 @@
 #include "engine/renderer_2d.h"
 #include "engine/texture.h"
 
+#include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
 
 #include <GL/glew.h>
@@ -22,26 +23,8 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 bool skip_draws = false;
@@ -109,14 +92,14 @@ void renderer_frame(benchmark::State& state, kind k, bool draw)
     };
     frame(); // warm-up
     glFinish();
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         frame();
         glFinish(); // the GPU's share is not left queued for the next frame
     }
     skip_draws = false;
     state.counters["draw_calls"] = double(ui.last_draw_calls());
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
     state.counters["shapes"] = benchmark::Counter(double(shapes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -218,13 +201,13 @@ void imdrawlist_frame(benchmark::State& state, kind k, bool submit)
         }
     };
     frame(); // warm-up: the buffers grow once
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) frame();
     if (submit) gl_side->ui.end();
     int draws = 0;
     for (const ImDrawCmd& cmd : list.CmdBuffer) draws += cmd.ElemCount > 0 ? 1 : 0;
     state.counters["draw_calls"] = draws;
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
     state.counters["shapes"] = benchmark::Counter(double(shapes), benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -11,35 +11,12 @@
 #include "engine/renderer_3d.h"
 #include "engine/scene_3d.h"
 #include "engine/shader.h"
+#include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// GCC cannot see that the replaced operator new below comes from malloc too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,9 +57,9 @@ void renderer_frame(benchmark::State& state)
     glFinish();
     long long allocated = 0, frames = 0;
     for (auto _ : state) {
-        const long long before = allocations.load();
+        const long long before = bench::allocations.load();
         renderer.render(scene, false);
-        allocated += allocations.load() - before;
+        allocated += bench::allocations.load() - before;
         ++frames;
         state.PauseTiming();
         glFinish();

@@ -10,29 +10,11 @@
 #include "game/main/ui_widgets.h"
 #include "game/main/ui_window.h"
 
+#include "bench/alloc_counter.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,13 +79,13 @@ void run(benchmark::State& state)
         frame();
         imgui.end();
     }
-    const long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         imgui.begin();
         frame();
         imgui.end();
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
     release_title_logo();
 }
 
