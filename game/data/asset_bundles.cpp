@@ -70,14 +70,23 @@ std::optional<std::string> read_range(const std::string& path, uint64_t offset, 
     }
 }
 
+// An index number taken as unsigned 64-bit: a negative integer wraps, a fraction is
+// cut. Such an entry is kept, and a read it sends past the file gives no value. A
+// non-number, or a fraction that no u64 holds, is a fault of the index.
 bool as_u64(const nlohmann::json& value, uint64_t& out)
 {
     if (value.is_number_unsigned()) {
         out = value.get<uint64_t>();
         return true;
     }
-    if (value.is_number_integer() && value.get<int64_t>() >= 0) {
+    if (value.is_number_integer()) {
         out = uint64_t(value.get<int64_t>());
+        return true;
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!(number >= 0 && number < 18446744073709551616.0)) return false;
+        out = uint64_t(number);
         return true;
     }
     return false;
@@ -92,8 +101,7 @@ bool take_index_entry(const nlohmann::json& item, const std::string& bundle, uin
     bundle_entry entry{bundle, 0, 0};
     uint64_t offset = 0;
     if (!as_u64(item[1], offset) || !as_u64(item[2], entry.size)) return false;
-    if (offset > UINT64_MAX - data_start) return false;
-    entry.offset = data_start + offset;
+    entry.offset = data_start + offset; // wraps like the offset itself; read checks the range
     const std::string& name = item[0].get_ref<const std::string&>();
     if (!container_name_stays_inside(name)) return false;
     out.emplace_back(name, std::move(entry));

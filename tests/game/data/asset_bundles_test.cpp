@@ -176,7 +176,8 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
         {"files a string", frame("{\"files\":\"x\"}")},
         {"entry not an array", frame("{\"files\":[{\"name\":\"assets/a\"}]}")},
         {"entry too short", frame("{\"files\":[[\"assets/a\",0]]}")},
-        {"negative offset", frame("{\"files\":[[\"assets/a\",-1,2]]}")},
+        {"offset no u64 holds", frame("{\"files\":[[\"assets/a\",1e30,2]]}")},
+        {"negative fraction", frame("{\"files\":[[\"assets/a\",-0.5,2]]}")},
         {"name a number", frame("{\"files\":[[7,0,2]]}")},
         {"climbs out", frame("{\"files\":[[\"assets/../../etc/passwd\",0,4]]}")},
         {"absolute", frame("{\"files\":[[\"/etc/passwd\",0,4]]}")},
@@ -201,6 +202,25 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(vessarine::read_asset("assets/good.txt"), "good");
     EXPECT_EQ(vessarine::list_assets("assets").size(), size_t(file) + 2) << "the bundle files and good.txt";
+}
+
+// Index numbers are unsigned 64-bit: a negative offset wraps (here to the index's last
+// byte), a fraction is cut, and a size of -1 runs past the file; the bundle and its
+// other entries stay.
+TEST_F(asset_bundles_test, index_numbers_are_taken_as_unsigned)
+{
+    const std::string index = R"({"files":[["assets/good.txt",0,4],["assets/neg.txt",-1,2],)"
+                              R"(["assets/cut.txt",1.9,2],["assets/big.txt",0,-1]]})";
+    const std::string file = vessarine::frame_asset_bundle(index, "data");
+    game.write("assets/numbers.vsa", file);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(vessarine::read_asset("assets/good.txt"), "data");
+    EXPECT_EQ(vessarine::read_asset("assets/neg.txt"), file.substr(15 + index.size(), 2));
+    EXPECT_EQ(vessarine::read_asset("assets/cut.txt"), "at");
+    EXPECT_FALSE(vessarine::read_asset("assets/big.txt").has_value());
+    EXPECT_TRUE(vessarine::asset_exists("assets/big.txt"));
 }
 
 TEST_F(asset_bundles_test, damaged_entries_read_as_missing)
