@@ -54,6 +54,8 @@ std::string seal_blob(std::string_view plain, bool compress)
 
 std::string seal_blob(std::string_view plain, bool compress, const std::array<uint8_t, 16>& nonce)
 {
+    // The reader refuses a longer stated length; a blob it cannot open is not written.
+    if (plain.size() > sealed_max_plain) throw std::length_error("seal_blob: content over 0x80000000 bytes");
     std::string payload = compress ? zlib_compress(plain) : std::string(plain);
     apply_blob_keystream(nonce, payload.data(), payload.size());
 
@@ -83,8 +85,9 @@ std::string write_asset_bundle(const std::vector<container_entry>& entries, bool
         files.push_back({entry.name, data_area.size(), blob.size()});
         data_area += blob;
     }
-    const std::string index = nlohmann::json{{"files", files}}.dump();
-    return frame_asset_bundle(seal_blob(index, compress), data_area);
+    const std::string index = seal_blob(nlohmann::json{{"files", files}}.dump(), compress);
+    if (index.size() > bundle_max_index) throw std::length_error("write_asset_bundle: index over 0x10000000 bytes");
+    return frame_asset_bundle(index, data_area);
 }
 
 std::vector<container_entry> gather_folder(const std::filesystem::path& folder, const std::string& prefix)
@@ -101,10 +104,13 @@ std::vector<container_entry> gather_folder(const std::filesystem::path& folder, 
 
 std::string write_data_pack(const std::vector<container_entry>& entries)
 {
+    // Counts and name lengths the fields cannot hold would be cut silently.
+    if (entries.size() > pack_max_entries) throw std::length_error("write_data_pack: more than 100000 entries");
     std::string out(pack_magic);
     put_le(out, entries.size(), 4);
     uint64_t offset = 0;
     for (const container_entry& entry : entries) {
+        if (entry.name.size() > 0xffff) throw std::length_error("write_data_pack: a name over 65535 bytes");
         put_le(out, entry.name.size(), 2);
         out += entry.name;
         put_le(out, offset, 8);

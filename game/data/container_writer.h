@@ -37,7 +37,9 @@ std::string write_asset_bundle(const std::vector<container_entry>& entries, bool
 std::vector<container_entry> gather_folder(const std::filesystem::path& folder, const std::string& prefix);
 
 // A whole data pack: the records in the order given, each entry's scrambled bytes
-// laid out back to back in the same order.
+// laid out back to back in the same order. The writers throw std::length_error for
+// what their format cannot hold (over 100000 pack entries, a name over 65535 bytes, a
+// blob over 0x80000000 plain bytes, a bundle index over 0x10000000 bytes).
 std::string write_data_pack(const std::vector<container_entry>& entries);
 
 } // namespace vessarine

@@ -109,6 +109,19 @@ TEST_F(data_pack_test, count_limits)
     EXPECT_FALSE(vessarine::load_data_pak(dir.write("over.pak", over)));
 }
 
+// The longest name the u16 field holds loads back; one byte more, or one entry over
+// the count limit, is refused by the writer instead of being cut into a broken pack.
+TEST_F(data_pack_test, writer_stays_within_the_fields)
+{
+    zorl::test::temp_dir dir;
+    const std::string longest(65535, 'n');
+    ASSERT_TRUE(vessarine::load_data_pak(dir.write("long.pak", vessarine::write_data_pack({{longest, "x"}}))));
+    EXPECT_EQ(pack_contents(), (std::map<std::string, std::string>{{longest, "x"}}));
+
+    EXPECT_THROW(vessarine::write_data_pack({{longest + "n", "x"}}), std::length_error);
+    EXPECT_THROW(vessarine::write_data_pack(std::vector<vessarine::container_entry>(100001)), std::length_error);
+}
+
 TEST_F(data_pack_test, entries_in_the_table_order)
 {
     zorl::test::temp_dir dir;
