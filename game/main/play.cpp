@@ -46,6 +46,8 @@ void close_on_signals()
     struct sigaction action {};
     action.sa_handler = request_close;
     sigemptyset(&action.sa_mask);
+    // Reads and waits that the signal interrupts carry on rather than fail.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
@@ -142,8 +144,9 @@ int play(int, char**)
     // client with the data manifest, the effects, the four status materials and the
     // world-event listener go here, in that order.
 
-    // 20. Camera. The obstruction test over the level's blockers is installed here,
-    // after the ground clearance, once the level scene exists.
+    // 20. Camera. The run's wanted zoom (the distance, 15.8, kept between 3 and 15.8)
+    // joins the per-frame update's values, and the obstruction test over the level's
+    // blockers is installed after the ground clearance, once the level scene exists.
     const auto camera = std::make_shared<zorl::third_person_camera>();
     camera->set_fov(45.0f);
     camera->set_near_plane(0.1f);

@@ -223,35 +223,50 @@ TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
 // The running client's window on the X screen, saved as test-output/client_window*.png:
 // first while the engine's splash may still show, then once the splash has gone and
 // the 3D renderer's frame (its clear colour, nothing in the scene yet) fills it.
-TEST(client_window, shows_on_the_screen)
+// There is no window manager: a window sits at the screen's top-left corner. The
+// window mode from the settings is applied before the first frame.
+TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
 {
+    const std::vector<std::pair<int, int>> inside_windowed = {{640, 400}, {20, 20}, {1260, 780}, {640, 40}};
+    const struct {
+        const char* name;
+        const char* settings;
+        std::vector<std::pair<int, int>> grey; // screen pixels the window covers
+    } cases[] = {
+        {"client_window", nullptr, inside_windowed},
+        {"client_window_windowed", R"({"window_mode": "windowed"})", inside_windowed},
+        {"client_window_borderless", R"({"window_mode": "borderless"})", {{960, 540}, {1900, 1060}, {1900, 20}}},
+    };
     ASSERT_TRUE(grab_screen()) << "xwd could not dump the X screen";
-    zorl::test::temp_dir dir;
-    const fs::path program = vessarine::test::stage_client(dir / "client");
-    client_process client(program, dir.path(), dir / "config");
-    ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
-
-    // No window manager: the window sits at the screen's top-left corner, 1280 by 800.
     const zorl::test::rgba8 clear_grey{128, 128, 128, 255};
-    std::optional<screen_image> shot;
-    bool first = true, shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + seconds(60);
-    while (!shown && std::chrono::steady_clock::now() < deadline && client.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shot = grab_screen();
-        if (!shot || shot->width < 1280 || shot->height < 800) continue;
-        if (first) zorl::test::save_png("client_window_start", shot->width, shot->height, shot->pixels);
-        first = false;
-        shown = true;
-        for (const auto& [x, y] : {std::pair{640, 400}, {20, 20}, {1260, 780}, {640, 40}}) {
-            shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorl::test::temp_dir dir;
+        const fs::path program = vessarine::test::stage_client(dir / "client");
+        if (c.settings) dir.write("config/vessarine/settings.json", c.settings);
+        client_process client(program, dir.path(), dir / "config");
+        ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
+
+        std::optional<screen_image> shot;
+        bool first = true, shown = false;
+        const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+        while (!shown && std::chrono::steady_clock::now() < deadline && client.running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            shot = grab_screen();
+            if (!shot || shot->width < 1920 || shot->height < 1080) continue;
+            if (first) zorl::test::save_png(std::string(c.name) + "_start", shot->width, shot->height, shot->pixels);
+            first = false;
+            shown = true;
+            for (const auto& [x, y] : c.grey) shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
         }
+        ASSERT_TRUE(shot) << "no screenshot of the 1920 by 1080 test screen";
+        zorl::test::save_png(c.name, shot->width, shot->height, shot->pixels);
+        std::ostringstream seen;
+        for (const auto& [x, y] : c.grey) seen << " (" << x << ", " << y << ") " << shot->at(x, y);
+        EXPECT_TRUE(shown) << "not the window's grey everywhere:" << seen.str();
+        client.send(SIGTERM);
+        EXPECT_EQ(client.finish().status, 0);
     }
-    ASSERT_TRUE(shot) << "no screenshot";
-    zorl::test::save_png("client_window", shot->width, shot->height, shot->pixels);
-    EXPECT_TRUE(shown) << "the window's middle shows " << shot->at(640, 400);
-    client.send(SIGTERM);
-    EXPECT_EQ(client.finish().status, 0);
 }
 
 } // namespace
