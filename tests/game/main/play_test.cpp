@@ -207,6 +207,9 @@ TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
 
         EXPECT_EQ(end.status, 0) << end.err;
         EXPECT_FALSE(client.left_running()) << "a process of the client outlived it";
+        // Started from another folder, it still found every shader, font, picture and
+        // cursor beside the executable: nothing was reported missing or broken.
+        EXPECT_EQ(end.out.find("\x1b[31m"), std::string::npos) << end.out;
         const std::string line = "\x1b[32mvessarine-vevoze: " + std::string(c.distances) + "\x1b[0m\n";
         const auto first = end.out.find(line);
         EXPECT_NE(first, std::string::npos) << end.out;
