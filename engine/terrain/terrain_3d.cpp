@@ -300,8 +300,10 @@ bool terrain_3d::raycast(const ray& ray, glm::vec3& hit) const
     float lo = 0.0f, hi = 0.0f;
     bool crossed = false;
     float previous = 0.0f;
-    for (int k = 1;; ++k) {
-        const float t = static_cast<float>(k) * 0.35f;
+    // The parameter grows by 0.35 a step, added each time: the float sums drift
+    // from k * 0.35 by up to a tenth over the march, and these are the points
+    // where the ground is tested.
+    for (float t = 0.35f;; t += 0.35f) {
         if (t >= 2000.0f)
             return false;
         if (static_cast<double>(previous) > leave)

@@ -25,14 +25,14 @@ std::shared_ptr<zorl::terrain_3d> small_sculpted()
     return t;
 }
 
-// The ray cast exactly as the ground defines it, with no shortcuts.
+// The ray cast exactly as the ground defines it, with no shortcuts: the ray
+// parameter starts at 0.35 and grows by 0.35 a step, added each time.
 bool reference_raycast(const zorl::terrain_3d& t, const zorl::ray& r, glm::vec3& hit)
 {
     const glm::vec3 o = r.origin, d = r.direction;
     bool above = o.y >= t.height_at(o.x, o.z);
     float lo = 0.0f, hi = 0.0f, previous = 0.0f;
-    for (int k = 1;; ++k) {
-        const float s = static_cast<float>(k) * 0.35f;
+    for (float s = 0.35f;; s += 0.35f) {
         if (s >= 2000.0f)
             return false;
         const bool now = o.y + s * d.y >= t.height_at(o.x + s * d.x, o.z + s * d.z);
