@@ -114,6 +114,11 @@ void terrain_3d::set_noise(const terrain_noise& noise)
 
 void terrain_3d::bake_heights()
 {
+    // Samples present are the current source already, and what the mesh shows:
+    // baking the function over them would throw the sculpted ground away while
+    // the mesh still drew it.
+    if (!heights_.empty())
+        return;
     const int n = samples_per_side();
     const float s = step(), h = half();
     std::vector<float> baked(static_cast<std::size_t>(n) * n, 0.0f);

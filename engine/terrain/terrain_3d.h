@@ -100,7 +100,8 @@ public:
     void set_height_function(height_function function);
     void set_noise(const terrain_noise& noise);
     // Evaluates the current source at every sample into the samples; the mesh,
-    // already built from those same values, is left alone.
+    // already built from those same values, is left alone. Samples already
+    // present are kept as they are.
     void bake_heights();
 
     // ---- queries

@@ -137,6 +137,8 @@ TEST_F(gl_terrain_height, sources_switch_in_order)
     EXPECT_EQ(t->heights()[4], 4.0f);
     EXPECT_TRUE(t->set_heights(std::vector<float>(25, 9.0f)));
     EXPECT_EQ(t->height_at(1.0f, 1.0f), 9.0f) << "samples win over the function";
+    t->bake_heights();
+    EXPECT_EQ(t->heights(), std::vector<float>(25, 9.0f)) << "baking keeps sculpted samples";
     t->clear_heights();
     EXPECT_EQ(t->height_at(1.0f, 1.0f), 1.0f) << "and the function comes back";
 
