@@ -20,6 +20,7 @@
 #include "game/main/ui_fonts.h"
 #include "game/main/ui_picture.h"
 #include "game/main/ui_style.h"
+#include "game/main/ui_title_logo.h"
 #include "game/main/window_mode.h"
 
 #include <imgui.h>
@@ -198,7 +199,9 @@ int play(int, char**)
     engine->run();
 
     // 31. Shutdown: leaving this scope destroys everything above in reverse order.
-    // Nothing is saved.
+    // Nothing is saved. The title logo's emblem is the one texture held outside this
+    // scope; it goes now, while the engine's GL context still exists.
+    ui::release_title_logo();
     return 0;
 }
 
