@@ -9,7 +9,7 @@
 #include "engine/texture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
-#include "tests/support/window_test.h"
+#include "tests/support/renderer_test.h"
 
 #include <GL/glew.h>
 
@@ -17,41 +17,15 @@
 
 namespace {
 
-constexpr int width = 320;
-constexpr int height = 240;
-
-class gl_lit_shader : public zorl::test::window_test {
+class gl_lit_shader : public zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
-        window_test::SetUp();
+        renderer_test::SetUp();
         if (!window)
             return;
-        window->width = width;
-        window->height = height;
-        renderer = std::make_shared<zorl::renderer_3d>(window);
         renderer->bloom().set_enabled(false);
-        scene = std::make_shared<zorl::scene_3d>();
-        renderer->set_scene(scene);
-        lit = zorl::test::lit_shader();
     }
-    void TearDown() override
-    {
-        scene.reset();
-        renderer.reset();
-        window_test::TearDown();
-    }
-
-    zorl::test::rgba8 at(const glm::vec3& world)
-    {
-        glm::vec2 p(0.0f);
-        EXPECT_TRUE(scene->camera()->world_to_screen(world, glm::vec2(width, height), p));
-        return zorl::test::read_pixel(int(p.x), int(p.y), height);
-    }
-
-    std::shared_ptr<zorl::renderer_3d> renderer;
-    std::shared_ptr<zorl::scene_3d> scene;
-    std::shared_ptr<zorl::shader> lit;
 };
 
 std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned char b)
@@ -86,12 +60,12 @@ TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weig
     renderer->draw_frame();
     zorl::test::save_framebuffer_png("lit_shader_terrain", width, height);
 
-    const zorl::test::rgba8 west = at({-4.0f, 0.0f, 0.0f});
-    const zorl::test::rgba8 east = at({4.0f, 0.0f, 0.0f});
+    const zorl::test::rgba8 west = pixel_at({-4.0f, 0.0f, 0.0f});
+    const zorl::test::rgba8 east = pixel_at({4.0f, 0.0f, 0.0f});
     EXPECT_GT(int(west.r), int(west.b) + 80) << west;
     EXPECT_GT(int(east.b), int(east.r) + 80) << east;
     // The unpainted west edge takes nothing from the painted east one.
-    const zorl::test::rgba8 west_edge = at({-7.9f, 0.0f, 0.0f});
+    const zorl::test::rgba8 west_edge = pixel_at({-7.9f, 0.0f, 0.0f});
     EXPECT_GT(int(west_edge.r), int(west_edge.b) + 80) << west_edge;
 }
 
@@ -124,10 +98,10 @@ TEST_F(gl_lit_shader, a_fog_bank_hides_what_lies_behind_it)
         int sum = 0, count = 0;
         for (float dy = -1.0f; dy <= 1.0f; dy += 0.25f)
             for (float dx = -0.5f; dx <= 0.5f; dx += 0.25f, ++count)
-                sum += at({x + dx, dy, -4.0f}).r;
+                sum += pixel_at({x + dx, dy, -4.0f}).r;
         return sum / count;
     };
-    EXPECT_EQ(at({3.0f, 0.0f, -4.0f}), (zorl::test::rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(pixel_at({3.0f, 0.0f, -4.0f}), (zorl::test::rgba8{255, 255, 255, 255}));
     EXPECT_LT(mean_red(-3.0f), 200) << "behind the bank";
     EXPECT_GT(mean_red(3.0f), 250) << "beside it";
 }

@@ -8,7 +8,7 @@
 #include "engine/shader.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
-#include "tests/support/window_test.h"
+#include "tests/support/renderer_test.h"
 
 #include <GL/glew.h>
 
@@ -17,9 +17,6 @@
 namespace {
 
 using zorl::test::rgba8;
-
-constexpr int width = 320;
-constexpr int height = 240;
 
 // A box whose eight corners are shared, normals pointing out through the corners, so
 // pushing the vertices out along their normals grows the whole box: a true rim.
@@ -45,33 +42,26 @@ std::shared_ptr<zorl::mesh_3d> round_box(const glm::vec3& colour)
     return std::make_shared<zorl::mesh_3d>(vertices, indices, nullptr);
 }
 
-class gl_outline_passes : public zorl::test::window_test {
+class gl_outline_passes : public zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
-        window_test::SetUp();
+        renderer_test::SetUp();
         if (!window)
             return;
-        window->width = width;
-        window->height = height;
-        renderer = std::make_shared<zorl::renderer_3d>(window);
         renderer->bloom().set_enabled(false);
         renderer->set_clear_colour({0.5f, 0.5f, 0.5f});
         outline = std::make_shared<zorl::shader>("shader/outline_vert.glsl", "shader/outline_frag.glsl",
                                                  zorl::shader::source_files);
         outline->compile();
         renderer->set_outline_shader(outline);
-        lit = zorl::test::lit_shader();
         fresh_scene();
     }
 
     void TearDown() override
     {
-        scene.reset();
-        renderer.reset();
-        lit.reset();
         outline.reset();
-        window_test::TearDown();
+        renderer_test::TearDown();
     }
 
     void fresh_scene()
@@ -95,18 +85,6 @@ protected:
         return instance;
     }
 
-    rgba8 pixel(glm::ivec2 at) { return zorl::test::read_pixel(at.x, at.y, height); }
-
-    glm::ivec2 screen(const glm::vec3& point)
-    {
-        glm::vec2 at(0.0f);
-        EXPECT_TRUE(scene->camera()->world_to_screen(point, glm::vec2(width, height), at));
-        return glm::ivec2(at);
-    }
-
-    std::shared_ptr<zorl::renderer_3d> renderer;
-    std::shared_ptr<zorl::scene_3d> scene;
-    std::shared_ptr<zorl::shader> lit;
     std::shared_ptr<zorl::shader> outline;
 };
 

@@ -12,7 +12,7 @@
 #include "engine/texture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
-#include "tests/support/window_test.h"
+#include "tests/support/renderer_test.h"
 
 #include <GL/glew.h>
 
@@ -25,31 +25,14 @@ namespace {
 
 using zorl::test::rgba8;
 
-constexpr int width = 320;
-constexpr int height = 240;
-
-class gl_renderer_3d : public zorl::test::window_test {
+class gl_renderer_3d : public zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
-        window_test::SetUp();
+        renderer_test::SetUp();
         if (!window)
             return;
-        window->width = width;
-        window->height = height;
-        renderer = std::make_shared<zorl::renderer_3d>(window);
-        scene = std::make_shared<zorl::scene_3d>();
-        renderer->set_scene(scene);
-        lit = zorl::test::lit_shader();
         scene->camera()->set_position({0.0f, 0.0f, 5.0f});
-    }
-
-    void TearDown() override
-    {
-        scene.reset();
-        renderer.reset();
-        lit.reset();
-        window_test::TearDown();
     }
 
     // Unlit by default, so its pixels are exactly its colour.
@@ -63,20 +46,6 @@ protected:
         instance->set_position(position);
         return instance;
     }
-
-    rgba8 pixel(int x, int y) { return zorl::test::read_pixel(x, y, height); }
-
-    // Where a world point lands in the window, top-left origin.
-    glm::ivec2 screen(const glm::vec3& point)
-    {
-        glm::vec2 at(0.0f);
-        EXPECT_TRUE(scene->camera()->world_to_screen(point, glm::vec2(width, height), at));
-        return glm::ivec2(at);
-    }
-
-    std::shared_ptr<zorl::renderer_3d> renderer;
-    std::shared_ptr<zorl::scene_3d> scene;
-    std::shared_ptr<zorl::shader> lit;
 };
 
 const rgba8 grey{128, 128, 128, 255};

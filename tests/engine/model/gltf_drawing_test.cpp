@@ -14,7 +14,7 @@
 #include "tests/support/humanoid_rig.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/paths.h"
-#include "tests/support/window_test.h"
+#include "tests/support/renderer_test.h"
 
 #include <gtest/gtest.h>
 
@@ -24,34 +24,18 @@ namespace {
 
 using zorl::test::rgba8;
 
-constexpr int width = 320;
-constexpr int height = 240;
 const rgba8 grey{128, 128, 128, 255};
 const rgba8 white{255, 255, 255, 255};
 
-class gl_gltf_drawing : public zorl::test::window_test {
+class gl_gltf_drawing : public zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
-        window_test::SetUp();
+        renderer_test::SetUp();
         if (!window) {
             return;
         }
-        window->width = width;
-        window->height = height;
-        renderer = std::make_shared<zorl::renderer_3d>(window);
-        scene = std::make_shared<zorl::scene_3d>();
-        renderer->set_scene(scene);
-        lit = zorl::test::lit_shader();
         scene->camera()->set_fov(0.8f);
-    }
-
-    void TearDown() override
-    {
-        scene.reset();
-        renderer.reset();
-        lit.reset();
-        window_test::TearDown();
     }
 
     std::shared_ptr<zorl::model_gltf> load(const std::string& name, const zorl::test::gltf_writer& w)
@@ -74,17 +58,7 @@ protected:
         return instance;
     }
 
-    rgba8 pixel_at(const glm::vec3& world)
-    {
-        glm::vec2 at(0.0f);
-        EXPECT_TRUE(scene->camera()->world_to_screen(world, glm::vec2(width, height), at));
-        return zorl::test::read_pixel(static_cast<int>(at.x), static_cast<int>(at.y), height);
-    }
-
     zorl::test::temp_dir dir;
-    std::shared_ptr<zorl::renderer_3d> renderer;
-    std::shared_ptr<zorl::scene_3d> scene;
-    std::shared_ptr<zorl::shader> lit;
 };
 
 glm::vec3 joint_position(const zorl::gltf_instance_3d& i, int joint)
