@@ -1,6 +1,6 @@
 #include "game/items/item_enums.h"
 
-#include <iterator>
+#include "game/data/name_table.h"
 
 namespace vessarine {
 
@@ -12,20 +12,13 @@ constexpr const char* kind_names[] = {"misc",  "sword", "axe",   "hammer", "dagg
 constexpr const char* slot_names[] = {"none", "weapon", "offhand", "armor", "ring_left", "ring_right", "necklace"};
 constexpr const char* element_names[] = {"none", "ice", "fire", "lightning", "holy", "shadow"};
 
-template <std::size_t count>
-const char* name_of(const char* const (&names)[count], std::uint8_t value)
-{
-    return value < count ? names[value] : names[0];
-}
+using name_table::name_of;
 
 // The index of the exact name, or 0 when none matches.
 template <std::size_t count>
 std::uint8_t index_of(const char* const (&names)[count], const std::string& text)
 {
-    for (std::uint8_t index = 0; index < count; ++index) {
-        if (text == names[index]) return index;
-    }
-    return 0;
+    return name_table::find(names, text).value_or(0);
 }
 
 } // namespace
@@ -37,13 +30,10 @@ const char* element_name(element value) { return name_of(element_names, static_c
 
 bool parse_rarity_name(const std::string& text, rarity& out)
 {
-    for (std::uint8_t index = 0; index < std::size(rarity_names); ++index) {
-        if (text == rarity_names[index]) {
-            out = static_cast<rarity>(index);
-            return true;
-        }
-    }
-    return false;
+    const auto index = name_table::find(rarity_names, text);
+    if (!index) return false;
+    out = static_cast<rarity>(*index);
+    return true;
 }
 
 rarity rarity_from_string(const std::string& text) { return static_cast<rarity>(index_of(rarity_names, text)); }

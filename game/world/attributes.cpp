@@ -1,5 +1,7 @@
 #include "game/world/attributes.h"
 
+#include "game/data/name_table.h"
+
 namespace vessarine {
 
 namespace {
@@ -10,20 +12,14 @@ constexpr const char* names[] = {"health", "strength", "dexterity", "intelligenc
 
 const char* attribute_name(attribute which)
 {
-    const auto index = static_cast<std::uint8_t>(which);
-    return index < 4 ? names[index] : names[0];
+    return name_table::name_of(names, static_cast<std::uint8_t>(which));
 }
 
 attribute parse_attribute(const std::string& text, bool& ok)
 {
-    for (std::uint8_t index = 0; index < 4; ++index) {
-        if (text == names[index]) {
-            ok = true;
-            return static_cast<attribute>(index);
-        }
-    }
-    ok = false;
-    return attribute::health;
+    const auto index = name_table::find(names, text);
+    ok = index.has_value();
+    return static_cast<attribute>(index.value_or(0));
 }
 
 std::int32_t attributes::get(attribute which) const
