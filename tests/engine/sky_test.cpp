@@ -64,7 +64,7 @@ TEST_F(gl_sky, records_the_program_its_settings_and_one_draw_without_depth_write
     context.projection = glm::perspective(1.0f, 1.5f, 0.1f, 100.0f);
     context.time = 12.5f;
     context.eye_position = {4, 5, 6};
-    context.light.direction = {0, 0, 2};
+    context.light.direction = {0, 0, -2};
     zorl::draw_list list;
     sky.draw(list, context);
     strings lines = zorl::test::describe(list);
@@ -145,6 +145,30 @@ TEST_F(gl_sky, settings_are_sent_with_their_limits)
     sky.draw(list, context);
     EXPECT_EQ(uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
     EXPECT_EQ(uniform_of<float>(list, "u_stars"), 0.5f);
+}
+
+// The light's direction is the way its light travels (as the lit shader and the
+// shadow map take it): the sun stands against it, where the light comes from.
+TEST_F(gl_sky, the_sun_stands_where_the_light_comes_from)
+{
+    zorl::sky sky(std::make_shared<zorl::boxmesh>());
+    const struct {
+        glm::vec3 light;
+        glm::vec3 sun;
+    } rows[] = {
+        {{0, -1, 0}, {0, 1, 0}},  // shining straight down: the sun at the zenith
+        {{0, 0, -1}, {0, 0, 1}},  // an unturned light
+        {{0, -3, 4}, {0, 0.6f, -0.8f}},
+        {{0, 0, 0}, {0, 1, 0}},   // no length: straight up
+    };
+    for (const auto& r : rows) {
+        zorl::draw_context context;
+        context.light.direction = r.light;
+        zorl::draw_list list;
+        sky.draw(list, context);
+        const glm::vec3 sent = uniform_of<glm::vec3>(list, "u_sun_direction").value();
+        EXPECT_LT(glm::length(sent - r.sun), 1e-6f) << r.light.x << " " << r.light.y << " " << r.light.z;
+    }
 }
 
 // At most sixteen banks, each converted as every sender converts it.
@@ -229,7 +253,7 @@ glm::vec3 expected_sky(const zorl::sky_settings& s, const zorl::draw_context& c,
     glm::vec3 colour = up >= 0.0f ? glm::mix(s.horizon, s.zenith, std::pow(up, std::max(0.01f, s.horizon_falloff)))
                                   : glm::mix(s.horizon, s.ground, smoothstep(0.0f, 0.25f, -up));
     const float length = glm::length(c.light.direction);
-    const glm::vec3 sun = length > 0.0f ? c.light.direction / length : glm::vec3(0, 1, 0);
+    const glm::vec3 sun = length > 0.0f ? -c.light.direction / length : glm::vec3(0, 1, 0);
     const glm::vec3 sun_colour = c.light.enabled ? s.sun_color : glm::vec3(0.0f);
     const float a = s.sun_size < 0.05f ? 0.0008726646f : s.sun_size * 0.017453292f;
     const float toward = glm::dot(d, sun);
@@ -388,7 +412,7 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         zorl::draw_context context = r.camera.context();
-        context.light.direction = sun * 3.0f;
+        context.light.direction = -sun * 3.0f;
         context.light.enabled = r.light_on;
         const std::vector<rgba8> pixels = target.draw(sky, context);
         zorl::test::save_png(r.name, width, height, pixels);
@@ -400,15 +424,15 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
     // The plain facts behind those pictures.
     const zorl::sky_settings& s = sky.settings();
     zorl::draw_context up = rows[0].camera.context();
-    up.light.direction = sun;
+    up.light.direction = -sun;
     EXPECT_TRUE(zorl::test::near(centre_pixel(target.draw(sky, up)), as_pixel(s.zenith), 3));
     zorl::draw_context level = rows[1].camera.context();
-    level.light.direction = sun;
+    level.light.direction = -sun;
     const std::vector<rgba8> horizon = target.draw(sky, level);
     EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height / 2) * width + 5)], as_pixel(s.horizon), 3));
     EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height - 1) * width + 5)], as_pixel(s.ground), 3));
     zorl::draw_context at_sun = rows[2].camera.context();
-    at_sun.light.direction = sun;
+    at_sun.light.direction = -sun;
     EXPECT_EQ(centre_pixel(target.draw(sky, at_sun)), (rgba8{255, 255, 255, 255}));
     at_sun.light.enabled = false;
     const rgba8 no_sun = centre_pixel(target.draw(sky, at_sun));
@@ -426,7 +450,7 @@ TEST_F(gl_sky, the_sun_disc_has_the_set_angular_radius)
     sky_target target;
     view camera{{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 8.0f};
     zorl::draw_context context = camera.context();
-    context.light.direction = {0, 0, -1};
+    context.light.direction = {0, 0, 1};
     const std::vector<rgba8> pixels = target.draw(sky, context);
     int inner_dark = 0, outer_lit = 0;
     for (int y = 0; y < height; ++y)
@@ -639,7 +663,7 @@ TEST_F(gl_sky, noon_dusk_and_night)
         SCOPED_TRACE(r.name);
         sky.set_settings(r.look);
         zorl::draw_context context = wide.context();
-        context.light.direction = r.sun;
+        context.light.direction = -r.sun;
         context.light.enabled = r.light_on;
         context.time = 3.0f;
         const std::vector<rgba8> pixels = target.draw(sky, context);
