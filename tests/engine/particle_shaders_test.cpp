@@ -258,6 +258,69 @@ TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
     EXPECT_GT(near_arm, alpha_at(int(arm.x), 63, false) * 255.0f * 1.5f);
 }
 
+// The fragment stage at a particle's very centre (fall 1): each style's fade through
+// the life, the mist's own shade, and how a dark emitter's output differs. Style 1
+// with radius and speed 0 stays on the emitter, so it stands for the plain fade.
+TEST_F(gl_particle_shaders, the_centre_of_a_particle_has_its_styles_life_and_colour)
+{
+    struct row {
+        const char* what;
+        int style;
+        bool dark;
+        float age;  // also the clock, with a lifetime of 1
+        float life;
+    };
+    const float pi = 3.14159265f;
+    const auto smooth = [](float e0, float e1, float x) {
+        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    const row rows[] = {
+        {"plain", 1, false, 0.3f, 0.7f},
+        {"plain, dark", 1, true, 0.3f, 0.7f},
+        {"mist fades in and out", 9, false, 0.3f, std::sin(0.3f * pi)},
+        {"converge, rising", 10, false, 0.3f, smooth(0.0f, 0.45f, 0.3f)},
+        {"converge, dying", 10, false, 0.95f, 1.0f - smooth(0.9f, 1.0f, 0.95f)},
+        {"wave, full", 12, false, 0.3f, 1.0f},
+        {"wave, fading", 12, true, 0.8f, 1.0f - smooth(0.65f, 1.0f, 0.8f)},
+    };
+    zorl::test::framebuffer target(width, height);
+    const scene_camera camera;
+    // Half a pixel right of and below the middle: the centre of pixel (64, 64).
+    const float pixel_world = 6.0f * std::tan(glm::radians(30.0f)) / (width / 2.0f);
+    const glm::vec3 at(0.5f * pixel_world, -0.5f * pixel_world, 0.0f);
+    const glm::vec3 born{1.0f, 0.6f, 0.2f}, dying{0.2f, 0.4f, 1.0f};
+    const float intensity = 0.8f;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        zorl::particle_emitter emitter;
+        emitter.set_count(1);
+        emitter.set_style(r.style);
+        emitter.set_dark(r.dark);
+        emitter.set_radius(0.0f);
+        emitter.set_speed(0.0f);
+        emitter.set_size(3.0f);
+        emitter.set_lifetime(1.0f);
+        emitter.set_intensity(intensity);
+        emitter.set_colours(born, dying);
+        emitter.set_position(at);
+        draw_emitter(emitter, camera, r.age);
+
+        glm::vec3 colour = glm::mix(born, dying, r.age);
+        if (r.style == 9) {
+            const float tone = hash3(0.0f).y;
+            colour *= glm::mix(glm::vec3(0.85f, 0.95f, 1.25f), glm::vec3(1.15f, 0.88f, 1.2f), tone) *
+                      glm::mix(0.6f, 1.45f, tone * 7.31f - std::floor(tone * 7.31f));
+        }
+        // Over black: added with source alpha, or painted with its alpha.
+        const glm::vec3 want = r.dark ? colour * (r.life * intensity) : colour * intensity * (r.life * r.life);
+        const rgba8 got = zorl::test::read_pixel(64, 64, height);
+        const int channels[3] = {got.r, got.g, got.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(channels[c], std::clamp(want[c], 0.0f, 1.0f) * 255.0f, 3.0f) << "channel " << c;
+    }
+}
+
 // Every style, a stream of 64 at three clock readings, side by side in one picture.
 // A style outside 0 .. 12 moves as the spark.
 TEST_F(gl_particle_shaders, gallery_of_every_style)
