@@ -41,19 +41,8 @@ struct gl_setup {
 
     gl_setup()
     {
-        const std::vector<std::uint8_t> image = zorl::fog_noise_image();
-        glGenTextures(1, &noise);
         glActiveTexture(GL_TEXTURE13);
-        glBindTexture(GL_TEXTURE_2D, noise);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, zorl::fog_noise_size, zorl::fog_noise_size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     image.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        noise = zorl::make_fog_noise_texture();
         glActiveTexture(GL_TEXTURE0);
         glGenQueries(1, &query);
         glEnable(GL_DEPTH_TEST);

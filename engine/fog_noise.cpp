@@ -1,5 +1,7 @@
 #include "engine/fog_noise.h"
 
+#include <GL/glew.h>
+
 #include <cmath>
 
 namespace zorl {
@@ -58,6 +60,23 @@ std::vector<std::uint8_t> fog_noise_image()
         }
     }
     return pixels;
+}
+
+std::uint32_t make_fog_noise_texture()
+{
+    const std::vector<std::uint8_t> image = fog_noise_image();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fog_noise_size, fog_noise_size, 0, GL_RED, GL_UNSIGNED_BYTE, image.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return id;
 }
 
 } // namespace zorl

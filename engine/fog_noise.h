@@ -13,4 +13,9 @@ inline constexpr int fog_noise_size = 2048;  // pixels a side
 // fog_noise_size squared bytes, row 0 first; identical on every run.
 std::vector<std::uint8_t> fog_noise_image();
 
+// Uploads fog_noise_image as a repeating, mipmapped, linearly filtered one-channel
+// texture and leaves it bound on the active unit. Needs a current GL context; the
+// caller owns the returned texture id.
+std::uint32_t make_fog_noise_texture();
+
 } // namespace zorl

@@ -283,20 +283,10 @@ void renderer_3d::render_to_texture(const std::shared_ptr<scene_3d>& scene, rend
 
 void renderer_3d::make_fog_noise()
 {
-    const std::vector<std::uint8_t> image = fog_noise_image();
     // Made on unit 0, whose binding every surface draw sets anyway: the unit left
     // active here may be the shadow map's, just bound for this frame.
     glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &fog_noise_);
-    glBindTexture(GL_TEXTURE_2D, fog_noise_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fog_noise_size, fog_noise_size, 0, GL_RED, GL_UNSIGNED_BYTE, image.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    fog_noise_ = make_fog_noise_texture();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
