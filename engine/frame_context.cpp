@@ -23,19 +23,7 @@ draw_context renderer_3d::collect(const std::shared_ptr<scene_3d>& scene)
 
     context.viewport_size = scene->viewport_size();
     const float aspect = context.viewport_size.y > 0.0f ? context.viewport_size.x / context.viewport_size.y : 1.0f;
-
-    // The field of view is used as radians exactly as the camera stores it.
-    const float far = camera->far_plane();
-    const float near = camera->near_plane();
-    const float t = std::tan(camera->fov() * 0.5f);
-    glm::mat4 projection(0.0f);
-    projection[0][0] = 1.0f / (aspect * t);
-    projection[1][1] = 1.0f / t;
-    projection[2][2] = -(far + near) / (far - near);
-    projection[2][3] = -1.0f;
-    projection[3][2] = -(2.0f * far * near) / (far - near);
-    context.projection = projection;
-
+    context.projection = camera->projection_matrix(aspect);
     context.view = camera->view_matrix();
     context.eye_position = camera->position();
     context.time = time_;
