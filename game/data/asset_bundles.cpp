@@ -4,6 +4,7 @@
 #include "game/data/asset_source.h"
 #include "game/data/byte_reader.h"
 #include "game/data/container_names.h"
+#include "game/data/lower_ascii.h"
 #include "game/data/sealed_blob.h"
 
 #include <nlohmann/json.hpp>
@@ -30,14 +31,6 @@ struct bundle_entry {
 };
 
 using indexed_entries = std::vector<std::pair<std::string, bundle_entry>>;
-
-std::string fold_case(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
-}
 
 bool begins_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -200,7 +193,7 @@ bool bundled_assets::open(const std::string& assets_folder)
     }
 
     // Of several names that fold alike, the first byte-wise keeps the folded key.
-    for (const auto& [name, entry] : index_) lower_case_.emplace(fold_case(name), name);
+    for (const auto& [name, entry] : index_) lower_case_.emplace(lower_ascii(name), name);
     return !index_.empty();
 }
 
@@ -209,7 +202,7 @@ const bundle_entry* bundled_assets::find(const std::string& path) const
     const std::optional<std::string> rest = below_root(normalise(path));
     if (!rest) return nullptr;
     if (auto hit = index_.find(*rest); hit != index_.end()) return &hit->second;
-    if (auto folded = lower_case_.find(fold_case(*rest)); folded != lower_case_.end()) {
+    if (auto folded = lower_case_.find(lower_ascii(*rest)); folded != lower_case_.end()) {
         return &index_.at(folded->second);
     }
     return nullptr;

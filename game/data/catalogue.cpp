@@ -1,6 +1,7 @@
 #include "game/data/catalogue.h"
 
 #include "game/data/asset_source.h"
+#include "game/data/lower_ascii.h"
 #include "game/data/monster_kinds.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@ namespace {
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (is_upper(c)) c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 catalogue_entry tower_entry(const std::string& side)
 {

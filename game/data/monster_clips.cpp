@@ -1,18 +1,12 @@
 #include "game/data/monster_clips.h"
 
+#include "game/data/lower_ascii.h"
+
 namespace vessarine {
 
 namespace {
 
-// Only A to Z are folded; every other byte stays as it is.
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
+// Each text lower-cased, in order.
 std::vector<std::string> lowered(const std::vector<std::string>& texts)
 {
     std::vector<std::string> out;

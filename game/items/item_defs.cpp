@@ -3,6 +3,7 @@
 #include "engine/console.h"
 #include "game/data/asset_source.h"
 #include "game/data/json_keys.h"
+#include "game/data/lower_ascii.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,14 +47,6 @@ glm::vec3 vec3_of(const json& value)
 std::string underscores_to_spaces(std::string text)
 {
     std::replace(text.begin(), text.end(), '_', ' ');
-    return text;
-}
-
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
     return text;
 }
 
