@@ -1,5 +1,6 @@
 // Lights of a scene: zorl::light, a directional light aimed by its rotation (its
-// direction is its front vector), and zorl::point_light, a light at its position
+// direction is its front vector, pointing from the scene towards the light, where
+// the sky draws the sun), and zorl::point_light, a light at its position
 // whose range sets its attenuation terms. Each yields a plain record for the
 // shaders; the records' field names are the members of the uniform structures.
 #pragma once

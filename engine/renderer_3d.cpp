@@ -103,7 +103,9 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     scene->drawables_into(drawables_);
 
     if (shadows && shadow_map_.enabled() && depth_shader_ && context.light.enabled) {
-        context.light_space = shadow_map_.light_space(context.eye_position, context.light.direction);
+        // The light's direction points towards the sun; the map looks the way the
+        // light travels, the opposite way.
+        context.light_space = shadow_map_.light_space(context.eye_position, -context.light.direction);
         context.shadows_enabled = true;
         if (!shadow_map_.begin()) {
             context.shadows_enabled = false;

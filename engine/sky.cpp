@@ -79,12 +79,10 @@ void sky::draw(draw_list& list, const draw_context& context)
     list.set_vec3("u_ground", settings_.ground);
     list.set_float("u_horizon_falloff", std::max(0.01f, settings_.horizon_falloff));
 
-    // The light's direction is the way its light travels, as the lit shader and the
-    // shadow map take it, so the sun stands where the light comes from: against that
-    // direction. (Subtracted from zero so that no component is sent as -0.)
+    // The light's front vector points from the scene towards the sun (as the lit
+    // shader and the shadow pass take it too), so the disc is drawn along it.
     const float length = glm::length(context.light.direction);
-    const glm::vec3 sun =
-        length > 0.0f ? glm::vec3(0.0f) - context.light.direction / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 sun = length > 0.0f ? context.light.direction / length : glm::vec3(0.0f, 1.0f, 0.0f);
     list.set_vec3("u_sun_direction", sun);
     // With the light off there is no sun, glow or halo.
     list.set_vec3("u_sun_color", context.light.enabled ? settings_.sun_color : glm::vec3(0.0f));

@@ -4,8 +4,8 @@
 // and up to 8 point lights, the directional light's shadow map, sheen, distance
 // fog and up to 16 fog banks, then the material's opacity.
 //
-// The directional light's direction is the way its light travels (straight down is
-// (0, -1, 0)). A draw is unlit when u_point_lighting_enabled is 0: its colour is
+// The directional light's direction points from the scene towards the light (the sun
+// straight overhead is (0, 1, 0)), where the sky draws its sun. A draw is unlit when u_point_lighting_enabled is 0: its colour is
 // then the surface colour times the material's diffuse colour.
 in vec3 v_world_position;
 in vec3 v_normal;
@@ -285,7 +285,7 @@ void main()
     } else {
         colour = vec3(0.0);
         if (u_lighting_enabled == 1 && u_directional_light.enabled == 1) {
-            vec3 to_light = length(u_directional_light.direction) > 0.0001 ? -normalize(u_directional_light.direction)
+            vec3 to_light = length(u_directional_light.direction) > 0.0001 ? normalize(u_directional_light.direction)
                                                                             : vec3(0.0, 1.0, 0.0);
             float shade = shadow_light(normal, to_light);
             float diffuse = max(dot(normal, to_light), 0.0);

@@ -53,7 +53,7 @@ TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weig
     ASSERT_TRUE(terrain->set_paint_weights(std::move(weights)));
 
     auto sun = std::make_shared<zorl::light>();
-    sun->set_rotation({-80.0f, 0.0f, 0.0f});
+    sun->set_rotation({80.0f, 0.0f, 0.0f});
     scene->set_light(sun);
     scene->camera()->set_position({0.0f, 14.0f, 6.0f});
     scene->camera()->set_rotation({-65.0f, 0.0f, 0.0f});

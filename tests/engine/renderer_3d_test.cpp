@@ -563,7 +563,7 @@ TEST_F(gl_renderer_3d, draws_a_lit_scene_with_shadow_point_lights_fog_transparen
     renderer->set_clear_colour({0.05f, 0.05f, 0.08f});
 
     auto sun = std::make_shared<zorl::light>();
-    sun->set_rotation({-50.0f, 40.0f, 0.0f});
+    sun->set_rotation({50.0f, 220.0f, 0.0f});
     sun->set_ambient(glm::vec3(0.25f));
     scene->set_light(sun);
     for (auto [colour, position] : {std::pair{glm::vec3(0, 1, 0), glm::vec3(4.0f, 0.4f, -1.0f)},

@@ -14,6 +14,7 @@
 #include "tests/support/fog_bank_reference.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
+#include "tests/support/renderer_test.h"
 #include "tests/support/window_test.h"
 
 #include <GL/glew.h>
@@ -64,7 +65,7 @@ TEST_F(gl_sky, records_the_program_its_settings_and_one_draw_without_depth_write
     context.projection = glm::perspective(1.0f, 1.5f, 0.1f, 100.0f);
     context.time = 12.5f;
     context.eye_position = {4, 5, 6};
-    context.light.direction = {0, 0, -2};
+    context.light.direction = {0, 0, 2};
     zorl::draw_list list;
     sky.draw(list, context);
     strings lines = zorl::test::describe(list);
@@ -145,30 +146,6 @@ TEST_F(gl_sky, settings_are_sent_with_their_limits)
     sky.draw(list, context);
     EXPECT_EQ(uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
     EXPECT_EQ(uniform_of<float>(list, "u_stars"), 0.5f);
-}
-
-// The light's direction is the way its light travels (as the lit shader and the
-// shadow map take it): the sun stands against it, where the light comes from.
-TEST_F(gl_sky, the_sun_stands_where_the_light_comes_from)
-{
-    zorl::sky sky(std::make_shared<zorl::boxmesh>());
-    const struct {
-        glm::vec3 light;
-        glm::vec3 sun;
-    } rows[] = {
-        {{0, -1, 0}, {0, 1, 0}},  // shining straight down: the sun at the zenith
-        {{0, 0, -1}, {0, 0, 1}},  // an unturned light
-        {{0, -3, 4}, {0, 0.6f, -0.8f}},
-        {{0, 0, 0}, {0, 1, 0}},   // no length: straight up
-    };
-    for (const auto& r : rows) {
-        zorl::draw_context context;
-        context.light.direction = r.light;
-        zorl::draw_list list;
-        sky.draw(list, context);
-        const glm::vec3 sent = uniform_of<glm::vec3>(list, "u_sun_direction").value();
-        EXPECT_LT(glm::length(sent - r.sun), 1e-6f) << r.light.x << " " << r.light.y << " " << r.light.z;
-    }
 }
 
 // At most sixteen banks, each converted as every sender converts it.
@@ -253,7 +230,7 @@ glm::vec3 expected_sky(const zorl::sky_settings& s, const zorl::draw_context& c,
     glm::vec3 colour = up >= 0.0f ? glm::mix(s.horizon, s.zenith, std::pow(up, std::max(0.01f, s.horizon_falloff)))
                                   : glm::mix(s.horizon, s.ground, smoothstep(0.0f, 0.25f, -up));
     const float length = glm::length(c.light.direction);
-    const glm::vec3 sun = length > 0.0f ? -c.light.direction / length : glm::vec3(0, 1, 0);
+    const glm::vec3 sun = length > 0.0f ? c.light.direction / length : glm::vec3(0, 1, 0);
     const glm::vec3 sun_colour = c.light.enabled ? s.sun_color : glm::vec3(0.0f);
     const float a = s.sun_size < 0.05f ? 0.0008726646f : s.sun_size * 0.017453292f;
     const float toward = glm::dot(d, sun);
@@ -412,7 +389,7 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         zorl::draw_context context = r.camera.context();
-        context.light.direction = -sun * 3.0f;
+        context.light.direction = sun * 3.0f;
         context.light.enabled = r.light_on;
         const std::vector<rgba8> pixels = target.draw(sky, context);
         zorl::test::save_png(r.name, width, height, pixels);
@@ -424,15 +401,15 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
     // The plain facts behind those pictures.
     const zorl::sky_settings& s = sky.settings();
     zorl::draw_context up = rows[0].camera.context();
-    up.light.direction = -sun;
+    up.light.direction = sun;
     EXPECT_TRUE(zorl::test::near(centre_pixel(target.draw(sky, up)), as_pixel(s.zenith), 3));
     zorl::draw_context level = rows[1].camera.context();
-    level.light.direction = -sun;
+    level.light.direction = sun;
     const std::vector<rgba8> horizon = target.draw(sky, level);
     EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height / 2) * width + 5)], as_pixel(s.horizon), 3));
     EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height - 1) * width + 5)], as_pixel(s.ground), 3));
     zorl::draw_context at_sun = rows[2].camera.context();
-    at_sun.light.direction = -sun;
+    at_sun.light.direction = sun;
     EXPECT_EQ(centre_pixel(target.draw(sky, at_sun)), (rgba8{255, 255, 255, 255}));
     at_sun.light.enabled = false;
     const rgba8 no_sun = centre_pixel(target.draw(sky, at_sun));
@@ -450,7 +427,7 @@ TEST_F(gl_sky, the_sun_disc_has_the_set_angular_radius)
     sky_target target;
     view camera{{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 8.0f};
     zorl::draw_context context = camera.context();
-    context.light.direction = {0, 0, 1};
+    context.light.direction = {0, 0, -1};
     const std::vector<rgba8> pixels = target.draw(sky, context);
     int inner_dark = 0, outer_lit = 0;
     for (int y = 0; y < height; ++y)
@@ -663,7 +640,7 @@ TEST_F(gl_sky, noon_dusk_and_night)
         SCOPED_TRACE(r.name);
         sky.set_settings(r.look);
         zorl::draw_context context = wide.context();
-        context.light.direction = -r.sun;
+        context.light.direction = r.sun;
         context.light.enabled = r.light_on;
         context.time = 3.0f;
         const std::vector<rgba8> pixels = target.draw(sky, context);
@@ -720,6 +697,63 @@ TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
     scene->set_sky(nullptr);
     sky->set_container(nullptr);
     scene->remove_child(box);
+}
+
+// A level's sun is turned up into the sky (pitch 50): its front vector points from
+// the scene towards the sun. Looking along it shows the disc; the ground is lit from
+// above, and the box's shadow falls on the side away from the sun.
+class gl_sky_sun : public zorl::test::renderer_test {};
+
+TEST_F(gl_sky_sun, the_sun_shines_from_where_the_sky_draws_it)
+{
+    if (!window)
+        return;
+    renderer->bloom().set_enabled(false);
+    auto sky = std::make_shared<zorl::sky>(std::make_shared<zorl::boxmesh>());
+    scene->set_sky(sky);
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({50.0f, -30.0f, 0.0f});
+    sun->set_ambient(glm::vec3(0.25f));
+    scene->set_light(sun);
+    ASSERT_GT(sun->front().y, 0.7f);
+
+    renderer->shadow_map().set_enabled(true);
+    renderer->shadow_map().set_distance(20.0f);
+    auto depth = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
+                                                zorl::shader::source_files);
+    depth->compile();
+    renderer->set_depth_shader(depth);
+    std::vector<std::shared_ptr<zorl::mesh_instance_3d>> solids;
+    for (auto [mesh, position] : {std::pair{zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), glm::vec3(0.0f)},
+                                  std::pair{zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), glm::vec3(0, 1, 0)}}) {
+        auto solid = std::make_shared<zorl::mesh_instance_3d>(mesh);
+        scene->add_child(solid);
+        solid->set_shader(lit);
+        solid->set_material(zorl::test::plain_material(1.0f, true));
+        solid->set_position(position);
+        solids.push_back(solid);
+    }
+
+    // The ground from above, the box in the middle.
+    scene->camera()->set_position({0.0f, 6.0f, 9.0f});
+    scene->camera()->set_rotation({-35.0f, 0.0f, 0.0f});
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("sky_sun_lights_the_ground", width, height);
+    // The light travels down and towards +z and -x past the box.
+    const rgba8 shadowed = pixel_at({-0.6f, 0.0f, 1.5f});
+    const rgba8 sunlit = pixel_at({2.5f, 0.0f, 1.5f});
+    EXPECT_GT(int(sunlit.r), int(shadowed.r) + 60) << sunlit << " " << shadowed;
+
+    // Looking the way the light's front points: the sun's disc.
+    scene->camera()->set_rotation(sun->rotation());
+    renderer->draw_frame();
+    const rgba8 middle = pixel(width / 2, height / 2);
+    EXPECT_GE(int(middle.r) + middle.g + middle.b, 3 * 250) << middle;
+
+    scene->set_sky(nullptr);
+    sky->set_container(nullptr);
+    for (const auto& solid : solids)
+        scene->remove_child(solid);
 }
 
 } // namespace

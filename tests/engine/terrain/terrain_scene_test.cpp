@@ -120,7 +120,7 @@ TEST_F(gl_terrain_scene, a_generated_level_with_bands_cliff_paint_props_and_gras
     auto lit = zorl::test::lit_shader();
     scene->set_shader(lit);
     auto sun = std::make_shared<zorl::light>();
-    sun->set_rotation({-55.0f, 30.0f, 0.0f});
+    sun->set_rotation({55.0f, 210.0f, 0.0f});
     sun->set_ambient(glm::vec3(0.45f));
     scene->set_light(sun);
 
