@@ -10,12 +10,7 @@ class gl_fixture : public zorl::test::gl_test {};
 
 TEST_F(gl_fixture, core_context_draws_and_reads_back)
 {
-    GLint major = 0, minor = 0, profile = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(major * 10 + minor, 33);
-    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    zorl::test::expect_core_context_33();
 
     zorl::test::framebuffer target(32, 16);
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);

@@ -171,12 +171,7 @@ TEST_F(gl_window, loop_calls_update_draw_interface_in_order_then_input)
 
 TEST_F(gl_window, context_and_state)
 {
-    GLint major = 0, minor = 0, profile = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(major * 10 + minor, 33);
-    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    zorl::test::expect_core_context_33();
     EXPECT_EQ(glfwGetWindowAttrib(window->glfw_window(), GLFW_AUTO_ICONIFY), GLFW_FALSE);
 
     EXPECT_FALSE(window->cursor_visible()) << "reads false until set, though the cursor shows";

@@ -146,6 +146,16 @@ std::vector<rgba8> read_pixels(int width, int height)
     return top_down;
 }
 
+void expect_core_context_33()
+{
+    GLint major = 0, minor = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_GE(major * 10 + minor, 33);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+}
+
 rgba8 read_pixel(int x, int y, int height)
 {
     rgba8 pixel;

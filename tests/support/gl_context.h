@@ -64,6 +64,10 @@ private:
     unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
 };
 
+// Expects (as a non-fatal test failure) that the current context is OpenGL 3.3 or
+// newer with the core profile.
+void expect_core_context_33();
+
 // Reads the bound framebuffer's pixels, rows from the top (as a picture is seen).
 std::vector<rgba8> read_pixels(int width, int height);
 // One pixel, x from the left and y from the top.
