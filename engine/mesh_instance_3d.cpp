@@ -50,20 +50,7 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
     if (fog_limit_ < 1.0f)
         list.set_float("u_material.fog_limit", surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
 
-    const bool sheen = sheen_strength_ > 0.0f;
-    if (sheen) {
-        list.set_vec4("u_sheen", glm::vec4(sheen_colour_, sheen_strength_));
-        list.set_float("u_sheen_tint", sheen_tint_);
-    }
-
-    list.draw_elements(static_cast<unsigned>(primitive()), mesh_->vertex_array(), mesh_->index_buffer(),
-                       mesh_->indices().size());
-
-    // Uniforms persist in the program: later draws with it must see no sheen.
-    if (sheen) {
-        list.set_vec4("u_sheen", glm::vec4(0.0f));
-        list.set_float("u_sheen_tint", 0.0f);
-    }
+    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_);
     if (transparent) {
         list.depth_mask(true);
         list.blend_mode(0);

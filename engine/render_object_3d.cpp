@@ -1,5 +1,8 @@
 #include "engine/render_object_3d.h"
 
+#include "engine/draw_list.h"
+#include "engine/mesh_3d.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -131,6 +134,20 @@ void render_object_3d::set_sheen(const glm::vec3& colour, float strength, float 
     sheen_colour_ = colour;
     sheen_strength_ = strength < 0.0f ? 0.0f : strength;
     sheen_tint_ = tint < 0.0f ? 0.0f : tint;
+}
+
+void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh) const
+{
+    const bool sheen = sheen_strength_ > 0.0f;
+    if (sheen) {
+        list.set_vec4("u_sheen", glm::vec4(sheen_colour_, sheen_strength_));
+        list.set_float("u_sheen_tint", sheen_tint_);
+    }
+    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size());
+    if (sheen) {
+        list.set_vec4("u_sheen", glm::vec4(0.0f));
+        list.set_float("u_sheen_tint", 0.0f);
+    }
 }
 
 void render_object_3d::set_fog_limit(float limit) { fog_limit_ = std::clamp(limit, 0.0f, 1.0f); }

@@ -19,6 +19,7 @@ class draw_list;
 struct draw_context;
 class shader;
 class material;
+class mesh_3d;
 class render_object_3d;
 
 using drawable_set =
@@ -87,6 +88,11 @@ public:
     float outline_width() const { return outline_width_; }
 
 protected:
+    // Records the indexed draw of the whole mesh with this object's sheen: the sheen
+    // uniforms go before it and are cleared after it, since uniform values persist in
+    // the program and later draws with it must see no sheen. Without a sheen, only the draw.
+    void draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh) const;
+
     // Empties that object's own container link, leaving its descendants' alone (the
     // scene root's removal of a child does this).
     static void drop_container(render_object_3d& object) { object.container_.reset(); }

@@ -109,16 +109,7 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
         if (fog_limit_ < 1.0f) {
             list.set_float("u_material.fog_limit", std::min(fog_limit_, surface ? surface->fog_limit() : 1.0f));
         }
-        const bool sheen = sheen_strength_ > 0.0f;
-        if (sheen) {
-            list.set_vec4("u_sheen", glm::vec4(sheen_colour_, sheen_strength_));
-            list.set_float("u_sheen_tint", sheen_tint_);
-        }
-        list.draw_elements(static_cast<unsigned>(primitive_), p.mesh->vertex_array(), p.mesh->index_buffer(), p.mesh->indices().size());
-        if (sheen) {
-            list.set_vec4("u_sheen", glm::vec4(0.0f));
-            list.set_float("u_sheen_tint", 0.0f);
-        }
+        draw_with_sheen(list, static_cast<unsigned>(primitive_), *p.mesh);
         if (see_through) {
             list.depth_mask(true);
             list.blend_mode(0);
