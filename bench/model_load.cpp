@@ -1,8 +1,10 @@
 // Loading a 5 MB skinned GLB into a model_gltf (file layer read, parse, skeleton, skins,
 // clips, vertex building and GPU upload), against the glTF library's own parse of the
-// same bytes in the same run. Needs a GL context: run it under a display (xvfb-run).
+// same bytes in the same run, with the GPU upload's share told apart from the engine's own
+// CPU work. Needs a GL context: run it under a display (xvfb-run).
 #include "engine/model/model_gltf.h"
 
+#include "engine/mesh_3d.h"
 #include "engine/model/gltf_file.h"
 #include "engine/model/gltf_geometry.h"
 
@@ -15,6 +17,7 @@
 
 #include <tiny_gltf.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -111,6 +114,44 @@ void dense_geometry(benchmark::State& state)
 }
 BENCHMARK(dense_geometry)->Unit(benchmark::kMillisecond);
 
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double library_parse_once(const fixture& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    tinygltf::TinyGLTF reader;
+    tinygltf::Model doc;
+    std::string error, warning;
+    const bool ok = reader.LoadBinaryFromMemory(&doc, &error, &warning, reinterpret_cast<const unsigned char*>(f.bytes.data()),
+        static_cast<unsigned int>(f.bytes.size()), "");
+    benchmark::DoNotOptimize(ok);
+    return seconds_since(start);
+}
+
+// What uploading the model's meshes costs the driver: each mesh built again from copies of
+// its vectors (the copies not counted), the GL objects made and filled.
+double upload_once(const zorl::model_gltf& model)
+{
+    double total = 0.0;
+    for (const auto& p : model.primitives()) {
+        std::vector<zorl::vertex> vertices = p.mesh->vertices();
+        std::vector<std::uint32_t> indices = p.mesh->indices();
+        const auto start = std::chrono::steady_clock::now();
+        auto again = std::make_shared<zorl::mesh_3d>(std::move(vertices), std::move(indices), p.mesh->texture());
+        total += seconds_since(start);
+        benchmark::DoNotOptimize(again->vertex_buffer());
+    }
+    return total;
+}
+
+// The whole load (the time column), and beside it, measured in the same iterations so that
+// the machine's load affects all alike: the library's own parse of the bytes, the GPU
+// upload of the model's meshes, and what is left, the engine's own CPU work (file read,
+// skeleton, clips, vertices, surfaces). The overhead counters are that work over the parse,
+// in per cent, without and with the upload.
 void model_gltf_load(benchmark::State& state)
 {
     std::string why;
@@ -128,8 +169,15 @@ void model_gltf_load(benchmark::State& state)
         ::dup2(null, 1);
         ::close(null);
     }
+    double load = 0.0, parse = 0.0, upload = 0.0;
     for (auto _ : state) {
+        parse += library_parse_once(f);
+        const auto start = std::chrono::steady_clock::now();
         auto m = std::make_shared<zorl::model_gltf>(f.path);
+        const double took = seconds_since(start);
+        load += took;
+        state.SetIterationTime(took);
+        upload += upload_once(*m);
         benchmark::DoNotOptimize(m.get());
     }
     std::fflush(stdout);
@@ -137,9 +185,15 @@ void model_gltf_load(benchmark::State& state)
         ::dup2(saved, 1);
         ::close(saved);
     }
+    const double cpu = load - parse - upload;
     state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
+    state.counters["parse_ms"] = benchmark::Counter(parse * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["upload_ms"] = benchmark::Counter(upload * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["engine_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_over_parse_%"] = parse > 0.0 ? 100.0 * cpu / parse : 0.0;
+    state.counters["with_upload_over_parse_%"] = parse > 0.0 ? 100.0 * (load - parse) / parse : 0.0;
 }
-BENCHMARK(model_gltf_load)->Unit(benchmark::kMillisecond);
+BENCHMARK(model_gltf_load)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -47,7 +47,13 @@ std::optional<std::string> read_from_disk(const std::string& path)
     if (!is_regular_file(path)) return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
+    // Read straight into a string of the file's size; a file that grows meanwhile is read
+    // on to its end.
     std::string bytes;
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) bytes.resize(static_cast<size_t>(info.st_size));
+    size_t have = std::fread(bytes.data(), 1, bytes.size(), file);
+    bytes.resize(have);
     char chunk[65536];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace zorl {
 
@@ -14,6 +15,16 @@ mesh_3d::mesh_3d(const std::vector<vertex>& vertices, const std::vector<std::uin
                  const std::shared_ptr<zorl::texture>& texture)
     : vertices_(vertices)
     , indices_(indices)
+    , texture_(texture)
+    , material_(std::make_shared<zorl::material>())
+{
+    upload();
+}
+
+mesh_3d::mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
+                 const std::shared_ptr<zorl::texture>& texture)
+    : vertices_(std::move(vertices))
+    , indices_(std::move(indices))
     , texture_(texture)
     , material_(std::make_shared<zorl::material>())
 {

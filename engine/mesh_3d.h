@@ -23,6 +23,9 @@ public:
     // Copies both vectors; the mesh gets its own new default material.
     mesh_3d(const std::vector<vertex>& vertices, const std::vector<std::uint32_t>& indices,
             const std::shared_ptr<zorl::texture>& texture);
+    // Takes both vectors over instead of copying them: for builders that are done with them.
+    mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
+            const std::shared_ptr<zorl::texture>& texture);
     virtual ~mesh_3d();
     mesh_3d(const mesh_3d&) = delete;
     mesh_3d& operator=(const mesh_3d&) = delete;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace zorl {
 
@@ -48,36 +49,92 @@ T load(const unsigned char* p)
     return value;
 }
 
-float read_component(const unsigned char* p, int component_type, bool normalized)
-{
-    switch (component_type) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+// One value of each component type as a float; normalised integers scaled to -1..1 or
+// 0..1. Signed int and double are not vertex data formats glTF allows: they read as 0.
+struct as_signed_byte {
+    bool normalized;
+    float operator()(const unsigned char* p) const
+    {
         const float v = load<std::int8_t>(p);
         return normalized ? std::max(v / 127.0f, -1.0f) : v;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+};
+struct as_unsigned_byte {
+    bool normalized;
+    float operator()(const unsigned char* p) const
+    {
         const float v = load<std::uint8_t>(p);
         return normalized ? v / 255.0f : v;
     }
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+};
+struct as_signed_short {
+    bool normalized;
+    float operator()(const unsigned char* p) const
+    {
         const float v = load<std::int16_t>(p);
         return normalized ? std::max(v / 32767.0f, -1.0f) : v;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+};
+struct as_unsigned_short {
+    bool normalized;
+    float operator()(const unsigned char* p) const
+    {
         const float v = load<std::uint16_t>(p);
         return normalized ? v / 65535.0f : v;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return static_cast<float>(load<std::uint32_t>(p));
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return load<float>(p);
-    default: return 0.0f; // signed int and double are not vertex data formats glTF allows
+};
+struct as_unsigned_int {
+    float operator()(const unsigned char* p) const { return static_cast<float>(load<std::uint32_t>(p)); }
+};
+struct as_float {
+    float operator()(const unsigned char* p) const { return load<float>(p); }
+};
+struct as_zero {
+    float operator()(const unsigned char*) const { return 0.0f; }
+};
+
+// Taken is the component count when it is known at compile time (1 to 4), else 0 and
+// `taken` says it.
+template <int Taken, typename Convert>
+void copy_elements(const unsigned char* src, std::uint64_t stride, std::uint64_t count, int taken, std::size_t width,
+    Convert convert, unsigned char* out, std::size_t out_stride)
+{
+    const int n = Taken > 0 ? Taken : taken;
+    if constexpr (std::is_same_v<Convert, as_float>) {
+        // Floats are taken as they are stored: one copy an element.
+        for (std::uint64_t e = 0; e < count; ++e) {
+            std::memcpy(out + e * out_stride, src + e * stride, static_cast<std::size_t>(n) * sizeof(float));
+        }
+        return;
+    }
+    for (std::uint64_t e = 0; e < count; ++e) {
+        const unsigned char* p = src + e * stride;
+        unsigned char* dst = out + e * out_stride;
+        for (int j = 0; j < n; ++j) {
+            const float value = convert(p + static_cast<std::size_t>(j) * width);
+            std::memcpy(dst + static_cast<std::size_t>(j) * sizeof(float), &value, sizeof(float));
+        }
+    }
+}
+
+template <typename Convert>
+void copy_elements(const unsigned char* src, std::uint64_t stride, std::uint64_t count, int taken, std::size_t width,
+    Convert convert, unsigned char* out, std::size_t out_stride)
+{
+    switch (taken) {
+    case 1: copy_elements<1>(src, stride, count, taken, width, convert, out, out_stride); break;
+    case 2: copy_elements<2>(src, stride, count, taken, width, convert, out, out_stride); break;
+    case 3: copy_elements<3>(src, stride, count, taken, width, convert, out, out_stride); break;
+    case 4: copy_elements<4>(src, stride, count, taken, width, convert, out, out_stride); break;
+    default: copy_elements<0>(src, stride, count, taken, width, convert, out, out_stride); break;
     }
 }
 
 } // namespace
 
-accessor_data read_accessor(const tinygltf::Model& document, int index)
+accessor_layout locate_accessor(const tinygltf::Model& document, int index)
 {
-    accessor_data out;
+    accessor_layout out;
     if (index < 0 || static_cast<std::size_t>(index) >= document.accessors.size()) {
         return out;
     }
@@ -113,34 +170,51 @@ accessor_data read_accessor(const tinygltf::Model& document, int index)
         console_red({"model_gltf: accessor runs past the end of its buffer"});
         return out;
     }
-    out.components = components;
+    out.first = buffer.data() + static_cast<std::size_t>(offset);
+    out.stride = stride;
     out.count = accessor.count;
-    out.data.resize(static_cast<std::size_t>(accessor.count) * components);
-    const unsigned char* base = buffer.data() + static_cast<std::size_t>(offset);
-    const auto copy = [&](auto convert, std::size_t width) {
-        float* dst = out.data.data();
-        for (std::uint64_t e = 0; e < accessor.count; ++e) {
-            const unsigned char* p = base + e * stride;
-            for (int j = 0; j < components; ++j) {
-                *dst++ = convert(p + j * width);
-            }
-        }
-    };
-    // One loop per component type, so the conversion is not chosen again for every value.
-    const bool n = accessor.normalized;
-    switch (accessor.componentType) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: copy([](const unsigned char* p) { return load<float>(p); }, 4); break;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        copy([n](const unsigned char* p) { return read_component(p, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, n); }, 1);
-        break;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-        copy([n](const unsigned char* p) { return read_component(p, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, n); }, 2);
-        break;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: copy([](const unsigned char* p) { return static_cast<float>(load<std::uint32_t>(p)); }, 4); break;
-    default:
-        copy([&](const unsigned char* p) { return read_component(p, accessor.componentType, n); }, static_cast<std::size_t>(size));
-        break;
+    out.components = components;
+    out.component_type = accessor.componentType;
+    out.normalized = accessor.normalized;
+    return out;
+}
+
+void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::uint64_t count, int taken, unsigned char* out,
+    std::size_t out_stride)
+{
+    if (count == 0 || taken <= 0) {
+        return;
     }
+    const unsigned char* src = layout.first + first * layout.stride;
+    const bool n = layout.normalized;
+    // The conversion is chosen once for the whole run, not again for every value.
+    switch (layout.component_type) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE: copy_elements(src, layout.stride, count, taken, 1, as_signed_byte{n}, out, out_stride); break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        copy_elements(src, layout.stride, count, taken, 1, as_unsigned_byte{n}, out, out_stride);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_SHORT: copy_elements(src, layout.stride, count, taken, 2, as_signed_short{n}, out, out_stride); break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short{n}, out, out_stride);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: copy_elements(src, layout.stride, count, taken, 4, as_unsigned_int{}, out, out_stride); break;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: copy_elements(src, layout.stride, count, taken, 4, as_float{}, out, out_stride); break;
+    default: copy_elements(src, layout.stride, count, taken, size_of(layout.component_type), as_zero{}, out, out_stride); break;
+    }
+}
+
+accessor_data read_accessor(const tinygltf::Model& document, int index)
+{
+    accessor_data out;
+    const accessor_layout layout = locate_accessor(document, index);
+    if (layout.count == 0) {
+        return out;
+    }
+    out.components = layout.components;
+    out.count = layout.count;
+    out.data.resize(static_cast<std::size_t>(layout.count) * static_cast<std::size_t>(layout.components));
+    convert_accessor(layout, 0, layout.count, layout.components, reinterpret_cast<unsigned char*>(out.data.data()),
+        static_cast<std::size_t>(layout.components) * sizeof(float));
     return out;
 }
 

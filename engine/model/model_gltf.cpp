@@ -13,6 +13,7 @@
 #include <tiny_gltf.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace zorl {
 
@@ -68,7 +69,7 @@ void model_gltf::load(const std::string& path)
                 continue;
             }
             const gltf_surface surface = make_gltf_surface(context, primitive.material);
-            auto built = std::make_shared<mesh_3d>(geometry->vertices, geometry->indices, surface.texture);
+            auto built = std::make_shared<mesh_3d>(std::move(geometry->vertices), std::move(geometry->indices), surface.texture);
             built->set_material(surface.material);
             multimesh_->meshes().push_back(built);
             primitives_.push_back({built, static_cast<std::int32_t>(i), skin});

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -89,6 +90,30 @@ TEST_F(gl_mesh_3d, upload_records_the_interleaved_layout_and_the_buffers)
     glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 24, index_copy.data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     EXPECT_EQ(index_copy, indices);
+}
+
+TEST_F(gl_mesh_3d, a_mesh_built_from_moved_vectors_keeps_their_storage_and_uploads_it)
+{
+    std::vector<zorl::vertex> vertices = numbered(5);
+    std::vector<std::uint32_t> indices = {0, 1, 2, 2, 3, 4};
+    const zorl::vertex* vertex_storage = vertices.data();
+    const std::uint32_t* index_storage = indices.data();
+    const std::vector<zorl::vertex> expected = vertices;
+    zorl::mesh_3d mesh(std::move(vertices), std::move(indices), nullptr);
+    EXPECT_EQ(mesh.vertices().data(), vertex_storage); // taken over, not copied
+    EXPECT_EQ(mesh.indices().data(), index_storage);
+    ASSERT_EQ(mesh.vertices().size(), 5u);
+    ASSERT_NE(mesh.material(), nullptr);
+    EXPECT_FLOAT_EQ(mesh.radius(), std::sqrt(16.0f + 4.0f + 16.0f));
+
+    const std::vector<zorl::vertex> uploaded = read_vertex_buffer(mesh);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(same_bytes(uploaded[i], expected[i])) << i;
+    std::vector<std::uint32_t> index_copy(6);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.index_buffer());
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 24, index_copy.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(index_copy, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 4}));
 }
 
 TEST_F(gl_mesh_3d, radius_is_cached_until_vertices_are_replaced)

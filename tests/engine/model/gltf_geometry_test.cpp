@@ -118,6 +118,63 @@ TEST(gltf_geometry, out_of_range_indices_and_joints_are_dropped)
     EXPECT_EQ(rigid->vertices[0].joints, glm::vec4(0, 2, 3, 0));
 }
 
+// Thousands of vertices and indices, so that the reads cross the loader's internal pieces:
+// an attribute that ends part-way, joints checked everywhere, a bad index far in.
+TEST(gltf_geometry, long_primitives_read_every_vertex_and_index)
+{
+    const std::uint32_t n = 2500;
+    std::vector<float> positions;
+    std::vector<std::uint16_t> joints;
+    for (std::uint32_t v = 0; v < n; ++v) {
+        positions.insert(positions.end(), {static_cast<float>(v), 0, 0});
+        joints.insert(joints.end(), {static_cast<std::uint16_t>(v % 3), 1, 0, 0});
+    }
+    std::vector<std::uint8_t> weights; // 1500 of the 2500 vertices
+    for (int v = 0; v < 1500; ++v) {
+        weights.insert(weights.end(), {255, 255, 0, 0});
+    }
+    std::vector<std::uint16_t> indices;
+    for (std::uint32_t v = 0; v + 2 < n; ++v) {
+        indices.insert(indices.end(), {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2)});
+    }
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad);
+        gltf_writer w;
+        const int p = w.floats(positions, "VEC3");
+        const int j = w.u16(joints, "VEC4");
+        const int wt = w.u8(weights, "VEC4", true);
+        std::vector<std::uint16_t> list = indices;
+        if (bad) {
+            list[6001] = 2600; // in the triangle 6000..6002
+        }
+        const int i = w.u16(list, "SCALAR");
+        const auto g = geometry(w, {{"POSITION", p}, {"JOINTS_0", j}, {"WEIGHTS_0", wt}}, i, 2);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->vertices.size(), n);
+        for (const std::uint32_t v : {0u, 1023u, 1024u, 1025u, 1499u, 1500u, 2047u, 2048u, 2499u}) {
+            SCOPED_TRACE(v);
+            const auto& x = g->vertices[v];
+            EXPECT_EQ(x.position, glm::vec3(static_cast<float>(v), 0, 0));
+            EXPECT_EQ(x.colour, glm::vec3(1));
+            const bool weighted = v < 1500;
+            if (v % 3 == 2) { // joint 2 is past the skin's two: its slot goes, the other keeps all
+                EXPECT_EQ(x.joints, glm::vec4(0, 1, 0, 0));
+                EXPECT_EQ(x.weights, weighted ? glm::vec4(0, 1, 0, 0) : glm::vec4(0));
+            } else {
+                EXPECT_EQ(x.joints, glm::vec4(static_cast<float>(v % 3), 1, 0, 0));
+                EXPECT_EQ(x.weights, weighted ? glm::vec4(0.5f, 0.5f, 0, 0) : glm::vec4(0));
+            }
+        }
+        std::vector<std::uint32_t> expected;
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            if (!bad || k < 6000 || k > 6002) {
+                expected.push_back(indices[k]);
+            }
+        }
+        EXPECT_EQ(g->indices, expected);
+    }
+}
+
 TEST(gltf_geometry, a_primitive_without_positions_is_skipped)
 {
     gltf_writer w;
