@@ -51,36 +51,48 @@ T load(const unsigned char* p)
 
 // One value of each component type as a float; normalised integers scaled to -1..1 or
 // 0..1. Signed int and double are not vertex data formats glTF allows: they read as 0.
+template <bool normalized>
 struct as_signed_byte {
-    bool normalized;
     float operator()(const unsigned char* p) const
     {
         const float v = load<std::int8_t>(p);
-        return normalized ? std::max(v / 127.0f, -1.0f) : v;
+        if constexpr (normalized) {
+            return std::max(v / 127.0f, -1.0f);
+        }
+        return v;
     }
 };
+template <bool normalized>
 struct as_unsigned_byte {
-    bool normalized;
     float operator()(const unsigned char* p) const
     {
         const float v = load<std::uint8_t>(p);
-        return normalized ? v / 255.0f : v;
+        if constexpr (normalized) {
+            return v / 255.0f;
+        }
+        return v;
     }
 };
+template <bool normalized>
 struct as_signed_short {
-    bool normalized;
     float operator()(const unsigned char* p) const
     {
         const float v = load<std::int16_t>(p);
-        return normalized ? std::max(v / 32767.0f, -1.0f) : v;
+        if constexpr (normalized) {
+            return std::max(v / 32767.0f, -1.0f);
+        }
+        return v;
     }
 };
+template <bool normalized>
 struct as_unsigned_short {
-    bool normalized;
     float operator()(const unsigned char* p) const
     {
         const float v = load<std::uint16_t>(p);
-        return normalized ? v / 65535.0f : v;
+        if constexpr (normalized) {
+            return v / 65535.0f;
+        }
+        return v;
     }
 };
 struct as_unsigned_int {
@@ -189,13 +201,21 @@ void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::u
     const bool n = layout.normalized;
     // The conversion is chosen once for the whole run, not again for every value.
     switch (layout.component_type) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE: copy_elements(src, layout.stride, count, taken, 1, as_signed_byte{n}, out, out_stride); break;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        copy_elements(src, layout.stride, count, taken, 1, as_unsigned_byte{n}, out, out_stride);
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+        n ? copy_elements(src, layout.stride, count, taken, 1, as_signed_byte<true>{}, out, out_stride)
+          : copy_elements(src, layout.stride, count, taken, 1, as_signed_byte<false>{}, out, out_stride);
         break;
-    case TINYGLTF_COMPONENT_TYPE_SHORT: copy_elements(src, layout.stride, count, taken, 2, as_signed_short{n}, out, out_stride); break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        n ? copy_elements(src, layout.stride, count, taken, 1, as_unsigned_byte<true>{}, out, out_stride)
+          : copy_elements(src, layout.stride, count, taken, 1, as_unsigned_byte<false>{}, out, out_stride);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+        n ? copy_elements(src, layout.stride, count, taken, 2, as_signed_short<true>{}, out, out_stride)
+          : copy_elements(src, layout.stride, count, taken, 2, as_signed_short<false>{}, out, out_stride);
+        break;
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-        copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short{n}, out, out_stride);
+        n ? copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short<true>{}, out, out_stride)
+          : copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short<false>{}, out, out_stride);
         break;
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: copy_elements(src, layout.stride, count, taken, 4, as_unsigned_int{}, out, out_stride); break;
     case TINYGLTF_COMPONENT_TYPE_FLOAT: copy_elements(src, layout.stride, count, taken, 4, as_float{}, out, out_stride); break;
