@@ -20,8 +20,8 @@ void add_box(std::vector<float>& positions, std::vector<std::uint16_t>& indices,
     const glm::vec3 d = glm::normalize(axis);
     const glm::vec3 side = glm::normalize(glm::cross(d, std::abs(d.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0))) * w;
     const glm::vec3 up = glm::normalize(glm::cross(side, d)) * w;
-    for (const glm::vec3 end : {a, b}) {
-        for (const glm::vec3 corner : {-side - up, side - up, side + up, -side + up}) {
+    for (const glm::vec3& end : {a, b}) {
+        for (const glm::vec3& corner : {-side - up, side - up, side + up, -side + up}) {
             const glm::vec3 p = end + corner;
             positions.insert(positions.end(), {p.x, p.y, p.z});
         }

@@ -193,8 +193,9 @@ TEST_F(gl_terrain_scene, a_generated_level_with_bands_cliff_paint_props_and_gras
         EXPECT_GT(int(c.r), int(c.g) + 20) << c << " at " << p.x << "," << p.z;
         EXPECT_GT(int(c.r), int(c.b) + 20) << c << " at " << p.x << "," << p.z;
     }
-    if (!props.empty())
+    if (!props.empty()) {
         EXPECT_GE(seen, 5);
+    }
 
     // The grass: the same frame without it has far fewer blade-green pixels.
     const int with_grass = grass_green_pixels();

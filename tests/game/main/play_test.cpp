@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,61 @@ std::optional<screen_image> grab_screen()
     }
     return image;
 }
+
+// An X server of the test's own. CTest runs many GL tests at once on one shared
+// screen, and their windows come and go at its top-left corner; the screenshots
+// below need a screen on which the client's window is the only one. DISPLAY is
+// pointed at the new server for this process (and so for the client and xwd) and
+// put back afterwards.
+class private_x_server {
+public:
+    private_x_server()
+    {
+        if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                     "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        // Xvfb writes its display number and a newline once it takes clients.
+        std::string number;
+        pollfd wait_for{ready[0], POLLIN, 0};
+        while (pid_ > 0 && ::poll(&wait_for, 1, 20000) > 0) {
+            char c = 0;
+            if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(ready[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+            ::setenv("DISPLAY", display_.c_str(), 1);
+        }
+    }
+    ~private_x_server()
+    {
+        if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
+        else ::unsetenv("DISPLAY");
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    private_x_server(const private_x_server&) = delete;
+    private_x_server& operator=(const private_x_server&) = delete;
+
+    bool ready() const { return !display_.empty(); }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::optional<std::string> old_display_;
+};
 
 // Started from a working directory that holds nothing, with plain files, bundles or
 // a data pack beside the executable: the copy of quests.json that is read shows
@@ -240,6 +300,8 @@ TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
         {"client_window_windowed", R"({"window_mode": "windowed"})", inside_windowed},
         {"client_window_borderless", R"({"window_mode": "borderless"})", {{960, 540}, {1900, 1060}, {1900, 20}}},
     };
+    private_x_server screen;
+    ASSERT_TRUE(screen.ready()) << "no X server of the test's own (Xvfb)";
     ASSERT_TRUE(grab_screen()) << "xwd could not dump the X screen";
     const zorl::test::rgba8 clear_grey{128, 128, 128, 255};
     for (const auto& c : cases) {

@@ -97,8 +97,12 @@ TEST_F(gl_ui_picture, loads_once_and_draws_behind_everything_faded_and_dimmed)
         loaded.draw_cover(ImVec2(0, 0), ImVec2(160, 40), c.dim, 0.5f, c.alpha);
         const ImDrawList* list = ImGui::GetBackgroundDrawList();
         ASSERT_EQ(list->VtxBuffer.Size, c.vertices);
-        if (c.vertices >= 4) EXPECT_EQ(list->VtxBuffer[0].col >> 24, c.image_alpha);
-        if (c.vertices == 8) EXPECT_EQ(list->VtxBuffer[4].col, IM_COL32(0, 0, 0, c.overlay_alpha));
+        if (c.vertices >= 4) {
+            EXPECT_EQ(list->VtxBuffer[0].col >> 24, c.image_alpha);
+        }
+        if (c.vertices == 8) {
+            EXPECT_EQ(list->VtxBuffer[4].col, IM_COL32(0, 0, 0, c.overlay_alpha));
+        }
         imgui.end();
     }
 }

@@ -19,8 +19,6 @@ namespace {
 
 using namespace vessarine::ui;
 
-unsigned alpha_of(ImU32 c) { return (c >> IM_COL32_A_SHIFT) & 0xff; }
-
 bool has_colour(const ImDrawList* list, ImU32 colour, int from = 0)
 {
     for (int i = from; i < list->VtxBuffer.Size; ++i)
