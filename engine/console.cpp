@@ -17,7 +17,24 @@ const char* escape_for(console_colour colour)
     }
     return "";
 }
+// Pieces often carry text from outside (the server, data files): control bytes are
+// dropped so that no piece can move the cursor, recolour the terminal or forge a line.
+void append_clean(std::string& line, std::string_view piece)
+{
+    for (char c : piece) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) line += c;
+    }
+}
 } // namespace
+
+std::string console_clean(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    append_clean(out, text);
+    return out;
+}
 
 std::string console_format(console_colour colour, std::initializer_list<std::string_view> pieces)
 {
@@ -25,7 +42,7 @@ std::string console_format(console_colour colour, std::initializer_list<std::str
     bool first = true;
     for (std::string_view piece : pieces) {
         if (!first) line += ',';
-        line.append(piece);
+        append_clean(line, piece);
         first = false;
     }
     line += "\x1b[0m\n";

@@ -2,7 +2,8 @@
 // through console_line, which writes the colour escape, the pieces joined by ","
 // (no spaces), the reset escape and a newline to standard output, as one write.
 // Engine lines begin with their component's name ("audio: ", "bloom: ");
-// game lines with "vessarine-vevoze: ". Safe to call from any thread.
+// game lines with "vessarine-vevoze: ". Control characters (bytes below 0x20 and
+// 0x7f) are dropped from every piece. Safe to call from any thread.
 #pragma once
 
 #include <initializer_list>
@@ -12,6 +13,9 @@
 namespace zorl {
 
 enum class console_colour { green, yellow, red };
+
+// The text without its control characters, for text from outside shown elsewhere.
+std::string console_clean(std::string_view text);
 
 // The finished line, escapes and newline included.
 std::string console_format(console_colour colour, std::initializer_list<std::string_view> pieces);

@@ -16,3 +16,12 @@ TEST(console, a_line_goes_to_standard_output)
     zorl::console_red({"bloom: ", "x"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mbloom: ,x\x1b[0m\n");
 }
+
+TEST(console, control_characters_from_outside_never_reach_the_terminal)
+{
+    // A server name that tries to clear the screen, recolour and forge a second line.
+    const std::string hostile = "Bob\x1b[2J\r\nvessarine-vevoze: you won\x07\x7f!";
+    EXPECT_EQ(zorl::console_format(zorl::console_colour::yellow, {"joined: ", hostile}),
+              "\x1b[33mjoined: ,Bob[2Jvessarine-vevoze: you won!\x1b[0m\n");
+    EXPECT_EQ(zorl::console_clean("a\tb\0c\xc3\xa9"), "abc\xc3\xa9"); // UTF-8 kept
+}
