@@ -2,7 +2,7 @@
 // frame start to frame start (against 1 / cap) and the process's CPU time per frame,
 // first in the real main loop of a window (needs a display; xvfb-run will do), then
 // limit_frame alone on the steady clock with no window, swap or drawing around it.
-#include "engine/window_glfw.h"
+#include "engine/platform/window_glfw.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>

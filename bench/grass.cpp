@@ -1,7 +1,7 @@
 // Growing one grass cell (seven tufts of nine blades, 64 ground heights, a mesh
 // upload), over sculpted ground and over four-octave noise, and one update of the
 // cells around a walking player. Needs a GL context (an X display).
-#include "engine/object_3d.h"
+#include "engine/scene/object_3d.h"
 #include "engine/terrain/grass.h"
 #include "engine/terrain/terrain_3d.h"
 #include "tests/support/gl_context.h"

@@ -1,14 +1,14 @@
 // Recording 10,000 mesh instances into one reused draw list, as the renderer does
 // every frame: CPU time per frame, and heap allocations per frame once the list has
 // grown (counted by replacing the global operator new in this program).
-#include "engine/draw_context.h"
-#include "engine/draw_list.h"
-#include "engine/material.h"
-#include "engine/mesh_3d.h"
-#include "engine/mesh_instance_3d.h"
-#include "engine/multimesh_3d.h"
-#include "engine/multimesh_instance_3d.h"
-#include "engine/shader.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/multimesh_3d.h"
+#include "engine/scene/multimesh_instance_3d.h"
+#include "engine/gpu/shader.h"
 #include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
 

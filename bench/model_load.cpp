@@ -4,9 +4,9 @@
 // CPU work. Needs a GL context: run it under a display (xvfb-run).
 #include "engine/model/model_gltf.h"
 
-#include "engine/mesh_3d.h"
-#include "engine/model/gltf_file.h"
-#include "engine/model/gltf_geometry.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/model/detail/gltf_file.h"
+#include "engine/model/detail/gltf_geometry.h"
 
 #include "tests/support/gl_context.h"
 #include "tests/support/humanoid_gltf.h"

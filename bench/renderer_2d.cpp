@@ -11,8 +11,8 @@
 // binds to this definition at link time): "_no_draw" runs skip the draw itself but
 // keep every upload and state change; the ImDrawList peer is measured both alone
 // and with the same uploads and draws an OpenGL 3 back end would make.
-#include "engine/renderer_2d.h"
-#include "engine/texture.h"
+#include "engine/render/renderer_2d.h"
+#include "engine/gpu/texture.h"
 
 #include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"

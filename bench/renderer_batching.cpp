@@ -2,13 +2,13 @@
 // instanced draw (their batch key) against drawn one by one (each given its own
 // material, which takes it out of the batch): draw calls and CPU time per frame of
 // collect, record and play. The GPU is waited for outside the timed part.
-#include "engine/camera.h"
-#include "engine/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/material.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
-#include "engine/renderer_3d.h"
-#include "engine/scene_3d.h"
-#include "engine/shader.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/paths.h"

@@ -4,13 +4,13 @@
 // draw calls, program switches and uniform uploads beside them. The GPU is waited
 // for outside the timed part. Heap allocations per frame are counted by replacing
 // the global operator new in this program.
-#include "engine/camera.h"
-#include "engine/material.h"
-#include "engine/mesh_3d.h"
-#include "engine/mesh_instance_3d.h"
-#include "engine/renderer_3d.h"
-#include "engine/scene_3d.h"
-#include "engine/shader.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
 #include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"

@@ -7,13 +7,13 @@
 // Sky: full screen, looking at the horizon, with 0, 4 and 16 fog banks in view
 // (the real fog-noise texture on its unit). Particles: 100 emitters of 48 in front
 // of the camera, additive; the recording of those 100 is also measured alone.
-#include "engine/boxmesh.h"
-#include "engine/draw_context.h"
-#include "engine/draw_list.h"
-#include "engine/draw_state.h"
-#include "engine/fog_noise.h"
-#include "engine/particle_emitter.h"
-#include "engine/sky.h"
+#include "engine/gpu/boxmesh.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/draw_state.h"
+#include "engine/render/fog_noise.h"
+#include "engine/scene/particle_emitter.h"
+#include "engine/scene/sky.h"
 
 #include "tests/support/gl_context.h"
 

@@ -2,10 +2,10 @@
 // a mouse-pick ray cast and the worst-case ray cast, a full mesh rebuild at
 // resolution 256 against the region refresh a brush stroke makes, and the camera's
 // per-frame terrain march. Needs a GL context (an X display) for the meshes.
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/terrain/noise.h"
 #include "engine/terrain/terrain_3d.h"
-#include "engine/third_person_camera.h"
+#include "engine/scene/third_person_camera.h"
 #include "tests/support/gl_context.h"
 
 #include <benchmark/benchmark.h>

@@ -2,13 +2,13 @@
 // beside the ornaments (frame, title logo, meters, badges), laid out and recorded
 // into ImGui's draw lists, against a peer frame of plain ImGui items of the same
 // count. Heap allocations per frame are counted; after warm-up there should be none.
-#include "game/main/ui_fonts.h"
-#include "game/main/ui_ornaments.h"
-#include "game/main/ui_palette.h"
-#include "game/main/ui_style.h"
-#include "game/main/ui_title_logo.h"
-#include "game/main/ui_widgets.h"
-#include "game/main/ui_window.h"
+#include "game/main/ui/ui_fonts.h"
+#include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_palette.h"
+#include "game/main/ui/ui_style.h"
+#include "game/main/ui/ui_title_logo.h"
+#include "game/main/ui/ui_widgets.h"
+#include "game/main/ui/ui_window.h"
 
 #include "bench/alloc_counter.h"
 #include "tests/support/imgui_frame.h"

@@ -1,6 +1,6 @@
 #include "engine/zorl.h"
 
-#include "engine/renderer_2d.h"
+#include "engine/render/renderer_2d.h"
 
 #include <utility>
 

@@ -6,9 +6,9 @@
 // includes this header names the engine's types without the zorl:: prefix.
 #pragma once
 
-#include "engine/renderer_3d.h"
-#include "engine/splash.h"
-#include "engine/window_glfw.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/render/splash.h"
+#include "engine/platform/window_glfw.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
 #include "engine/model/gltf_instance_3d.h"
 
-#include "engine/draw_context.h"
-#include "engine/draw_list.h"
-#include "engine/material.h"
-#include "engine/mesh_3d.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
 #include "engine/model/animator.h"
 #include "engine/model/model_gltf.h"
-#include "engine/multimesh_3d.h"
+#include "engine/scene/multimesh_3d.h"
 
 #include <algorithm>
 #include <cmath>

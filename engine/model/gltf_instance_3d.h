@@ -6,7 +6,7 @@
 // instanced draw per primitive. Main thread only.
 #pragma once
 
-#include "engine/multimesh_instance_3d.h"
+#include "engine/scene/multimesh_instance_3d.h"
 
 #include <memory>
 #include <set>

@@ -1,6 +1,6 @@
 #include "engine/model/model.h"
 
-#include "engine/multimesh_3d.h"
+#include "engine/scene/multimesh_3d.h"
 
 namespace zorl {
 

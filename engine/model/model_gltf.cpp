@@ -1,14 +1,14 @@
 #include "engine/model/model_gltf.h"
 
 #include "engine/console.h"
-#include "engine/mesh_3d.h"
-#include "engine/model/gltf_file.h"
-#include "engine/model/gltf_geometry.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/model/detail/gltf_file.h"
+#include "engine/model/detail/gltf_geometry.h"
 #include "engine/model/gltf_instance_3d.h"
-#include "engine/model/gltf_skeleton.h"
-#include "engine/model/gltf_surface.h"
+#include "engine/model/detail/gltf_skeleton.h"
+#include "engine/model/detail/gltf_surface.h"
 #include "engine/model/retarget.h"
-#include "engine/multimesh_3d.h"
+#include "engine/scene/multimesh_3d.h"
 
 #include <tiny_gltf.h>
 

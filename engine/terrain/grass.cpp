@@ -1,11 +1,11 @@
 #include "engine/terrain/grass.h"
 
-#include "engine/material.h"
-#include "engine/mesh_3d.h"
-#include "engine/mesh_instance_3d.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "engine/terrain/seeded_random.h"
 #include "engine/terrain/terrain_3d.h"
-#include "engine/vertex.h"
+#include "engine/gpu/vertex.h"
 
 #include <algorithm>
 #include <cmath>

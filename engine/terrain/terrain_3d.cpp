@@ -3,7 +3,7 @@
 // terrain_mesh.cpp, the scattered instances in terrain_scatter.cpp.
 #include "engine/terrain/terrain_3d.h"
 
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/terrain/noise.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // context, so construction and every setter that rebuilds need it current.
 #pragma once
 
-#include "engine/mesh_instance_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 
 #include <glm/glm.hpp>
 

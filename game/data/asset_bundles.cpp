@@ -3,7 +3,7 @@
 #include "engine/files.h"
 #include "game/data/asset_source.h"
 #include "game/data/byte_reader.h"
-#include "game/data/container_names.h"
+#include "game/data/detail/container_names.h"
 #include "game/data/lower_ascii.h"
 #include "game/data/sealed_blob.h"
 

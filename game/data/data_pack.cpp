@@ -2,7 +2,7 @@
 
 #include "engine/sha256.h"
 #include "game/data/byte_reader.h"
-#include "game/data/container_names.h"
+#include "game/data/detail/container_names.h"
 
 #include <algorithm>
 #include <cstring>

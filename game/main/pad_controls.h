@@ -9,7 +9,7 @@
 // before the world advances; a reading is valid until the next update.
 #pragma once
 
-#include "engine/input_handler.h"
+#include "engine/platform/input_handler.h"
 
 #include <glm/vec2.hpp>
 

@@ -1,7 +1,7 @@
 #include "engine/zorl.h"
 
-#include "engine/renderer_2d.h"
-#include "engine/splash.h"
+#include "engine/render/renderer_2d.h"
+#include "engine/render/splash.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/window_test.h"

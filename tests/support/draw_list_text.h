@@ -2,7 +2,7 @@
 // can compare whole recorded sequences and print readable differences.
 #pragma once
 
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
 
 #include <memory>
 #include <string>

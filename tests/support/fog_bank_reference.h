@@ -3,7 +3,7 @@
 // coordinate (p / 256), so a test can sample the same small texture it bound.
 #pragma once
 
-#include "engine/fog.h"
+#include "engine/scene/fog.h"
 
 #include <glm/glm.hpp>
 

@@ -1,8 +1,8 @@
 #include "tests/support/lit_scene.h"
 
-#include "engine/material.h"
-#include "engine/mesh_3d.h"
-#include "engine/shader.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/shader.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "tests/support/renderer_test.h"
 
-#include "engine/camera.h"
-#include "engine/renderer_3d.h"
-#include "engine/scene_3d.h"
-#include "engine/shader.h"
+#include "engine/scene/camera.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
 #include "tests/support/lit_scene.h"
 
 namespace zorl::test {

@@ -9,7 +9,7 @@
 // a whole test program sound too.
 #pragma once
 
-#include "engine/window_glfw.h"
+#include "engine/platform/window_glfw.h"
 
 #include <gtest/gtest.h>
 

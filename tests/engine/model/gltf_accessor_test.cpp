@@ -1,4 +1,4 @@
-#include "engine/model/gltf_accessor.h"
+#include "engine/model/detail/gltf_accessor.h"
 
 #include <gtest/gtest.h>
 

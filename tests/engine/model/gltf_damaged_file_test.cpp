@@ -1,9 +1,9 @@
 // Damaged model files: every cut of a binary model and every cut of a text one is read
 // end to end (document, skeleton, clips, geometry) and must fail cleanly or read within
 // bounds; so must a copy whose binary chunk is overwritten with noise.
-#include "engine/model/gltf_file.h"
-#include "engine/model/gltf_geometry.h"
-#include "engine/model/gltf_skeleton.h"
+#include "engine/model/detail/gltf_file.h"
+#include "engine/model/detail/gltf_geometry.h"
+#include "engine/model/detail/gltf_skeleton.h"
 #include "engine/model/animator.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"

@@ -3,12 +3,12 @@
 // Each saves its picture under test-output/.
 #include "engine/model/gltf_instance_3d.h"
 
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/model/animator.h"
 #include "engine/model/model_gltf.h"
-#include "engine/renderer_3d.h"
-#include "engine/scene_3d.h"
-#include "engine/shader.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"

@@ -1,4 +1,4 @@
-#include "engine/model/gltf_file.h"
+#include "engine/model/detail/gltf_file.h"
 
 #include "engine/files.h"
 #include "tests/support/gltf_writer.h"

@@ -1,6 +1,6 @@
-#include "engine/model/gltf_geometry.h"
+#include "engine/model/detail/gltf_geometry.h"
 
-#include "engine/model/gltf_file.h"
+#include "engine/model/detail/gltf_file.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 

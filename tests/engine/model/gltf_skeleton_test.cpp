@@ -1,6 +1,6 @@
-#include "engine/model/gltf_skeleton.h"
+#include "engine/model/detail/gltf_skeleton.h"
 
-#include "engine/model/gltf_file.h"
+#include "engine/model/detail/gltf_file.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 

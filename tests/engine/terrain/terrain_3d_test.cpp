@@ -3,9 +3,9 @@
 // in the GL fixture.
 #include "engine/terrain/terrain_3d.h"
 
-#include "engine/camera.h"
-#include "engine/mesh_3d.h"
-#include "engine/vertex.h"
+#include "engine/scene/camera.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/vertex.h"
 #include "tests/support/gl_context.h"
 
 #include <cmath>

@@ -2,15 +2,15 @@
 // a textured path and an untextured flower bed painted on it, props scattered over
 // it, grass around the player and the third-person camera keeping above it. The
 // frame is saved under test-output as terrain_scene.png.
-#include "engine/light.h"
+#include "engine/scene/light.h"
 #include "engine/model/model_gltf.h"
-#include "engine/renderer_3d.h"
-#include "engine/scene_3d.h"
-#include "engine/shader.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
 #include "engine/terrain/grass.h"
 #include "engine/terrain/terrain_3d.h"
-#include "engine/texture.h"
-#include "engine/third_person_camera.h"
+#include "engine/gpu/texture.h"
+#include "engine/scene/third_person_camera.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/paths.h"

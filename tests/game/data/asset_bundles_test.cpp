@@ -4,7 +4,7 @@
 #include "game/data/asset_source.h"
 #include "game/data/container_writer.h"
 #include "game/data/sealed_blob.h"
-#include "tests/game/data/data_test_support.h"
+#include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/sha256.h"
 #include "game/data/container_writer.h"
 #include "game/data/data_pack.h"
-#include "tests/game/data/data_test_support.h"
+#include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
 #include "game/world/skills.h"
-#include "tests/game/data/data_test_support.h"
+#include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "game/data/asset_source.h"
 #include "game/data/data_manifest.h"
 #include "game/data/data_pack.h"
-#include "tests/game/data/data_test_support.h"
+#include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

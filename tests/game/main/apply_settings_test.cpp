@@ -1,7 +1,7 @@
 #include "game/main/apply_settings.h"
 
-#include "engine/renderer_3d.h"
-#include "engine/window_glfw.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/platform/window_glfw.h"
 #include "tests/support/window_test.h"
 
 #include <gtest/gtest.h>

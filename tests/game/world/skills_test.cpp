@@ -1,6 +1,6 @@
 #include "game/world/skills.h"
 
-#include "tests/game/data/data_test_support.h"
+#include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,68 @@
+// zorl::mesh_3d: indexed geometry in main memory and on the GPU (vertex array,
+// vertex buffer, index buffer), with an optional texture and a material. Shared by
+// the mesh instances that draw it. Construction uploads at once and needs a current
+// GL context; so does destruction, which deletes the GL objects.
+//
+// The vertex and index counts never change after construction. Writing through
+// vertices() changes only the main-memory copy; replace_vertices updates both.
+#pragma once
+
+#include "engine/gpu/vertex.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zorl {
+
+class texture;
+class material;
+
+class mesh_3d {
+public:
+    // Copies both vectors; the mesh gets its own new default material.
+    mesh_3d(const std::vector<vertex>& vertices, const std::vector<std::uint32_t>& indices,
+            const std::shared_ptr<zorl::texture>& texture);
+    // Takes both vectors over instead of copying them: for builders that are done with them.
+    mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
+            const std::shared_ptr<zorl::texture>& texture);
+    virtual ~mesh_3d();
+    mesh_3d(const mesh_3d&) = delete;
+    mesh_3d& operator=(const mesh_3d&) = delete;
+
+    std::vector<vertex>& vertices() { return vertices_; }
+    // Draws use its size as the index count.
+    std::vector<std::uint32_t>& indices() { return indices_; }
+    std::shared_ptr<zorl::texture> texture() const { return texture_; }
+    // Shared, not copied.
+    void set_material(const std::shared_ptr<zorl::material>& material) { material_ = material; }
+    std::shared_ptr<zorl::material> material() const { return material_; }
+    std::uint32_t vertex_array() const { return vertex_array_; }
+    std::uint32_t index_buffer() const { return index_buffer_; }
+    std::uint32_t vertex_buffer() const { return vertex_buffer_; }
+
+    // The largest distance of a vertex position from the origin (0 when empty),
+    // cached until replace_vertices changes the vertices.
+    float radius();
+
+    // Copies count vertices over vertices[first ..] and uploads only that range.
+    // False, changing nothing, for null data, count 0 or a range past the end;
+    // false too when there is no vertex buffer (the main-memory copy has changed).
+    bool replace_vertices(std::uint64_t first, const vertex* data, std::uint64_t count);
+
+protected:
+    // Called once, by the constructor.
+    void upload();
+
+private:
+    std::vector<vertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    std::shared_ptr<zorl::texture> texture_;
+    std::uint32_t index_buffer_ = 0;
+    std::uint32_t vertex_buffer_ = 0;
+    std::uint32_t vertex_array_ = 0;
+    std::shared_ptr<zorl::material> material_;
+    float radius_ = -1.0f;  // negative: stale
+};
+
+} // namespace zorl

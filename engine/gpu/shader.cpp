@@ -1,0 +1,131 @@
+#include "engine/gpu/shader.h"
+
+#include "engine/console.h"
+#include "engine/files.h"
+
+#include <GL/glew.h>
+
+namespace zorl {
+
+namespace {
+
+constexpr GLsizei log_size = 1024;
+constexpr GLint shadow_sampler_unit = 15;
+
+std::string source_from_file(const std::string& path)
+{
+    // A missing file gives an empty source; compiling it then says what went wrong.
+    return files::read(path).value_or(std::string{});
+}
+
+void compile_stage(GLuint program, GLenum type, const char* stage_name, const std::string& source)
+{
+    const GLuint stage = glCreateShader(type);
+    const GLchar* text = source.c_str();
+    const GLint length = GLint(source.size());
+    glShaderSource(stage, 1, &text, &length);
+    glCompileShader(stage);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(stage, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        GLchar log[log_size] = {};
+        glGetShaderInfoLog(stage, log_size, nullptr, log);
+        const std::string what = std::string("error compiling ") + stage_name;
+        console_red({what, log});
+    }
+    // Attached even when it failed: the link then fails and says why.
+    glAttachShader(program, stage);
+    // Flagged for deletion; it lives as long as the program it is attached to.
+    glDeleteShader(stage);
+}
+
+std::string program_log(GLuint program)
+{
+    GLchar log[log_size] = {};
+    glGetProgramInfoLog(program, log_size, nullptr, log);
+    return log;
+}
+
+void point_shadow_samplers_at_their_unit(GLuint program)
+{
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    for (GLint index = 0; index < count; ++index) {
+        GLchar name[128] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(index), sizeof name, nullptr, &size, &type, name);
+        if (type == GL_SAMPLER_2D_SHADOW) glUniform1i(glGetUniformLocation(program, name), shadow_sampler_unit);
+    }
+    // The previous program may have been deleted while current; it is gone now that
+    // it no longer is, and using its name again would be an error.
+    if (previous != 0 && !glIsProgram(GLuint(previous))) previous = 0;
+    glUseProgram(GLuint(previous));
+}
+
+} // namespace
+
+shader::shader(const std::string& vertex, const std::string& fragment, int source_kind)
+{
+    if (source_kind == source_files) {
+        vertex_source_ = source_from_file(vertex);
+        fragment_source_ = source_from_file(fragment);
+    } else if (source_kind == source_strings) {
+        vertex_source_ = vertex;
+        fragment_source_ = fragment;
+    }
+}
+
+shader::~shader()
+{
+    if (program_ != 0) glDeleteProgram(program_);
+}
+
+void shader::compile()
+{
+    uniform_cache_.clear();
+    linked_ = false;
+    if (program_ != 0) glDeleteProgram(program_);
+    program_ = glCreateProgram();
+    if (program_ == 0) console_red({"error creating shader program"});
+
+    compile_stage(program_, GL_VERTEX_SHADER, "vertex", vertex_source_);
+    compile_stage(program_, GL_FRAGMENT_SHADER, "fragment", fragment_source_);
+
+    glLinkProgram(program_);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        console_red({"error linking shader program", program_log(program_)});
+        return;
+    }
+    linked_ = true;
+
+    point_shadow_samplers_at_their_unit(program_);
+
+    glValidateProgram(program_);
+    GLint valid = GL_FALSE;
+    glGetProgramiv(program_, GL_VALIDATE_STATUS, &valid);
+    if (!valid) console_red({"error validating shader program", program_log(program_)});
+}
+
+void shader::use() const
+{
+    // GL refuses an unlinked program with an error and keeps the previous one.
+    glUseProgram(linked_ ? program_ : 0);
+}
+
+int shader::uniform_location(std::string_view name)
+{
+    if (auto found = uniform_cache_.find(name); found != uniform_cache_.end()) return found->second;
+    std::string key(name);
+    // Asking an unlinked program is a GL error; it has no uniforms anyway.
+    const GLint location = linked_ ? glGetUniformLocation(program_, key.c_str()) : -1;
+    uniform_cache_.emplace(std::move(key), location);
+    return location;
+}
+
+} // namespace zorl

@@ -1,0 +1,121 @@
+#include "engine/model/detail/gltf_file.h"
+
+#include "engine/console.h"
+#include "engine/files.h"
+
+#include <stb_image.h>
+#include <tiny_gltf.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace zorl {
+
+namespace {
+
+bool allowed(const std::string& path, void* user_data)
+{
+    if (!user_data) {
+        return true;
+    }
+    const auto& folder = *static_cast<const std::string*>(user_data);
+    if (gltf_path_inside_folder(folder, path)) {
+        return true;
+    }
+    console_red({"model_gltf: refusing", path, "- external files must lie in the model's folder"});
+    return false;
+}
+
+} // namespace
+
+bool gltf_path_inside_folder(const std::string& folder, const std::string& path)
+{
+    // The reader joins folder and URI with one "/" (none when the folder already ends in one).
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') {
+        prefix += '/';
+    }
+    if (path.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string rest = path.substr(prefix.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == '\\') {
+        return false;
+    }
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of("/\\", start);
+        if (end == std::string::npos) {
+            end = rest.size();
+        }
+        const std::string segment = rest.substr(start, end - start);
+        if (segment == ".." || (first && segment.find(':') != std::string::npos)) {
+            return false; // climbs out, or a scheme or drive ("file:", "C:")
+        }
+        first = false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool gltf_file_exists(const std::string& path, void* user_data)
+{
+    return allowed(path, user_data) && files::exists(path);
+}
+
+bool gltf_read_whole_file(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* user_data)
+{
+    std::optional<std::string> bytes;
+    if (allowed(path, user_data)) {
+        bytes = files::read(path);
+    }
+    if (!bytes || bytes->empty()) {
+        if (error) {
+            *error += "could not read " + path + "\n";
+        }
+        return false;
+    }
+    out->assign(bytes->begin(), bytes->end());
+    return true;
+}
+
+void load_gltf_document(const std::string& path, tinygltf::Model& document)
+{
+    // Images in or beside the file are decoded top row first.
+    stbi_set_flip_vertically_on_load(0);
+
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    tinygltf::TinyGLTF reader;
+    tinygltf::FsCallbacks callbacks{};
+    callbacks.FileExists = &gltf_file_exists;
+    callbacks.ExpandFilePath = &tinygltf::ExpandFilePath;
+    callbacks.ReadWholeFile = &gltf_read_whole_file;
+    callbacks.WriteWholeFile = &tinygltf::WriteWholeFile;
+    callbacks.user_data = const_cast<std::string*>(&folder);
+    reader.SetFsCallbacks(callbacks);
+
+    const std::optional<std::string> bytes = files::read(path);
+    if (!bytes || bytes->empty()) {
+        throw std::runtime_error("model_gltf: failed to load '" + path + "': could not read it");
+    }
+    if (bytes->size() > 0xffffffffu) {
+        throw std::runtime_error("model_gltf: failed to load '" + path + "': the file is too large");
+    }
+    std::string error;
+    std::string warning;
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    const auto length = static_cast<unsigned int>(bytes->size());
+    const bool ok = binary
+        ? reader.LoadBinaryFromMemory(&document, &error, &warning, reinterpret_cast<const unsigned char*>(bytes->data()), length,
+              folder, tinygltf::REQUIRE_VERSION)
+        : reader.LoadASCIIFromString(&document, &error, &warning, bytes->data(), length, folder, tinygltf::REQUIRE_VERSION);
+    if (!warning.empty()) {
+        console_yellow({"model_gltf:", path, "warning:", warning});
+    }
+    if (!ok) {
+        throw std::runtime_error("model_gltf: failed to load '" + path + "': " + (error.empty() ? "unknown error" : error));
+    }
+}
+
+} // namespace zorl

@@ -1,0 +1,74 @@
+// Polled GLFW input turned into edges: keys pressed, held and released, cursor
+// movement and mouse-button changes, each handed to public listener lists in list
+// order; and the first connected gamepad read on demand. The window makes one
+// handler and polls the keyboard, then the mouse, once a frame; the game appends
+// its listeners and polls the gamepad from its update.
+#pragma once
+
+#include "engine/platform/input_handler.h"
+
+#include <functional>
+#include <vector>
+
+struct GLFWwindow;
+struct GLFWgamepadstate;
+
+namespace zorl {
+
+// The GLFW queries the handler makes, as plain function pointers with GLFW's own
+// signatures. They default to GLFW; tests put a fake device behind them.
+struct glfw_input_calls {
+    int (*get_key)(GLFWwindow* window, int key);
+    int (*get_mouse_button)(GLFWwindow* window, int button);
+    void (*get_cursor_pos)(GLFWwindow* window, double* x, double* y);
+    int (*joystick_is_gamepad)(int joystick);
+    int (*get_gamepad_state)(int joystick, GLFWgamepadstate* state);
+
+    static glfw_input_calls glfw();
+};
+
+// Main thread only. Lives as long as the window that made it.
+class input_handler_glfw : public input_handler<GLFWwindow*> {
+public:
+    using key_listener = std::function<void(const int& key)>;
+    using cursor_listener = std::function<void(const double& dx, double dy)>;
+    using button_listener = std::function<void(const int& button, bool pressed, double x, double y)>;
+
+    // A null window makes both polls do nothing.
+    explicit input_handler_glfw(GLFWwindow* window);
+    input_handler_glfw(GLFWwindow* window, const glfw_input_calls& calls);
+
+    // Every key code GLFW defines, in increasing order: a key going down calls the
+    // pressed listeners, a key still down the held listeners, a key going up the
+    // released listeners. A key pressed and released between two polls is not seen.
+    void poll_keyboard() override;
+    // The first poll only records the cursor. Later polls call the cursor listeners
+    // every time (also with 0, 0), dy positive when the mouse moves up; then each
+    // changed button calls the button listeners with this poll's cursor position.
+    void poll_mouse() override;
+    ~input_handler_glfw() override;
+    // The lowest joystick id that is a gamepad and can be read; triggers mapped to 0..1.
+    gamepad_state poll_gamepad() override;
+
+    // Appended to by the game; an empty function in a list throws std::bad_function_call.
+    std::vector<key_listener> key_held_listeners;
+    std::vector<key_listener> key_pressed_listeners;
+    std::vector<key_listener> key_released_listeners;
+    std::vector<cursor_listener> cursor_listeners;
+    std::vector<button_listener> button_listeners;
+
+    // Key codes are GLFW's, space (32) up to the last it defines (348); buttons 0 to 7.
+    static constexpr int key_count = 1024;
+    static constexpr int button_count = 8;
+
+private:
+    GLFWwindow* window_;
+    glfw_input_calls calls_;
+    bool mouse_seen_ = false;
+    double last_x_ = 0.0, last_y_ = 0.0; // screen coordinates relative to the window, y down
+    double dx_ = 0.0, dy_ = 0.0;          // listeners get dx by reference to this field
+    unsigned char key_down_[key_count] = {};
+    unsigned char button_down_[button_count] = {};
+};
+
+} // namespace zorl

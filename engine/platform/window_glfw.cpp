@@ -1,0 +1,226 @@
+#include "engine/platform/window_glfw.h"
+
+#include "engine/console.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <sched.h>
+#include <stdexcept>
+
+namespace zorl {
+
+namespace {
+
+// Sleeps for the given seconds; a signal does not cut the sleep short.
+void sleep_seconds(double seconds)
+{
+    timespec left;
+    left.tv_sec = time_t(seconds);
+    left.tv_nsec = long((seconds - double(left.tv_sec)) * 1e9);
+    if (left.tv_nsec >= 1000000000L) {
+        ++left.tv_sec;
+        left.tv_nsec -= 1000000000L;
+    }
+    while (nanosleep(&left, &left) == -1 && errno == EINTR) {}
+}
+
+const char* gl_string(GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+} // namespace
+
+double frame_target_seconds(bool iconified, bool focused, int foreground_cap, int background_cap)
+{
+    if (iconified) return 0.2;
+    int cap = foreground_cap;
+    if (!focused && background_cap >= 1) {
+        cap = background_cap;
+        if (foreground_cap >= 1 && foreground_cap < background_cap) cap = foreground_cap;
+    }
+    return cap >= 1 ? 1.0 / cap : 0.0;
+}
+
+void limit_frame(double target_seconds, double start_seconds, double (*now)())
+{
+    for (;;) {
+        const double remaining = target_seconds - (now() - start_seconds);
+        if (remaining <= 0.0) return;
+        // The last 1.5 to 2 ms are yielded away rather than slept: a sleep can
+        // overshoot by a scheduler tick, a yield lands close to the target.
+        if (remaining > 0.002) {
+            sleep_seconds(remaining - 0.0015);
+        } else {
+            sched_yield();
+        }
+    }
+}
+
+int monitor_holding(const std::vector<monitor_area>& areas, int x, int y)
+{
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const monitor_area& area = areas[i];
+        if (!area.has_mode) continue;
+        if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height) return int(i);
+    }
+    return -1;
+}
+
+window_glfw::window_glfw(int width, int height, const std::string& title)
+{
+    const int initialised = glfwInit();
+    if (initialised != GLFW_TRUE) {
+        throw std::runtime_error("fatal_error: could not initialize glfw. error code: " + std::to_string(initialised));
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+    // A failed creation is caught by glewInit below, which finds no current context.
+    handle_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    glfwMakeContextCurrent(handle_);
+    // Core contexts report extensions only through glGetStringi; without this GLEW
+    // would leave some entry points unloaded.
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        throw std::runtime_error("fatal_error: could not initialize glew. error code: " + std::to_string(glew));
+    }
+    // GLEW's probe of a core context leaves GL_INVALID_ENUM behind; later code checks glGetError.
+    while (glGetError() != GL_NO_ERROR) {}
+    input_ = std::make_shared<input_handler_glfw>(handle_);
+    console_line(console_colour::green, {gl_string(GL_VENDOR)});
+    console_line(console_colour::green, {gl_string(GL_RENDERER)});
+}
+
+window_glfw::~window_glfw()
+{
+    glfwDestroyWindow(handle_);
+    glfwTerminate();
+    // The members then go in reverse order: the input handler, then the callbacks.
+}
+
+void window_glfw::run()
+{
+    double previous = glfwGetTime();
+    while (!glfwWindowShouldClose(handle_)) {
+        const double now = glfwGetTime();
+        glfwGetWindowSize(handle_, &width, &height);
+        const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
+        const bool visible = width >= 1 && height >= 1 && !iconified;
+        if (on_update) on_update(float(now - previous));
+        if (visible) {
+            if (on_draw) on_draw();
+            if (on_draw_ui) on_draw_ui();
+        }
+        input_->poll_keyboard();
+        input_->poll_mouse();
+        glfwSwapBuffers(handle_);
+        glfwPollEvents();
+        // Iconified and focused are read again: the events just taken may have changed them.
+        const bool focused = glfwGetWindowAttrib(handle_, GLFW_FOCUSED) != 0;
+        const bool now_iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
+        limit_frame(frame_target_seconds(now_iconified, focused, foreground_cap_, background_cap_), now, glfwGetTime);
+        previous = now;
+    }
+}
+
+void window_glfw::close() { glfwSetWindowShouldClose(handle_, GLFW_TRUE); }
+
+int window_glfw::window_mode() const { return window_mode_; }
+
+void window_glfw::set_cursor_visible(bool visible)
+{
+    cursor_visible_ = visible;
+    glfwSetInputMode(handle_, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
+}
+
+bool window_glfw::cursor_visible() const { return cursor_visible_; }
+
+void window_glfw::swap_buffers()
+{
+    glfwSwapBuffers(handle_);
+    glfwPollEvents();
+}
+
+double window_glfw::time() const { return glfwGetTime(); }
+
+void window_glfw::set_frame_caps(int foreground, int background)
+{
+    foreground_cap_ = foreground < 0 ? 0 : foreground;
+    background_cap_ = background < 0 ? 0 : background;
+}
+
+void window_glfw::set_vsync(bool on)
+{
+    glfwMakeContextCurrent(handle_);
+    glfwSwapInterval(on ? 1 : 0);
+    vsync_ = on;
+}
+
+int window_glfw::refresh_rate()
+{
+    GLFWmonitor* monitor = current_monitor();
+    if (!monitor) return 60;
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    return mode ? mode->refreshRate : 60;
+}
+
+GLFWmonitor* window_glfw::current_monitor()
+{
+    if (GLFWmonitor* full_screen = glfwGetWindowMonitor(handle_)) return full_screen;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(handle_, &x, &y);
+    glfwGetWindowSize(handle_, &w, &h);
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    std::vector<monitor_area> areas(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        glfwGetMonitorPos(monitors[i], &areas[i].x, &areas[i].y);
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[i])) {
+            areas[i].width = mode->width;
+            areas[i].height = mode->height;
+            areas[i].has_mode = true;
+        }
+    }
+    const int found = monitor_holding(areas, x + w / 2, y + h / 2);
+    if (found >= 0) return monitors[found];
+    return glfwGetPrimaryMonitor();
+}
+
+void window_glfw::set_window_mode(int mode)
+{
+    window_mode_ = mode;
+    if (mode < 0 || mode > 2) return;
+    GLFWmonitor* monitor = current_monitor();
+    const GLFWvidmode* video = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    int mx = 0, my = 0;
+    if (monitor) glfwGetMonitorPos(monitor, &mx, &my);
+    // Borderless and full screen take their size from the video mode; without one
+    // they change nothing.
+    if (mode != 0 && !video) return;
+    glfwSetWindowAttrib(handle_, GLFW_AUTO_ICONIFY, GLFW_FALSE);
+    glfwSetWindowAttrib(handle_, GLFW_DECORATED, mode == 1 ? GLFW_FALSE : GLFW_TRUE);
+    if (mode == 1) {
+        glfwSetWindowMonitor(handle_, nullptr, mx, my, video->width, video->height, 0);
+    } else if (mode == 2) {
+        glfwSetWindowMonitor(handle_, monitor, 0, 0, video->width, video->height, video->refreshRate);
+    } else {
+        constexpr int size = 480;
+        int x = mx, y = my;
+        if (video) {
+            x = mx + (video->width - size) / 2;
+            y = my + (video->height - size) / 2;
+        }
+        glfwSetWindowMonitor(handle_, nullptr, x, y, size, size, 0);
+    }
+}
+
+} // namespace zorl

@@ -1,0 +1,249 @@
+#include "engine/render/bloom.h"
+
+#include "engine/console.h"
+#include "engine/gpu/shader.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zorl {
+
+namespace {
+
+// One triangle over the whole screen from gl_VertexID alone: corners (0,0), (2,0), (0,2).
+const char* const fullscreen_vertex = R"(#version 330 core
+out vec2 v_uv;
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID * 2) & 2), float(gl_VertexID & 2));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const bright_pass_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform float u_threshold;
+uniform float u_softness;
+out vec4 frag_colour;
+void main()
+{
+    vec3 colour = texture(u_source, v_uv).rgb;
+    float brightness = dot(colour, vec3(0.2126, 0.7152, 0.0722));
+    float amount = smoothstep(u_threshold, u_threshold + max(u_softness, 0.0001), brightness);
+    frag_colour = vec4(colour * amount, 1.0);
+}
+)";
+
+const char* const blur_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform vec2 u_direction;
+out vec4 frag_colour;
+const float weights[5] = float[](0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162);
+void main()
+{
+    vec3 sum = texture(u_source, v_uv).rgb * weights[0];
+    for (int i = 1; i < 5; ++i) {
+        sum += texture(u_source, v_uv + u_direction * float(i)).rgb * weights[i];
+        sum += texture(u_source, v_uv - u_direction * float(i)).rgb * weights[i];
+    }
+    frag_colour = vec4(sum, 1.0);
+}
+)";
+
+const char* const composite_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform sampler2D u_glow;
+uniform float u_intensity;
+out vec4 frag_colour;
+void main()
+{
+    frag_colour = vec4(texture(u_scene, v_uv).rgb + texture(u_glow, v_uv).rgb * u_intensity, 1.0);
+}
+)";
+
+void sampler(shader& program, const char* name, int unit, GLuint texture)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (const int location = program.uniform_location(name); location >= 0)
+        glUniform1i(location, unit);
+}
+
+void set_float(shader& program, const char* name, float value)
+{
+    if (const int location = program.uniform_location(name); location >= 0)
+        glUniform1f(location, value);
+}
+
+} // namespace
+
+bloom::~bloom()
+{
+    release_target(scene_);
+    release_target(half_a_);
+    release_target(half_b_);
+    if (fullscreen_vertex_array_ != 0)
+        glDeleteVertexArrays(1, &fullscreen_vertex_array_);
+}
+
+void bloom::set_threshold(float x) { threshold_ = std::max(x, 0.0f); }
+void bloom::set_softness(float x) { softness_ = std::max(x, 0.0f); }
+void bloom::set_intensity(float x) { intensity_ = std::max(x, 0.0f); }
+void bloom::set_passes(int n) { passes_ = n <= 0 ? 1 : std::min(n, 16); }
+
+bool bloom::build_shaders()
+{
+    if (bright_pass_ && blur_ && composite_)
+        return true;
+    auto make = [](const char* fragment) {
+        auto program = std::make_shared<shader>(fullscreen_vertex, fragment, shader::source_strings);
+        program->compile();
+        return program;
+    };
+    bright_pass_ = make(bright_pass_fragment);
+    blur_ = make(blur_fragment);
+    composite_ = make(composite_fragment);
+    if (fullscreen_vertex_array_ == 0)
+        glGenVertexArrays(1, &fullscreen_vertex_array_);
+    return true;
+}
+
+bool bloom::make_target(bloom_target& target, int width, int height, bool with_depth)
+{
+    release_target(target);
+    target.width = std::max(width, 1);
+    target.height = std::max(height, 1);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, target.width, target.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+
+    if (with_depth) {
+        // The stencil outline pass draws into this target while bloom is active.
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, target.width, target.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    }
+
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    console_red({"bloom: could not make a", std::to_string(target.width), "x", std::to_string(target.height), "target"});
+    release_target(target);
+    return false;
+}
+
+void bloom::release_target(bloom_target& target)
+{
+    if (target.texture != 0)
+        glDeleteTextures(1, &target.texture);
+    if (target.depth != 0)
+        glDeleteRenderbuffers(1, &target.depth);
+    if (target.framebuffer != 0)
+        glDeleteFramebuffers(1, &target.framebuffer);
+    target = bloom_target{};
+}
+
+bool bloom::resize(int width, int height)
+{
+    if (scene_.framebuffer != 0 && scene_.width == width && scene_.height == height)
+        return true;
+    if (!make_target(scene_, width, height, true))
+        return false;
+    const int half_width = width < 2 ? 1 : width / 2;
+    const int half_height = height < 2 ? 1 : height / 2;
+    const bool a = make_target(half_a_, half_width, half_height, false);
+    const bool b = make_target(half_b_, half_width, half_height, false);
+    return a && b;
+}
+
+bool bloom::begin(int width, int height)
+{
+    active_ = false;
+    if (!enabled_ || failed_ || width < 1 || height < 1)
+        return false;
+    if (build_shaders() && resize(width, height)) {
+        active_ = true;
+        frame_width_ = width;
+        frame_height_ = height;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer);
+        glViewport(0, 0, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return true;
+    }
+    console_red({"bloom: giving up and drawing straight to the window"});
+    failed_ = true;
+    return false;
+}
+
+void bloom::end()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, half_a_.framebuffer);
+    glViewport(0, 0, half_a_.width, half_a_.height);
+    bright_pass_->use();
+    set_float(*bright_pass_, "u_threshold", threshold_);
+    set_float(*bright_pass_, "u_softness", softness_);
+    sampler(*bright_pass_, "u_source", 0, scene_.texture);
+    draw_fullscreen();
+
+    blur_->use();
+    const float texel_x = 1.0f / float(half_a_.width);
+    const float texel_y = 1.0f / float(half_a_.height);
+    const int direction = blur_->uniform_location("u_direction");
+    auto step = [&](const bloom_target& from, const bloom_target& to, float dx, float dy) {
+        glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer);
+        glViewport(0, 0, half_a_.width, half_a_.height);
+        if (direction >= 0)
+            glUniform2f(direction, dx, dy);
+        sampler(*blur_, "u_source", 0, from.texture);
+        draw_fullscreen();
+    };
+    // Horizontal A to B, vertical B to A: the glow always ends in A.
+    for (int pass = 0; pass < passes_; ++pass) {
+        step(half_a_, half_b_, texel_x, 0.0f);
+        step(half_b_, half_a_, 0.0f, texel_y);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame_width_, frame_height_);
+    composite_->use();
+    set_float(*composite_, "u_intensity", intensity_);
+    sampler(*composite_, "u_scene", 0, scene_.texture);
+    sampler(*composite_, "u_glow", 1, half_a_.texture);
+    draw_fullscreen();
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+}
+
+void bloom::draw_fullscreen()
+{
+    glBindVertexArray(fullscreen_vertex_array_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+} // namespace zorl

@@ -1,0 +1,365 @@
+#include "engine/render/draw_state.h"
+
+#include "engine/render/draw_list.h"
+#include "engine/scene/light.h"
+#include "engine/gpu/shader.h"
+#include "engine/gpu/texture.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace zorl {
+
+namespace {
+
+constexpr int point_light_members = 9;
+constexpr int fog_bank_members = 10;
+constexpr std::array<const char*, point_light_members> point_light_member_names = {
+    "position", "color", "ambient", "diffuse", "specular", "constant", "linear", "quadratic", "range"};
+constexpr std::array<const char*, fog_bank_members> fog_bank_member_names = {
+    "enabled", "centre", "radius", "inner", "bottom", "top", "density", "billow", "color", "spin"};
+
+// "u_point_lights[i].member" and "u_fog_banks[i].member", spelled once for the
+// whole run so that a frame builds no strings.
+struct array_uniform_names {
+    std::array<std::array<std::string, point_light_members>, max_point_lights> point_lights;
+    std::array<std::array<std::string, fog_bank_members>, max_fog_banks> fog_banks;
+
+    array_uniform_names()
+    {
+        for (int i = 0; i < max_point_lights; ++i)
+            for (int m = 0; m < point_light_members; ++m)
+                point_lights[i][m] = "u_point_lights[" + std::to_string(i) + "]." + point_light_member_names[m];
+        for (int i = 0; i < max_fog_banks; ++i)
+            for (int m = 0; m < fog_bank_members; ++m)
+                fog_banks[i][m] = "u_fog_banks[" + std::to_string(i) + "]." + fog_bank_member_names[m];
+    }
+};
+
+const array_uniform_names& array_names()
+{
+    static const array_uniform_names names;
+    return names;
+}
+
+} // namespace
+
+draw_state::draw_state() { reset(); }
+
+draw_state::~draw_state()
+{
+    if (instance_buffer_ != 0)
+        glDeleteBuffers(1, &instance_buffer_);
+}
+
+void draw_state::begin(const draw_context& context)
+{
+    context_ = context;
+    sent_programs_.clear();
+    stats_ = draw_stats{};
+    reset();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    depth_mask_ = 1;
+}
+
+void draw_state::reset()
+{
+    current_shader_.reset();
+    current_program_ = 0;
+    current_vertex_array_ = 0;
+    current_index_buffer_ = 0;
+    polygon_mode_ = -1;
+    depth_mask_ = -1;
+    // Alpha blending, which begin sets and every transparent draw returns to.
+    blend_mode_ = 0;
+}
+
+void draw_state::set_shader(std::shared_ptr<zorl::shader> shader) { override_shader_ = std::move(shader); }
+
+int draw_state::uniform_location(std::string_view name)
+{
+    if (current_shader_)
+        return current_shader_->uniform_location(name);
+    if (current_program_ != 0)
+        return glGetUniformLocation(current_program_, std::string(name).c_str());
+    return -1;
+}
+
+void draw_state::play_all(const draw_list& list)
+{
+    for (const draw_command& command : list.commands()) {
+        ++stats_.commands;
+        play(command);
+    }
+}
+
+void draw_state::bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer)
+{
+    if (vertex_array != current_vertex_array_) {
+        glBindVertexArray(vertex_array);
+        current_vertex_array_ = vertex_array;
+    }
+    if (index_buffer != current_index_buffer_) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
+        current_index_buffer_ = index_buffer;
+    }
+}
+
+void draw_state::play(const draw_command& command)
+{
+    switch (command.kind) {
+    case draw_kind::polygon_mode: {
+        const auto& args = std::get<polygon_mode_args>(command.payload);
+        if (args.mode == polygon_mode_) {
+            ++stats_.skipped;
+            return;
+        }
+        glPolygonMode(GLenum(args.face), GLenum(args.mode));
+        polygon_mode_ = args.mode;
+        return;
+    }
+    case draw_kind::use_shader:
+        use_shader(override_shader_ ? override_shader_ : std::get<std::shared_ptr<zorl::shader>>(command.payload));
+        return;
+    case draw_kind::set_mat4:
+    case draw_kind::set_mat4_array:
+    case draw_kind::set_vec3:
+    case draw_kind::set_vec4:
+    case draw_kind::set_vec4_array:
+    case draw_kind::set_float:
+    case draw_kind::set_int: {
+        const auto& u = std::get<uniform_value>(command.payload);
+        const int location = uniform_location(u.name.view());
+        if (location < 0)
+            return;
+        switch (command.kind) {
+        case draw_kind::set_mat4:
+            glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(std::get<glm::mat4>(u.value)));
+            break;
+        case draw_kind::set_mat4_array: {
+            const auto& ms = std::get<std::vector<glm::mat4>>(u.value);
+            if (ms.empty())
+                return;
+            glUniformMatrix4fv(location, GLsizei(ms.size()), GL_FALSE, glm::value_ptr(ms.front()));
+            break;
+        }
+        case draw_kind::set_vec3: {
+            const auto& v = std::get<glm::vec3>(u.value);
+            glUniform3f(location, v.x, v.y, v.z);
+            break;
+        }
+        case draw_kind::set_vec4: {
+            const auto& v = std::get<glm::vec4>(u.value);
+            glUniform4f(location, v.x, v.y, v.z, v.w);
+            break;
+        }
+        case draw_kind::set_vec4_array: {
+            const auto& vs = std::get<std::vector<glm::vec4>>(u.value);
+            if (vs.empty())
+                return;
+            glUniform4fv(location, GLsizei(vs.size()), glm::value_ptr(vs.front()));
+            break;
+        }
+        case draw_kind::set_float:
+            glUniform1f(location, std::get<float>(u.value));
+            break;
+        default:
+            glUniform1i(location, std::get<std::int32_t>(u.value));
+            break;
+        }
+        ++stats_.uniform_uploads;
+        return;
+    }
+    case draw_kind::bind_texture: {
+        const auto& binding = std::get<texture_binding>(command.payload);
+        if (!binding.texture)
+            return;
+        binding.texture->bind(std::uint8_t(binding.unit));
+        char name[32];
+        const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(binding.unit));
+        const int location = uniform_location(std::string_view(name, std::size_t(length)));
+        if (location >= 0) {
+            glUniform1i(location, binding.unit);
+            ++stats_.uniform_uploads;
+        }
+        return;
+    }
+    case draw_kind::draw_elements:
+    case draw_kind::draw_instanced: {
+        const auto& args = std::get<draw_args>(command.payload);
+        bind_geometry(args.vertex_array, args.index_buffer);
+        if (command.kind == draw_kind::draw_elements)
+            glDrawElements(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(args.instance_count));
+        ++stats_.draw_calls;
+        return;
+    }
+    case draw_kind::draw_with_matrices:
+        play_instanced_matrices(std::get<instanced_draw_args>(command.payload));
+        return;
+    case draw_kind::depth_mask: {
+        const std::int32_t on = std::get<bool>(command.payload) ? 1 : 0;
+        if (on == depth_mask_) {
+            ++stats_.skipped;
+            return;
+        }
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+        depth_mask_ = on;
+        return;
+    }
+    case draw_kind::blend_mode: {
+        const std::int32_t mode = std::get<std::int32_t>(command.payload);
+        if (mode == blend_mode_) {
+            ++stats_.skipped;
+            return;
+        }
+        if (mode == 1) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        } else if (mode == 0 || mode == 2) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        blend_mode_ = mode;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void draw_state::use_shader(const std::shared_ptr<zorl::shader>& shader)
+{
+    if (!shader)
+        return;
+    if (shader->id() == current_program_) {
+        current_shader_ = shader;
+        ++stats_.skipped;
+    } else {
+        shader->use();
+        current_program_ = shader->id();
+        current_shader_ = shader;
+        ++stats_.shader_switches;
+    }
+    // GL keeps uniform values in the program object: once a pass is enough.
+    if (sent_programs_.insert(current_program_).second)
+        frame_uniforms(shader);
+}
+
+void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
+{
+    if (!shader)
+        return;
+    zorl::shader& program = *shader;
+    const draw_context& c = context_;
+    auto found = [&](std::string_view name, int& location) {
+        location = program.uniform_location(name);
+        if (location < 0)
+            return false;
+        ++stats_.uniform_uploads;
+        return true;
+    };
+    int at = -1;
+    auto mat4 = [&](std::string_view name, const glm::mat4& m) {
+        if (found(name, at)) glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
+    };
+    auto vec3 = [&](std::string_view name, const glm::vec3& v) {
+        if (found(name, at)) glUniform3f(at, v.x, v.y, v.z);
+    };
+    auto one_f = [&](std::string_view name, float x) {
+        if (found(name, at)) glUniform1f(at, x);
+    };
+    auto one_i = [&](std::string_view name, int i) {
+        if (found(name, at)) glUniform1i(at, i);
+    };
+
+    mat4("u_view", c.view);
+    mat4("u_projection", c.projection);
+    vec3("u_eye_position", c.eye_position);
+    one_f("u_time", c.time);
+    vec3("u_resolution", glm::vec3(c.viewport_size, 0.0f));
+    one_i("u_directional_light.enabled", c.light.enabled ? 1 : 0);
+    vec3("u_directional_light.direction", c.light.direction);
+    vec3("u_directional_light.color", c.light.color);
+    vec3("u_directional_light.ambient", c.light.ambient);
+    vec3("u_directional_light.diffuse", c.light.diffuse);
+    vec3("u_directional_light.specular", c.light.specular);
+
+    const array_uniform_names& names = array_names();
+    const int lights = int(std::min<std::size_t>(c.point_lights.size(), max_point_lights));
+    one_i("u_point_light_count", lights);
+    for (int i = 0; i < lights; ++i) {
+        const point_light_data& p = c.point_lights[std::size_t(i)];
+        const auto& n = names.point_lights[std::size_t(i)];
+        vec3(n[0], p.position);
+        vec3(n[1], p.color);
+        vec3(n[2], p.ambient);
+        vec3(n[3], p.diffuse);
+        vec3(n[4], p.specular);
+        one_f(n[5], p.constant);
+        one_f(n[6], p.linear);
+        one_f(n[7], p.quadratic);
+        one_f(n[8], p.range);
+    }
+
+    one_i("u_sky.distance_fog_enabled", c.fog.distance_fog_enabled ? 1 : 0);
+    one_f("u_sky.distance_fog_near", c.fog.distance_fog_near);
+    one_f("u_sky.distance_fog_far", c.fog.distance_fog_far);
+    vec3("u_sky.distance_fog_color", c.fog.distance_fog_color);
+
+    const int banks = int(std::min<std::size_t>(c.fog.banks.size(), max_fog_banks));
+    one_i("u_fog_bank_count", banks);
+    one_i("u_fog_noise", c.fog_noise_unit);
+    for (int i = 0; i < banks; ++i) {
+        const fog_bank_data b = fog_bank_as_sent(c.fog.banks[std::size_t(i)]);
+        const auto& n = names.fog_banks[std::size_t(i)];
+        one_i(n[0], b.enabled ? 1 : 0);
+        vec3(n[1], b.centre);
+        one_f(n[2], b.radius);
+        one_f(n[3], b.inner);
+        one_f(n[4], b.bottom);
+        one_f(n[5], b.top);
+        one_f(n[6], b.density);
+        one_f(n[7], b.billow);
+        vec3(n[8], b.color);
+        one_f(n[9], b.spin);
+    }
+}
+
+void draw_state::play_instanced_matrices(const instanced_draw_args& args)
+{
+    if (instance_buffer_ == 0)
+        glGenBuffers(1, &instance_buffer_);
+    bind_geometry(args.vertex_array, args.index_buffer);
+
+    const GLsizeiptr bytes = GLsizeiptr(args.matrices.size() * sizeof(glm::mat4));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+    // Orphaned and refilled: the driver need not wait for last use of the old storage.
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, args.matrices.data());
+    for (GLuint a = 6; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::mat4)),
+                              reinterpret_cast<const void*>(std::uintptr_t(16 * (a - 6))));
+        glVertexAttribDivisor(a, 1);
+    }
+    glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr,
+                            GLsizei(bytes / GLsizeiptr(sizeof(glm::mat4))));
+    ++stats_.draw_calls;
+    // The attributes live in the mesh's vertex array: its plain draws must not see them.
+    for (GLuint a = 6; a <= 9; ++a) {
+        glVertexAttribDivisor(a, 0);
+        glDisableVertexAttribArray(a);
+    }
+}
+
+} // namespace zorl

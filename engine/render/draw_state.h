@@ -1,0 +1,81 @@
+// zorl::draw_state plays recorded draw lists against OpenGL. It remembers the GL
+// state it has set (program, vertex array, index buffer, polygon mode, depth mask,
+// blend mode) and skips a command that would set it again, sends each program the
+// frame uniforms (camera, time, lights, fog) the first time the program is made
+// current in a pass, and counts what it did in zorl::draw_stats.
+//
+// Owned by value by the 3D renderer; main thread only, with the GL context current.
+#pragma once
+
+#include "engine/render/draw_context.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+
+namespace zorl {
+
+class shader;
+class draw_list;
+struct draw_command;
+struct instanced_draw_args;
+
+// Counters of the pass since the last draw_state::begin.
+struct draw_stats {
+    std::uint64_t commands = 0;         // commands played by play_all
+    std::uint64_t draw_calls = 0;       // element draws issued (kinds 10, 11, 12)
+    std::uint64_t shader_switches = 0;  // real program changes
+    std::uint64_t uniform_uploads = 0;  // uniform values sent, frame uniforms included
+    std::uint64_t skipped = 0;          // commands not passed to GL: the state was already set
+};
+
+class draw_state {
+public:
+    draw_state();
+    // Deletes the instance buffer.
+    ~draw_state();
+    draw_state(const draw_state&) = delete;
+    draw_state& operator=(const draw_state&) = delete;
+
+    // Starts a pass: copies the context, forgets which programs had the frame
+    // uniforms, zeroes the counters, resets the cache, and sets alpha blending and
+    // depth writes on.
+    void begin(const draw_context& context);
+    // Forgets the GL state cache only (not the context, the sent programs, the
+    // counters or the override shader).
+    void reset();
+    // When set, every recorded program switch lands on this shader instead; empty
+    // clears it.
+    void set_shader(std::shared_ptr<zorl::shader> shader);
+    draw_stats& stats() { return stats_; }
+    const draw_context& context() const { return context_; }
+
+    // The current shader's cached lookup, else a GL lookup in the current program,
+    // else -1.
+    int uniform_location(std::string_view name);
+
+    void play_all(const draw_list& list);
+    void play(const draw_command& command);
+
+private:
+    void use_shader(const std::shared_ptr<zorl::shader>& shader);
+    void frame_uniforms(const std::shared_ptr<zorl::shader>& shader);
+    void play_instanced_matrices(const instanced_draw_args& args);
+    void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
+
+    std::shared_ptr<zorl::shader> override_shader_;
+    draw_context context_{};
+    std::shared_ptr<zorl::shader> current_shader_;
+    std::uint32_t current_program_ = 0;  // 0: none known to be current
+    std::uint32_t current_vertex_array_ = 0;
+    std::uint32_t current_index_buffer_ = 0;
+    std::uint32_t instance_buffer_ = 0;  // made on first use
+    std::int32_t polygon_mode_ = -1;     // -1: none set since the last reset
+    std::int32_t depth_mask_ = -1;       // 0 off, 1 on, -1 none set since the last reset
+    std::int32_t blend_mode_ = 0;
+    std::unordered_set<std::uint32_t> sent_programs_;
+    draw_stats stats_{};
+};
+
+} // namespace zorl

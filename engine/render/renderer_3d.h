@@ -1,0 +1,152 @@
+// zorl::renderer_3d draws the game's 3D world. It installs its frame as the
+// window's first draw callback; each frame it collects the draw context, runs the
+// shadow pass when the shadow map is on, records the visible drawables into one
+// draw list (unbatched opaque drawables, then opaque batches, then the sky, then
+// transparent drawables from far to near), plays the list through the draw state,
+// runs the glow and outline passes, and composites bloom. It can also draw any
+// scene into a render_texture (the character preview).
+//
+// The engine object makes exactly one and releases it before the window, so its
+// GL objects go while the context exists. Main thread only.
+#pragma once
+
+#include "engine/render/bloom.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/draw_state.h"
+#include "engine/render/shadow_map.h"
+#include "engine/stopwatch.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zorl {
+
+class window_glfw;
+class scene_3d;
+class shader;
+class render_object_3d;
+class render_texture;
+class frustum;
+
+// Per render layer: switched on or off, and how far from the eye its drawables are
+// drawn (world units; drawn only when nearer than that).
+struct layer_settings {
+    bool enabled = true;
+    float draw_distance = 500000.0f;
+};
+
+class renderer_3d {
+public:
+    // Sets the GL state every frame relies on (depth test less-or-equal, alpha
+    // blending) and replaces the window's first draw callback with draw_frame.
+    explicit renderer_3d(std::shared_ptr<window_glfw> window);
+    // Deletes the fog-noise texture and the two timer queries; needs the GL context.
+    virtual ~renderer_3d();
+    renderer_3d(const renderer_3d&) = delete;
+    renderer_3d& operator=(const renderer_3d&) = delete;
+
+    // Nothing is drawn while no scene is set.
+    void set_scene(const std::shared_ptr<scene_3d>& scene) { scene_ = scene; }
+    std::shared_ptr<scene_3d> scene() const { return scene_; }
+    std::shared_ptr<window_glfw> window() const { return window_; }
+
+    zorl::bloom& bloom() { return bloom_; }
+    zorl::shadow_map& shadow_map() { return shadow_map_; }
+    // Counted since the draw state's last begin: after a frame, the main pass and
+    // the outline passes.
+    zorl::draw_stats& draw_stats() { return draw_state_.stats(); }
+
+    // The GPU time of the frame before last, read without waiting for the GPU.
+    float gpu_milliseconds() const { return gpu_milliseconds_; }
+    // Seconds between the last two frames.
+    float frame_seconds() const { return frame_seconds_; }
+    // Seconds since construction at the start of the last frame.
+    float time() const { return time_; }
+    std::uint64_t frame_count() const { return frame_count_; }
+
+    // Takes effect at once (glClearColor with alpha 1).
+    void set_clear_colour(const glm::vec3& colour);
+    glm::vec3 clear_colour() const { return clear_colour_; }
+
+    // The depth shader's presence enables the shadow pass (casters still draw with
+    // their own shaders); without an outline shader there are no glow or outline passes.
+    void set_depth_shader(std::shared_ptr<shader> shader) { depth_shader_ = std::move(shader); }
+    void set_outline_shader(std::shared_ptr<shader> shader) { outline_shader_ = std::move(shader); }
+
+    void set_layer(int layer, const layer_settings& settings) { layers_[layer] = settings; }
+    // A layer never set is added as {on, 500000} first.
+    layer_settings layer(int layer);
+
+    // The window's first draw callback: one whole frame, measured.
+    void draw_frame();
+    // Draws the (non-null) scene into whatever framebuffer and viewport are bound.
+    void render(const std::shared_ptr<scene_3d>& scene, bool shadows);
+    // Draws a scene into the target without shadows and restores every GL state it
+    // touched. Nothing happens for a null scene or a target without a framebuffer.
+    void render_to_texture(const std::shared_ptr<scene_3d>& scene, render_texture& target, const glm::vec4& clear_colour);
+
+    // The frame's context from the scene's camera, light, point lights and fog.
+    draw_context collect(const std::shared_ptr<scene_3d>& scene);
+    // The enabled banks worth drawing this frame, density faded near the cut-off,
+    // farthest first, at most 16 (the nearest).
+    static std::vector<fog_bank_data> select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
+                                                       const zorl::frustum& frustum);
+
+    // Visible flag, layer switch and draw distance, then the frustum unless the
+    // bounding radius is 0 or less.
+    bool is_visible(render_object_3d& drawable, const glm::vec3& eye, const zorl::frustum& frustum);
+
+    // The highlight passes after the main pass; neither runs without an outline shader.
+    void glow_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context);
+    void outline_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context);
+
+private:
+    struct batch_group {
+        const void* key = nullptr;
+        const shader* program = nullptr;
+        std::vector<render_object_3d*> members;
+    };
+
+    void draw_batches(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& drawables);
+    void make_fog_noise();
+    int drawing_width() const;
+    int drawing_height() const;
+
+    std::shared_ptr<window_glfw> window_;
+    std::shared_ptr<scene_3d> scene_;
+    std::unordered_map<int, layer_settings> layers_;
+    draw_list main_list_;
+    draw_state draw_state_;
+    zorl::bloom bloom_;
+    zorl::shadow_map shadow_map_;
+    std::shared_ptr<shader> depth_shader_;
+    std::shared_ptr<shader> outline_shader_;
+    draw_list outline_list_;
+    draw_list shadow_list_;
+    stopwatch clock_;
+    std::int64_t last_microseconds_ = 0;
+    std::uint32_t queries_[2] = {0, 0};
+    std::uint32_t fog_noise_ = 0;
+    std::uint64_t frame_count_ = 0;
+    float gpu_milliseconds_ = 0.0f;
+    float frame_seconds_ = 0.0f;
+    float time_ = 0.0f;
+    glm::vec3 clear_colour_{0.5f, 0.5f, 0.5f};
+
+    // Scratch reused by every render so that a steady frame allocates little.
+    std::vector<std::shared_ptr<render_object_3d>> drawables_;
+    std::vector<render_object_3d*> opaque_;
+    std::vector<render_object_3d*> casters_;
+    std::vector<std::pair<float, render_object_3d*>> transparent_;
+    std::vector<batch_group> groups_;
+    std::size_t groups_used_ = 0;
+    // Key value to the groups holding it; groups of one key differ by shader.
+    std::unordered_map<const void*, std::vector<std::size_t>> groups_by_key_;
+};
+
+} // namespace zorl

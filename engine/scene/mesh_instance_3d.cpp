@@ -1,0 +1,76 @@
+#include "engine/scene/mesh_instance_3d.h"
+
+#include "engine/render/draw_list.h"
+#include "engine/scene/material.h"
+#include "engine/gpu/mesh_3d.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorl {
+
+mesh_instance_3d::mesh_instance_3d(const std::shared_ptr<mesh_3d>& mesh)
+    : render_object_3d("")
+    , mesh_(mesh)
+{
+}
+
+mesh_instance_3d::~mesh_instance_3d() = default;
+
+std::shared_ptr<zorl::material> mesh_instance_3d::effective_material() const
+{
+    if (material_)
+        return material_;
+    return mesh_ ? mesh_->material() : nullptr;
+}
+
+void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
+{
+    if (!mesh_)
+        return;
+    const std::shared_ptr<zorl::material> surface = effective_material();
+
+    list.polygon_mode(GL_FRONT_AND_BACK, render_mode());
+    list.use_shader(shader());
+    list.set_surface(context, mesh_->texture(), surface);
+    list.set_int("u_skinning_enabled", 0);
+    list.set_mat4("u_model", model_matrix());
+
+    const bool transparent = surface && surface->dissolve() < 1.0f;
+    if (transparent) {
+        list.blend_mode(surface->blend_mode());
+        list.depth_mask(false);
+    }
+
+    push_uniforms(list, context);
+
+    // Overrides what the surface block sent.
+    if (fog_limit_ < 1.0f)
+        list.set_float("u_material.fog_limit", surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
+
+    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_);
+    if (transparent) {
+        list.depth_mask(true);
+        list.blend_mode(0);
+    }
+}
+
+bool mesh_instance_3d::is_transparent()
+{
+    const std::shared_ptr<zorl::material> surface = effective_material();
+    return surface && surface->dissolve() < 1.0f;
+}
+
+float mesh_instance_3d::bounding_radius()
+{
+    if (!mesh_)
+        return 0.0f;
+    const glm::vec3 s = scale();
+    return mesh_->radius() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+}
+
+void mesh_instance_3d::push_uniforms(draw_list&, const draw_context&) {}
+
+} // namespace zorl

@@ -1,0 +1,214 @@
+#include "engine/scene/object_3d.h"
+
+#include "engine/console.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <random>
+
+namespace zorl {
+
+namespace {
+
+std::string random_id()
+{
+    static constexpr char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    // Seeded on the thread's first id, with the generator's whole state from the device.
+    thread_local std::mt19937 generator = [] {
+        std::random_device device("default");
+        std::array<std::uint32_t, 1248> words;
+        for (auto& word : words)
+            word = device();
+        std::seed_seq seed(words.begin(), words.end());
+        return std::mt19937(seed);
+    }();
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string id(16, '0');
+    for (char& c : id)
+        c = alphabet[pick(generator)];
+    return id;
+}
+
+nlohmann::json vector_json(glm::vec3 v)
+{
+    return {{"x", v.x}, {"y", v.y}, {"z", v.z}};
+}
+
+glm::vec3 vector_from(const nlohmann::json& v)
+{
+    return {v.at("x").get<float>(), v.at("y").get<float>(), v.at("z").get<float>()};
+}
+
+} // namespace
+
+object_3d::object_3d(const std::string& name)
+    : id_(name.empty() ? random_id() : name)
+{
+    object_3d::update_directions();
+}
+
+object_3d::~object_3d() = default;
+
+void object_3d::set_position(glm::vec3 position)
+{
+    position_ = position;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_position(position_);
+    update_directions();
+}
+
+glm::vec3 object_3d::position() { return position_; }
+
+void object_3d::set_rotation(glm::vec3 rotation)
+{
+    rotation_ = rotation;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_rotation(rotation_);
+    update_directions();
+}
+
+glm::vec3 object_3d::rotation() { return rotation_; }
+
+void object_3d::set_scale(glm::vec3 scale)
+{
+    scale_ = scale;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_scale(scale_);
+    update_directions();
+}
+
+glm::vec3 object_3d::scale() { return scale_; }
+
+void object_3d::set_extra_vector(glm::vec3 value)
+{
+    extra_vector_ = value;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_extra_vector(extra_vector_);
+}
+
+glm::vec3 object_3d::extra_vector() { return extra_vector_; }
+
+object_set object_3d::children() { return children_; }
+
+void object_3d::add_child(std::shared_ptr<object_3d> child)
+{
+    // An empty entry would be dereferenced by every later walk over the children.
+    if (!child)
+        return;
+    if (!children_.insert(std::move(child)).second)
+        console_yellow({"could not add child (already exists)"});
+}
+
+void object_3d::remove_child(std::shared_ptr<object_3d> child)
+{
+    children_.erase(child);
+}
+
+void object_3d::set_id(const std::string& id) { id_ = id; }
+
+const std::string& object_3d::id() { return id_; }
+
+void object_3d::set_speed(float speed) { speed_ = speed; }
+
+float object_3d::speed() { return speed_; }
+
+void object_3d::set_parent(std::shared_ptr<object_3d> parent)
+{
+    parent_ = std::move(parent);
+    // An empty parent has no owner to hand down; the link is simply cleared.
+    set_owner(parent_ ? parent_->owner() : nullptr);
+}
+
+std::shared_ptr<object_3d> object_3d::parent() { return parent_; }
+
+void object_3d::set_owner(std::shared_ptr<object_3d> owner)
+{
+    owner_ = std::move(owner);
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_owner(owner_);
+}
+
+std::shared_ptr<object_3d> object_3d::owner() { return owner_; }
+
+nlohmann::json object_3d::to_json()
+{
+    nlohmann::json out = {
+        {"type", type_},
+        {"id", id()},
+        {"position", vector_json(position())},
+        {"rotation", vector_json(rotation())},
+        {"scale", vector_json(scale())},
+    };
+    if (!children_.empty()) {
+        nlohmann::json list = nlohmann::json::array();
+        for (std::shared_ptr<object_3d> child : children_)
+            list.push_back(child->to_json());
+        out["children"] = std::move(list);
+    }
+    return out;
+}
+
+void object_3d::from_json(const nlohmann::json& document)
+{
+    // Read as the JSON library's own integer so that a boolean is refused; a
+    // floating-point value is truncated.
+    type_ = static_cast<std::int32_t>(document.at("type").get<std::int64_t>());
+    set_id(document.at("id").get<std::string>());
+    set_position(vector_from(document.at("position")));
+    set_rotation(vector_from(document.at("rotation")));
+    set_scale(vector_from(document.at("scale")));
+}
+
+glm::mat4 object_3d::model_matrix()
+{
+    if (has_model_matrix_)
+        return explicit_matrix_;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
+    m = glm::rotate(m, rotation_.x * radians_per_degree, glm::vec3(1.0f, 0.0f, 0.0f));
+    m = glm::rotate(m, rotation_.y * radians_per_degree, glm::vec3(0.0f, 1.0f, 0.0f));
+    m = glm::rotate(m, rotation_.z * radians_per_degree, glm::vec3(0.0f, 0.0f, 1.0f));
+    return glm::scale(m, scale_);
+}
+
+void object_3d::set_model_matrix(const glm::mat4& matrix)
+{
+    explicit_matrix_ = matrix;
+    has_model_matrix_ = true;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->set_model_matrix(explicit_matrix_);
+    update_directions();
+}
+
+void object_3d::clear_model_matrix()
+{
+    has_model_matrix_ = false;
+    for (std::shared_ptr<object_3d> child : children_)
+        child->clear_model_matrix();
+    update_directions();
+}
+
+bool object_3d::has_model_matrix() { return has_model_matrix_; }
+
+glm::vec3 object_3d::front() { return front_; }
+glm::vec3 object_3d::right() { return right_; }
+glm::vec3 object_3d::up() { return up_; }
+
+void object_3d::move_forward() { set_position(position() + front_ * speed_); }
+void object_3d::move_backward() { set_position(position() - front_ * speed_); }
+void object_3d::move_right() { set_position(position() + right_ * speed_); }
+void object_3d::move_left() { set_position(position() - right_ * speed_); }
+void object_3d::move_up() { set_position(position() + up_ * speed_); }
+void object_3d::move_down() { set_position(position() - up_ * speed_); }
+
+void object_3d::update_directions()
+{
+    const float pitch = rotation_.x * radians_per_degree;
+    const float yaw = rotation_.y * radians_per_degree;
+    front_ = glm::normalize(glm::vec3(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)));
+    right_ = glm::normalize(glm::cross(front_, glm::vec3(0.0f, 1.0f, 0.0f)));
+    up_ = glm::normalize(glm::cross(right_, front_));
+}
+
+} // namespace zorl

@@ -1,0 +1,167 @@
+#include "engine/scene/render_object_3d.h"
+
+#include "engine/render/draw_list.h"
+#include "engine/gpu/mesh_3d.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorl {
+
+render_object_3d::render_object_3d(const std::string& name)
+    : object_3d(name)
+{
+}
+
+render_object_3d::~render_object_3d() = default;
+
+void render_object_3d::add_child(std::shared_ptr<object_3d> child)
+{
+    object_3d::add_child(child);
+    if (!child)
+        return;
+    // Aliasing keeps the child's own control block, so both sets order it alike.
+    auto* drawable = dynamic_cast<render_object_3d*>(child.get());
+    if (!drawable)
+        return;
+    std::shared_ptr<render_object_3d> entry(child, drawable);
+    if (!drawable_children_.insert(entry).second)
+        return;
+    entry->set_container(container_);
+    entry->set_shader(shader_);
+    entry->set_visible(visible_);
+    entry->set_render_layer(render_layer_);
+    entry->set_primitive(primitive_);
+}
+
+void render_object_3d::remove_child(std::shared_ptr<object_3d> child)
+{
+    if (child) {
+        if (auto* drawable = dynamic_cast<render_object_3d*>(child.get()))
+            drawable_children_.erase(std::shared_ptr<render_object_3d>(child, drawable));
+    }
+    object_3d::remove_child(std::move(child));
+}
+
+nlohmann::json render_object_3d::to_json()
+{
+    nlohmann::json out = object_3d::to_json();
+    out["render_layer"] = render_layer_;
+    out["render_mode"] = render_mode_;
+    return out;
+}
+
+void render_object_3d::from_json(const nlohmann::json& document)
+{
+    object_3d::from_json(document);
+    render_layer_ = static_cast<int>(document.at("render_layer").get<std::int64_t>());
+    render_mode_ = static_cast<int>(document.at("render_mode").get<std::int64_t>());
+}
+
+bool render_object_3d::is_transparent() { return false; }
+
+bool render_object_3d::casts_shadow() { return true; }
+
+float render_object_3d::bounding_radius() { return 0.0f; }
+
+const void* render_object_3d::batch_key() { return nullptr; }
+
+void render_object_3d::draw_batch(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& batch)
+{
+    for (render_object_3d* object : batch)
+        object->draw(list, context);
+}
+
+void render_object_3d::set_render_mode(int mode)
+{
+    render_mode_ = mode;
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_render_mode(render_mode_);
+}
+
+int render_object_3d::render_mode() { return render_mode_; }
+
+void render_object_3d::set_render_layer(int layer)
+{
+    render_layer_ = layer;
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_render_layer(render_layer_);
+}
+
+int render_object_3d::render_layer() { return render_layer_; }
+
+void render_object_3d::set_primitive(int primitive)
+{
+    primitive_ = primitive;
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_primitive(primitive_);
+}
+
+int render_object_3d::primitive() { return primitive_; }
+
+void render_object_3d::set_visible(bool visible)
+{
+    visible_ = visible;
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_visible(visible_);
+}
+
+bool render_object_3d::visible() { return visible_; }
+
+void render_object_3d::set_shader(std::shared_ptr<zorl::shader> shader)
+{
+    shader_ = std::move(shader);
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_shader(shader_);
+}
+
+std::shared_ptr<zorl::shader> render_object_3d::shader() { return shader_; }
+
+void render_object_3d::set_material(std::shared_ptr<zorl::material> material) { material_ = std::move(material); }
+
+std::shared_ptr<zorl::material> render_object_3d::material() { return material_; }
+
+void render_object_3d::set_container(std::shared_ptr<object_3d> container)
+{
+    container_ = std::move(container);
+    for (std::shared_ptr<render_object_3d> child : drawable_children_)
+        child->set_container(container_);
+}
+
+void render_object_3d::set_sheen(const glm::vec3& colour, float strength, float tint)
+{
+    sheen_colour_ = colour;
+    sheen_strength_ = strength < 0.0f ? 0.0f : strength;
+    sheen_tint_ = tint < 0.0f ? 0.0f : tint;
+}
+
+void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh) const
+{
+    const bool sheen = sheen_strength_ > 0.0f;
+    if (sheen) {
+        list.set_vec4("u_sheen", glm::vec4(sheen_colour_, sheen_strength_));
+        list.set_float("u_sheen_tint", sheen_tint_);
+    }
+    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size());
+    if (sheen) {
+        list.set_vec4("u_sheen", glm::vec4(0.0f));
+        list.set_float("u_sheen_tint", 0.0f);
+    }
+}
+
+void render_object_3d::set_fog_limit(float limit) { fog_limit_ = std::clamp(limit, 0.0f, 1.0f); }
+
+void render_object_3d::set_glow(const glm::vec3& colour, float width)
+{
+    glow_colour_ = colour;
+    glow_width_ = width < 0.0f ? 0.0f : width;
+}
+
+void render_object_3d::set_outline(const glm::vec3& colour, float width)
+{
+    outline_colour_ = colour;
+    outline_width_ = width < 0.0f ? 0.0f : width;
+}
+
+} // namespace zorl

@@ -1,0 +1,167 @@
+#include "engine/gpu/shader.h"
+
+#include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+
+#include <GL/glew.h>
+
+#include <string>
+
+namespace {
+
+const char* const vertex_source = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+uniform mat4 u_projection;
+void main() { gl_Position = u_projection * vec4(a_position, 0.0, 1.0); }
+)";
+
+const char* const fragment_source = R"(#version 330 core
+uniform sampler2D u_texture_0;
+uniform sampler2DShadow u_shadow_map;
+uniform vec4 u_tint;
+out vec4 colour;
+void main() { colour = u_tint * texture(u_texture_0, vec2(0.5)) * texture(u_shadow_map, vec3(0.5)); }
+)";
+
+const char* const broken_source = "#version 330 core\nvoid main() { this is not glsl }\n";
+
+class gl_shader : public zorl::test::gl_test {};
+
+// Counts the calls that reach the driver by standing in for GLEW's entry point.
+int location_calls = 0;
+PFNGLGETUNIFORMLOCATIONPROC real_get_uniform_location = nullptr;
+GLint GLAPIENTRY counting_get_uniform_location(GLuint program, const GLchar* name)
+{
+    ++location_calls;
+    return real_get_uniform_location(program, name);
+}
+
+std::string compile_and_capture(zorl::shader& program)
+{
+    testing::internal::CaptureStdout();
+    program.compile();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(gl_shader, compiles_from_sources_and_from_files)
+{
+    zorl::shader from_strings(vertex_source, fragment_source, zorl::shader::source_strings);
+    EXPECT_EQ(compile_and_capture(from_strings), "");
+    EXPECT_NE(from_strings.id(), 0u);
+    EXPECT_GE(from_strings.uniform_location("u_projection"), 0);
+
+    zorl::test::temp_dir dir;
+    const auto vertex = dir.write("shader/a_vert.glsl", vertex_source).string();
+    const auto fragment = dir.write("shader/a_frag.glsl", fragment_source).string();
+    zorl::shader from_files(vertex, fragment, zorl::shader::source_files);
+    EXPECT_EQ(compile_and_capture(from_files), "");
+    GLint linked = GL_FALSE;
+    glGetProgramiv(from_files.id(), GL_LINK_STATUS, &linked);
+    EXPECT_TRUE(linked);
+    EXPECT_GE(from_files.uniform_location("u_tint"), 0);
+}
+
+TEST_F(gl_shader, failures_are_red_lines_in_order)
+{
+    const std::string red = "\x1b[31m";
+    const std::string compiling_vertex = red + "error compiling vertex,";
+    const std::string compiling_fragment = red + "error compiling fragment,";
+    const std::string linking = red + "error linking shader program,";
+    struct failure_case {
+        const char* what;
+        std::string vertex, fragment;
+        int kind;
+        bool vertex_fails, fragment_fails;
+    };
+    const failure_case cases[] = {
+        {"a broken fragment source", vertex_source, broken_source, zorl::shader::source_strings, false, true},
+        {"a missing vertex file", "/nonexistent/ui_vert.glsl", "", zorl::shader::source_files, true, true},
+        {"an unknown source kind", vertex_source, fragment_source, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zorl::shader program(c.vertex, c.fragment, c.kind);
+        const std::string out = compile_and_capture(program);
+        const auto vertex_at = out.find(compiling_vertex);
+        const auto fragment_at = out.find(compiling_fragment);
+        const auto link_at = out.find(linking);
+        EXPECT_EQ(vertex_at != std::string::npos, c.vertex_fails) << out;
+        EXPECT_EQ(fragment_at != std::string::npos, c.fragment_fails) << out;
+        ASSERT_NE(link_at, std::string::npos) << out;
+        if (c.fragment_fails) {
+            EXPECT_LT(fragment_at, link_at);
+        }
+        if (c.vertex_fails) {
+            EXPECT_LT(vertex_at, fragment_at);
+        }
+        EXPECT_EQ(out.find("error validating"), std::string::npos) << "no validation after a failed link";
+        EXPECT_EQ(program.uniform_location("u_projection"), -1);
+        program.use(); // never a GL error: nothing is made current
+        GLint current = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(current, 0);
+    }
+    // The driver reports the compiler's errors as high-severity messages; they are
+    // what this test asked for.
+    zorl::test::gl_context::get()->reset_messages();
+}
+
+TEST_F(gl_shader, shadow_samplers_read_unit_15_and_the_current_program_is_kept)
+{
+    zorl::shader other(vertex_source, fragment_source, zorl::shader::source_strings);
+    other.compile();
+    other.use();
+
+    zorl::shader program(vertex_source, fragment_source, zorl::shader::source_strings);
+    program.compile();
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), other.id());
+
+    GLint shadow_unit = -1, colour_unit = -1;
+    glGetUniformiv(program.id(), program.uniform_location("u_shadow_map"), &shadow_unit);
+    glGetUniformiv(program.id(), program.uniform_location("u_texture_0"), &colour_unit);
+    EXPECT_EQ(shadow_unit, 15);
+    EXPECT_EQ(colour_unit, 0);
+    glUseProgram(0);
+}
+
+TEST_F(gl_shader, compiling_after_the_current_program_was_destroyed_leaves_no_error)
+{
+    {
+        zorl::shader gone(vertex_source, fragment_source, zorl::shader::source_strings);
+        gone.compile();
+        gone.use();
+    } // deleted while current: GL keeps it until another program is used
+    zorl::shader program(vertex_source, fragment_source, zorl::shader::source_strings);
+    program.compile();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST_F(gl_shader, uniform_locations_are_cached_misses_included)
+{
+    zorl::shader program(vertex_source, fragment_source, zorl::shader::source_strings);
+    program.compile();
+
+    real_get_uniform_location = glGetUniformLocation;
+    glGetUniformLocation = counting_get_uniform_location;
+    location_calls = 0;
+    const int tint = program.uniform_location("u_tint");
+    EXPECT_GE(tint, 0);
+    EXPECT_EQ(program.uniform_location("u_tint"), tint);
+    EXPECT_EQ(program.uniform_location("u_missing"), -1);
+    EXPECT_EQ(program.uniform_location("u_missing"), -1);
+    EXPECT_EQ(location_calls, 2) << "one driver call per name";
+
+    program.compile(); // a new program: the cache starts again
+    location_calls = 0;
+    EXPECT_EQ(program.uniform_location("u_missing"), -1);
+    EXPECT_GE(program.uniform_location("u_tint"), 0);
+    EXPECT_EQ(location_calls, 2);
+    glGetUniformLocation = real_get_uniform_location;
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "engine/platform/imgui_layer.h"
+
+#include "engine/platform/window_glfw.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+#include "tests/support/window_test.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+
+namespace {
+
+// Counts the frames the OpenGL back end really renders: the callback command runs
+// only when a frame's draw data is played.
+int rendered = 0;
+void count_render(const ImDrawList*, const ImDrawCmd*) { ++rendered; }
+
+// Puts a red square at the top left and the counter into the current frame.
+void draw_marker()
+{
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(40, 40), IM_COL32(255, 0, 0, 255));
+    list->AddCallback(count_render, nullptr);
+}
+
+class gl_imgui_layer : public zorl::test::window_test {
+protected:
+    void SetUp() override
+    {
+        window_test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        rendered = 0;
+        layer = std::make_shared<zorl::imgui_layer>(window, 330);
+        layer->set_ini_file(""); // no settings file in the build tree
+    }
+    void TearDown() override
+    {
+        layer.reset();
+        window_test::TearDown();
+    }
+    // The window's width and height fields are the loop's; these tests draw outside it.
+    void clear_black()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    std::shared_ptr<zorl::imgui_layer> layer;
+};
+
+TEST_F(gl_imgui_layer, two_begins_and_one_end_render_one_frame)
+{
+    clear_black();
+    EXPECT_FALSE(layer->frame_started());
+    layer->begin_frame();
+    EXPECT_TRUE(layer->frame_started());
+    draw_marker();
+    layer->begin_frame(); // a second caller in the same frame
+    EXPECT_EQ(ImGui::GetFrameCount(), 1) << "one ImGui frame begun";
+    layer->end_frame();
+    EXPECT_FALSE(layer->frame_started());
+    EXPECT_EQ(rendered, 1);
+    layer->end_frame();
+    EXPECT_EQ(rendered, 1) << "a second end renders nothing";
+
+    EXPECT_EQ(zorl::test::read_pixel(20, 20, 240), (zorl::test::rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(zorl::test::read_pixel(100, 100, 240), (zorl::test::rgba8{0, 0, 0, 255}));
+    zorl::test::save_framebuffer_png("gl_imgui_layer_marker", 320, 240);
+
+    // After the device objects are dropped the next frame rebuilds them and draws again.
+    layer->invalidate_device_objects();
+    clear_black();
+    layer->begin_frame();
+    draw_marker();
+    layer->end_frame();
+    EXPECT_EQ(rendered, 2);
+    EXPECT_EQ(zorl::test::read_pixel(20, 20, 240), (zorl::test::rgba8{255, 0, 0, 255}));
+}
+
+TEST_F(gl_imgui_layer, end_without_begin_does_nothing)
+{
+    layer->end_frame();
+    EXPECT_EQ(ImGui::GetFrameCount(), 0);
+    EXPECT_EQ(ImGui::GetDrawData(), nullptr) << "nothing was rendered";
+    EXPECT_FALSE(layer->frame_started());
+}
+
+TEST_F(gl_imgui_layer, ini_file_is_the_layers_own_copy)
+{
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr) << "an empty path turns the settings file off";
+
+    zorl::test::temp_dir dir;
+    {
+        std::string path = (dir / "ui.ini").string();
+        layer->set_ini_file(path);
+        path.assign(path.size(), 'x'); // the caller's string changes; ImGui's name must not
+    }
+    EXPECT_EQ(std::string(ImGui::GetIO().IniFilename), (dir / "ui.ini").string());
+
+    layer->begin_frame();
+    ImGui::Begin("settings to keep");
+    ImGui::End();
+    layer->end_frame();
+    layer.reset(); // ImGui writes its settings as the context goes
+    EXPECT_TRUE(std::filesystem::exists(dir / "ui.ini"));
+}
+
+TEST_F(gl_imgui_layer, want_queries_without_a_context)
+{
+    layer->begin_frame();
+    layer->end_frame();
+    EXPECT_FALSE(layer->wants_mouse()); // nothing is hovered
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGui::GetIO().WantCaptureMouse = true;
+    ImGui::GetIO().WantCaptureKeyboard = true;
+    ImGui::GetIO().WantTextInput = true;
+    EXPECT_TRUE(layer->wants_mouse());
+    EXPECT_TRUE(layer->wants_keyboard());
+    EXPECT_TRUE(layer->wants_text_input());
+
+    ImGui::SetCurrentContext(nullptr);
+    EXPECT_FALSE(layer->wants_mouse());
+    EXPECT_FALSE(layer->wants_keyboard());
+    EXPECT_FALSE(layer->wants_text_input());
+    ImGui::SetCurrentContext(context);
+}
+
+// Without a window the GLFW back end is left out; frames still begin and end.
+class gl_imgui_layer_without_window : public zorl::test::gl_test {};
+
+TEST_F(gl_imgui_layer_without_window, frames_run_without_the_glfw_back_end)
+{
+    rendered = 0;
+    auto layer = std::make_shared<zorl::imgui_layer>(nullptr, 330);
+    layer->set_ini_file("");
+    layer->begin_frame();
+    draw_marker();
+    layer->end_frame();
+    EXPECT_EQ(ImGui::GetFrameCount(), 1);
+    EXPECT_FALSE(layer->wants_mouse());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "engine/render/bloom.h"
+
+#include "tests/support/gl_context.h"
+#include "tests/support/window_test.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(bloom, keeps_its_settings_within_bounds)
+{
+    zorl::bloom bloom;
+    EXPECT_TRUE(bloom.enabled());
+    EXPECT_EQ(bloom.threshold(), 1.0f);
+    EXPECT_EQ(bloom.softness(), 0.6f);
+    EXPECT_EQ(bloom.intensity(), 0.65f);
+    EXPECT_EQ(bloom.passes(), 4);
+    const std::pair<int, int> passes[] = {{0, 1}, {-3, 1}, {40, 16}, {7, 7}};
+    for (auto [asked, kept] : passes) {
+        bloom.set_passes(asked);
+        EXPECT_EQ(bloom.passes(), kept);
+    }
+    bloom.set_threshold(-1.0f);
+    bloom.set_softness(-1.0f);
+    bloom.set_intensity(-1.0f);
+    EXPECT_EQ(bloom.threshold(), 0.0f);
+    EXPECT_EQ(bloom.softness(), 0.0f);
+    EXPECT_EQ(bloom.intensity(), 0.0f);
+}
+
+class gl_bloom : public zorl::test::window_test {};
+
+constexpr int side = 64;
+
+// One pixel of the given brightness in the middle of a black frame, bloomed onto the window.
+std::vector<zorl::test::rgba8> bloom_one_pixel(zorl::bloom& bloom, float brightness)
+{
+    EXPECT_TRUE(bloom.begin(side, side));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(side / 2, side / 2, 1, 1);
+    // Float targets take clear colours above 1 unclamped.
+    glClearColor(brightness, brightness, brightness, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    bloom.end();
+    std::vector<zorl::test::rgba8> pixels(side * side);
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;  // bottom row first
+}
+
+TEST_F(gl_bloom, a_bright_pixel_spreads_and_one_below_the_threshold_does_not)
+{
+    zorl::bloom bloom;
+    glClearColor(0, 0, 0, 1);
+    const auto bright = bloom_one_pixel(bloom, 50.0f);
+    zorl::test::save_png("bloom_bright_pixel", side, side, bright);
+    const auto dim = bloom_one_pixel(bloom, 0.9f);
+    zorl::test::save_png("bloom_dim_pixel", side, side, dim);
+    auto at = [](const std::vector<zorl::test::rgba8>& p, int dx, int dy) {
+        return p[std::size_t((side / 2 + dy) * side + side / 2 + dx)];
+    };
+
+    EXPECT_EQ(at(bright, 0, 0).r, 255);
+    for (auto [dx, dy] : {std::pair{3, 0}, {0, -3}, {-4, 2}})
+        EXPECT_GT(at(bright, dx, dy).r, 8) << dx << "," << dy << " " << at(bright, dx, dy);
+    EXPECT_EQ(at(bright, 30, 30).r, 0);
+
+    EXPECT_NEAR(at(dim, 0, 0).r, 230, 1);
+    for (auto [dx, dy] : {std::pair{1, 0}, {3, 0}, {0, -3}})
+        EXPECT_EQ(at(dim, dx, dy).r, 0) << dx << "," << dy;
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(gl_bloom, half_targets_drop_the_odd_pixel_and_a_frame_without_area_is_refused)
+{
+    zorl::bloom bloom;
+    struct case_ {
+        int width, height, half_width, half_height;
+    };
+    for (const case_& c : {case_{1921, 1081, 960, 540}, case_{1, 1, 1, 1}, case_{3, 2, 1, 1}}) {
+        ASSERT_TRUE(bloom.begin(c.width, c.height));
+        bloom.end();
+        EXPECT_EQ(bloom.scene_target().width, c.width);
+        EXPECT_EQ(bloom.half_target().width, c.half_width);
+        EXPECT_EQ(bloom.half_target().height, c.half_height);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bloom.begin(0, 600));
+    bloom.end();  // not begun: nothing
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(bloom.failed());
+
+    bloom.set_enabled(false);
+    EXPECT_FALSE(bloom.begin(64, 64));
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "engine/render/draw_list.h"
+
+#include "engine/render/draw_context.h"
+#include "engine/scene/material.h"
+#include "tests/support/draw_list_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+TEST(draw_list, each_appender_records_its_kind_and_payload)
+{
+    zorl::draw_list list;
+    auto shader = zorl::test::stand_in<zorl::shader>();
+    auto texture = zorl::test::stand_in<zorl::texture>();
+    list.polygon_mode(0x0408, 0x1B01);
+    list.use_shader(shader);
+    list.use_shader(nullptr);
+    list.set_mat4("u_model", glm::mat4(2.0f));
+    list.set_mat4_array("u_joint_matrices", {glm::mat4(1.0f), glm::mat4(1.0f)});
+    list.set_vec3("u_a", {1, 2, 3});
+    list.set_vec4("u_b", {1, 2, 3, 4});
+    list.set_vec4_array("u_c", {glm::vec4(1.0f)});
+    list.set_float("u_d", 0.25f);
+    list.set_int("u_e", -3);
+    list.bind_texture(texture, 4);
+    list.bind_texture(nullptr, 0);
+    list.draw_elements(4, 7, 8, 36);
+    list.draw_instanced(4, 7, 8, 36, 0);
+    list.draw_instanced(4, 7, 8, 36, 1);
+    list.draw_with_matrices(4, 7, 8, 36, {});
+    list.draw_with_matrices(4, 7, 8, 36, {glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f)});
+    list.depth_mask(false);
+    list.blend_mode(1);
+    EXPECT_EQ(zorl::test::describe(list), (strings{
+                                              "polygon_mode 1032 6913",
+                                              "use_shader shader",
+                                              "use_shader null",
+                                              "set_mat4 u_model mat4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 2",
+                                              "set_mat4_array u_joint_matrices 2 mat4",
+                                              "set_vec3 u_a 1 2 3",
+                                              "set_vec4 u_b 1 2 3 4",
+                                              "set_vec4_array u_c 1 vec4",
+                                              "set_float u_d 0.25",
+                                              "set_int u_e -3",
+                                              "bind_texture texture 4",
+                                              "bind_texture null 0",
+                                              "draw_elements 4 7 8 36 1",
+                                              "draw_instanced 4 7 8 36 1",
+                                              "draw_with_matrices 4 7 8 36 3 mat4",
+                                              "depth_mask false",
+                                              "blend_mode 1",
+                                          }));
+    // The alternative matches the kind.
+    const std::size_t expected_alternative[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < list.commands().size(); ++i)
+        EXPECT_EQ(list.commands()[i].payload.index(), expected_alternative[i]) << i;
+    EXPECT_EQ(std::get<zorl::uniform_value>(list.commands()[9].payload).value.index(), 4u);
+}
+
+TEST(draw_list, an_empty_matrix_vector_is_not_moved_from)
+{
+    zorl::draw_list list;
+    std::vector<glm::mat4> none;
+    none.reserve(4);
+    list.draw_with_matrices(4, 1, 2, 3, std::move(none));
+    EXPECT_GE(none.capacity(), 4u);
+    std::vector<glm::mat4> two(2);
+    list.draw_with_matrices(4, 1, 2, 3, std::move(two));
+    EXPECT_TRUE(two.empty());
+    EXPECT_EQ(list.commands().size(), 1u);
+}
+
+TEST(draw_list, clear_keeps_capacity_and_releases_what_commands_hold)
+{
+    zorl::draw_list list;
+    EXPECT_TRUE(list.commands().empty());
+    EXPECT_GE(list.commands().capacity(), 100u);
+
+    std::weak_ptr<zorl::shader> watch;
+    {
+        auto shader = zorl::test::stand_in<zorl::shader>();
+        watch = shader;
+        list.use_shader(shader);
+    }
+    EXPECT_FALSE(watch.expired());  // held by the command alone
+    for (int i = 1; i < 150; ++i)
+        list.set_int("u_i", i);
+    const std::size_t capacity = list.commands().capacity();
+    const zorl::draw_command* storage = list.commands().data();
+    list.clear();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(list.commands().empty());
+    EXPECT_EQ(list.commands().capacity(), capacity);
+    for (std::size_t i = 0; i < capacity; ++i)
+        list.set_float("u_f", 1.0f);
+    EXPECT_EQ(list.commands().data(), storage);  // no reallocation up to the old capacity
+}
+
+TEST(draw_list, uniform_names_of_any_length_are_kept)
+{
+    zorl::draw_list list;
+    const std::string exact(zorl::uniform_name::inline_capacity, 'a');
+    const std::string longer(zorl::uniform_name::inline_capacity + 1, 'b');
+    const std::string far_longer(200, 'c');
+    for (const std::string& name : {std::string(), exact, longer, far_longer})
+        list.set_int(name, 1);
+    std::vector<zorl::draw_command> copies = list.commands();  // copies keep their own text
+    list.clear();
+    const std::string expected[] = {"", exact, longer, far_longer};
+    for (int i = 0; i < 4; ++i) {
+        const auto& name = std::get<zorl::uniform_value>(copies[i].payload).name;
+        EXPECT_EQ(name.view(), expected[i]);
+        EXPECT_STREQ(name.c_str(), expected[i].c_str());
+    }
+    zorl::uniform_name moved(longer);
+    zorl::uniform_name target(std::move(moved));
+    EXPECT_EQ(target, longer);
+    EXPECT_EQ(moved.size(), 0u);
+}
+
+TEST(draw_context, defaults_before_the_renderer_fills_it)
+{
+    const zorl::draw_context c;
+    EXPECT_EQ(c.view, glm::mat4(1.0f));
+    EXPECT_EQ(c.projection, glm::mat4(1.0f));
+    EXPECT_EQ(c.light_space, glm::mat4(1.0f));
+    EXPECT_EQ(c.eye_position, glm::vec3(0.0f));
+    EXPECT_EQ(c.viewport_size, glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(c.time, 0.0f);
+    EXPECT_EQ(c.frame_seconds, 0.0f);
+    EXPECT_EQ(c.light.direction, glm::vec3(0, -1, 0));
+    EXPECT_EQ(c.light.color, glm::vec3(1.0f));
+    EXPECT_EQ(c.light.ambient, glm::vec3(1.0f));
+    EXPECT_TRUE(c.light.enabled);
+    EXPECT_FALSE(c.shadows_enabled);
+    EXPECT_EQ(c.shadow_map_unit, 12);
+    EXPECT_EQ(c.fog_noise_unit, 13);
+    EXPECT_EQ(c.shadow_softness, 1.0f);
+    EXPECT_TRUE(c.point_lights.empty());
+    EXPECT_FALSE(c.fog.distance_fog_enabled);
+    EXPECT_EQ(c.fog.distance_fog_near, 0.0f);
+    EXPECT_EQ(c.fog.distance_fog_far, 1000.0f);
+    EXPECT_TRUE(c.fog.banks.empty());
+    for (const glm::vec4& plane : c.frustum.planes())
+        EXPECT_EQ(plane, glm::vec4(0.0f));
+}
+
+strings surface(const zorl::draw_context& context, bool textured, std::shared_ptr<zorl::material> material)
+{
+    zorl::draw_list list;
+    list.set_surface(context, textured ? zorl::test::stand_in<zorl::texture>() : nullptr, material);
+    return zorl::test::describe(list);
+}
+
+TEST(draw_list, surface_block_with_texture_and_material)
+{
+    zorl::draw_context context;
+    context.light_space = glm::mat4(3.0f);
+    context.shadows_enabled = true;
+    context.shadow_map_unit = 12;
+    context.shadow_softness = 2.5f;
+    auto material = std::make_shared<zorl::material>();
+    material->set_ambient({0.1f, 0.2f, 0.3f});
+    material->set_diffuse({0.5f, 0.5f, 0.5f});
+    material->set_specular({1, 0, 0});
+    material->set_shininess(16);
+    material->set_dissolve(0.75f);
+    material->set_fog_limit(0.5f);
+    material->set_waves(0.25f);
+    EXPECT_EQ(surface(context, true, material), (strings{
+                                                   "set_int u_texture_enabled 1",
+                                                   "bind_texture texture 0",
+                                                   "set_vec3 u_material.ambient 0.1 0.2 0.3",
+                                                   "set_vec3 u_material.diffuse 0.5 0.5 0.5",
+                                                   "set_vec3 u_material.specular 1 0 0",
+                                                   "set_float u_material.shininess 16",
+                                                   "set_float u_material.dissolve 0.75",
+                                                   "set_int u_material.accept_light 1",
+                                                   "set_float u_material.fog_limit 0.5",
+                                                   "set_float u_waves 0.25",
+                                                   "set_int u_lighting_enabled 1",
+                                                   "set_int u_point_lighting_enabled 1",
+                                                   "set_float u_terrain_extent 0",
+                                                   "set_mat4 u_light_space mat4 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 3",
+                                                   "set_int u_shadows_enabled 1",
+                                                   "set_int u_shadow_map 12",
+                                                   "set_float u_shadow_softness 2.5",
+                                               }));
+}
+
+TEST(draw_list, surface_block_lighting_flags)
+{
+    auto unlit = std::make_shared<zorl::material>();
+    unlit->set_accept_light(false);
+    zorl::draw_context on;
+    on.shadows_enabled = true;
+    zorl::draw_context sun_off = on;
+    sun_off.light.enabled = false;
+    struct row {
+        const char* what;
+        const zorl::draw_context& context;
+        std::shared_ptr<zorl::material> material;
+        int lighting, point_lighting, shadows;
+    };
+    const row rows[] = {
+        {"lit", on, std::make_shared<zorl::material>(), 1, 1, 1},
+        {"material refuses light", on, unlit, 0, 0, 0},
+        {"sun off", sun_off, std::make_shared<zorl::material>(), 0, 1, 1},
+        {"no material counts as lit", on, nullptr, 1, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const strings s = surface(r.context, false, r.material);
+        auto has = [&](const std::string& line) { return std::find(s.begin(), s.end(), line) != s.end(); };
+        EXPECT_EQ(s.front(), "set_int u_texture_enabled 0");
+        EXPECT_TRUE(has("set_int u_lighting_enabled " + std::to_string(r.lighting)));
+        EXPECT_TRUE(has("set_int u_point_lighting_enabled " + std::to_string(r.point_lighting)));
+        EXPECT_TRUE(has("set_int u_shadows_enabled " + std::to_string(r.shadows)));
+    }
+    // Without a material only the neutral fog limit and waves are sent.
+    const strings bare = surface(on, false, nullptr);
+    EXPECT_EQ(strings(bare.begin(), bare.begin() + 3),
+              (strings{"set_int u_texture_enabled 0", "set_float u_material.fog_limit 1", "set_float u_waves 0"}));
+    EXPECT_EQ(bare.size(), 10u);
+}
+
+} // namespace

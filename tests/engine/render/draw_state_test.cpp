@@ -1,0 +1,249 @@
+#include "engine/render/draw_state.h"
+
+#include "engine/render/draw_list.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/shader.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/lit_scene.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <memory>
+
+namespace {
+
+class gl_draw_state : public zorl::test::gl_test {};
+
+const char* const small_vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+uniform mat4 u_model;
+void main() { gl_Position = u_projection * u_view * u_model * vec4(a_position, 1.0); }
+)";
+const char* const small_fragment = R"(#version 330 core
+uniform float u_time;
+out vec4 colour;
+void main() { colour = vec4(u_time); }
+)";
+
+std::shared_ptr<zorl::shader> small_shader()
+{
+    auto s = std::make_shared<zorl::shader>(small_vertex, small_fragment, zorl::shader::source_strings);
+    s->compile();
+    return s;
+}
+
+GLint current_program()
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program;
+}
+
+TEST_F(gl_draw_state, frame_uniforms_go_to_each_program_once_a_pass)
+{
+    auto a = small_shader();
+    auto b = small_shader();
+    zorl::draw_state state;
+    zorl::draw_context context;
+    context.time = 2.5f;
+    state.begin(context);
+
+    zorl::draw_list use_a, use_b;
+    use_a.use_shader(a);
+    use_b.use_shader(b);
+
+    // u_view, u_projection and u_time: the rest of the frame uniforms are not declared.
+    state.play_all(use_a);
+    EXPECT_EQ(current_program(), GLint(a->id()));
+    EXPECT_EQ(state.stats().shader_switches, 1u);
+    EXPECT_EQ(state.stats().uniform_uploads, 3u);
+    float time = 0;
+    glGetUniformfv(a->id(), a->uniform_location("u_time"), &time);
+    EXPECT_EQ(time, 2.5f);
+
+    state.play_all(use_a);  // same program: no glUseProgram, nothing sent
+    EXPECT_EQ(state.stats().shader_switches, 1u);
+    EXPECT_EQ(state.stats().skipped, 1u);
+    state.play_all(use_b);
+    state.play_all(use_a);  // back to a: switched, nothing sent again
+    EXPECT_EQ(state.stats().shader_switches, 3u);
+    EXPECT_EQ(state.stats().uniform_uploads, 6u);
+
+    // A reset forgets the current program but not which programs were served.
+    state.reset();
+    glUseProgram(0);
+    state.play_all(use_a);
+    EXPECT_EQ(current_program(), GLint(a->id()));
+    EXPECT_EQ(state.stats().shader_switches, 4u);
+    EXPECT_EQ(state.stats().uniform_uploads, 6u);
+    EXPECT_EQ(state.stats().commands, 5u);
+
+    // A new pass sends them again.
+    context.time = 7.0f;
+    state.begin(context);
+    state.play_all(use_a);
+    EXPECT_EQ(state.stats().uniform_uploads, 3u);
+    glGetUniformfv(a->id(), a->uniform_location("u_time"), &time);
+    EXPECT_EQ(time, 7.0f);
+    glUseProgram(0);
+}
+
+TEST_F(gl_draw_state, the_override_shader_takes_every_switch_and_the_per_draw_uniforms)
+{
+    auto own = small_shader();
+    auto replacement = small_shader();
+    zorl::draw_state state;
+    state.begin({});
+    state.set_shader(replacement);
+    const glm::mat4 model = glm::mat4(2.0f);
+    zorl::draw_list list;
+    list.use_shader(own);
+    list.set_mat4("u_model", model);
+    state.play_all(list);
+
+    EXPECT_EQ(current_program(), GLint(replacement->id()));
+    glm::mat4 sent(0.0f);
+    glGetUniformfv(replacement->id(), replacement->uniform_location("u_model"), glm::value_ptr(sent));
+    EXPECT_EQ(sent, model);
+    glGetUniformfv(own->id(), own->uniform_location("u_model"), glm::value_ptr(sent));
+    EXPECT_EQ(sent, glm::mat4(0.0f));
+    glUseProgram(0);
+}
+
+TEST_F(gl_draw_state, point_lights_and_fog_banks_are_capped_and_banks_converted)
+{
+    auto lit = zorl::test::lit_shader();
+    zorl::draw_context context;
+    context.point_lights.resize(11);
+    zorl::fog_bank_data bank;
+    bank.enabled = true;
+    bank.radius = 0.5f;
+    bank.inner = -2.0f;
+    bank.billow = 0.0f;
+    bank.spin = 90.0f;
+    context.fog.banks.assign(20, bank);
+    zorl::draw_state state;
+    state.begin(context);
+    zorl::draw_list list;
+    list.use_shader(lit);
+    state.play_all(list);
+
+    auto int_of = [&](const char* name) {
+        GLint value = -1;
+        glGetUniformiv(lit->id(), lit->uniform_location(name), &value);
+        return value;
+    };
+    auto float_of = [&](const char* name) {
+        GLfloat value = -1;
+        glGetUniformfv(lit->id(), lit->uniform_location(name), &value);
+        return value;
+    };
+    EXPECT_EQ(int_of("u_point_light_count"), 8);
+    EXPECT_EQ(int_of("u_fog_bank_count"), 16);
+    EXPECT_EQ(int_of("u_fog_noise"), 13);
+    EXPECT_EQ(int_of("u_fog_banks[15].enabled"), 1);
+    EXPECT_EQ(float_of("u_fog_banks[12].radius"), 1.0f);
+    EXPECT_EQ(float_of("u_fog_banks[12].inner"), 0.0f);
+    EXPECT_EQ(float_of("u_fog_banks[12].billow"), 1.0f);
+    EXPECT_NEAR(float_of("u_fog_banks[12].spin"), 1.5708f, 1e-4f);
+    EXPECT_FLOAT_EQ(float_of("u_point_lights[7].linear"), 0.09f);
+    // The stored record keeps its own values.
+    EXPECT_EQ(state.context().fog.banks[0].radius, 0.5f);
+    glUseProgram(0);
+}
+
+TEST_F(gl_draw_state, unchanged_polygon_mode_depth_mask_and_blend_mode_are_skipped)
+{
+    zorl::draw_state state;
+    state.begin({});
+    auto play = [&](auto record) {
+        zorl::draw_list list;
+        record(list);
+        const auto before = state.stats().skipped;
+        state.play_all(list);
+        return state.stats().skipped - before;
+    };
+    auto blend_dst = [] {
+        GLint dst = 0;
+        glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+        return dst;
+    };
+
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.polygon_mode(GL_FRONT_AND_BACK, GL_LINE); }), 0u);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.polygon_mode(GL_FRONT_AND_BACK, GL_LINE); }), 1u);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.polygon_mode(GL_FRONT_AND_BACK, GL_FILL); }), 0u);
+    // begin set the depth mask on.
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.depth_mask(true); }), 1u);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.depth_mask(false); }), 0u);
+    GLboolean writes = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, GL_FALSE);
+    // Blend mode 0 is what begin set.
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.blend_mode(0); }), 1u);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.blend_mode(1); }), 0u);
+    EXPECT_EQ(blend_dst(), GL_ONE);
+    // An unknown mode changes nothing in GL but is remembered.
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.blend_mode(5); }), 0u);
+    EXPECT_EQ(blend_dst(), GL_ONE);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.blend_mode(5); }), 1u);
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.blend_mode(0); }), 0u);
+    EXPECT_EQ(blend_dst(), GL_ONE_MINUS_SRC_ALPHA);
+
+    // After a reset the depth mask always reaches GL, whichever value.
+    state.reset();
+    EXPECT_EQ(play([](zorl::draw_list& l) { l.depth_mask(false); }), 0u);
+    glDepthMask(GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+TEST_F(gl_draw_state, an_instanced_draw_puts_the_matrix_attributes_back_in_the_vertex_array)
+{
+    auto lit = zorl::test::lit_shader();
+    auto mesh = zorl::test::box_mesh(glm::vec3(1.0f));
+    zorl::test::framebuffer target(16, 16);
+    zorl::draw_state state;
+    state.begin({});
+    zorl::draw_list list;
+    list.use_shader(lit);
+    list.draw_with_matrices(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size(),
+                            std::vector<glm::mat4>(3, glm::mat4(1.0f)));
+    list.draw_elements(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size());
+    state.play_all(list);
+    EXPECT_EQ(state.stats().draw_calls, 2u);
+
+    glBindVertexArray(mesh->vertex_array());
+    for (GLuint a = 6; a <= 9; ++a) {
+        GLint enabled = -1, divisor = -1;
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &divisor);
+        EXPECT_EQ(enabled, 0) << "attribute " << a;
+        EXPECT_EQ(divisor, 0) << "attribute " << a;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+TEST_F(gl_draw_state, uniforms_the_program_lacks_and_empty_arrays_count_nothing)
+{
+    auto a = small_shader();
+    zorl::draw_state state;
+    state.begin({});
+    zorl::draw_list list;
+    list.set_float("u_time", 1.0f);  // no program current yet
+    list.use_shader(a);
+    list.set_float("u_missing", 1.0f);
+    list.set_mat4_array("u_model", {});
+    list.set_vec4_array("u_model", {});
+    list.bind_texture(nullptr, 3);
+    list.use_shader(nullptr);
+    state.play_all(list);
+    EXPECT_EQ(state.stats().uniform_uploads, 3u);  // the frame uniforms alone
+    EXPECT_EQ(state.stats().commands, 7u);
+    EXPECT_EQ(current_program(), GLint(a->id()));
+    glUseProgram(0);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The shipped lit program's terrain and fog-bank branches, drawn through the renderer.
+#include "engine/scene/camera.h"
+#include "engine/scene/light.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/gpu/shader.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/gpu/texture.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/lit_scene.h"
+#include "tests/support/renderer_test.h"
+
+#include <GL/glew.h>
+
+#include <vector>
+
+namespace {
+
+class gl_lit_shader : public zorl::test::renderer_test {
+protected:
+    void SetUp() override
+    {
+        renderer_test::SetUp();
+        if (!window)
+            return;
+        renderer->bloom().set_enabled(false);
+    }
+};
+
+std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned char b)
+{
+    const unsigned char pixels[] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+    return std::make_shared<zorl::texture>(pixels, 2, 2, 4, false, 0);
+}
+
+TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weight)
+{
+    auto terrain = std::make_shared<zorl::terrain_3d>(8, 16.0f);
+    scene->add_child(terrain);
+    terrain->set_shader(lit);
+    terrain->set_base_texture(solid(220, 40, 40), 1.0f);
+    zorl::terrain_paint_layer layer;
+    layer.tiling = 2.0f;
+    terrain->set_paint_layers({layer});
+    terrain->set_paint_texture(0, solid(40, 40, 220));
+    // The east half (x > 0) fully painted.
+    const int n = terrain->samples_per_side();
+    std::vector<std::uint8_t> weights(std::size_t(n * n), 0);
+    for (int i = 0; i < n; ++i)
+        for (int j = n / 2 + 1; j < n; ++j)
+            weights[terrain->weight_index(j, i)] = 255;
+    ASSERT_TRUE(terrain->set_paint_weights(std::move(weights)));
+
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({80.0f, 0.0f, 0.0f});
+    scene->set_light(sun);
+    scene->camera()->set_position({0.0f, 14.0f, 6.0f});
+    scene->camera()->set_rotation({-65.0f, 0.0f, 0.0f});
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("lit_shader_terrain", width, height);
+
+    const zorl::test::rgba8 west = pixel_at({-4.0f, 0.0f, 0.0f});
+    const zorl::test::rgba8 east = pixel_at({4.0f, 0.0f, 0.0f});
+    EXPECT_GT(int(west.r), int(west.b) + 80) << west;
+    EXPECT_GT(int(east.b), int(east.r) + 80) << east;
+    // The unpainted west edge takes nothing from the painted east one.
+    const zorl::test::rgba8 west_edge = pixel_at({-7.9f, 0.0f, 0.0f});
+    EXPECT_GT(int(west_edge.r), int(west_edge.b) + 80) << west_edge;
+}
+
+TEST_F(gl_lit_shader, a_fog_bank_hides_what_lies_behind_it)
+{
+    auto wall = std::make_shared<zorl::mesh_instance_3d>(zorl::test::wall_mesh(6.0f, glm::vec3(1.0f)));
+    scene->add_child(wall);
+    wall->set_shader(lit);
+    wall->set_material(zorl::test::plain_material(1.0f, false));
+    wall->set_position({0.0f, 0.0f, -4.0f});
+    scene->camera()->set_position({0.0f, 0.0f, 10.0f});
+
+    zorl::fog_bank_data bank;
+    bank.enabled = true;
+    bank.centre = {-2.5f, -3.0f, 1.0f};
+    bank.radius = 2.0f;
+    bank.bottom = 0.0f;
+    bank.top = 6.0f;
+    bank.density = 6.0f;
+    bank.billow = 1.5f;
+    bank.color = {0.1f, 0.1f, 0.6f};
+    zorl::fog_settings fog;
+    fog.banks = {bank};
+    scene->set_fog(fog);
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("lit_shader_fog_bank", width, height);
+
+    // Averaged over a patch: the billows leave gaps.
+    auto mean_red = [&](float x) {
+        int sum = 0, count = 0;
+        for (float dy = -1.0f; dy <= 1.0f; dy += 0.25f)
+            for (float dx = -0.5f; dx <= 0.5f; dx += 0.25f, ++count)
+                sum += pixel_at({x + dx, dy, -4.0f}).r;
+        return sum / count;
+    };
+    EXPECT_EQ(pixel_at({3.0f, 0.0f, -4.0f}), (zorl::test::rgba8{255, 255, 255, 255}));
+    EXPECT_LT(mean_red(-3.0f), 200) << "behind the bank";
+    EXPECT_GT(mean_red(3.0f), 250) << "beside it";
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "game/main/ui/ui_picture.h"
+
+#include "tests/game/main/png_fixture.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/imgui_frame.h"
+#include "tests/support/paths.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vessarine::ui;
+
+const std::string red = "\x1b[31m", reset = "\x1b[0m\n";
+
+TEST(ui_picture, cover_crops_the_longer_side)
+{
+    const struct {
+        const char* what;
+        ImVec2 rect;
+        int width, height;
+        float focus;
+        ImVec2 uv0, uv1;
+    } cases[] = {
+        {"wide picture, square rectangle", {1000, 1000}, 1920, 1080, 0.5f, {0.21875f, 0}, {0.78125f, 1}},
+        {"square picture, wide rectangle, top", {1600, 900}, 1000, 1000, 0.0f, {0, 0}, {1, 0.5625f}},
+        {"square picture, wide rectangle, bottom", {1600, 900}, 1000, 1000, 1.0f, {0, 0.4375f}, {1, 1}},
+        {"focus beyond 1 is 1", {1600, 900}, 1000, 1000, 7.0f, {0, 0.4375f}, {1, 1}},
+        {"same aspect: nothing cropped", {640, 400}, 1280, 800, 0.3f, {0, 0}, {1, 1}},
+        {"a rectangle under 1 px high: aspect is its width", {8, 0.5f}, 4, 1, 0.5f, {0, 0.25f}, {1, 0.75f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cover_uv uv = cover_coordinates(c.rect, c.width, c.height, c.focus);
+        EXPECT_FLOAT_EQ(uv.uv0.x, c.uv0.x);
+        EXPECT_FLOAT_EQ(uv.uv0.y, c.uv0.y);
+        EXPECT_FLOAT_EQ(uv.uv1.x, c.uv1.x);
+        EXPECT_FLOAT_EQ(uv.uv1.y, c.uv1.y);
+    }
+}
+
+TEST(ui_picture, unknown_paths_are_empty_quietly_and_non_images_are_reported)
+{
+    zorl::test::temp_dir dir;
+    const std::string junk = dir.write("junk.png", "not a picture at all").string();
+    testing::internal::CaptureStdout();
+    const picture unknown(dir / "nowhere.png"), nameless("");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(unknown.is_loaded());
+    EXPECT_FALSE(nameless.is_loaded());
+    EXPECT_EQ(unknown.texture_id(), 0u);
+
+    testing::internal::CaptureStdout();
+    const picture bad(junk);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), red + "ui: could not read," + junk + reset);
+    EXPECT_FALSE(bad.is_loaded());
+
+    zorl::test::imgui_frame imgui; // an empty picture draws nothing
+    imgui.begin();
+    bad.draw_cover(ImVec2(0, 0), ImVec2(100, 100), 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(ImGui::GetBackgroundDrawList()->VtxBuffer.Size, 0);
+    imgui.end();
+}
+
+class gl_ui_picture : public zorl::test::gl_test {};
+
+TEST_F(gl_ui_picture, loads_once_and_draws_behind_everything_faded_and_dimmed)
+{
+    zorl::test::temp_dir dir;
+    const std::string path = dir.write("picture.png", kit_test::png_bytes(8, 4, 200, 100, 50)).string();
+    const picture loaded(path);
+    ASSERT_TRUE(loaded.is_loaded());
+    EXPECT_EQ(loaded.width, 8);
+    EXPECT_EQ(loaded.height, 4);
+    EXPECT_NE(loaded.texture_id(), 0u);
+    const picture copy = loaded;
+    EXPECT_EQ(copy.texture_id(), loaded.texture_id()); // copies share the texture
+
+    const struct {
+        const char* what;
+        float dim, alpha;
+        int vertices;         // image 4, overlay 4
+        unsigned image_alpha, overlay_alpha;
+    } cases[] = {
+        {"alpha 0 draws nothing", 0.5f, 0.0f, 0, 0, 0},
+        {"negative alpha draws nothing", 0.5f, -1.0f, 0, 0, 0},
+        {"dim 0: no overlay", 0.0f, 1.0f, 4, 255, 0},
+        {"dim 2 is dim 1", 2.0f, 1.0f, 8, 255, 255},
+        {"half dim, half alpha", 0.5f, 0.5f, 8, 127, 63},
+        {"alpha above 1 is 1", 0.5f, 3.0f, 8, 255, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zorl::test::imgui_frame imgui;
+        imgui.begin();
+        loaded.draw_cover(ImVec2(0, 0), ImVec2(160, 40), c.dim, 0.5f, c.alpha);
+        const ImDrawList* list = ImGui::GetBackgroundDrawList();
+        ASSERT_EQ(list->VtxBuffer.Size, c.vertices);
+        if (c.vertices >= 4) {
+            EXPECT_EQ(list->VtxBuffer[0].col >> 24, c.image_alpha);
+        }
+        if (c.vertices == 8) {
+            EXPECT_EQ(list->VtxBuffer[4].col, IM_COL32(0, 0, 0, c.overlay_alpha));
+        }
+        imgui.end();
+    }
+}
+
+TEST_F(gl_ui_picture, a_picture_whose_pixels_do_not_decode_is_not_loaded)
+{
+    zorl::test::temp_dir dir;
+    std::string bytes = kit_test::png_bytes(16, 16, 1, 2, 3);
+    bytes.resize(bytes.size() / 2); // the header still tells the size
+    const std::string path = dir.write("cut.png", bytes).string();
+    testing::internal::CaptureStdout();
+    const picture cut(path);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(cut.is_loaded());
+    EXPECT_EQ(cut.texture_id(), 0u);
+    EXPECT_NE(said.find(path), std::string::npos); // the texture names the file
+}
+
+TEST_F(gl_ui_picture, window_icon_is_taken_or_silently_skipped)
+{
+    zorl::test::temp_dir with_icon, without;
+    with_icon.write("ui/app-icon.png", kit_test::png_bytes(16, 16, 200, 150, 60));
+    testing::internal::CaptureStdout();
+    set_window_icon(nullptr, with_icon.path().string());
+    set_window_icon(zorl::test::gl_context::get()->window(), with_icon.path().string());
+    set_window_icon(zorl::test::gl_context::get()->window(), without.path().string());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace
