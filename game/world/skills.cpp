@@ -66,6 +66,12 @@ std::int32_t strikes_of(const json& object, std::int32_t fallback)
     return keys::to_int32(keys::whole_of(*value));
 }
 
+std::uint64_t& generation()
+{
+    static std::uint64_t count = 0;
+    return count;
+}
+
 void append_texts(const json& list, std::vector<std::string>& out)
 {
     for (const json& element : list) {
@@ -123,6 +129,8 @@ spell_data spell_data::from_json(const json& entry)
     return data;
 }
 
+std::uint64_t skills_generation() { return generation(); }
+
 const std::vector<skill>& skills() { return skill_table(); }
 const std::vector<school>& schools() { return school_table(); }
 const std::map<std::string, std::vector<std::string>>& basics() { return basics_table(); }
@@ -154,6 +162,7 @@ void read_skills(const std::string& document)
     skill_table().clear();
     skill_index().clear();
     basics_table().clear();
+    ++generation();
 
     const json root = json::parse(document, nullptr, false);
     if (!root.is_object()) return;

@@ -3,7 +3,9 @@
 #include "game/world/skills.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 namespace vessarine {
 
@@ -87,6 +89,43 @@ int impact_of(const std::string& id, const skill* found)
     return 0;
 }
 
+// What the visuals ask of a skill id every frame, worked out once per load of the
+// skills: every skill id (its first entry), every id on an "archery" ladder and every
+// id named in the impact table has a row; any other id has impact 0 and does not fly.
+struct flight_row {
+    int impact = 0;
+    float speed = 0;
+    float stretch = 0;
+};
+
+const flight_row* flight_row_of(const std::string& id)
+{
+    static std::uint64_t built_for = ~std::uint64_t(0);
+    static std::unordered_map<std::string, flight_row> rows;
+    if (built_for != skills_generation()) {
+        rows.clear();
+        const auto add = [](const std::string& row_id) {
+            if (rows.contains(row_id)) return;
+            const skill* found = find_skill(row_id);
+            flight_row row;
+            row.impact = impact_of(row_id, found);
+            row.speed = flight_speed_of_skill(found, row.impact);
+            if (row.speed > 0) row.stretch = std::max(1.0f, 2.5f * found->spell.range / row.speed);
+            rows.emplace(row_id, row);
+        };
+        for (const skill& entry : skills()) add(entry.id);
+        for (const school& entry : schools()) {
+            if (entry.id == "archery") {
+                for (const std::string& rung : entry.ladder) add(rung);
+            }
+        }
+        for (const named_impact& entry : named_impacts) add(std::string(entry.id));
+        built_for = skills_generation();
+    }
+    const auto found = rows.find(id);
+    return found == rows.end() ? nullptr : &found->second;
+}
+
 } // namespace
 
 std::optional<spell> spell_of_skill(const skill& source)
@@ -145,22 +184,22 @@ std::optional<spell> spell_of_skill(const skill& source)
     return s;
 }
 
-int impact_kind_of(const std::string& skill_id) { return impact_of(skill_id, find_skill(skill_id)); }
+int impact_kind_of(const std::string& skill_id)
+{
+    const flight_row* row = flight_row_of(skill_id);
+    return row ? row->impact : 0;
+}
 
 float flight_speed_of(const std::string& skill_id)
 {
-    const skill* found = find_skill(skill_id);
-    if (!found) return 0;
-    return flight_speed_of_skill(found, impact_of(skill_id, found));
+    const flight_row* row = flight_row_of(skill_id);
+    return row ? row->speed : 0;
 }
 
 std::pair<float, float> flight_stretch_of(const std::string& skill_id)
 {
-    const skill* found = find_skill(skill_id);
-    if (!found) return {0.0f, 0.0f};
-    const float speed = flight_speed_of_skill(found, impact_of(skill_id, found));
-    if (speed <= 0) return {0.0f, speed};
-    return {std::max(1.0f, 2.5f * found->spell.range / speed), speed};
+    const flight_row* row = flight_row_of(skill_id);
+    return row ? std::pair{row->stretch, row->speed} : std::pair{0.0f, 0.0f};
 }
 
 float flight_time_of(const std::string& skill_id, float distance)
