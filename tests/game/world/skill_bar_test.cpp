@@ -2,6 +2,7 @@
 #include "game/world/skills.h"
 
 #include "game/items/item_defs.h"
+#include "tests/support/cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,31 @@ TEST_F(bar_with_skills, bringing_the_bar_in_line)
     long_bar.slots = strings(40, "potion");
     long_bar.upgrade_or_drop(known);
     EXPECT_EQ(long_bar.slots.size(), 32u);
+}
+
+TEST(bar, server_texts_cut_at_every_length)
+{
+    const std::string bar_text = "fireball,,potion_small,heavy_strike,,,,,frost_nova";
+    zorl::test::for_each_cut(bar_text, [&](std::string_view view) {
+        const std::string cut(view);
+        const skill_bar bar = parse_skill_bar(cut);
+        ASSERT_EQ(bar.slots.size(), 32u) << cut;
+        // Every slot but the one the cut ran through holds what the whole text has there.
+        const skill_bar whole = parse_skill_bar(bar_text);
+        const std::size_t cut_slot = std::count(cut.begin(), cut.end(), ',');
+        for (std::size_t i = 0; i < cut_slot; ++i) EXPECT_EQ(bar.slots[i], whole.slots[i]) << cut;
+        for (std::size_t i = cut_slot + 1; i < 32; ++i) EXPECT_EQ(bar.slots[i], "") << cut;
+    });
+
+    const std::string points_text = "fire:12,frost:7,holy:25";
+    zorl::test::for_each_cut(points_text, [&](std::string_view view) {
+        const std::string cut(view);
+        const school_points points = vessarine::parse_school_points(cut);
+        for (const auto& [id, count] : points) {
+            EXPECT_GT(count, 0) << cut;
+            EXPECT_NE(points_text.find(id + ":"), std::string::npos) << cut;
+        }
+    });
 }
 
 TEST(bar, filling_the_first_page)

@@ -2,10 +2,14 @@
 
 #include "tests/game/data/data_test_support.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/cuts.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -250,6 +254,24 @@ TEST_F(skills_test, a_type_error_leaves_out_that_skill_alone_and_is_reported)
     EXPECT_EQ(printed.rfind("\x1b[31m", 0), 0u) << printed;
     EXPECT_NE(printed.find("skill bad,type must be boolean, but is number"), std::string::npos) << printed;
     EXPECT_NE(printed.find("skill worse,type must be number, but is string"), std::string::npos) << printed;
+}
+
+TEST_F(skills_test, a_document_cut_short_leaves_the_tables_empty)
+{
+    std::ifstream file(zorl::test::source_dir() / "tests/game/world/fixtures/skills.json");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    std::string document = whole.str();
+    while (!document.empty() && document.back() != '}') document.pop_back(); // the whole object, no blank after it
+    vessarine::read_skills(document);
+    ASSERT_GT(vessarine::skills().size(), 10u);
+    ASSERT_FALSE(vessarine::schools().empty());
+    zorl::test::for_each_cut(document, [](std::string_view view) {
+        const std::string cut(view);
+        vessarine::read_skills(cut);
+        EXPECT_TRUE(vessarine::skills().empty()) << cut.size();
+        EXPECT_TRUE(vessarine::schools().empty()) << cut.size();
+    });
 }
 
 TEST_F(skills_test, load_reads_the_data_folder)
