@@ -124,7 +124,9 @@ float status_effects::absorb(float amount)
 {
     for (status_effect& effect : effects_) {
         if (amount <= 0) break;
-        if (effect.kind != status_kind::ward) continue;
+        // A ward with nothing left (or a negative power from the server) soaks
+        // nothing; taken as it was, a negative ward would add to the blow.
+        if (effect.kind != status_kind::ward || effect.power <= 0) continue;
         const float take = std::min(effect.power, amount);
         effect.power -= take;
         amount -= take;

@@ -158,6 +158,12 @@ TEST(status_effects, wards_soak_and_go_at_the_next_tick)
     EXPECT_EQ(list.list()[0].id, "m");
     EXPECT_FLOAT_EQ(list.absorb(55), 15);
     EXPECT_FLOAT_EQ(list.absorb(5), 5) << "nothing left to soak with";
+
+    status_effects odd;
+    odd.add(effect(status_kind::ward, -20, 10, "broken"));
+    odd.add(effect(status_kind::ward, 10, 10, "good"));
+    EXPECT_FLOAT_EQ(odd.absorb(30), 20) << "a negative ward does not add to the blow";
+    EXPECT_FLOAT_EQ(odd.list()[0].power, -20);
 }
 
 TEST(status_effects, factors_and_their_limits)
