@@ -53,8 +53,9 @@ void read_paintmap(const json& terrain, struct level::terrain& out, std::vector<
     const json* paintmap = member(terrain, "paintmap");
     if (!paintmap || out.paint_layers.empty()) return;
     const std::int64_t samples = json_int(*paintmap, "samples", 0);
+    // A number only: a flag is no layer count.
     const json* layers_value = member(*paintmap, "layers");
-    const std::int64_t layers = layers_value && layers_value->is_number() ? json_keys::whole_of(*layers_value) : 0;
+    const std::int64_t layers = layers_value && layers_value->is_number() ? json_int64(*paintmap, "layers", 0) : 0;
     const std::int64_t wanted = std::int64_t(out.resolution) + 1;
     if (samples != wanted || layers != std::int64_t(out.paint_layers.size())) {
         problems.push_back("the painted ground was made against a different grid or set of layers, so it has "
