@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vessarine {
+class bag;
+} // namespace vessarine
+
 namespace vessarine::net {
 
 // The longest string either side puts in a message, in bytes.
@@ -35,6 +39,8 @@ public:
     // A text longer than 4096 bytes is cut to its first 4096 (the cut may fall inside
     // a multi-byte character) and written with the count 4096.
     void put_string(std::string_view text);
+    // The bag block of the inventory messages (bag_block.cpp).
+    void put_inventory(const vessarine::bag& b);
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
