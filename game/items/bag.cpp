@@ -28,6 +28,18 @@ bool same_stack(const bag_slot& slot, const std::string& id, std::uint8_t level,
     return slot.filled() && slot.id == id && slot.level == level && slot.bound == bound;
 }
 
+// Counts from the server may each be as large as a signed 32-bit count can be; their
+// sum stops there instead of overflowing.
+template <class Pred>
+std::int32_t sum_counts(const std::vector<bag_slot>& slots, Pred&& pred)
+{
+    std::int64_t total = 0;
+    for (const bag_slot& s : slots) {
+        if (s.filled() && pred(s)) total += s.count;
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+}
+
 bool is_ring_slot(worn_slot slot)
 {
     return slot == worn_slot::ring_left || slot == worn_slot::ring_right;
@@ -97,29 +109,17 @@ int bag::used_slots() const
 
 std::int32_t bag::count_of(const std::string& id, std::uint8_t level) const
 {
-    std::int32_t total = 0;
-    for (const bag_slot& s : slots_) {
-        if (s.filled() && s.id == id && s.level == level) total += s.count;
-    }
-    return total;
+    return sum_counts(slots_, [&](const bag_slot& s) { return s.id == id && s.level == level; });
 }
 
 std::int32_t bag::count_unbound(const std::string& id, std::uint8_t level) const
 {
-    std::int32_t total = 0;
-    for (const bag_slot& s : slots_) {
-        if (s.filled() && s.id == id && s.level == level && !s.is_bound()) total += s.count;
-    }
-    return total;
+    return sum_counts(slots_, [&](const bag_slot& s) { return s.id == id && s.level == level && !s.is_bound(); });
 }
 
 std::int32_t bag::count_any_level(const std::string& id) const
 {
-    std::int32_t total = 0;
-    for (const bag_slot& s : slots_) {
-        if (s.filled() && s.id == id) total += s.count;
-    }
-    return total;
+    return sum_counts(slots_, [&](const bag_slot& s) { return s.id == id; });
 }
 
 bool bag::has_room(const bag_slot& record) const

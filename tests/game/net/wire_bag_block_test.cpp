@@ -158,13 +158,17 @@ TEST_F(wire_bag_block, reading_skips_odd_entries_and_caps_levels)
 TEST_F(wire_bag_block, out_of_range_numbers_are_kept_at_the_largest)
 {
     byte_builder block;
-    block.u8(74).u64(~0ull).u16(1);
+    block.u8(74).u64(~0ull).u16(3);
     block.u16(4).str("herb").u32(0x80000000u).u8(0).u8(0);
+    block.u16(5).str("herb").u32(0xffffffffu).u8(0).u8(0);
+    block.u16(6).str("herb").u32(5).u8(0).u8(0);
     block.u8(0).str("").u8(0).u8(0).u8(0).u8(0);
     bag b;
     ASSERT_TRUE(read_into(block.out, b));
     EXPECT_EQ(b.coins(), INT64_MAX);
     EXPECT_EQ(b.slot(4).count, INT32_MAX);
+    EXPECT_EQ(b.slot(5).count, INT32_MAX);
+    EXPECT_EQ(b.count_of("herb", 0), INT32_MAX) << "the sum stops at the largest count";
 }
 
 TEST_F(wire_bag_block, a_cut_block_changes_nothing)
