@@ -6,10 +6,14 @@ namespace vessarine::net {
 
 namespace {
 
+// The bytes are laid out first and appended in one insert: one capacity check per
+// field rather than one per byte.
 template <class T>
 void put_le(std::vector<std::uint8_t>& out, T value)
 {
-    for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    std::uint8_t le[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) le[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    out.insert(out.end(), le, le + sizeof(T));
 }
 
 } // namespace
