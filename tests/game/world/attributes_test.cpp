@@ -1,6 +1,8 @@
 #include "game/world/attributes.h"
 #include "game/world/status_kind.h"
 
+#include "tests/support/cuts.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,14 @@ TEST(attributes, server_text_form)
     for (const attributes a : {make(1, 2, 3, 4), make(0, INT32_MAX, 0, 64), make(9, 0, 0, 0)}) {
         EXPECT_EQ(vessarine::parse_attributes(vessarine::format_attributes(a)), a);
     }
+
+    // Every cut of a good text keeps the items it holds whole (and a number cut short).
+    zorl::test::for_each_cut(std::string_view("health:12,strength:300,intelligence:7"), [](std::string_view cut) {
+        const attributes a = vessarine::parse_attributes(cut);
+        const bool health_whole = cut.size() >= 9;
+        EXPECT_EQ(a.get(attribute::health), health_whole ? 12 : cut.size() == 8 ? 1 : 0) << cut;
+        EXPECT_EQ(a.get(attribute::intelligence), 0) << cut;
+    });
 }
 
 TEST(attributes, capping_sums_and_requirements)
