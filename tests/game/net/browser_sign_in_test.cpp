@@ -171,6 +171,8 @@ TEST(browser_sign_in, a_wrong_state_keeps_waiting_and_the_right_one_signs_in)
     EXPECT_EQ(right.find("Access-Control"), std::string::npos);
 
     ASSERT_TRUE(eventually([&] { return sign_in.state() == browser_sign_in::token_ready; }));
+    sign_in.stop(); // a stop leaves a token that came
+    EXPECT_EQ(sign_in.state(), browser_sign_in::token_ready);
     EXPECT_EQ(sign_in.take_token(), "tok.en+1");
     EXPECT_EQ(sign_in.state(), browser_sign_in::idle);
     EXPECT_EQ(sign_in.take_token(), "");
