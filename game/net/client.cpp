@@ -15,6 +15,7 @@
 #include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <tuple>
 #include <unistd.h>
@@ -30,7 +31,7 @@ using steady = std::chrono::steady_clock;
 // work is abandoned: it finishes on its own later and its result is dropped, so it
 // must own everything it uses. Empty when stopped.
 template <class T, class F>
-std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop)
+std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int wake)
 {
     std::packaged_task<T()> task(std::move(work));
     std::future<T> result = task.get_future();
@@ -39,8 +40,12 @@ std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop)
     } catch (const std::system_error&) {
         return std::nullopt; // no thread to be had: treated as a stop, the connection ends quietly
     }
-    while (result.wait_for(poll_interval) != std::future_status::ready) {
+    // The wake descriptor turns readable when stop is asked for, so a stop is seen at
+    // once; the work's end is seen within one poll interval.
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (stop.load()) return std::nullopt;
+        pollfd waiting{wake, POLLIN, 0};
+        ::poll(&waiting, 1, int(poll_interval.count()));
     }
     return result.get();
 }
@@ -107,9 +112,14 @@ std::string device_id_from(const std::string& machine_id_path, const std::string
 
 std::string device_id() { return device_id_from("/etc/machine-id", "/var/lib/dbus/machine-id"); }
 
-client::client() = default;
+// Without an eventfd (none to be had) the waits still end within one poll interval.
+client::client() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-client::~client() { stop(); }
+client::~client()
+{
+    stop();
+    if (wake_ >= 0) ::close(wake_);
+}
 
 void client::set_find_server_url(std::string url)
 {
@@ -145,7 +155,12 @@ void client::connect(const std::string& host, int port)
 void client::stop()
 {
     stop_.store(true);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        uint64_t count = 1;
+        if (wake_ >= 0 && ::write(wake_, &count, sizeof count) < 0) {} // a full counter is readable as well
+        thread_.join();
+        if (wake_ >= 0 && ::read(wake_, &count, sizeof count) < 0) {}  // nothing to drain
+    }
     set_state(connection_state::offline);
 }
 
@@ -190,7 +205,7 @@ int client::open_connection(const target& where)
         // it came over https (or stayed on this machine).
         const std::string url = where.find_server_url;
         const auto document = wait_unless_stopped<std::optional<std::string>>(
-            [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_);
+            [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_, wake_);
         if (!document) return -1; // stopped
         if (*document) {
             if (const auto found = found_server(**document)) std::tie(host, port) = *found;
@@ -221,7 +236,7 @@ int client::open_connection(const target& where)
                 ::freeaddrinfo(found);
                 return first;
             },
-            stop_);
+            stop_, wake_);
         if (!resolved) {
             ::close(sock);
             return -1; // stopped
@@ -247,9 +262,9 @@ int client::open_connection(const target& where)
             ::close(sock);
             return -1;
         }
-        pollfd waiting{sock, POLLOUT, 0};
-        const int ready = ::poll(&waiting, 1, int(poll_interval.count()));
-        if (ready > 0) {
+        pollfd waiting[2] = {{sock, POLLOUT, 0}, {wake_, POLLIN, 0}};
+        const int ready = ::poll(waiting, 2, int(poll_interval.count()));
+        if (ready > 0 && waiting[0].revents != 0) {
             int number = 0;
             socklen_t size = sizeof number;
             if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &number, &size) != 0) number = errno;
@@ -402,9 +417,9 @@ void client::run()
             last_ping = steady::now();
         }
         if (!send_queued(sock, outgoing)) break;
-        pollfd waiting{sock, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, int(poll_interval.count()));
-        if (ready > 0 && !receive_burst(sock, splitter, arrived)) break;
+        pollfd waiting[2] = {{sock, POLLIN, 0}, {wake_, POLLIN, 0}};
+        const int ready = ::poll(waiting, 2, int(poll_interval.count()));
+        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived)) break;
     }
     ::close(sock);
 }
