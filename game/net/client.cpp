@@ -2,8 +2,7 @@
 
 #include "engine/sha256.h"
 #include "game/net/http.h"
-
-#include <nlohmann/json.hpp>
+#include "game/net/server_finder.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -48,26 +47,6 @@ std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int 
         ::poll(&waiting, 1, int(poll_interval.count()));
     }
     return result.get();
-}
-
-// The server's address from the finder's document, when it names a host and a port in range.
-std::optional<std::pair<std::string, uint16_t>> found_server(const std::string& document)
-{
-    const auto json = nlohmann::json::parse(document, nullptr, false);
-    if (!json.is_object()) return std::nullopt;
-    std::string host;
-    int64_t port = 0;
-    if (const auto h = json.find("host"); h != json.end()) {
-        if (!h->is_string()) return std::nullopt;
-        host = h->get<std::string>();
-    }
-    if (const auto p = json.find("port"); p != json.end()) {
-        if (!p->is_number_integer()) return std::nullopt;
-        if (p->is_number_unsigned()) port = p->get<uint64_t>() > 65535 ? 65536 : int64_t(p->get<uint64_t>());
-        else port = p->get<int64_t>();
-    }
-    if (host.empty() || port < 1 || port > 65535) return std::nullopt;
-    return std::make_pair(host, uint16_t(port));
 }
 
 // The first line of a file, as read up to the newline; none when it cannot be opened.
@@ -208,7 +187,7 @@ int client::open_connection(const target& where)
             [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_, wake_);
         if (!document) return -1; // stopped
         if (*document) {
-            if (const auto found = found_server(**document)) std::tie(host, port) = *found;
+            if (const auto found = read_server_finder(**document)) std::tie(host, port) = *found;
         }
     }
     if (stop_.load()) return -1;

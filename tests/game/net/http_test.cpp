@@ -3,11 +3,13 @@
 // TLS test site; the plain HTTP/1.0 transport against the loopback http test site.
 #include "game/net/http.h"
 
+#include "tests/support/cuts.h"
 #include "tests/support/paths.h"
 #include "tests/support/test_site.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -387,6 +389,46 @@ TEST(http, guarded_plain_requests_stay_on_this_machine)
         EXPECT_FALSE(vessarine::net::http_get("http://0.0.0.0:" + port + "/", 2000, guard));
     }
     EXPECT_EQ(site.requests().size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(http, answer_readers_survive_every_cut)
+{
+    const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nbody\r\n\r\nmore";
+    zorl::test::for_each_cut(answer, [&](std::string_view cut) {
+        const auto reply = vessarine::net::read_http10_answer(cut);
+        // Only a cut that still holds the blank line after the headers is an answer.
+        ASSERT_EQ(reply.has_value(), cut.find("\r\n\r\n") != std::string_view::npos);
+        if (!reply) return;
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4).substr(0, reply->body.size()), reply->body);
+    });
+    const std::string output = "line one\nline two\n201";
+    zorl::test::for_each_cut(output, [&](std::string_view cut) {
+        const auto reply = vessarine::net::read_curl_output(cut);
+        // A cut inside the status reads the digits it kept ("2", "20"); before them
+        // the last newline splits off a text that is no status.
+        const std::size_t newline = cut.rfind('\n');
+        const bool status_digits = newline != std::string_view::npos && newline + 1 < cut.size() &&
+                                   cut.substr(newline + 1).find_first_not_of("0123456789") == std::string_view::npos;
+        ASSERT_EQ(reply.has_value(), status_digits);
+        if (!reply) return;
+        EXPECT_EQ(reply->body, std::string(cut.substr(0, newline)));
+    });
+}
+
+TEST(http, status_numbers_do_not_wrap)
+{
+    // 4294967496 is 200 in 32 bits; held at the limit it is no success.
+    const auto reply = vessarine::net::read_curl_output("x\n4294967496");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, INT32_MAX);
+    const auto plain = vessarine::net::read_http10_answer("HTTP/1.0 -4294967096 x\r\n\r\n");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, INT32_MIN);
 }
 
 } // namespace
