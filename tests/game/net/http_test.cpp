@@ -3,8 +3,11 @@
 // TLS test site; the plain HTTP/1.0 transport against the loopback http test site.
 #include "game/net/http.h"
 
+#include "game/net/client.h"
+
 #include "tests/support/cuts.h"
 #include "tests/support/paths.h"
+#include "tests/support/test_game_server.h"
 #include "tests/support/test_site.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +15,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <fcntl.h>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -32,7 +38,8 @@ std::string slurp(const std::filesystem::path& path)
 // A shell script called curl, first on PATH while the object lives. It records its
 // arguments after its name (NUL-separated) and its standard input, prints the bytes of "out" and
 // exits with the number in "code". With "skip_input" present it leaves its input
-// unread; with "die" present it kills itself.
+// unread; with "die" present it kills itself; with "fds" present it lists what its
+// open descriptors are in "fd_list".
 class fake_curl {
 public:
     fake_curl()
@@ -42,6 +49,8 @@ public:
                                                "printf '%s\\0' \"$@\" > \"$d/args\"\n"
                                                "[ -f \"$d/skip_input\" ] || cat > \"$d/input\"\n"
                                                "[ -f \"$d/die\" ] && kill -9 $$\n"
+                                               "if [ -f \"$d/fds\" ]; then (for f in /proc/$$/fd/*; do\n"
+                                               "  echo \"$(readlink \"$f\")\"; done) > \"$d/fd_list\"; fi\n"
                                                "cat \"$d/out\" 2>/dev/null\n"
                                                "exit $(cat \"$d/code\" 2>/dev/null || echo 0)\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -68,6 +77,7 @@ public:
         return out;
     }
     std::string input() const { return slurp(dir_ / "input"); }
+    std::string fd_list() const { return slurp(dir_ / "fd_list"); }
     void forget() { std::filesystem::remove(dir_ / "args"); }
 
 private:
@@ -141,6 +151,43 @@ TEST(http, curl_argument_list_and_input)
         // The body always goes to standard input, byte for byte.
         EXPECT_EQ(curl.input(), c.body);
     }
+}
+
+TEST(http, curl_inherits_only_its_standard_descriptors)
+{
+    // What this test program was itself started with, and passes on to every child,
+    // does not count; it is listed before anything of the client's is open.
+    std::set<std::string> passed_on;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        std::error_code ignored;
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
+    }
+    // A game connection is open (its socket and its wake descriptor) while curl starts.
+    zorl::test::test_game_server server([](zorl::test::test_game_server::peer& peer) {
+        peer.read_hello();
+        peer.wait_for_close();
+    });
+    vessarine::net::client game;
+    game.connect("127.0.0.1", server.port());
+    for (int i = 0; i < 5000 && game.state() != vessarine::net::connection_state::connected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(game.state(), vessarine::net::connection_state::connected);
+    fake_curl curl;
+    curl.flag("fds");
+    curl.will_print("x\n200");
+    ASSERT_TRUE(vessarine::net::http_request("POST", "https://127.0.0.1/", "{}", "application/json", 1000));
+
+    std::istringstream lines(curl.fd_list());
+    std::size_t pipes = 0;
+    for (std::string target; std::getline(lines, target);) {
+        if (passed_on.count(target)) continue;
+        EXPECT_EQ(target.find("socket:"), std::string::npos) << target;
+        EXPECT_EQ(target.find("eventfd"), std::string::npos) << target;
+        if (target.rfind("pipe:", 0) == 0) ++pipes;
+    }
+    EXPECT_EQ(pipes, 2u) << curl.fd_list(); // its standard input and output, not the other two ends
 }
 
 TEST(http, curl_output_and_exit_status)
