@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -32,12 +33,12 @@ using steady = std::chrono::steady_clock;
 template <class T, class F>
 std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int wake)
 {
-    std::packaged_task<T()> task(std::move(work));
-    std::future<T> result = task.get_future();
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+    std::future<T> result = task->get_future();
     try {
-        std::thread(std::move(task)).detach();
+        std::thread([task] { (*task)(); }).detach();
     } catch (const std::system_error&) {
-        return std::nullopt; // no thread to be had: treated as a stop, the connection ends quietly
+        (*task)(); // no thread to be had: the work runs here, uncancelled
     }
     // The wake descriptor turns readable when stop is asked for, so a stop is seen at
     // once; the work's end is seen within one poll interval.
