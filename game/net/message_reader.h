@@ -13,6 +13,10 @@
 #include <span>
 #include <string>
 
+namespace vessarine {
+class bag;
+} // namespace vessarine
+
 namespace vessarine::net {
 
 class message_reader {
@@ -39,6 +43,9 @@ public:
     // The count, then that many bytes. A count above 4096 or past the end gives an
     // empty text and ok false; the position then stays before the refused bytes.
     std::string get_string();
+    // Reads a bag block (bag_block.cpp). Only a block read whole replaces the bag's
+    // contents; otherwise the answer is false and the bag is untouched.
+    bool get_inventory(vessarine::bag& out);
 
 private:
     template <class T>

@@ -6,10 +6,13 @@ namespace vessarine::net {
 
 namespace {
 
+// The frame's length, little-endian as every field.
 template <class T>
 void put_le(std::vector<std::uint8_t>& out, T value)
 {
-    for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    std::uint8_t le[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) le[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    out.insert(out.end(), le, le + sizeof(T));
 }
 
 } // namespace
@@ -23,19 +26,6 @@ void message_writer::restart(message_kind kind)
 {
     bytes_.clear();
     bytes_.push_back(static_cast<std::uint8_t>(kind));
-}
-
-void message_writer::put_u8(std::uint8_t value) { bytes_.push_back(value); }
-void message_writer::put_u16(std::uint16_t value) { put_le(bytes_, value); }
-void message_writer::put_u32(std::uint32_t value) { put_le(bytes_, value); }
-void message_writer::put_u64(std::uint64_t value) { put_le(bytes_, value); }
-void message_writer::put_f32(float value) { put_le(bytes_, std::bit_cast<std::uint32_t>(value)); }
-
-void message_writer::put_vec3(float x, float y, float z)
-{
-    put_f32(x);
-    put_f32(y);
-    put_f32(z);
 }
 
 void message_writer::put_string(std::string_view text)

@@ -7,11 +7,16 @@
 
 #include "game/net/message_kind.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+namespace vessarine {
+class bag;
+} // namespace vessarine
 
 namespace vessarine::net {
 
@@ -26,19 +31,36 @@ public:
     // so a sender that reuses one writer allocates nothing once warm.
     void restart(message_kind kind);
 
-    void put_u8(std::uint8_t value);
-    void put_u16(std::uint16_t value);
-    void put_u32(std::uint32_t value); // a signed value goes as its two's-complement bits
-    void put_u64(std::uint64_t value);
-    void put_f32(float value);
-    void put_vec3(float x, float y, float z);
+    // Inline: a request is a handful of these in a row, and the senders build one for
+    // every move the player makes.
+    void put_u8(std::uint8_t value) { bytes_.push_back(value); }
+    void put_u16(std::uint16_t value) { put_le(value); }
+    void put_u32(std::uint32_t value) { put_le(value); } // a signed value goes as its two's-complement bits
+    void put_u64(std::uint64_t value) { put_le(value); }
+    void put_f32(float value) { put_le(std::bit_cast<std::uint32_t>(value)); }
+    void put_vec3(float x, float y, float z)
+    {
+        put_f32(x);
+        put_f32(y);
+        put_f32(z);
+    }
     // A text longer than 4096 bytes is cut to its first 4096 (the cut may fall inside
     // a multi-byte character) and written with the count 4096.
     void put_string(std::string_view text);
+    // The bag block of the inventory messages (bag_block.cpp).
+    void put_inventory(const vessarine::bag& b);
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
+    // Byte by byte through push_back: inline, its fast path is a compare and a store,
+    // cheaper than a range insert for two to eight bytes.
+    template <class T>
+    void put_le(T value)
+    {
+        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -283,6 +283,24 @@ TEST(wire_splitter, a_bad_length_after_good_frames_breaks_only_from_there)
     EXPECT_EQ(s.buffered(), 4u);
 }
 
+TEST(wire_splitter, every_cut_gives_only_the_whole_frames)
+{
+    const bytes a = frame_of(3, 0x11);
+    const bytes b = frame_of(40, 0x22);
+    bytes stream = a;
+    stream.insert(stream.end(), b.begin(), b.end());
+    zorl::test::for_each_cut(std::span<const std::uint8_t>(stream), [&](std::span<const std::uint8_t> cut) {
+        frame_splitter s;
+        s.append(cut.data(), cut.size());
+        std::size_t frames = 0;
+        for (bytes out; s.next(out);) ++frames;
+        const std::size_t whole = cut.size() < a.size() ? 0 : 1;
+        EXPECT_EQ(frames, whole) << cut.size();
+        EXPECT_EQ(s.buffered(), cut.size() - whole * a.size()) << cut.size();
+        EXPECT_FALSE(s.broken()) << cut.size();
+    });
+}
+
 TEST(wire_splitter, byte_by_byte_equals_all_at_once)
 {
     bytes stream;
