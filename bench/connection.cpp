@@ -1,6 +1,6 @@
 // The game-server connection on loopback, against the test game server:
-// - burst: 100,000 small frames sent in one go, timed from the request that asks for
-//   them until the main thread holds them all; counts the take passes they needed.
+// - burst: 10,000 and 100,000 small frames sent in one go, timed from the server's
+//   first byte until the main thread holds them all; counts the take passes needed.
 // - delivery latency: the time from a frame's send on the server to the main thread's
 //   take, with the main thread looking continually (the connection thread wakes on
 //   readability, so this is what the poll interval bounds).
@@ -25,8 +25,6 @@ using zorl::test::bytes;
 using zorl::test::test_game_server;
 namespace net = vessarine::net;
 
-constexpr std::size_t burst_frames = 100000;
-
 std::int64_t now_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
@@ -41,15 +39,19 @@ void wait_connected(const net::client& c)
 
 void burst(benchmark::State& state)
 {
+    const auto burst_frames = std::size_t(state.range(0));
     bytes all;
     for (std::size_t i = 0; i < burst_frames; ++i) {
         const bytes one = zorl::test::frame_of(bytes{102, std::uint8_t(i), std::uint8_t(i >> 8), 0, 0, 0, 0, 0});
         all.insert(all.end(), one.begin(), one.end());
     }
+    std::atomic<std::int64_t> sending_since{0};
     test_game_server server([&](test_game_server::peer& peer) {
         peer.read_hello();
         while (auto f = peer.read_frame(60s)) {
-            if (is_go(*f)) peer.send_bytes(all);
+            if (!is_go(*f)) continue;
+            sending_since.store(now_ns());
+            peer.send_bytes(all);
         }
     });
     net::client c;
@@ -65,6 +67,8 @@ void burst(benchmark::State& state)
             if (!some.empty()) ++passes;
             got += some.size();
         }
+        // From the server's first byte to the main thread holding the last frame.
+        state.SetIterationTime(double(now_ns() - sending_since.load()) / 1e9);
     }
     state.counters["frames_per_s"] =
         benchmark::Counter(double(burst_frames) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -140,7 +144,7 @@ void connect_and_destroy_while_connect_hangs(benchmark::State& state) { returns_
 
 } // namespace
 
-BENCHMARK(burst)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(burst)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(delivery_latency)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(connect_and_destroy_while_finder_hangs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(connect_and_destroy_while_connect_hangs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

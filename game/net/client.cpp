@@ -2,19 +2,20 @@
 
 #include "engine/sha256.h"
 #include "game/net/http.h"
-
-#include <nlohmann/json.hpp>
+#include "game/net/server_finder.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <tuple>
 #include <unistd.h>
@@ -30,39 +31,23 @@ using steady = std::chrono::steady_clock;
 // work is abandoned: it finishes on its own later and its result is dropped, so it
 // must own everything it uses. Empty when stopped.
 template <class T, class F>
-std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop)
+std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int wake)
 {
-    std::packaged_task<T()> task(std::move(work));
-    std::future<T> result = task.get_future();
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+    std::future<T> result = task->get_future();
     try {
-        std::thread(std::move(task)).detach();
+        std::thread([task] { (*task)(); }).detach();
     } catch (const std::system_error&) {
-        return std::nullopt; // no thread to be had: treated as a stop, the connection ends quietly
+        (*task)(); // no thread to be had: the work runs here, uncancelled
     }
-    while (result.wait_for(poll_interval) != std::future_status::ready) {
+    // The wake descriptor turns readable when stop is asked for, so a stop is seen at
+    // once; the work's end is seen within one poll interval.
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (stop.load()) return std::nullopt;
+        pollfd waiting{wake, POLLIN, 0};
+        ::poll(&waiting, 1, int(poll_interval.count()));
     }
     return result.get();
-}
-
-// The server's address from the finder's document, when it names a host and a port in range.
-std::optional<std::pair<std::string, uint16_t>> found_server(const std::string& document)
-{
-    const auto json = nlohmann::json::parse(document, nullptr, false);
-    if (!json.is_object()) return std::nullopt;
-    std::string host;
-    int64_t port = 0;
-    if (const auto h = json.find("host"); h != json.end()) {
-        if (!h->is_string()) return std::nullopt;
-        host = h->get<std::string>();
-    }
-    if (const auto p = json.find("port"); p != json.end()) {
-        if (!p->is_number_integer()) return std::nullopt;
-        if (p->is_number_unsigned()) port = p->get<uint64_t>() > 65535 ? 65536 : int64_t(p->get<uint64_t>());
-        else port = p->get<int64_t>();
-    }
-    if (host.empty() || port < 1 || port > 65535) return std::nullopt;
-    return std::make_pair(host, uint16_t(port));
 }
 
 // The first line of a file, as read up to the newline; none when it cannot be opened.
@@ -107,9 +92,14 @@ std::string device_id_from(const std::string& machine_id_path, const std::string
 
 std::string device_id() { return device_id_from("/etc/machine-id", "/var/lib/dbus/machine-id"); }
 
-client::client() = default;
+// Without an eventfd (none to be had) the waits still end within one poll interval.
+client::client() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-client::~client() { stop(); }
+client::~client()
+{
+    stop();
+    if (wake_ >= 0) ::close(wake_);
+}
 
 void client::set_find_server_url(std::string url)
 {
@@ -145,7 +135,12 @@ void client::connect(const std::string& host, int port)
 void client::stop()
 {
     stop_.store(true);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        uint64_t count = 1;
+        if (wake_ >= 0 && ::write(wake_, &count, sizeof count) < 0) {} // a full counter is readable as well
+        thread_.join();
+        if (wake_ >= 0 && ::read(wake_, &count, sizeof count) < 0) {}  // nothing to drain
+    }
     set_state(connection_state::offline);
 }
 
@@ -190,10 +185,10 @@ int client::open_connection(const target& where)
         // it came over https (or stayed on this machine).
         const std::string url = where.find_server_url;
         const auto document = wait_unless_stopped<std::optional<std::string>>(
-            [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_);
+            [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_, wake_);
         if (!document) return -1; // stopped
         if (*document) {
-            if (const auto found = found_server(**document)) std::tie(host, port) = *found;
+            if (const auto found = read_server_finder(**document)) std::tie(host, port) = *found;
         }
     }
     if (stop_.load()) return -1;
@@ -221,7 +216,7 @@ int client::open_connection(const target& where)
                 ::freeaddrinfo(found);
                 return first;
             },
-            stop_);
+            stop_, wake_);
         if (!resolved) {
             ::close(sock);
             return -1; // stopped
@@ -247,9 +242,9 @@ int client::open_connection(const target& where)
             ::close(sock);
             return -1;
         }
-        pollfd waiting{sock, POLLOUT, 0};
-        const int ready = ::poll(&waiting, 1, int(poll_interval.count()));
-        if (ready > 0) {
+        pollfd waiting[2] = {{sock, POLLOUT, 0}, {wake_, POLLIN, 0}};
+        const int ready = ::poll(waiting, 2, int(poll_interval.count()));
+        if (ready > 0 && waiting[0].revents != 0) {
             int number = 0;
             socklen_t size = sizeof number;
             if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &number, &size) != 0) number = errno;
@@ -402,9 +397,9 @@ void client::run()
             last_ping = steady::now();
         }
         if (!send_queued(sock, outgoing)) break;
-        pollfd waiting{sock, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, int(poll_interval.count()));
-        if (ready > 0 && !receive_burst(sock, splitter, arrived)) break;
+        pollfd waiting[2] = {{sock, POLLIN, 0}, {wake_, POLLIN, 0}};
+        const int ready = ::poll(waiting, 2, int(poll_interval.count()));
+        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived)) break;
     }
     ::close(sock);
 }

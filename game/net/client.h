@@ -9,8 +9,9 @@
 // client mutex guards every member marked "mutex" below; the thread holds it only
 // briefly and never across a network call, and no other lock is taken while it is
 // held. The state is an atomic integer changed by exchange, the stop flag an atomic
-// bool. connect, stop and the destructor never wait on the network: the server
-// finder, the name lookup and the connect are cancelled within one poll interval.
+// bool. connect, stop and the destructor never wait on the network: the thread's
+// waits (the server finder, the name lookup, the connect, the socket) end as soon as
+// stop asks; a finder or a name lookup still running is left to end on its own.
 //
 // The game connection is plain TCP, as the server speaks it: it is not encrypted.
 #pragma once
@@ -101,6 +102,7 @@ private:
     void set_state(connection_state s) { state_.exchange(int(s)); }
 
     std::thread thread_;             // main thread only
+    int wake_ = -1;                  // eventfd, readable from stop until the thread is joined
     std::atomic<bool> stop_{false};
     std::atomic<int> state_{int(connection_state::offline)};
 

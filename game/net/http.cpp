@@ -1,6 +1,8 @@
 #include "game/net/http.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -23,11 +25,13 @@ namespace {
 constexpr std::size_t read_piece = 4096; // the largest piece read at a time, both transports
 
 // strtol with base 10 over the start of text: blanks skipped, a sign allowed, 0 when
-// there are no digits. The copy gives strtol its terminator.
+// there are no digits. A number beyond 32 bits is held at the nearest limit instead of
+// wrapping (4294967496 must not read as 200).
 int32_t leading_number(std::string_view text)
 {
-    const std::string copy(text.substr(0, 32));
-    return static_cast<int32_t>(std::strtol(copy.c_str(), nullptr, 10));
+    const std::string copy(text.substr(0, 64)); // strtol needs a terminator
+    const long value = std::strtol(copy.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 void close_quietly(int descriptor)
@@ -206,16 +210,32 @@ std::optional<http_reply> http10_request(std::string_view method, std::string_vi
     }
     ::close(sock);
 
-    const std::size_t blank = answer.find("\r\n\r\n");
-    if (blank == std::string::npos) return std::nullopt;
-    if (answer.size() < 12 || answer.compare(0, 5, "HTTP/") != 0) return std::nullopt;
-    http_reply reply;
-    reply.status = leading_number(std::string_view(answer).substr(9));
-    reply.body = answer.substr(blank + 4);
-    return reply;
+    return read_http10_answer(answer);
 }
 
 } // namespace
+
+std::optional<http_reply> read_curl_output(std::string_view output)
+{
+    const std::size_t newline = output.rfind('\n');
+    if (newline == std::string_view::npos) return std::nullopt;
+    http_reply reply;
+    reply.status = leading_number(output.substr(newline + 1));
+    if (reply.status == 0) return std::nullopt;
+    reply.body = std::string(output.substr(0, newline));
+    return reply;
+}
+
+std::optional<http_reply> read_http10_answer(std::string_view answer)
+{
+    const std::size_t blank = answer.find("\r\n\r\n");
+    if (blank == std::string_view::npos) return std::nullopt;
+    if (answer.size() < 12 || answer.substr(0, 5) != "HTTP/") return std::nullopt;
+    http_reply reply;
+    reply.status = leading_number(answer.substr(9));
+    reply.body = std::string(answer.substr(blank + 4));
+    return reply;
+}
 
 std::optional<http_reply> curl_request(std::string_view method, std::string_view url, std::string_view body,
                                        std::string_view content_type, int32_t timeout_ms, http_guard guard)
@@ -282,15 +302,8 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 
-    const std::size_t newline = output.rfind('\n');
-    if (newline == std::string::npos) return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    http_reply reply;
-    reply.status = leading_number(std::string_view(output).substr(newline + 1));
-    if (reply.status == 0) return std::nullopt;
-    output.resize(newline);
-    reply.body = std::move(output);
-    return reply;
+    return read_curl_output(output);
 }
 
 std::optional<http_reply> http_request(std::string_view method, std::string_view url, std::string_view body,

@@ -56,4 +56,12 @@ std::optional<std::string> http_get(std::string_view url, int32_t timeout_ms, ht
 std::optional<http_reply> http_post_json(std::string_view url, std::string_view json, int32_t timeout_ms,
                                          http_guard guard = http_guard::open);
 
+// The readers of what comes back, for the transports and the fuzz target:
+// curl's output (the body, a newline, the status that "--write-out" adds): none
+// without a newline or with a status of 0;
+std::optional<http_reply> read_curl_output(std::string_view output);
+// an HTTP/1.0 answer: none without the blank line after the headers, or when it does
+// not begin with "HTTP/" or is shorter than 12 bytes. No header is interpreted.
+std::optional<http_reply> read_http10_answer(std::string_view answer);
+
 } // namespace vessarine::net

@@ -3,14 +3,22 @@
 // TLS test site; the plain HTTP/1.0 transport against the loopback http test site.
 #include "game/net/http.h"
 
+#include "game/net/client.h"
+
+#include "tests/support/cuts.h"
 #include "tests/support/paths.h"
+#include "tests/support/test_game_server.h"
 #include "tests/support/test_site.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <fcntl.h>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -30,7 +38,8 @@ std::string slurp(const std::filesystem::path& path)
 // A shell script called curl, first on PATH while the object lives. It records its
 // arguments after its name (NUL-separated) and its standard input, prints the bytes of "out" and
 // exits with the number in "code". With "skip_input" present it leaves its input
-// unread; with "die" present it kills itself.
+// unread; with "die" present it kills itself; with "slow" it takes a second; with "fds" present it lists what its
+// open descriptors are in "fd_list".
 class fake_curl {
 public:
     fake_curl()
@@ -40,6 +49,9 @@ public:
                                                "printf '%s\\0' \"$@\" > \"$d/args\"\n"
                                                "[ -f \"$d/skip_input\" ] || cat > \"$d/input\"\n"
                                                "[ -f \"$d/die\" ] && kill -9 $$\n"
+                                               "[ -f \"$d/slow\" ] && sleep 1\n"
+                                               "if [ -f \"$d/fds\" ]; then (for f in /proc/$$/fd/*; do\n"
+                                               "  echo \"$(readlink \"$f\")\"; done) > \"$d/fd_list\"; fi\n"
                                                "cat \"$d/out\" 2>/dev/null\n"
                                                "exit $(cat \"$d/code\" 2>/dev/null || echo 0)\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -66,6 +78,7 @@ public:
         return out;
     }
     std::string input() const { return slurp(dir_ / "input"); }
+    std::string fd_list() const { return slurp(dir_ / "fd_list"); }
     void forget() { std::filesystem::remove(dir_ / "args"); }
 
 private:
@@ -87,6 +100,20 @@ std::vector<std::string> expected_argv(std::vector<std::string> middle, const st
     argv.push_back("--");
     argv.push_back(url);
     return argv;
+}
+
+// What this test program was itself started with without close-on-exec, and so
+// passes on to every child: those descriptors are not the client's doing.
+std::set<std::string> inherited_by_every_child()
+{
+    std::set<std::string> passed_on;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        std::error_code ignored;
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
+    }
+    return passed_on;
 }
 
 TEST(http, other_schemes_start_nothing)
@@ -138,6 +165,58 @@ TEST(http, curl_argument_list_and_input)
         EXPECT_EQ(curl.args(), c.expected);
         // The body always goes to standard input, byte for byte.
         EXPECT_EQ(curl.input(), c.body);
+    }
+}
+
+TEST(http, curl_inherits_only_its_standard_descriptors)
+{
+    // What this test program was itself started with, and passes on to every child,
+    // does not count; it is listed before anything of the client's is open.
+    const std::set<std::string> passed_on = inherited_by_every_child();
+    // A game connection is open (its socket and its wake descriptor) while curl starts.
+    zorl::test::test_game_server server([](zorl::test::test_game_server::peer& peer) {
+        peer.read_hello();
+        peer.wait_for_close();
+    });
+    vessarine::net::client game;
+    game.connect("127.0.0.1", server.port());
+    for (int i = 0; i < 5000 && game.state() != vessarine::net::connection_state::connected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(game.state(), vessarine::net::connection_state::connected);
+    fake_curl curl;
+    curl.flag("fds");
+    curl.will_print("x\n200");
+    ASSERT_TRUE(vessarine::net::http_request("POST", "https://127.0.0.1/", "{}", "application/json", 1000));
+
+    std::istringstream lines(curl.fd_list());
+    std::size_t pipes = 0;
+    for (std::string target; std::getline(lines, target);) {
+        if (passed_on.count(target)) continue;
+        EXPECT_EQ(target.find("socket:"), std::string::npos) << target;
+        EXPECT_EQ(target.find("eventfd"), std::string::npos) << target;
+        if (target.rfind("pipe:", 0) == 0) ++pipes;
+    }
+    EXPECT_EQ(pipes, 2u) << curl.fd_list(); // its standard input and output, not the other two ends
+}
+
+TEST(http, request_pipes_stay_out_of_other_children)
+{
+    // Another thread starts a program (as the browser opener does) while a request
+    // waits for its curl: the request's pipe ends must not be passed to it.
+    const std::set<std::string> passed_on = inherited_by_every_child();
+    fake_curl curl;
+    curl.flag("slow");
+    curl.will_print("x\n200");
+    temp_dir out;
+    std::thread request([] { vessarine::net::http_request("GET", "https://127.0.0.1/", "", "", 5000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string list = (out / "fds").string();
+    zorl::test::run_quietly({"sh", "-c", "(for f in /proc/$$/fd/*; do readlink \"$f\"; done) > " + list});
+    request.join();
+    std::istringstream lines(slurp(list));
+    for (std::string target; std::getline(lines, target);) {
+        if (passed_on.count(target)) continue;
+        EXPECT_NE(target.rfind("pipe:", 0), 0u) << target;
     }
 }
 
@@ -387,6 +466,46 @@ TEST(http, guarded_plain_requests_stay_on_this_machine)
         EXPECT_FALSE(vessarine::net::http_get("http://0.0.0.0:" + port + "/", 2000, guard));
     }
     EXPECT_EQ(site.requests().size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(http, answer_readers_survive_every_cut)
+{
+    const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nbody\r\n\r\nmore";
+    zorl::test::for_each_cut(answer, [&](std::string_view cut) {
+        const auto reply = vessarine::net::read_http10_answer(cut);
+        // Only a cut that still holds the blank line after the headers is an answer.
+        ASSERT_EQ(reply.has_value(), cut.find("\r\n\r\n") != std::string_view::npos);
+        if (!reply) return;
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4).substr(0, reply->body.size()), reply->body);
+    });
+    const std::string output = "line one\nline two\n201";
+    zorl::test::for_each_cut(output, [&](std::string_view cut) {
+        const auto reply = vessarine::net::read_curl_output(cut);
+        // A cut inside the status reads the digits it kept ("2", "20"); before them
+        // the last newline splits off a text that is no status.
+        const std::size_t newline = cut.rfind('\n');
+        const bool status_digits = newline != std::string_view::npos && newline + 1 < cut.size() &&
+                                   cut.substr(newline + 1).find_first_not_of("0123456789") == std::string_view::npos;
+        ASSERT_EQ(reply.has_value(), status_digits);
+        if (!reply) return;
+        EXPECT_EQ(reply->body, std::string(cut.substr(0, newline)));
+    });
+}
+
+TEST(http, status_numbers_do_not_wrap)
+{
+    // 4294967496 is 200 in 32 bits; held at the limit it is no success.
+    const auto reply = vessarine::net::read_curl_output("x\n4294967496");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, INT32_MAX);
+    const auto plain = vessarine::net::read_http10_answer("HTTP/1.0 -4294967096 x\r\n\r\n");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, INT32_MIN);
 }
 
 } // namespace
