@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/sound_file.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -163,6 +164,11 @@ audio::music_record* audio::music_for(const std::string& name)
         music_cache_.emplace(name, nullptr);
         return nullptr;
     }
+    if (const std::string problem = sound_file_problem(*bytes, sound_use::music); !problem.empty()) {
+        console_red({"audio: could not load", name, ":", problem});
+        music_cache_.emplace(name, nullptr);
+        return nullptr;
+    }
     auto record = std::make_unique<music_record>();
     record->bytes = std::move(*bytes);
     if (SDL_RWops* stream = SDL_RWFromConstMem(record->bytes.data(), int(record->bytes.size()))) {
@@ -182,6 +188,11 @@ audio::sound_record* audio::sound_for(const std::string& name)
     const auto bytes = files::read(name);
     if (!bytes) {
         console_red({"audio: could not load", name, ":", "no such file"});
+        sound_cache_.emplace(name, nullptr);
+        return nullptr;
+    }
+    if (const std::string problem = sound_file_problem(*bytes, sound_use::effect); !problem.empty()) {
+        console_red({"audio: could not load", name, ":", problem});
         sound_cache_.emplace(name, nullptr);
         return nullptr;
     }
