@@ -125,7 +125,6 @@ void window_glfw::run()
         input_->poll_keyboard();
         input_->poll_mouse();
         glfwSwapBuffers(handle_);
-        install_x_error_handler(); // before the events, which bring the server's errors
         glfwPollEvents();
         // Iconified and focused are read again: the events just taken may have changed them.
         const bool focused = glfwGetWindowAttrib(handle_, GLFW_FOCUSED) != 0;

@@ -7,8 +7,9 @@
 
 namespace zorl {
 
-// Makes the client's handler Xlib's error handler. GLFW puts Xlib's default back
-// after some of its own calls, so the window installs it again every frame.
+// Makes the client's handler Xlib's error handler (the window does, once it exists).
+// It stays through GLFW's own calls, which watch for errors with a handler of their
+// own and then put back the one they found.
 void install_x_error_handler();
 
 // How many X errors the handler has logged in this process.
