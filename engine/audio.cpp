@@ -170,7 +170,7 @@ audio::music_record* audio::music_for(const std::string& name)
         return nullptr;
     }
     auto record = std::make_unique<music_record>();
-    record->bytes = std::move(*bytes);
+    record->bytes = mixer_bytes(std::move(*bytes));
     if (SDL_RWops* stream = SDL_RWFromConstMem(record->bytes.data(), int(record->bytes.size()))) {
         record->music = Mix_LoadMUS_RW(stream, 1); // the music closes the stream
     }
@@ -197,7 +197,8 @@ audio::sound_record* audio::sound_for(const std::string& name)
         return nullptr;
     }
     auto record = std::make_unique<sound_record>();
-    if (SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), int(bytes->size()))) {
+    const std::string handed = mixer_bytes(std::move(*bytes));
+    if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
         record->chunk = Mix_LoadWAV_RW(stream, 1); // the loader frees the stream
     }
     if (!record->chunk) {

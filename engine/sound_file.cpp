@@ -92,7 +92,34 @@ bool is_mp3(std::string_view bytes)
            (b(2) >> 4) != 15 && ((b(2) >> 2) & 3) != 3;
 }
 
+void put32(std::string& out, std::uint64_t v)
+{
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 255);
+}
+
 } // namespace
+
+std::string mixer_bytes(std::string bytes)
+{
+    if (!starts_with(bytes, 0, "RIFF") || !starts_with(bytes, 8, "WAVE") || !wav_problem(bytes, sound_use::music).empty())
+        return bytes;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string format, samples;
+    for (std::size_t at = 12; at + 8 <= bytes.size() && samples.empty();) {
+        const std::size_t length = little_endian(data + at + 4, 4);
+        std::string* kept = nullptr; // every other chunk is left out
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && format.empty()) kept = &format;
+        if (std::memcmp(data + at, "data", 4) == 0) kept = &samples;
+        if (kept) {
+            kept->assign(bytes, at, 8 + length);
+            if (length & 1) *kept += '\0';
+        }
+        at += 8 + length + (length & 1);
+    }
+    std::string out = "RIFF";
+    put32(out, 4 + format.size() + samples.size());
+    return out + "WAVE" + format + samples;
+}
 
 std::string sound_file_problem(std::string_view bytes, sound_use use)
 {

@@ -23,4 +23,9 @@ inline constexpr std::uint64_t max_decoded_effect_bytes = 256ull * 1024 * 1024;
 // Empty when the bytes may go to the mixer; otherwise why not, as a short phrase.
 std::string sound_file_problem(std::string_view bytes, sound_use use);
 
+// What to hand the mixer of a file that passed: a WAV file rebuilt from its format
+// and data chunks alone (the mixer's reader of the other chunks, the text of a LIST
+// chunk among them, reads past their ends), anything else unchanged.
+std::string mixer_bytes(std::string bytes);
+
 } // namespace zorl

@@ -21,11 +21,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string handed = zorl::mixer_bytes(std::string(bytes));
     if (zorl::sound_file_problem(bytes, zorl::sound_use::effect).empty()) {
-        if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1)) Mix_FreeChunk(chunk);
+        if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(handed.data(), int(handed.size())), 1))
+            Mix_FreeChunk(chunk);
     }
     if (zorl::sound_file_problem(bytes, zorl::sound_use::music).empty()) {
-        if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(data, int(size)), 1)) Mix_FreeMusic(music);
+        if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(handed.data(), int(handed.size())), 1))
+            Mix_FreeMusic(music);
     }
     return 0;
 }

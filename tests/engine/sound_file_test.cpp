@@ -109,6 +109,25 @@ TEST(sound_file, every_cut_of_a_wav_file_is_checked_without_reading_past_it)
     });
 }
 
+TEST(sound_file, the_mixer_gets_a_wav_file_of_its_format_and_data_alone)
+{
+    // A LIST chunk of text whose last entry is not ended where the mixer's reader looks
+    // for it: that reader runs past the chunk. The chunks the sound needs are kept.
+    const std::string plain = wav{}.bytes();
+    std::string list = "LIST";
+    put32(list, 18);
+    list += "INFOINAM";
+    put32(list, 5);
+    list += "Pluck";
+    list += '\0'; // pad to even
+    std::string tagged = plain.substr(0, 36) + list + plain.substr(36);
+    tagged.replace(4, 4, std::string{char((tagged.size() - 8) & 255), char((tagged.size() - 8) >> 8), 0, 0});
+    ASSERT_EQ(sound_file_problem(tagged, sound_use::music), "");
+    EXPECT_EQ(zorl::mixer_bytes(tagged), plain);
+    const std::string odd = std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x1e\x01vorbis";
+    EXPECT_EQ(zorl::mixer_bytes(odd), odd) << "other formats go as they are";
+}
+
 TEST(sound_file, the_audio_layer_refuses_a_bad_file_with_its_red_line_and_plays_on)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
