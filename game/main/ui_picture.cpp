@@ -79,8 +79,8 @@ void set_window_icon(GLFWwindow* window, const std::string& assets_folder)
     if (!image.pixels) return;
     // The icon travels to the X server in one request, which a large picture
     // overflows (BadLength); window managers show icons far smaller anyway.
-    const icon_pixels fitted = fit_icon(image.pixels.get(), image.width, image.height, max_icon_side);
-    const GLFWimage icon{fitted.width, fitted.height, const_cast<unsigned char*>(fitted.rgba.data())};
+    icon_pixels fitted = fit_icon(image.pixels.get(), image.width, image.height, max_icon_side);
+    const GLFWimage icon{fitted.width, fitted.height, fitted.rgba.data()};
     glfwSetWindowIcon(window, 1, &icon);
 }
 
