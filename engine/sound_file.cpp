@@ -20,7 +20,8 @@ bool starts_with(std::string_view bytes, std::size_t at, const char* text)
 }
 
 // The tail of the format GUID of WAVE_FORMAT_EXTENSIBLE, after its two-byte format code.
-constexpr unsigned char guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+constexpr unsigned char guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 
 std::string wav_problem(std::string_view bytes, sound_use use)
 {
@@ -101,8 +102,8 @@ void put32(std::string& out, std::uint64_t v)
 
 std::string mixer_bytes(std::string bytes)
 {
-    if (!starts_with(bytes, 0, "RIFF") || !starts_with(bytes, 8, "WAVE") || !wav_problem(bytes, sound_use::music).empty())
-        return bytes;
+    const bool wav = starts_with(bytes, 0, "RIFF") && starts_with(bytes, 8, "WAVE");
+    if (!wav || !wav_problem(bytes, sound_use::music).empty()) return bytes;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::string format, samples;
     for (std::size_t at = 12; at + 8 <= bytes.size() && samples.empty();) {

@@ -58,7 +58,8 @@ bool gltf_load_image(tinygltf::Image* image, int index, std::string* error, std:
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(decoded.pixels.get(), decoded.pixels.get() + std::size_t(decoded.width) * std::size_t(decoded.height) * 4);
+    const std::size_t bytes_decoded = std::size_t(decoded.width) * std::size_t(decoded.height) * 4;
+    image->image.assign(decoded.pixels.get(), decoded.pixels.get() + bytes_decoded);
     return true;
 }
 

@@ -302,8 +302,8 @@ private:
         for (const component& part : current.parts) {
             if (!resolve(part.glyph, depth + 1)) return false;
             const glyph& from = glyphs_[part.glyph];
-            if (!move_bounds(from.points, part.matrix, current.points) || !move_bounds(from.curve, part.matrix, current.curve))
-                return false;
+            if (!move_bounds(from.points, part.matrix, current.points)) return false;
+            if (!move_bounds(from.curve, part.matrix, current.curve)) return false;
         }
         current.state = glyph::resolved;
         return true;

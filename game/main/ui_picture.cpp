@@ -106,9 +106,12 @@ icon_pixels fit_icon(const unsigned char* rgba, int width, int height, int max_s
             const int x0 = int(std::int64_t(x) * width / out.width);
             const int x1 = std::max(x0 + 1, int(std::int64_t(x + 1) * width / out.width));
             std::uint64_t sum[4] = {0, 0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx)
-                    for (int c = 0; c < 4; ++c) sum[c] += rgba[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4 + std::size_t(c)];
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const unsigned char* pixel = rgba + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
+                }
+            }
             const std::uint64_t count = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);
             for (int c = 0; c < 4; ++c)
                 out.rgba[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 4 + std::size_t(c)] =

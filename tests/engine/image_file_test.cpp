@@ -93,16 +93,18 @@ TEST(image_file, png_and_jpeg_decode_and_their_headers_give_the_size)
 TEST(image_file, formats_the_client_does_not_ship_and_impossible_headers_are_refused)
 {
     const std::string pixels(64, '\x7f');
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
         // Formats the decoder knows but the client never ships, each with a known way to
         // hang or overrun it.
-        {"Radiance HDR with a run of 0", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n" + std::string("\x02\x02\x00\x08\x80\x00", 6) + pixels},
+        {"Radiance HDR with a run of 0", hdr + std::string("\x02\x02\x00\x08\x80\x00", 6) + pixels},
         {"16-bit PNM", "P6\n4 4\n65535\n" + pixels},
-        {"42-byte TGA", std::string("\x00\x00\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x7f\xff\x7f\x20\x00", 18) + std::string(24, '\x80')},
-        {"35-byte BMP", "BM" + std::string("\x23\x00\x00\x00\x00\x00\x00\x00\x1a\x00\x00\x00\x0c\x00\x00\x00\x08\x00\x00\x00\xff\x00\x01\x00\x18\x00", 26) + std::string(7, '\0')},
+        {"42-byte TGA", std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\xff\x7f\xff\x7f\x20\0", 18) + std::string(24, '\x80')},
+        {"35-byte BMP", "BM" + std::string("\x23\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0", 16) +
+                            std::string("\x08\0\0\0\xff\0\x01\0\x18\0", 10) + std::string(7, '\0')},
         {"GIF", "GIF89a" + pixels},
         {"text", "not an image at all"},
         {"nothing", ""},
@@ -151,7 +153,8 @@ class gl_image_file : public zorl::test::gl_test {};
 TEST_F(gl_image_file, a_texture_from_a_refused_file_stays_empty_with_its_red_line)
 {
     zorl::test::temp_dir dir;
-    const auto path = dir.write("hdr.png", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n" + std::string(40, '\0')).string();
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n" + std::string(40, '\0');
+    const auto path = dir.write("hdr.png", hdr).string(); // named as a PNG, which it is not
     zorl::test::console_capture console;
     const zorl::texture refused(path, false, 0);
     EXPECT_EQ(console.text(), "\x1b[31mTexture::load_from_file(): nothing here," + path + "\x1b[0m\n");

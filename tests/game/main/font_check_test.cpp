@@ -204,7 +204,8 @@ TEST(font_check, faces_whose_tables_would_lead_the_rasteriser_astray_are_refused
         {"a character map of format 2", [](tables& t) { set16(t["cmap"], 12, 2); }},
         {"search fields that leave the segments", [](tables& t) { set16(t["cmap"], 12 + 8, 0x7ff0); }},
         {"a glyph array past the table", [](tables& t) { set16(t["cmap"], 12 + 28, 0x7000); }},
-        {"a character mapped past the glyph count", [](tables& t) { set16(t["cmap"], 12 + 24, std::uint32_t(50 - 'A') & 0xffff); }},
+        {"a character mapped past the glyph count",
+         [](tables& t) { set16(t["cmap"], 12 + 24, std::uint32_t(50 - 'A') & 0xffff); }},
         {"no Unicode character map", [](tables& t) { set16(t["cmap"], 4, 1); }},
         {"outlines in CFF", [](tables& t) {
              t["CFF "] = t["glyf"];
