@@ -2,12 +2,12 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/image_file.h"
 
 #include <GL/glew.h>
 #include <stb_image.h>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -51,18 +51,14 @@ void texture::load_from_memory(const void* data, size_t size, bool flip)
 
 bool texture::decode_and_upload(const void* data, size_t size, bool flip)
 {
-    if (size > size_t(INT_MAX)) return false; // stb_image takes an int length
     stbi_set_flip_vertically_on_load(flip ? 1 : 0);
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels =
-        stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &width, &height, &channels, 4);
+    const decoded_image image = decode_image(data, size, 4);
     stbi_set_flip_vertically_on_load(0);
-    if (!pixels) return false;
-    width_ = width;
-    height_ = height;
-    channels_ = channels;
-    upload(pixels, GL_RGBA);
-    stbi_image_free(pixels);
+    if (!image.pixels) return false;
+    width_ = image.width;
+    height_ = image.height;
+    channels_ = image.channels;
+    upload(image.pixels.get(), GL_RGBA);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/platform/sound_file.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -163,8 +164,13 @@ audio::music_record* audio::music_for(const std::string& name)
         music_cache_.emplace(name, nullptr);
         return nullptr;
     }
+    if (const std::string problem = sound_file_problem(*bytes, sound_use::music); !problem.empty()) {
+        console_red({"audio: could not load", name, ":", problem});
+        music_cache_.emplace(name, nullptr);
+        return nullptr;
+    }
     auto record = std::make_unique<music_record>();
-    record->bytes = std::move(*bytes);
+    record->bytes = mixer_bytes(std::move(*bytes));
     if (SDL_RWops* stream = SDL_RWFromConstMem(record->bytes.data(), int(record->bytes.size()))) {
         record->music = Mix_LoadMUS_RW(stream, 1); // the music closes the stream
     }
@@ -185,8 +191,14 @@ audio::sound_record* audio::sound_for(const std::string& name)
         sound_cache_.emplace(name, nullptr);
         return nullptr;
     }
+    if (const std::string problem = sound_file_problem(*bytes, sound_use::effect); !problem.empty()) {
+        console_red({"audio: could not load", name, ":", problem});
+        sound_cache_.emplace(name, nullptr);
+        return nullptr;
+    }
     auto record = std::make_unique<sound_record>();
-    if (SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), int(bytes->size()))) {
+    const std::string handed = mixer_bytes(std::move(*bytes));
+    if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
         record->chunk = Mix_LoadWAV_RW(stream, 1); // the loader frees the stream
     }
     if (!record->chunk) {

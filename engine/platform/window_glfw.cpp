@@ -1,6 +1,7 @@
 #include "engine/platform/window_glfw.h"
 
 #include "engine/console.h"
+#include "engine/platform/x_errors.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -95,6 +96,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     }
     // GLEW's probe of a core context leaves GL_INVALID_ENUM behind; later code checks glGetError.
     while (glGetError() != GL_NO_ERROR) {}
+    install_x_error_handler();
     input_ = std::make_shared<input_handler_glfw>(handle_);
     console_line(console_colour::green, {gl_string(GL_VENDOR)});
     console_line(console_colour::green, {gl_string(GL_RENDERER)});

@@ -2,29 +2,25 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/image_file.h"
 
 #include <GLFW/glfw3.h>
-#include <stb_image.h>
-
-#include <climits>
 
 namespace vessarine {
 
 GLFWcursor* cursors::load_cursor(const std::string& path, int hot_x, int hot_y)
 {
     const std::optional<std::string> bytes = zorl::files::read(path);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = nullptr;
-    if (bytes && bytes->size() <= static_cast<std::size_t>(INT_MAX))
-        pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                                       &w, &h, &channels, 4);
-    if (!pixels) {
+    zorl::decoded_image picture;
+    if (bytes) picture = zorl::decode_image(bytes->data(), bytes->size(), 4);
+    // The hot spot must lie on the picture: the X server refuses a cursor whose hot
+    // spot is outside it (BadMatch).
+    if (!picture.pixels || hot_x < 0 || hot_y < 0 || hot_x >= picture.width || hot_y >= picture.height) {
         zorl::console_line(zorl::console_colour::red, {"cursors: could not load", path});
         return nullptr;
     }
-    const GLFWimage image{w, h, pixels};
+    const GLFWimage image{picture.width, picture.height, picture.pixels.get()};
     GLFWcursor* cursor = glfwCreateCursor(&image, hot_x, hot_y);
-    stbi_image_free(pixels);
     if (!cursor) zorl::console_line(zorl::console_colour::red, {"cursors: the window system would not take", path});
     return cursor;
 }

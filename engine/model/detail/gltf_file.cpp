@@ -2,10 +2,12 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/image_file.h"
 
 #include <stb_image.h>
 #include <tiny_gltf.h>
 
+#include <climits>
 #include <filesystem>
 #include <stdexcept>
 
@@ -27,6 +29,39 @@ bool allowed(const std::string& path, void* user_data)
 }
 
 } // namespace
+
+bool gltf_load_image(tinygltf::Image* image, int index, std::string* error, std::string*, int, int,
+                     const unsigned char* bytes, int size, void* user_data)
+{
+    const auto fail = [&](const std::string& why) {
+        if (error) *error += "image[" + std::to_string(index) + "] " + why + "\n";
+        return false;
+    };
+    if (image->bufferView >= 0) {
+        // The reader hands over a view's bytes without checking them against its buffer
+        // (it has checked both indices): a view past the end would be decoded from
+        // whatever memory follows.
+        const auto& document = *static_cast<const tinygltf::Model*>(user_data);
+        const tinygltf::BufferView& view = document.bufferViews[std::size_t(image->bufferView)];
+        const std::vector<unsigned char>& buffer = document.buffers[std::size_t(view.buffer)].data;
+        if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
+            console_red({"model_gltf: image", std::to_string(index), "runs past the end of its buffer"});
+            return fail("runs past the end of its buffer");
+        }
+        bytes = buffer.data() + view.byteOffset;
+        size = view.byteLength > std::size_t(INT_MAX) ? INT_MAX : int(view.byteLength);
+    }
+    const decoded_image decoded = bytes && size > 0 ? decode_image(bytes, std::size_t(size), 4) : decoded_image{};
+    if (!decoded.pixels) return fail("is not a PNG or JPEG image that can be decoded");
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    const std::size_t bytes_decoded = std::size_t(decoded.width) * std::size_t(decoded.height) * 4;
+    image->image.assign(decoded.pixels.get(), decoded.pixels.get() + bytes_decoded);
+    return true;
+}
 
 bool gltf_path_inside_folder(const std::string& folder, const std::string& path)
 {
@@ -94,6 +129,7 @@ void load_gltf_document(const std::string& path, tinygltf::Model& document)
     callbacks.WriteWholeFile = &tinygltf::WriteWholeFile;
     callbacks.user_data = const_cast<std::string*>(&folder);
     reader.SetFsCallbacks(callbacks);
+    reader.SetImageLoader(&gltf_load_image, &document);
 
     const std::optional<std::string> bytes = files::read(path);
     if (!bytes || bytes->empty()) {

@@ -9,6 +9,7 @@
 
 namespace tinygltf {
 class Model;
+struct Image;
 }
 
 namespace zorl {
@@ -18,6 +19,13 @@ namespace zorl {
 // + "\n" to error (when given) for a file the layer cannot give.
 bool gltf_file_exists(const std::string& path, void* user_data);
 bool gltf_read_whole_file(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* user_data);
+
+// The reader's image callback: decodes through zorl::decode_image into 8-bit RGBA.
+// user_data is the document being read; an image's buffer view must lie inside its
+// buffer (a red line says when it does not). An image that is refused or cannot be
+// decoded fails the load, as the reader's own decoder does, with a line in error.
+bool gltf_load_image(tinygltf::Image* image, int index, std::string* error, std::string* warning, int width, int height,
+                     const unsigned char* bytes, int size, void* user_data);
 
 // True when path, as the reader forms it from the model's folder and a URI, names a file in
 // that folder or below it.

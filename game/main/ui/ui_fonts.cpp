@@ -2,11 +2,10 @@
 
 #include "engine/files.h"
 #include "game/data/asset_source.h"
+#include "game/main/ui/font_check.h"
 
 #include <imgui.h>
-#include <stb_truetype.h>
 
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -20,30 +19,12 @@ namespace {
 
 font_set the_fonts;
 
-std::uint32_t big_endian(const unsigned char* p, int bytes)
+// The glyph ranges the atlas is asked for (ImGui's defaults), as code point pairs.
+codepoint_ranges atlas_ranges(ImFontAtlas* atlas)
 {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-// A TrueType face whose table directory lies inside the bytes and whose tables
-// do too; stb_truetype (which ImGui parses with) trusts both.
-bool plausible_face(const std::string& bytes)
-{
-    if (bytes.size() < 16) return false; // a collection header reads 16 bytes
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-    if (offset < 0 || static_cast<std::size_t>(offset) + 12 > bytes.size()) return false;
-    const std::size_t tables = big_endian(data + offset + 4, 2);
-    if (offset + 12 + 16 * tables > bytes.size()) return false;
-    for (std::size_t i = 0; i < tables; ++i) {
-        const unsigned char* record = data + offset + 12 + 16 * i;
-        const std::uint64_t start = big_endian(record + 8, 4), length = big_endian(record + 12, 4);
-        if (start + length > bytes.size()) return false;
-    }
-    stbtt_fontinfo info;
-    return stbtt_InitFont(&info, data, offset) != 0;
+    codepoint_ranges ranges;
+    for (const ImWchar* r = atlas->GetGlyphRangesDefault(); r[0] != 0; r += 2) ranges.emplace_back(r[0], r[1]);
+    return ranges;
 }
 
 } // namespace
@@ -58,10 +39,10 @@ ImFont* load_font(ImFontAtlas* atlas, const std::string& path, float pixel_size)
     config.OversampleV = 2;
     const std::optional<std::string> bytes = zorl::files::read(path);
     if (!bytes || bytes->empty()) return nullptr;
-    // ImGui only parses a face when it builds the atlas, and a face it cannot parse
-    // there fails the whole atlas. So a file that is not a TrueType face is
-    // turned away here, before it is added.
-    if (!plausible_face(*bytes)) return nullptr;
+    // ImGui only parses a face when it builds the atlas, and its rasteriser trusts
+    // the face: a damaged one fails or crashes the whole atlas. So a face is checked
+    // here, before it is added, for everything the rasteriser will read.
+    if (!font_face_usable(*bytes, atlas_ranges(atlas))) return nullptr;
     // The atlas frees this copy with ImGui's allocator when it goes.
     void* copy = IM_ALLOC(bytes->size());
     std::memcpy(copy, bytes->data(), bytes->size());

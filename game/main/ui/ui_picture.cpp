@@ -2,12 +2,12 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/image_file.h"
 #include "game/data/asset_source.h"
 #include "engine/gpu/texture.h"
 #include "game/main/ui/ui_palette.h"
 
 #include <GLFW/glfw3.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,15 +32,14 @@ picture::picture(const std::string& path)
 {
     if (path.empty() || !asset_exists(path)) return;
     const std::optional<std::string> bytes = zorl::files::read(path);
-    int w = 0, h = 0, channels = 0;
-    if (!bytes || bytes->size() > static_cast<std::size_t>(INT32_MAX) ||
-        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &w,
-                               &h, &channels)) {
+    const std::optional<zorl::image_size> size = bytes ? zorl::read_image_header(bytes->data(), bytes->size())
+                                                       : std::nullopt;
+    if (!size) {
         zorl::console_line(zorl::console_colour::red, {"ui: could not read", path});
         return;
     }
-    width = w;
-    height = h;
+    width = size->width;
+    height = size->height;
     try {
         texture = std::make_shared<zorl::texture>(path, false, 0);
         // A file whose header reads but whose pixels do not decode gets no GL name
@@ -75,14 +74,51 @@ void set_window_icon(GLFWwindow* window, const std::string& assets_folder)
 {
     if (!window) return;
     const std::optional<std::string> bytes = read_asset(assets_folder + "/ui/app-icon.png");
-    if (!bytes || bytes->size() > static_cast<std::size_t>(INT32_MAX)) return;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                                            static_cast<int>(bytes->size()), &w, &h, &channels, 4);
-    if (!pixels) return;
-    const GLFWimage icon{w, h, pixels};
+    if (!bytes) return;
+    const zorl::decoded_image image = zorl::decode_image(bytes->data(), bytes->size(), 4);
+    if (!image.pixels) return;
+    // The icon travels to the X server in one request, which a large picture
+    // overflows (BadLength); window managers show icons far smaller anyway.
+    icon_pixels fitted = fit_icon(image.pixels.get(), image.width, image.height, max_icon_side);
+    const GLFWimage icon{fitted.width, fitted.height, fitted.rgba.data()};
     glfwSetWindowIcon(window, 1, &icon);
-    stbi_image_free(pixels);
+}
+
+icon_pixels fit_icon(const unsigned char* rgba, int width, int height, int max_side)
+{
+    icon_pixels out;
+    if (!rgba || width < 1 || height < 1 || max_side < 1) return out;
+    const int longer = std::max(width, height);
+    if (longer <= max_side) {
+        out.width = width;
+        out.height = height;
+        out.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
+        return out;
+    }
+    out.width = std::max(1, int(std::int64_t(width) * max_side / longer));
+    out.height = std::max(1, int(std::int64_t(height) * max_side / longer));
+    out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
+    // Each new pixel is the mean of the source pixels its area covers.
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = int(std::int64_t(y) * height / out.height);
+        const int y1 = std::max(y0 + 1, int(std::int64_t(y + 1) * height / out.height));
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = int(std::int64_t(x) * width / out.width);
+            const int x1 = std::max(x0 + 1, int(std::int64_t(x + 1) * width / out.width));
+            std::uint64_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const unsigned char* pixel = rgba + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
+                }
+            }
+            const std::uint64_t count = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);
+            for (int c = 0; c < 4; ++c)
+                out.rgba[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 4 + std::size_t(c)] =
+                    static_cast<unsigned char>(sum[c] / count);
+        }
+    }
+    return out;
 }
 
 } // namespace vessarine::ui

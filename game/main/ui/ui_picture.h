@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -51,6 +52,21 @@ public:
 
 // Gives the window <assets folder>/ui/app-icon.png as its icon; silent when the
 // handle is null or the icon is missing or undecodable.
+// An icon larger than max_icon_side on its longer side is scaled down to it.
 void set_window_icon(GLFWwindow* window, const std::string& assets_folder);
+
+// Icons are sent to the window system at most this large (pixels on the longer side):
+// 256 x 256 RGBA fits in one X request where the server takes big requests.
+inline constexpr int max_icon_side = 256;
+
+struct icon_pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// RGBA pixels scaled down by area averaging so that neither side exceeds max_side,
+// keeping the aspect; copied unchanged when they already fit.
+icon_pixels fit_icon(const unsigned char* rgba, int width, int height, int max_side);
 
 } // namespace vessarine::ui

@@ -1,9 +1,13 @@
 #include "game/main/cursors.h"
 
 #include "tests/game/main/png_fixture.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +92,24 @@ TEST_F(gl_cursors, a_missing_picture_falls_back_to_the_normal_pointer_and_says_s
     EXPECT_EQ(set.shown(), normal);
     set.use(cursor_kind::question);
     EXPECT_NE(set.shown(), normal);
+}
+
+TEST_F(gl_cursors, a_picture_that_does_not_reach_the_hot_spot_is_refused_before_the_server_sees_it)
+{
+    // The hot spot (2, 2) lies off a 1 x 1 or 2-wide picture: the X server would answer
+    // BadMatch, which Xlib's default handler turns into the end of the process.
+    zorl::test::temp_dir assets;
+    write_cursors(assets, {"Cursor Question Green.png", "Cursor Cannot Use.png"});
+    assets.write(std::string(folder) + "Cursor Default.png", kit_test::png_bytes(1, 1, 255, 255, 255));
+    assets.write(std::string(folder) + "Cursor Attack Red.png", kit_test::png_bytes(2, 24, 255, 0, 0));
+    zorl::test::console_capture console;
+    cursors set(window(), assets.path().string());
+    XSync(glfwGetX11Display(), False); // any error the server has for us arrives now
+    const std::string base = assets.path().string() + "/" + folder;
+    EXPECT_EQ(console.text(), "\x1b[31mcursors: could not load," + base + "Cursor Default.png\x1b[0m\n"
+                              "\x1b[31mcursors: could not load," + base + "Cursor Attack Red.png\x1b[0m\n");
+    set.use(cursor_kind::question);
+    EXPECT_NE(set.shown(), nullptr) << "the other cursors are made and shown";
 }
 
 TEST_F(gl_cursors, without_pictures_or_a_window_the_system_pointer_stays)

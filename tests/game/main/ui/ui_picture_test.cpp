@@ -1,11 +1,16 @@
 #include "game/main/ui/ui_picture.h"
 
+#include "engine/platform/x_errors.h"
 #include "tests/game/main/png_fixture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +135,54 @@ TEST_F(gl_ui_picture, window_icon_is_taken_or_silently_skipped)
     set_window_icon(zorl::test::gl_context::get()->window(), with_icon.path().string());
     set_window_icon(zorl::test::gl_context::get()->window(), without.path().string());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The size of the icon the window system holds for the window (0 x 0 without one).
+std::pair<long, long> icon_size_on_the_server(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, glfwGetX11Window(window), XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::pair<long, long> size{0, 0};
+    if (data && count == 2) size = {reinterpret_cast<long*>(data)[0], reinterpret_cast<long*>(data)[1]};
+    if (data) XFree(data);
+    return size;
+}
+
+TEST_F(gl_ui_picture, an_icon_too_large_for_one_request_reaches_the_window_scaled_down)
+{
+    // 2048 x 2048 pixels are more than the X server takes in one request (BadLength),
+    // which Xlib's default handler turns into the end of the process.
+    zorl::test::temp_dir assets;
+    assets.write("ui/app-icon.png", kit_test::png_bytes(2048, 2048, 200, 150, 60));
+    GLFWwindow* window = zorl::test::gl_context::get()->window();
+    const int errors = zorl::x_errors_logged();
+    set_window_icon(window, assets.path().string());
+    XSync(glfwGetX11Display(), False);
+    EXPECT_EQ(zorl::x_errors_logged(), errors);
+    EXPECT_EQ(icon_size_on_the_server(window), (std::pair<long, long>{max_icon_side, max_icon_side}));
+}
+
+TEST(ui_picture, icons_are_scaled_down_by_their_mean_colours)
+{
+    // A 4 x 2 icon of a white and a black column pair, into 2 pixels on the longer side.
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) rgba.push_back(c == 3 ? 255 : (x % 2 == 0 ? 255 : 0));
+    const icon_pixels fitted = fit_icon(rgba.data(), 4, 2, 2);
+    EXPECT_EQ(fitted.width, 2);
+    EXPECT_EQ(fitted.height, 1);
+    EXPECT_EQ(fitted.rgba, (std::vector<unsigned char>{127, 127, 127, 255, 127, 127, 127, 255}));
+    const icon_pixels small = fit_icon(rgba.data(), 4, 2, 8);
+    EXPECT_EQ(small.width, 4);
+    EXPECT_EQ(small.rgba, rgba);
+    const icon_pixels thin = fit_icon(rgba.data(), 4, 1, 2);
+    EXPECT_EQ(thin.height, 1) << "never below one pixel";
 }
 
 } // namespace
