@@ -22,6 +22,8 @@ struct sky_settings {
     float sun_size = 1.6f;                   // degrees, the disc's angular radius; below 0.05 taken as 0.05
     float sun_glow = 0.35f;                  // strength and width of the glow; sent as at least 0
     float stars = 0.0f;                      // brightness; 0 draws none; sent as at least 0
+
+    bool operator==(const sky_settings&) const = default;
 };
 
 class sky : public mesh_instance_3d {

@@ -57,6 +57,8 @@ struct terrain_noise {
     float flat_radius = 0.0f;      // world units kept flat around the centre; <= 0 none
     float flat_falloff = 12.0f;    // world units over which the flat centre rises
     float edge_falloff = 0.0f;     // world units over which the noise fades at the edges; <= 0 none
+
+    bool operator==(const terrain_noise&) const = default;
 };
 
 struct terrain_scatter {

@@ -95,9 +95,10 @@ data_digests data_manifest(const fs::path& data_folder, const fs::path& levels_f
 
 std::optional<std::string> first_manifest_difference(const data_digests& a, const data_digests& b)
 {
-    for (const auto& [name, digest] : a) {
-        auto partner = std::find_if(b.begin(), b.end(), [&](const auto& pair) { return pair.first == name; });
-        if (partner == b.end() || partner->second != digest) return name;
+    // An entry, not a structured binding: clang before 16 cannot capture bindings.
+    for (const auto& entry : a) {
+        auto partner = std::find_if(b.begin(), b.end(), [&](const auto& pair) { return pair.first == entry.first; });
+        if (partner == b.end() || partner->second != entry.second) return entry.first;
     }
     return std::nullopt;
 }
