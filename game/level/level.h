@@ -12,7 +12,7 @@
 // `struct level::terrain`.
 #pragma once
 
-#include "engine/sky.h"
+#include "engine/scene/sky.h"
 #include "engine/terrain/terrain_3d.h"
 #include "game/items/drop_entry.h"
 #include "game/level/liquids.h"
