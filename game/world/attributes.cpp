@@ -57,4 +57,11 @@ bool attributes::none() const
     return values == std::array<std::int32_t, 4>{};
 }
 
+attributes attributes::capped() const
+{
+    attributes result = *this;
+    for (std::int32_t& value : result.values) value = value < 64 ? value : 64;
+    return result;
+}
+
 } // namespace vessarine

@@ -32,6 +32,8 @@ struct attributes {
     // Each of the four is at least the requirement's.
     bool meets(const attributes& requirement) const;
     bool none() const;
+    // A copy with each value at most 64.
+    attributes capped() const;
 
     bool operator==(const attributes&) const = default;
 };
