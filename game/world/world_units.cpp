@@ -56,6 +56,8 @@ std::shared_ptr<unit> world_units::find(std::uint32_t id) const
 
 bool world_units::is_party_member(const unit& member) const
 {
+    // Most of the time there is no party: the type test is skipped then.
+    if (party_.empty()) return false;
     const auto* avatar = dynamic_cast<const remote_avatar*>(&member);
     return avatar && std::find(party_.begin(), party_.end(), avatar->player_id()) != party_.end();
 }
