@@ -189,6 +189,11 @@ void world_units::affect_target(const spell& cast, unit& caster, unit& member, s
         }
         return;
     }
+    case spell_effect::revive:
+        // The walks above reach only living friends, and striking them with a revive's
+        // power would hurt them: on this client a revive changes nothing (the server
+        // resolves revives while playing online).
+        return;
     default: break;
     }
 
