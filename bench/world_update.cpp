@@ -32,7 +32,10 @@ void add_status(vessarine::unit& u, vessarine::status_kind kind, float power, in
     u.effects().add(effect);
 }
 
-void run(benchmark::State& state, bool statuses)
+// dt: frame time in seconds; with dt 1 every frame is one in which the periodic
+// statuses strike. source_last: the statuses come from the last unit of the list,
+// the farthest for the lookup of a tick's source.
+void run(benchmark::State& state, bool statuses, float dt = 1.0f / 60, bool source_last = false)
 {
     vessarine::world_units world;
     vessarine::world_event_queue queue;
@@ -44,7 +47,7 @@ void run(benchmark::State& state, bool statuses)
         world.add(u);
     }
     if (statuses) {
-        const int source = static_cast<int>(world.all()[1]->id());
+        const int source = static_cast<int>((source_last ? world.all().back() : world.all()[1])->id());
         for (const auto& u : world.all()) {
             add_status(*u, vessarine::status_kind::might, 0.1f, source);
             add_status(*u, vessarine::status_kind::frailty, 0.1f, source);
@@ -52,7 +55,6 @@ void run(benchmark::State& state, bool statuses)
             add_status(*u, vessarine::status_kind::affliction, 5, source);
         }
     }
-    const float dt = 1.0f / 60;
     // Warm-up: two seconds of frames, so every scratch list and the queue have grown.
     for (int i = 0; i < 120; ++i) {
         world.update(dt);
@@ -72,9 +74,13 @@ void run(benchmark::State& state, bool statuses)
 
 void update_500_units_4_statuses(benchmark::State& state) { run(state, true); }
 void update_500_units_no_statuses(benchmark::State& state) { run(state, false); }
+void update_500_units_striking_frame(benchmark::State& state) { run(state, true, 1.0f); }
+void update_500_units_striking_frame_far_source(benchmark::State& state) { run(state, true, 1.0f, true); }
 
 } // namespace
 
 BENCHMARK(update_500_units_4_statuses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(update_500_units_no_statuses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_500_units_striking_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(update_500_units_striking_frame_far_source)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
