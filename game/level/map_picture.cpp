@@ -96,6 +96,16 @@ void shade_map_picture(std::vector<std::uint8_t>& image, int size, const map_gro
     box_blur(heights, scratch, n, true);
     box_blur(scratch, smoothed, n, false);
 
+    // The march's steps are the same for every cell: t = 0.75 e along the diagonal,
+    // the cell offset rounded half away from zero, the sun's line dropping with t.
+    int march_offset[shadow_steps + 1] = {};
+    float march_drop[shadow_steps + 1] = {};
+    for (int e = 1; e <= shadow_steps; ++e) {
+        const float t = 0.75f * static_cast<float>(e);
+        march_offset[e] = static_cast<int>(std::round(-0.7071068f * t));
+        march_drop[e] = t * 0.7778175f * cell;
+    }
+
     std::vector<float>& light = scratch;  // the blur's intermediate is free again
     const float slope_scale = slope_exaggeration / (2.0f * cell);
     for (int i = 0; i < n; ++i)
@@ -110,12 +120,11 @@ void shade_map_picture(std::vector<std::uint8_t>& image, int size, const map_gro
             // above the line from this cell to it.
             float shadow = 0.0f;
             for (int e = 1; e <= shadow_steps && shadow < 1.0f; ++e) {
-                float t = 0.75f * static_cast<float>(e);
-                int o = static_cast<int>(std::round(-0.7071068f * t));  // halves away from zero
+                const int o = march_offset[e];
                 int pi = i + o, pj = j + o;
                 if (pi < 0 || pj < 0 || pi >= n || pj >= n)
                     break;
-                float rise = heights[at(pi, pj)] - (t * 0.7778175f * cell + here);
+                float rise = heights[at(pi, pj)] - (march_drop[e] + here);
                 if (rise > 0.0f)
                     shadow = rise / 6.0f >= 1.0f ? 1.0f : std::max(shadow, rise / 6.0f);
             }
@@ -124,10 +133,13 @@ void shade_map_picture(std::vector<std::uint8_t>& image, int size, const map_gro
         }
 
     const float to_grid = static_cast<float>(n) / static_cast<float>(size);
+    std::vector<blend_index> columns(static_cast<std::size_t>(size));
+    for (int x = 0; x < size; ++x)
+        columns[static_cast<std::size_t>(x)] = blend_at((static_cast<float>(x) + 0.5f) * to_grid - 0.5f, n);
     for (int y = 0; y < size; ++y) {
         blend_index row = blend_at((static_cast<float>(y) + 0.5f) * to_grid - 0.5f, n);
         for (int x = 0; x < size; ++x) {
-            blend_index col = blend_at((static_cast<float>(x) + 0.5f) * to_grid - 0.5f, n);
+            const blend_index& col = columns[static_cast<std::size_t>(x)];
             float top = light[at(row.lower, col.lower)] * (1.0f - col.fraction) +
                         light[at(row.lower, col.upper)] * col.fraction;
             float bottom = light[at(row.upper, col.lower)] * (1.0f - col.fraction) +
