@@ -1,0 +1,125 @@
+// vessarine::level_scene: a level placed into a 3D scene. It turns a level record
+// into scene objects (terrain, horizon wall, props, townsfolk, lights, portal rings,
+// water surfaces), keeps the collision shapes that movement and the camera test
+// against, and remembers the level's sky, sun and fog for the time of day.
+//
+// It owns nothing of the scene: it holds shared references to what it added and
+// takes them out again when the next level is applied (clear). Destroying it takes
+// nothing out: objects the scene still holds stay there, so an owner whose scene
+// outlives it calls clear first if the level is to disappear. The caches survive
+// every change of level and last as long as the level scene.
+//
+// `props` and `prop_blockers` are index for index while a level is applied, and so
+// are `townsfolk` and `foot_offsets`. Main thread only: every operation touches the
+// scene graph or the GL resources.
+#pragma once
+
+#include "engine/scene/fog.h"
+#include "engine/scene/sky.h"
+#include "game/level/blocker_box.h"
+#include "game/level/level.h"
+#include "game/level/scene_light.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorl {
+class gltf_instance_3d;
+class model;
+class object_3d;
+class scene_3d;
+class terrain_3d;
+class texture;
+struct ray;
+}
+
+namespace vessarine {
+
+class level_scene {
+public:
+    // Level building reports (fraction 0 to below 1, a text for the loading screen);
+    // an empty callback means silence.
+    using progress_callback = std::function<void(float fraction, const std::string& text)>;
+
+    // Nothing is added to the scene.
+    level_scene(std::shared_ptr<zorl::scene_3d> scene, std::string asset_folder);
+    // Releases the members without taking anything out of the scene.
+    ~level_scene();
+    level_scene(const level_scene&) = delete;
+    level_scene& operator=(const level_scene&) = delete;
+
+    // remove_placed, remove_horizon_wall, then the terrain's scatter and the terrain
+    // itself leave the scene. Caches, baked heights, level blockers, monster figures
+    // and the remembered sky, sun and fog stay.
+    void clear();
+    // Props, townsfolk, portal rings, water surfaces, then each light (its point
+    // light and its flame) leave the scene, and those lists and the prop blockers
+    // are emptied.
+    void remove_placed();
+    void remove_horizon_wall();
+    // Takes prop index out of the scene and out of props and prop_blockers alike
+    // (later ones move down); an index out of range does nothing.
+    void remove_prop(std::size_t index);
+    std::size_t prop_count() const { return props.size(); }
+    // Empty when the index is out of range.
+    std::shared_ptr<zorl::object_3d> prop_object(std::size_t index) const;
+    std::shared_ptr<zorl::terrain_3d> terrain() const { return current_terrain; }
+
+    // One collision box per level blocker, standing on the ground from its foot up
+    // (not around its stored position).
+    void place_blockers(const std::vector<struct level::blocker>& blockers);
+    // The position pushed out of the props, then of the level blockers and then of
+    // the props again (the two lists may push into each other). y is unchanged.
+    glm::vec3 resolve_blocker_collisions(glm::vec3 position, float radius) const;
+    // The nearest ray-box hit of props then level blockers, beyond 0 and below
+    // max_distance; distance gets it, or max_distance without a hit.
+    bool cast_ray_at_blockers(const zorl::ray& ray, float max_distance, float& distance) const;
+    const std::vector<blocker_box>& prop_blocker_list() const { return prop_blockers; }
+
+    // Rebuilds the wall from the copy of its settings, the terrain and terrain_size:
+    // the old one always leaves the scene first; a new one comes only with a terrain
+    // and a present wall.
+    void place_horizon_wall();
+
+    // ---- the record, filled by the level placement
+    std::shared_ptr<zorl::scene_3d> scene;
+    std::string asset_folder;  // model and texture paths of a level are relative to it
+    std::shared_ptr<zorl::terrain_3d> current_terrain;
+    std::vector<std::shared_ptr<zorl::gltf_instance_3d>> monster_figures;
+    std::vector<std::shared_ptr<zorl::object_3d>> wall_instances;
+    struct level::horizon_wall horizon_wall;
+    std::vector<float> baked_heights;  // what the scene itself baked into a generated terrain
+    float terrain_size = 0;            // the applied level's terrain size, world units
+    std::map<std::string, std::shared_ptr<zorl::model>> model_cache;      // failures as empty pointers
+    std::map<std::string, std::shared_ptr<zorl::texture>> texture_cache;  // failures remembered too
+    std::vector<std::shared_ptr<zorl::object_3d>> props;  // level order; empty where the model failed
+    std::vector<std::shared_ptr<zorl::object_3d>> townsfolk;
+    std::vector<float> foot_offsets;  // per townsfolk entry, world units added to its ground position
+    std::vector<std::shared_ptr<zorl::object_3d>> portal_rings;
+    std::vector<std::shared_ptr<zorl::object_3d>> water_surfaces;
+    std::vector<blocker_box> prop_blockers;   // one per entry of props
+    std::vector<blocker_box> level_blockers;  // one per level blocker
+    std::map<std::string, glm::vec2> footprint_cache;                        // half extents by model path
+    std::map<std::string, std::pair<glm::vec3, glm::vec3>> bounds_cache;     // model bounds by model path
+    std::vector<scene_light> lights;
+    float elapsed = 0;  // seconds of animation time
+    bool lights_on = true;
+    bool day_and_night = false;
+    zorl::sky_settings sky;
+    struct level::lighting lighting;
+    zorl::fog_settings fog;
+    bool fog_matches_background = false;
+};
+
+// The camera probe's distance: the wanted distance, or 0.35 short of the nearest
+// blocker in the way, never below 0.
+float camera_probe_distance(const level_scene& scene, const zorl::ray& ray, float wanted);
+
+} // namespace vessarine
