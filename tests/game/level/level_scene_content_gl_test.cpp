@@ -272,6 +272,15 @@ TEST_F(gl_level_ground, the_ground_reports_its_steps_and_a_missing_texture_is_re
     EXPECT_EQ(source->reads_ending("ground/missing.png"), 1);
     EXPECT_EQ(source->reads_ending("ground/layer0.png"), 1);
 
+    // A texture path that would leave the asset folder is never opened, and is refused once.
+    {
+        zorl::test::console_capture console;
+        EXPECT_FALSE(level.load_texture("../../etc/hostname"));
+        EXPECT_FALSE(level.load_texture("../../etc/hostname"));
+        EXPECT_EQ(occurrences(console.text(), "level: could not load,../../etc/hostname,:,"), 1) << console.text();
+    }
+    EXPECT_EQ(source->reads_ending("hostname"), 0);
+
     // Levelled along a horizon wall, a generated ground keeps the heights the scene
     // baked; a level's own heights are not remembered.
     level.clear();
