@@ -61,14 +61,14 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// A box from (-hx, 0, -hz) to (hx, height, hz) of one colour, hung from a node that
-// stands `lift` units up (its vertices are not moved by it).
-std::string box_gltf(glm::vec3 colour, float hx, float hz, float height, float lift = 0.0f)
+// A box from (shift - hx, 0, -hz) to (shift + hx, height, hz) of one colour, hung
+// from a node that stands `lift` units up (its vertices are not moved by it).
+std::string box_gltf(glm::vec3 colour, float hx, float hz, float height, float lift = 0.0f, float shift = 0.0f)
 {
     zorl::test::gltf_writer w;
     std::vector<float> positions, normals;
     std::vector<std::uint16_t> indices;
-    const glm::vec3 lo(-hx, 0.0f, -hz), hi(hx, height, hz);
+    const glm::vec3 lo(shift - hx, 0.0f, -hz), hi(shift + hx, height, hz);
     const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int axis = 0; axis < 3; ++axis)
         for (int side = 0; side < 2; ++side) {
@@ -110,6 +110,7 @@ protected:
         zorl::files::set_source(source);
         assets.write("props/crate.gltf", box_gltf({0.8f, 0.5f, 0.2f}, 1.0f, 1.0f, 2.0f, 1.0f));
         assets.write("Trees/OakTree.gltf", box_gltf({0.2f, 0.6f, 0.2f}, 1.5f, 1.5f, 20.0f));
+        assets.write("props/bench.gltf", box_gltf({0.5f, 0.4f, 0.3f}, 1.0f, 0.5f, 1.0f, 0.0f, 3.0f));
     }
     void TearDown() override
     {
@@ -196,6 +197,31 @@ TEST_F(gl_level_props, props_share_one_read_of_their_model_and_a_failed_model_is
     const vessarine::blocker_box& tree = level.prop_blockers[5];
     EXPECT_FLOAT_EQ(tree.trunk_radius, 0.6f);
     EXPECT_FLOAT_EQ(tree.footprint_x, 0.6f);
+
+    // A box whose middle lies 3 along its own x: turned by 90 degrees the ray box's
+    // centre lies 3 towards -z of the prop (the offset turns with the yaw).
+    auto bench = prop("props/bench.gltf", {0.0f, 0.0f, 20.0f});
+    bench.rotation = {0.0f, 90.0f, 0.0f};
+    level.add_prop(bench);
+    const vessarine::blocker_box& seat = level.prop_blockers.back();
+    EXPECT_NEAR(seat.offset_x, 0.0f, 1e-5f);
+    EXPECT_NEAR(seat.offset_z, -3.0f, 1e-5f);
+    const glm::vec4 middle = level.props.back()->model_matrix() * glm::vec4(3.0f, 0.5f, 0.0f, 1.0f);
+    EXPECT_NEAR(middle.x, seat.position.x + seat.offset_x, 1e-4f);
+    EXPECT_NEAR(middle.z, seat.position.z + seat.offset_z, 1e-4f);
+
+    // Too thin to bump into (half extent 0.1 after scaling), or not blocking: no box.
+    auto thin = prop("props/crate.gltf", {0.0f, 0.0f, -4.0f});
+    thin.scale = {0.1f, 1.0f, 1.0f};
+    level.update_prop_blocker(1, thin);
+    EXPECT_EQ(level.prop_blockers[1].height, 0.0f);
+    EXPECT_EQ(level.prop_blockers[1].footprint_z, 0.0f);
+    turned.blocks = false;
+    level.update_prop_blocker(1, turned);
+    EXPECT_EQ(level.prop_blockers[1].height, 0.0f);
+    turned.blocks = true;
+    level.update_prop_blocker(1, turned);
+    EXPECT_FLOAT_EQ(level.prop_blockers[1].footprint_x, 2.0f);
 
     // On a terrain lifted to 3, on-ground props stand on it; with bottom_on_ground the
     // lowest corner of the turned box touches it (the crate's posed box starts at 1).
