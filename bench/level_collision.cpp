@@ -56,8 +56,8 @@ void bm_resolve_blocker_collisions(benchmark::State& state)
         glm::vec3 p = level.resolve_blocker_collisions(walk(step++), 0.5f);
         benchmark::DoNotOptimize(p);
     }
-    state.counters["allocs_per_query"] =
-        benchmark::Counter(static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations()));
+    const auto allocations = static_cast<double>(bench::allocations.load() - before);
+    state.counters["allocs_per_query"] = allocations / static_cast<double>(state.iterations());
     state.counters["shapes"] = 2000;
 }
 BENCHMARK(bm_resolve_blocker_collisions);
@@ -75,8 +75,8 @@ void bm_cast_ray_at_blockers(benchmark::State& state)
         benchmark::DoNotOptimize(level.cast_ray_at_blockers(ray, 12.0f, distance));
         benchmark::DoNotOptimize(distance);
     }
-    state.counters["allocs_per_query"] =
-        benchmark::Counter(static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations()));
+    const auto allocations = static_cast<double>(bench::allocations.load() - before);
+    state.counters["allocs_per_query"] = allocations / static_cast<double>(state.iterations());
     state.counters["shapes"] = 2000;
 }
 BENCHMARK(bm_cast_ray_at_blockers);

@@ -33,7 +33,8 @@ std::set<int> xs_at(const scenery_geometry& g, const glm::vec3& colour, float y)
 {
     std::set<int> out;
     for (const auto& v : g.vertices)
-        if (glm::all(glm::lessThan(glm::abs(v.colour - colour), glm::vec3(1e-5f))) && std::abs(v.position.y - y) < 1e-3f)
+        if (glm::all(glm::lessThan(glm::abs(v.colour - colour), glm::vec3(1e-5f))) &&
+            std::abs(v.position.y - y) < 1e-3f)
             out.insert(static_cast<int>(std::lround(v.position.x * 100.0f)));
     return out;
 }

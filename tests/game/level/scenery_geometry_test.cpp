@@ -135,6 +135,15 @@ TEST(scenery_geometry, a_box_is_six_outward_quads_shaded_per_face)
     expect_vec(hi, {6, 4, 4});
 }
 
+TEST(scenery_geometry, an_empty_buffer_makes_no_mesh)
+{
+    // Checked before anything touches GL: vertices without indices are no faces.
+    scenery_geometry g;
+    EXPECT_FALSE(vessarine::make_scenery_mesh(g, true, 1.0f));
+    g.vertices.resize(3);
+    EXPECT_FALSE(vessarine::make_scenery_mesh(g, false, 0.5f));
+}
+
 TEST(scenery_geometry, the_hash_is_deterministic_and_below_one)
 {
     EXPECT_EQ(vessarine::scenery_hash(12.5f, -40.0f), vessarine::scenery_hash(12.5f, -40.0f));
