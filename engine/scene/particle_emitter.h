@@ -38,6 +38,7 @@ public:
     // The particles' speed (its unit depends on the style). The object's movement
     // speed, which speed() returns, is left alone.
     void set_speed(float speed) override;
+    float particle_speed() const { return particle_speed_; }
     // World units.
     void set_size(float size) { size_ = size; }
     float size() const { return size_; }

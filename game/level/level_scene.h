@@ -18,11 +18,13 @@
 #include "engine/scene/sky.h"
 #include "game/level/blocker_box.h"
 #include "game/level/level.h"
+#include "game/level/prop_measure.h"
 #include "game/level/scene_light.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@
 namespace zorl {
 class gltf_instance_3d;
 class model;
+class model_gltf;
 class object_3d;
 class scene_3d;
 class terrain_3d;
@@ -88,6 +91,61 @@ public:
     // and a present wall.
     void place_horizon_wall();
 
+    // ---- ground (level_scene_ground.cpp)
+    // Builds the terrain from the settings and adds it to the scene; the previous
+    // terrain must already be out of the scene (clear). Reports 0.03 to 0.13.
+    void apply_ground(const struct level::terrain& settings, const progress_callback& progress);
+    // The base texture and paint layers 0..7's textures of the current terrain.
+    void apply_ground_textures(const struct level::terrain& settings);
+    // Through the texture cache, keyed by the exact path (relative to the asset
+    // folder); empty for an empty path or one that failed. A path is tried once.
+    std::shared_ptr<zorl::texture> load_texture(const std::string& path);
+    // The terrain rebuilt from edited settings, and the wall around it.
+    void rebuild_ground(const struct level::terrain& settings);
+    // Whether the terrain still holds exactly the heights this scene baked into it.
+    bool heights_unchanged() const;
+    // The map's picture of the ground: size x size RGBA bytes (size is taken within
+    // 16..1024), rows along +z; empty without a terrain.
+    std::vector<std::uint8_t> map_picture(int size, const std::vector<struct level::water_area>& water) const;
+
+    // ---- sky and time of day (level_scene_sky.cpp)
+    // Makes the scene's sky when it has none, then gives it the settings.
+    void apply_sky(const zorl::sky_settings& settings);
+    // Sky, sun light, fog and night-only lights for the hour (any value; wrapped into
+    // the day) from the remembered level settings. Nothing unless day_and_night.
+    void set_time_of_day(float hour);
+
+    // ---- model cache and props (level_scene_props.cpp)
+    // The model of a path relative to the asset folder, read once; empty for an empty
+    // path or a failed load, which prints one red line and is never retried.
+    std::shared_ptr<zorl::model> cached_model(const std::string& path);
+    // The cached model when it is a glTF model (one that can carry a rig).
+    std::shared_ptr<zorl::model_gltf> load_rigged_model(const std::string& path);
+    std::vector<std::string> clip_names_of(const std::string& path);
+    // Measured once per path: the box of the model posed at time 0, and the half
+    // extents of its lower part.
+    model_bounds bounds_of(const std::string& path);
+    glm::vec2 footprint_of(const std::string& path);
+    // Appends one prop (an empty entry when its model failed) and its blocker box.
+    void add_prop(const struct level::prop& prop);
+    // (Re)places prop index from the settings and refreshes its box.
+    void place_prop(std::size_t index, const struct level::prop& prop);
+    void update_prop_blocker(std::size_t index, const struct level::prop& prop);
+    void replace_props(const std::vector<struct level::prop>& list);
+
+    // ---- lights, flames and animation (level_scene_lights.cpp)
+    // One record, point light and (for a flame above 0) flame per level light.
+    void build_lights(const std::vector<struct level::light>& level_lights);
+    // Lights shine only while on and stronger than 0.01; flames are not switched.
+    void set_lights_on(bool on);
+    // Intensity scaled by strength; the flame is shown only above strength 0.35.
+    void apply_light_strength(scene_light& record, float strength);
+    // The first record with the light's id takes its new place, colour and range.
+    void update_light(const struct level::light& light);
+    // Advances the clock by dt seconds: flickering lights and turning portal rings.
+    void animate(float dt);
+    void keep_horizon_wall(const struct level::horizon_wall& settings);
+
     // ---- the record, filled by the level placement
     std::shared_ptr<zorl::scene_3d> scene;
     std::string asset_folder;  // model and texture paths of a level are relative to it
@@ -107,9 +165,11 @@ public:
     std::vector<blocker_box> prop_blockers;   // one per entry of props
     std::vector<blocker_box> level_blockers;  // one per level blocker
     std::map<std::string, glm::vec2> footprint_cache;                        // half extents by model path
-    std::map<std::string, std::pair<glm::vec3, glm::vec3>> bounds_cache;     // model bounds by model path
+    std::map<std::string, model_bounds> bounds_cache;                        // model bounds by model path
     std::vector<scene_light> lights;
-    float elapsed = 0;  // seconds of animation time
+    // Seconds of animation time. A double: a float that grows by each frame's time
+    // stops growing after a few days, and flicker and portal rings would freeze.
+    double elapsed = 0;
     bool lights_on = true;
     bool day_and_night = false;
     zorl::sky_settings sky;
