@@ -34,6 +34,26 @@ const char* gl_string(GLenum name)
     return text ? text : "";
 }
 
+// The fatal texts name the library that failed; this line says what most likely lies
+// behind it, with GLFW's own description. It reads (and so clears) GLFW's last error.
+void report_likely_cause(bool at_init)
+{
+    const char* description = nullptr;
+    const int code = glfwGetError(&description);
+    const char* cause = nullptr;
+    if (at_init) {
+        cause = "window: no display";
+    } else if (code == GLFW_VERSION_UNAVAILABLE || code == GLFW_API_UNAVAILABLE || code == GLFW_FORMAT_UNAVAILABLE) {
+        cause = "window: OpenGL 3.3 core is not available";
+    }
+    if (!cause) return;
+    if (description) {
+        console_red({cause, description});
+    } else {
+        console_red({cause});
+    }
+}
+
 } // namespace
 
 double frame_target_seconds(bool iconified, bool focused, int foreground_cap, int background_cap)
@@ -76,6 +96,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
 {
     const int initialised = glfwInit();
     if (initialised != GLFW_TRUE) {
+        report_likely_cause(true);
         throw std::runtime_error("fatal_error: could not initialize glfw. error code: " + std::to_string(initialised));
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -85,6 +106,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // A failed creation is caught by glewInit below, which finds no current context.
     handle_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (!handle_) report_likely_cause(false);
     glfwMakeContextCurrent(handle_);
     // Core contexts report extensions only through glGetStringi; without this GLEW
     // would leave some entry points unloaded.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
 
 namespace zorl::test {
 
@@ -176,13 +177,18 @@ std::string save_framebuffer_png(const std::string& name, int width, int height)
     return save_png(name, width, height, read_pixels(width, height));
 }
 
+bool gl_skip_allowed()
+{
+    const char* allowed = std::getenv("ZORL_ALLOW_NO_GL");
+    return allowed && std::string_view(allowed) == "1";
+}
+
 void gl_test::SetUp()
 {
     std::string why;
     gl_context* context = gl_context::get(&why);
     if (!context) {
-        // The README's test command asks for GL; there a missing context is a failure.
-        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no GL context: " << why;
+        if (!gl_skip_allowed()) FAIL() << "no GL context (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
         GTEST_SKIP() << "no GL context: " << why;
     }
     context->reset_messages();

@@ -233,6 +233,7 @@ TEST(client_start, an_engine_that_cannot_start_ends_the_process_with_its_message
     const auto end = client.finish();
     EXPECT_GT(end.status, 0) << "a failed start must not look like a normal end";
     EXPECT_NE(end.err.find("fatal_error: could not initialize glfw"), std::string::npos) << end.err;
+    EXPECT_NE(end.out.find("window: no display"), std::string::npos) << "the likely cause is named: " << end.out;
     EXPECT_EQ(end.out.find(running_line), std::string::npos);
 }
 
