@@ -98,7 +98,16 @@ TEST_F(gl_zorl, runs_the_loop_with_the_splash_over_the_game_interface_until_clos
 
     int frames = 0;
     int game_ui = 0;
-    window->on_draw_ui = [&] { ++game_ui; };
+    // The game's interface paints the window's left strip white; the splash's veil
+    // must darken it, which it can only do when drawn after it.
+    window->on_draw_ui = [&] {
+        ++game_ui;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 20, 240);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
     zorl::test::rgba8 beside;
     window->on_update = [&](float) {
         if (++frames < 6)
@@ -121,11 +130,11 @@ TEST_F(gl_zorl, runs_the_loop_with_the_splash_over_the_game_interface_until_clos
     EXPECT_GT(overlay.elapsed(), 0.0f);
     EXPECT_EQ(engine.renderer()->frame_count(), 6u);
 
-    // The grey clear colour under the fading-in black veil, beside the square
+    // The interface's white under the fading-in black veil, beside the square
     // picture in the middle.
     const float alpha = zorl::splash_alpha(overlay.elapsed() / overlay.duration());
     EXPECT_GT(alpha, 0.0f);
-    EXPECT_NEAR(beside.r, 128.0f * (1.0f - alpha), 2.5f) << beside;
+    EXPECT_NEAR(beside.r, 255.0f * (1.0f - alpha), 2.5f) << beside;
 }
 
 TEST_F(gl_zorl, with_no_interface_callback_the_splash_is_drawn_alone)
