@@ -33,13 +33,34 @@ __attribute__((always_inline)) inline V rotr(const V& x, int n)
     return (x >> n) | (x << (32 - n));
 }
 
-// One SHA-256 compression in every lane: state and message words hold one block per lane.
 template <class V>
-__attribute__((always_inline)) inline void compress_lanes(V (&state)[8], V (&w)[16])
+__attribute__((always_inline)) inline V big_sigma0(const V& a)
 {
-    V a = state[0], b = state[1], c = state[2], d = state[3];
-    V e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int t = 0; t < 64; ++t) {
+    return rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
+}
+
+template <class V>
+__attribute__((always_inline)) inline V big_sigma1(const V& e)
+{
+    return rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
+}
+
+// Rounds first..63 of one SHA-256 compression in every lane, from the working values
+// after round first - 1 (work) and the message words (w, which the schedule
+// overwrites); the result is added onto state.
+template <class V>
+__attribute__((always_inline)) inline void compress_lanes(V (&state)[8], const V (&work)[8], V (&w)[16], int first)
+{
+    V a = work[0], b = work[1], c = work[2], d = work[3];
+    V e = work[4], f = work[5], g = work[6], h = work[7];
+    // The schedule needs the words of every earlier round; for a late start they are
+    // brought up to date first.
+    for (int t = 16; t < first; ++t) {
+        const V& w15 = w[(t - 15) & 15];
+        const V& w2 = w[(t - 2) & 15];
+        w[t & 15] += (rotr(w15, 7) ^ rotr(w15, 18) ^ (w15 >> 3)) + w[(t - 7) & 15] + (rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10));
+    }
+    for (int t = first; t < 64; ++t) {
         if (t >= 16) {
             const V& w15 = w[(t - 15) & 15];
             const V& w2 = w[(t - 2) & 15];
@@ -47,8 +68,8 @@ __attribute__((always_inline)) inline void compress_lanes(V (&state)[8], V (&w)[
             const V s1 = rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10);
             w[t & 15] += s0 + w[(t - 7) & 15] + s1;
         }
-        const V t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + round_constants[t] + w[t & 15];
-        const V t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const V t1 = h + big_sigma1(e) + ((e & f) ^ (~e & g)) + round_constants[t] + w[t & 15];
+        const V t2 = big_sigma0(a) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
         f = e;
@@ -68,6 +89,37 @@ __attribute__((always_inline)) inline void compress_lanes(V (&state)[8], V (&w)[
     state[7] += h;
 }
 
+// One compression of a message that is the same in every lane, whose words plus the
+// round constants (word_k) are known beforehand: no schedule to run.
+template <class V>
+__attribute__((always_inline)) inline void compress_known_lanes(V (&state)[8], const uint32_t (&word_k)[64])
+{
+    V a = state[0], b = state[1], c = state[2], d = state[3];
+    V e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int t = 0; t < 64; ++t) {
+        const V t1 = h + big_sigma1(e) + ((e & f) ^ (~e & g)) + word_k[t];
+        const V t2 = big_sigma0(a) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+inline uint32_t rotr32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
 inline uint32_t big_endian_word(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -79,18 +131,58 @@ inline void xor_block(const uint32_t digest[8], char* bytes, size_t count)
 }
 
 // The blocks of the whole entry, L at a time; the last group runs with its unused
-// lanes computing blocks past the end, which are not applied.
+// lanes computing blocks past the end, which are not applied. What every block shares
+// is done once: the rounds of the first tail block before its first counter word
+// (their words are the same for every block), and, when the counter lies wholly in
+// the first tail block, the second one's message schedule.
 template <class V, int L>
 __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& job, char* bytes, size_t size)
 {
     const size_t blocks = (size + 31) / 32;
-    // The message words that do not hold counter bytes are the same in every lane.
     const size_t words = job.tail_blocks * 16;
-    const size_t first_counter_word = job.counter_at / 4, last_counter_word = (job.counter_at + 7) / 4;
-    V constant[32];
+    const int first_counter_word = int(job.counter_at / 4), last_counter_word = int((job.counter_at + 7) / 4);
+    uint32_t word[32];
+    for (size_t i = 0; i < words; ++i) word[i] = big_endian_word(job.tail + 4 * i);
+
+    // The working values after the shared rounds of the first tail block.
+    uint32_t shared[8];
+    std::memcpy(shared, job.start, sizeof shared);
+    for (int t = 0; t < first_counter_word; ++t) {
+        const uint32_t e = shared[4], a = shared[0];
+        const uint32_t t1 = shared[7] + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & shared[5]) ^ (~e & shared[6])) +
+                            round_constants[t] + word[t];
+        const uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & shared[1]) ^ (a & shared[2]) ^ (shared[1] & shared[2]));
+        shared[7] = shared[6];
+        shared[6] = shared[5];
+        shared[5] = shared[4];
+        shared[4] = shared[3] + t1;
+        shared[3] = shared[2];
+        shared[2] = shared[1];
+        shared[1] = shared[0];
+        shared[0] = t1 + t2;
+    }
+    const bool known_second = job.tail_blocks == 2 && last_counter_word < 16;
+    uint32_t second_k[64] = {};
+    if (known_second) {
+        uint32_t w[64];
+        for (int t = 0; t < 16; ++t) w[t] = word[16 + t];
+        for (int t = 16; t < 64; ++t) {
+            const uint32_t s0 = rotr32(w[t - 15], 7) ^ rotr32(w[t - 15], 18) ^ (w[t - 15] >> 3);
+            const uint32_t s1 = rotr32(w[t - 2], 17) ^ rotr32(w[t - 2], 19) ^ (w[t - 2] >> 10);
+            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+        }
+        for (int t = 0; t < 64; ++t) second_k[t] = w[t] + round_constants[t];
+    }
+
+    V start[8], work[8], constant[32];
+    for (int i = 0; i < 8; ++i) {
+        for (int lane = 0; lane < L; ++lane) {
+            start[i][lane] = job.start[i];
+            work[i][lane] = shared[i];
+        }
+    }
     for (size_t i = 0; i < words; ++i) {
-        const uint32_t word = big_endian_word(job.tail + 4 * i);
-        for (int lane = 0; lane < L; ++lane) constant[i][lane] = word;
+        for (int lane = 0; lane < L; ++lane) constant[i][lane] = word[i];
     }
     for (size_t group = 0; group < blocks; group += L) {
         V message[32];
@@ -98,19 +190,26 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
         for (int lane = 0; lane < L; ++lane) {
             uint8_t tail[128];
             std::memcpy(tail + 4 * first_counter_word, job.tail + 4 * first_counter_word,
-                        4 * (last_counter_word - first_counter_word + 1));
+                        size_t(4 * (last_counter_word - first_counter_word + 1)));
             const uint64_t counter = uint64_t(group) + uint64_t(lane);
             for (int i = 0; i < 8; ++i) tail[job.counter_at + size_t(i)] = uint8_t(counter >> (8 * i));
-            for (size_t i = first_counter_word; i <= last_counter_word; ++i) message[i][lane] = big_endian_word(tail + 4 * i);
+            for (int i = first_counter_word; i <= last_counter_word; ++i) message[i][lane] = big_endian_word(tail + 4 * i);
         }
         V state[8];
-        for (int i = 0; i < 8; ++i) {
-            for (int lane = 0; lane < L; ++lane) state[i][lane] = job.start[i];
-        }
-        for (size_t b = 0; b < job.tail_blocks; ++b) {
+        std::memcpy(state, start, sizeof state);
+        {
             V w[16];
-            std::memcpy(w, message + 16 * b, sizeof w);
-            compress_lanes(state, w);
+            std::memcpy(w, message, sizeof w);
+            compress_lanes(state, work, w, first_counter_word);
+        }
+        if (known_second) {
+            compress_known_lanes(state, second_k);
+        } else if (job.tail_blocks == 2) {
+            V w[16];
+            std::memcpy(w, message + 16, sizeof w);
+            V from[8];
+            std::memcpy(from, state, sizeof from);
+            compress_lanes(state, from, w, 0);
         }
         for (int lane = 0; lane < L; ++lane) {
             const size_t block = group + size_t(lane);

@@ -91,7 +91,7 @@ TEST_F(data_pack_test, every_keystream_path_gives_the_same_bytes)
     using path = vessarine::pack_keystream_path;
     for (path which : {path::one_at_a_time, path::avx2_lanes, path::avx512_lanes}) {
         if (!vessarine::has_pack_keystream_path(which)) continue;
-        for (size_t length : {0, 3, 23, 40}) { // one and two tail blocks
+        for (size_t length : {0, 3, 23, 28, 40}) { // one tail block, two, and a counter across both
             SCOPED_TRACE(testing::Message() << "path " << int(which) << ", name of " << length);
             const std::string name(length, 'p');
             std::string bytes(16 * 32 * 2 + 37, '\0');
