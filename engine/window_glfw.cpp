@@ -10,6 +10,11 @@
 #include <ctime>
 #include <sched.h>
 #include <stdexcept>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace zorl {
 
@@ -53,6 +58,23 @@ void report_likely_cause(bool at_init)
         console_red({cause});
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak reports come at exit, after the GL driver has been unloaded with the X display,
+// so its allocations would show as "<unknown module>" and no suppression could name
+// them. In address-sanitizer builds the driver's libraries are kept loaded.
+void keep_gl_driver_loaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") || std::strstr(name, "libglapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 } // namespace
 
@@ -117,6 +139,9 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     }
     // GLEW's probe of a core context leaves GL_INVALID_ENUM behind; later code checks glGetError.
     while (glGetError() != GL_NO_ERROR) {}
+#if defined(__SANITIZE_ADDRESS__)
+    keep_gl_driver_loaded();
+#endif
     input_ = std::make_shared<input_handler_glfw>(handle_);
     console_line(console_colour::green, {gl_string(GL_VENDOR)});
     console_line(console_colour::green, {gl_string(GL_RENDERER)});

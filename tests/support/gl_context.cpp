@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace zorl::test {
 
@@ -74,6 +79,19 @@ gl_context* gl_context::get(std::string* why_not)
                 return nullptr;
             }
             glGetError(); // GLEW's probe on a core context leaves an error behind
+#if defined(__SANITIZE_ADDRESS__)
+            // As the engine's window does: the GL driver stays loaded to the end, so that
+            // leak reports at exit can name it and its suppressions apply.
+            dl_iterate_phdr(
+                [](dl_phdr_info* info, size_t, void*) {
+                    const char* name = info->dlpi_name;
+                    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") ||
+                                 std::strstr(name, "libglapi")))
+                        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    return 0;
+                },
+                nullptr);
+#endif
             if (GLEW_KHR_debug || GLEW_VERSION_4_3) {
                 glEnable(GL_DEBUG_OUTPUT);
                 glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
