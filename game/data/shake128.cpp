@@ -25,9 +25,7 @@ inline void xor_state_byte(uint64_t lanes[25], size_t i, uint8_t value) { lanes[
 
 } // namespace
 
-// A second build for processors with BMI1 and BMI2 (Haswell on) is picked at load
-// time: chi's and-not becomes one instruction and rotations do not need a copy.
-__attribute__((target_clones("default", "arch=haswell"))) void keccak_f1600(uint64_t a[25])
+void keccak_f1600(uint64_t a[25])
 {
     // Unrolled within a round; the lanes live in locals.
     uint64_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8], a9 = a[9], a10 = a[10], a11 = a[11], a12 = a[12], a13 = a[13], a14 = a[14], a15 = a[15], a16 = a[16], a17 = a[17], a18 = a[18], a19 = a[19], a20 = a[20], a21 = a[21], a22 = a[22], a23 = a[23], a24 = a[24];
