@@ -1,15 +1,18 @@
-// Loading a 10 MiB data pack (read, unscramble, install) against reading the same
-// file's bytes plainly.
+// Loading a 40 MiB data pack (read, unscramble, install) against reading the same
+// file's bytes plainly and against `openssl dgst -sha256` of them; and the keystream
+// alone on each way of computing it that this processor offers.
+#include "bench/openssl_peer.h"
 #include "game/data/asset_source.h"
 #include "game/data/container_writer.h"
 #include "game/data/data_pack.h"
+#include "game/data/pack_keystream.h"
 #include "tests/support/paths.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr size_t pack_bytes = 10 << 20;
+constexpr size_t pack_bytes = 40 << 20;
 
 const zorl::test::temp_dir& folder()
 {
@@ -46,6 +49,33 @@ void read_plainly(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pack_bytes));
 }
 BENCHMARK(read_plainly)->Unit(benchmark::kMillisecond);
+
+void openssl_sha256_of_the_pack(benchmark::State& state)
+{
+    vessarine::bench::openssl_sha256(state, (folder() / "data.pak").string(), pack_bytes);
+}
+BENCHMARK(openssl_sha256_of_the_pack)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 4 MiB of one entry's keystream; the name is as long as the pack's, so that the
+// counter and padding take two hash blocks per 32 bytes as they do there.
+void keystream(benchmark::State& state)
+{
+    const auto path = vessarine::pack_keystream_path(state.range(0));
+    if (!vessarine::has_pack_keystream_path(path)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    std::string bytes(4 << 20, '\0');
+    for (auto _ : state) {
+        vessarine::scramble_pack_entry("levels/level_0.json", bytes.data(), bytes.size(), path);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.SetLabel(path == vessarine::pack_keystream_path::one_at_a_time ? "one block at a time"
+                   : path == vessarine::pack_keystream_path::avx2_lanes  ? "8 lanes (AVX2)"
+                                                                         : "16 lanes (AVX-512)");
+}
+BENCHMARK(keystream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

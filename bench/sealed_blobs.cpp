@@ -1,7 +1,10 @@
-// Unsealing: the SHAKE128 keystream alone, and whole blobs plain and compressed.
+// Unsealing: the SHAKE128 keystream alone, and whole blobs plain and compressed,
+// against `openssl dgst -sha256` of a blob of the same size.
+#include "bench/openssl_peer.h"
 #include "game/data/container_writer.h"
 #include "game/data/sealed_blob.h"
 #include "game/data/shake128.h"
+#include "tests/support/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +49,14 @@ void keystream_only(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(keystream_only)->Arg(4 << 20);
+
+void openssl_sha256_of_a_blob(benchmark::State& state)
+{
+    static zorl::test::temp_dir dir;
+    const auto path = dir.write("blob.bin", vessarine::seal_blob(sample(size_t(state.range(0))), false));
+    vessarine::bench::openssl_sha256(state, path.string(), size_t(state.range(0)));
+}
+BENCHMARK(openssl_sha256_of_a_blob)->Arg(4 << 20)->Arg(40 << 20)->UseManualTime();
 
 } // namespace
 

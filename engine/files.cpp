@@ -1,8 +1,10 @@
 #include "engine/files.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorl::files {
 
@@ -43,10 +45,22 @@ bool exists(const std::string& path)
 
 std::optional<std::string> read_from_disk(const std::string& path)
 {
-    // A directory opens with fopen on Linux and then fails to read; refuse it up front.
+    // A directory opens with fopen on Linux and then fails to read; a FIFO blocks
+    // open() until a writer comes. Both are refused up front, and again on the opened
+    // descriptor (non-blocking, so a FIFO swapped in meanwhile cannot hang it).
     if (!is_regular_file(path)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return std::nullopt;
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     // Read straight into a string of the file's size; a file that grows meanwhile is read
     // on to its end.
     std::string bytes;

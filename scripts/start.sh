@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the client.
+# Sets up, builds the client (its own target only: no tests, tools or benchmarks)
+# and starts it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+BUILD_TARGET=vessarine-vevoze bash "$root/scripts/build.sh"
 exec "${BUILD_DIR:-$root/build}/vessarine-vevoze"

@@ -94,7 +94,11 @@ void audio::play_music(const std::string& name, float fade_seconds)
         playing_music_.clear();
         fade_level_ = 0.0f;
     }
-    fade_target_ = 0.0f;
+    // The track asked for is the one still sounding (asked for again while it fades
+    // out after stop_music, or A to B to A): the fade turns back towards full volume.
+    // Fading on to 0 would leave it there for good, since at 0 nothing differs from
+    // what is wanted and no switch starts the fade in.
+    fade_target_ = (!playing_music_.empty() && playing_music_ == name) ? 1.0f : 0.0f;
 }
 
 void audio::stop_music(float fade_seconds)

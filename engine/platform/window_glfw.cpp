@@ -11,6 +11,11 @@
 #include <ctime>
 #include <sched.h>
 #include <stdexcept>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace zorl {
 
@@ -34,6 +39,43 @@ const char* gl_string(GLenum name)
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
     return text ? text : "";
 }
+
+// The fatal texts name the library that failed; this line says what most likely lies
+// behind it, with GLFW's own description. It reads (and so clears) GLFW's last error.
+void report_likely_cause(bool at_init)
+{
+    const char* description = nullptr;
+    const int code = glfwGetError(&description);
+    const char* cause = nullptr;
+    if (at_init) {
+        cause = "window: no display";
+    } else if (code == GLFW_VERSION_UNAVAILABLE || code == GLFW_API_UNAVAILABLE || code == GLFW_FORMAT_UNAVAILABLE) {
+        cause = "window: OpenGL 3.3 core is not available";
+    }
+    if (!cause) return;
+    if (description) {
+        console_red({cause, description});
+    } else {
+        console_red({cause});
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak reports come at exit, after the GL driver has been unloaded with the X display,
+// so its allocations would show as "<unknown module>" and no suppression could name
+// them. In address-sanitizer builds the driver's libraries are kept loaded.
+void keep_gl_driver_loaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") || std::strstr(name, "libglapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 } // namespace
 
@@ -77,6 +119,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
 {
     const int initialised = glfwInit();
     if (initialised != GLFW_TRUE) {
+        report_likely_cause(true);
         throw std::runtime_error("fatal_error: could not initialize glfw. error code: " + std::to_string(initialised));
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -86,6 +129,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // A failed creation is caught by glewInit below, which finds no current context.
     handle_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (!handle_) report_likely_cause(false);
     glfwMakeContextCurrent(handle_);
     // Core contexts report extensions only through glGetStringi; without this GLEW
     // would leave some entry points unloaded.
@@ -97,6 +141,9 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     // GLEW's probe of a core context leaves GL_INVALID_ENUM behind; later code checks glGetError.
     while (glGetError() != GL_NO_ERROR) {}
     install_x_error_handler();
+#if defined(__SANITIZE_ADDRESS__)
+    keep_gl_driver_loaded();
+#endif
     input_ = std::make_shared<input_handler_glfw>(handle_);
     console_line(console_colour::green, {gl_string(GL_VENDOR)});
     console_line(console_colour::green, {gl_string(GL_RENDERER)});

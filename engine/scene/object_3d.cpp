@@ -101,9 +101,39 @@ void object_3d::add_child(std::shared_ptr<object_3d> child)
         console_yellow({"could not add child (already exists)"});
 }
 
+namespace {
+
+void gather_subtree(object_3d& object, std::set<const object_3d*>& out)
+{
+    out.insert(&object);
+    for (const std::shared_ptr<object_3d>& child : object.children())
+        gather_subtree(*child, out);
+}
+
+} // namespace
+
 void object_3d::remove_child(std::shared_ptr<object_3d> child)
 {
-    children_.erase(child);
+    if (!child || children_.erase(child) == 0)
+        return;
+    // Parent and owner links are strong, like the children: a link from the removed
+    // subtree back into itself or up to this object closes a cycle that would keep
+    // the whole subtree alive once its holders let go (a replaced level's props with
+    // their flames, say). The subtree has left this object, so those links go; links
+    // to objects elsewhere stay.
+    std::set<const object_3d*> left{this};
+    gather_subtree(*child, left);
+    child->drop_links_into(left);
+}
+
+void object_3d::drop_links_into(const std::set<const object_3d*>& objects)
+{
+    if (parent_ && objects.count(parent_.get()))
+        parent_.reset();
+    if (owner_ && objects.count(owner_.get()))
+        owner_.reset();
+    for (const std::shared_ptr<object_3d>& child : children_)
+        child->drop_links_into(objects);
 }
 
 void object_3d::set_id(const std::string& id) { id_ = id; }

@@ -51,7 +51,9 @@ public:
     // A child already present is refused with a console notice; an empty pointer is
     // ignored. Does not set the child's parent link.
     virtual void add_child(std::shared_ptr<object_3d> child);
-    // An absent child is ignored.
+    // An absent child is ignored. The removed subtree's parent and owner links that
+    // point at this object or into the subtree itself are cleared, so that the
+    // strong links cannot keep a dropped subtree alive in a cycle.
     virtual void remove_child(std::shared_ptr<object_3d> child);
 
     virtual void set_id(const std::string& id);
@@ -99,6 +101,9 @@ public:
     virtual void update_directions();
 
 protected:
+    // Clears, here and below, the parent and owner links that name one of objects.
+    void drop_links_into(const std::set<const object_3d*>& objects);
+
     std::string id_;
     // Written only by from_json; nothing in the engine reads it.
     std::int32_t type_ = 0;

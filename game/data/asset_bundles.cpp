@@ -1,5 +1,6 @@
 #include "game/data/asset_bundles.h"
 
+#include "engine/console.h"
 #include "engine/files.h"
 #include "game/data/asset_source.h"
 #include "game/data/byte_reader.h"
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,8 +87,9 @@ bool as_u64(const nlohmann::json& value, uint64_t& out)
     return false;
 }
 
-// One index entry [name, offset, size]; false for anything else, and for a name that
-// could reach outside the game folder.
+// One index entry [name, offset, size]; false for anything else. A name that could
+// reach outside the game folder is left out with one red line, and the bundle's
+// other entries stay.
 bool take_index_entry(const nlohmann::json& item, const std::string& bundle, uint64_t data_start,
                       indexed_entries& out)
 {
@@ -94,9 +97,14 @@ bool take_index_entry(const nlohmann::json& item, const std::string& bundle, uin
     bundle_entry entry{bundle, 0, 0};
     uint64_t offset = 0;
     if (!as_u64(item[1], offset) || !as_u64(item[2], entry.size)) return false;
-    entry.offset = data_start + offset; // wraps like the offset itself; read checks the range
+    // An offset so large that 16 + L + offset wraps would land in the bundle's own
+    // header or index; it lies past the end instead, and reading it gives no value.
+    entry.offset = offset > UINT64_MAX - data_start ? UINT64_MAX : data_start + offset;
     const std::string& name = item[0].get_ref<const std::string&>();
-    if (!container_name_stays_inside(name)) return false;
+    if (!container_name_stays_inside(name)) {
+        zorl::console_red({"assets: skipping", name, "in", bundle, "- a stored name must stay inside the game folder"});
+        return true;
+    }
     out.emplace_back(name, std::move(entry));
     return true;
 }

@@ -7,15 +7,10 @@
 #include "game/data/sealed_blob.h"
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
-
-// stb_image_write's deflate; libstb exports it, its header declares it only inside
-// the implementation. The result is malloc'd.
-extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
 
 namespace vessarine {
 
@@ -26,16 +21,19 @@ void put_le(std::string& out, uint64_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
+// A whole zlib stream (header, DEFLATE blocks, Adler-32), also for empty input: the
+// reader's decoder needs at least the final block, which some compressors leave out
+// when there is nothing to compress.
 std::string zlib_compress(std::string_view plain)
 {
     if (plain.size() >= 0x80000000) throw std::length_error("seal_blob: too large to compress");
-    int length = 0;
-    std::unique_ptr<unsigned char, decltype(&std::free)> packed(
-        stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(plain.data())), int(plain.size()),
-                           &length, 8),
-        &std::free);
-    if (!packed) throw std::runtime_error("seal_blob: compression failed");
-    return std::string(reinterpret_cast<const char*>(packed.get()), size_t(length));
+    uLongf length = compressBound(uLong(plain.size()));
+    std::string packed(size_t(length), '\0');
+    const int result = compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                                 reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()), Z_BEST_COMPRESSION);
+    if (result != Z_OK) throw std::runtime_error("seal_blob: compression failed");
+    packed.resize(size_t(length));
+    return packed;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/sha256.h"
 #include "game/data/byte_reader.h"
 #include "game/data/detail/container_names.h"
+#include "game/data/pack_keystream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +57,11 @@ data_pack_state& pack_state()
 
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
 {
+    scramble_pack_entry(name, bytes, size, fastest_pack_keystream_path());
+}
+
+void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_keystream_path path)
+{
     if (size == 0) return;
     // Every block's input is key, name, counter: the whole 64-byte blocks of key and
     // name are compressed once, and each block finishes from that state with its own
@@ -63,31 +69,22 @@ void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
     std::string prefix(pack_key.begin(), pack_key.end());
     prefix.append(name);
     const size_t whole = prefix.size() / 64 * 64;
-    uint32_t start[8];
+    pack_keystream_job job{};
     {
         zorl::sha256 initial;
         initial.reset();
-        std::memcpy(start, initial.state, sizeof start);
+        std::memcpy(job.start, initial.state, sizeof job.start);
     }
-    zorl::sha256::transform(start, reinterpret_cast<const uint8_t*>(prefix.data()), whole / 64);
+    zorl::sha256::transform(job.start, reinterpret_cast<const uint8_t*>(prefix.data()), whole / 64);
 
     const size_t rest = prefix.size() - whole;
-    const size_t tail_blocks = rest + 8 + 9 <= 64 ? 1 : 2;
-    uint8_t tail[128] = {};
-    std::memcpy(tail, prefix.data() + whole, rest);
-    tail[rest + 8] = 0x80;
+    job.tail_blocks = rest + 8 + 9 <= 64 ? 1 : 2;
+    job.counter_at = rest;
+    std::memcpy(job.tail, prefix.data() + whole, rest);
+    job.tail[rest + 8] = 0x80;
     const uint64_t bits = uint64_t(prefix.size() + 8) * 8;
-    for (int i = 0; i < 8; ++i) tail[tail_blocks * 64 - 1 - i] = uint8_t(bits >> (8 * i));
-
-    for (uint64_t block = 0; size_t(block) * 32 < size; ++block) {
-        for (int i = 0; i < 8; ++i) tail[rest + i] = uint8_t(block >> (8 * i));
-        uint32_t state[8];
-        std::memcpy(state, start, sizeof state);
-        zorl::sha256::transform(state, tail, tail_blocks);
-        const size_t at = size_t(block) * 32;
-        const size_t count = std::min<size_t>(32, size - at);
-        for (size_t i = 0; i < count; ++i) bytes[at + i] ^= char(uint8_t(state[i / 4] >> (24 - 8 * (i % 4))));
-    }
+    for (int i = 0; i < 8; ++i) job.tail[job.tail_blocks * 64 - 1 - size_t(i)] = uint8_t(bits >> (8 * i));
+    apply_pack_keystream(path, job, bytes, size);
 }
 
 bool load_data_pak(const std::filesystem::path& path)
@@ -108,7 +105,9 @@ bool load_data_pak(const std::filesystem::path& path)
             record.name = in.take(in.u16());
             record.offset = in.u64();
             record.size = in.u64();
-            if (!in.ok() || !container_name_stays_inside(record.name)) return false;
+            // Names are taken byte for byte: an entry is only ever found by its exact
+            // key, never turned into a path.
+            if (!in.ok()) return false;
             table.push_back(record);
         }
 

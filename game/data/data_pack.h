@@ -8,6 +8,8 @@
 // the data area, u64 size; then the data area, which begins right after the records.
 #pragma once
 
+#include "game/data/pack_keystream.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -31,12 +33,15 @@ inline constexpr std::array<uint8_t, 32> pack_key = {
 
 // XORs bytes with the entry's keystream: block k is SHA-256(key, name, k as u64 LE),
 // byte i takes byte i % 32 of block i / 32. Scrambling and unscrambling are the same.
+// Blocks are computed many at a time on the fastest path the processor offers; the
+// second form names the path (game/data/pack_keystream.h), for tests and benchmarks.
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size);
+void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_keystream_path path);
 
 // Reads, unscrambles and installs the whole pack. False, with nothing printed and the
 // previous pack state untouched, when the file is missing, damaged or cut short, when
-// an entry lies outside the file or cannot be held in memory, or when a name is
-// absolute or climbs out of the game folder with "..".
+// an entry lies outside the file or cannot be held in memory. Names are kept as
+// stored (no character check): they are only ever looked up by their exact key.
 bool load_data_pak(const std::filesystem::path& path);
 
 // The process-wide pack state. Read or change it only with data_mutex() held; the

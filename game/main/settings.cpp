@@ -1,5 +1,7 @@
 #include "game/main/settings.h"
 
+#include "engine/files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -184,11 +186,14 @@ bool write_durably(const std::string& path, const std::string& text)
 settings load_settings(const std::string& path)
 {
     settings record;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return record;
+    // Through the file layer's disk read, which takes only a regular file: a FIFO or a
+    // device at the path would otherwise block start-up in open() for good. Bundles
+    // and packs are not asked; the settings are the user's own file.
+    const std::optional<std::string> text = zorl::files::read_from_disk(path);
+    if (!text) return record;
     json document;
     try {
-        document = json::parse(file, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+        document = json::parse(*text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const std::exception&) {
         return record;
     }

@@ -1,7 +1,10 @@
 #include "game/main/single_instance_lock.h"
 
+#include "engine/console.h"
 #include "game/main/folders.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/file.h>
@@ -23,9 +26,25 @@ bool take_single_instance_lock()
     // game itself has exited.
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) return true;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    int refused = 0;
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        refused = errno;
+        if (refused != EINTR) break;
+        refused = 0;
+    }
+    if (refused == EWOULDBLOCK) {
+        // Another copy holds it.
         ::close(descriptor);
         return false;
+    }
+    if (refused != 0) {
+        // The file system cannot lock (ENOLCK on some network mounts, for one): that
+        // says nothing about another copy, so the game runs unguarded, as it does
+        // when the file cannot be opened.
+        ::close(descriptor);
+        zorl::console_yellow({"vessarine-vevoze: running without the single-instance lock:", path.string(),
+                              std::strerror(refused)});
+        return true;
     }
     lock_descriptor = descriptor;
     return true;

@@ -6,8 +6,9 @@
 namespace vessarine {
 
 // True when start-up may go on: this process holds the lock, or the lock file
-// cannot be opened at all (the game then runs unguarded rather than not at all).
-// False when another process holds it. A second call returns true at once.
+// cannot be opened at all, or its file system cannot lock (the game then runs
+// unguarded rather than not at all; the last case with one yellow line). False only
+// when another process holds it (flock refuses with EWOULDBLOCK). A second call returns true at once.
 // Main thread, before any other thread exists.
 bool take_single_instance_lock();
 

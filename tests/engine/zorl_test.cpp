@@ -94,14 +94,25 @@ TEST_F(gl_zorl, runs_the_loop_with_the_splash_over_the_game_interface_until_clos
     EXPECT_EQ(engine.window(), window);
     ASSERT_TRUE(engine.renderer());
     EXPECT_EQ(engine.renderer()->window(), window);
-    engine.set_splash("zorl-assets/zorl-splash.png", 5.0f);
+    // Long, and read once a second of it has passed: the veil is then well into its fade
+    // in (and far from its end) however fast or slow the frames come.
+    engine.set_splash("zorl-assets/zorl-splash.png", 20.0f);
 
     int frames = 0;
     int game_ui = 0;
-    window->on_draw_ui = [&] { ++game_ui; };
+    // The game's interface paints the window's left strip white; the splash's veil
+    // must darken it, which it can only do when drawn after it.
+    window->on_draw_ui = [&] {
+        ++game_ui;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 20, 240);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
     zorl::test::rgba8 beside;
     window->on_update = [&](float) {
-        if (++frames < 6)
+        if (++frames < 6 || engine.splash_overlay()->elapsed() < 1.0f)
             return;
         // The last frame: read what the engine's callback drew, splash included.
         window->on_draw_ui = [&, drawn = window->on_draw_ui] {
@@ -113,19 +124,19 @@ TEST_F(gl_zorl, runs_the_loop_with_the_splash_over_the_game_interface_until_clos
     };
     engine.run();
 
-    EXPECT_EQ(frames, 6);
-    EXPECT_EQ(game_ui, 6) << "the game's interface is still drawn, under the splash";
+    EXPECT_GE(frames, 6);
+    EXPECT_EQ(game_ui, frames) << "the game's interface is still drawn, under the splash";
     ASSERT_NE(engine.splash_overlay(), nullptr);
     const zorl::splash& overlay = *engine.splash_overlay();
-    EXPECT_EQ(overlay.duration(), 5.0f);
+    EXPECT_EQ(overlay.duration(), 20.0f);
     EXPECT_GT(overlay.elapsed(), 0.0f);
-    EXPECT_EQ(engine.renderer()->frame_count(), 6u);
+    EXPECT_EQ(engine.renderer()->frame_count(), unsigned(frames));
 
-    // The grey clear colour under the fading-in black veil, beside the square
-    // picture in the middle.
+    // The interface's white under the fading-in black veil, beside the square
+    // picture in the middle; dark enough to tell from the white drawn over it.
     const float alpha = zorl::splash_alpha(overlay.elapsed() / overlay.duration());
-    EXPECT_GT(alpha, 0.0f);
-    EXPECT_NEAR(beside.r, 128.0f * (1.0f - alpha), 2.5f) << beside;
+    EXPECT_GT(alpha, 0.03f);
+    EXPECT_NEAR(beside.r, 255.0f * (1.0f - alpha), 2.5f) << beside;
 }
 
 TEST_F(gl_zorl, with_no_interface_callback_the_splash_is_drawn_alone)

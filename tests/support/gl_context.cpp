@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace zorl::test {
 
@@ -73,6 +79,19 @@ gl_context* gl_context::get(std::string* why_not)
                 return nullptr;
             }
             glGetError(); // GLEW's probe on a core context leaves an error behind
+#if defined(__SANITIZE_ADDRESS__)
+            // As the engine's window does: the GL driver stays loaded to the end, so that
+            // leak reports at exit can name it and its suppressions apply.
+            dl_iterate_phdr(
+                [](dl_phdr_info* info, size_t, void*) {
+                    const char* name = info->dlpi_name;
+                    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") ||
+                                 std::strstr(name, "libglapi")))
+                        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    return 0;
+                },
+                nullptr);
+#endif
             if (GLEW_KHR_debug || GLEW_VERSION_4_3) {
                 glEnable(GL_DEBUG_OUTPUT);
                 glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -176,13 +195,18 @@ std::string save_framebuffer_png(const std::string& name, int width, int height)
     return save_png(name, width, height, read_pixels(width, height));
 }
 
+bool gl_skip_allowed()
+{
+    const char* allowed = std::getenv("ZORL_ALLOW_NO_GL");
+    return allowed && std::string_view(allowed) == "1";
+}
+
 void gl_test::SetUp()
 {
     std::string why;
     gl_context* context = gl_context::get(&why);
     if (!context) {
-        // The README's test command asks for GL; there a missing context is a failure.
-        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no GL context: " << why;
+        if (!gl_skip_allowed()) FAIL() << "no GL context (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
         GTEST_SKIP() << "no GL context: " << why;
     }
     context->reset_messages();

@@ -26,6 +26,11 @@ std::ostream& operator<<(std::ostream& out, const rgba8& c);
 // True when the two colours differ by at most tolerance in every channel.
 bool near(rgba8 a, rgba8 b, int tolerance);
 
+// A test that needs GL and finds no context fails, so that a run without a display
+// cannot pass by skipping every GL test. Only ZORL_ALLOW_NO_GL=1 in the environment
+// turns the failure into a skip, for a machine that is known to have no display.
+bool gl_skip_allowed();
+
 class gl_context {
 public:
     // The process-wide context, made current. Null (with a reason) when no display

@@ -20,8 +20,7 @@ void window_test::SetUp()
         const char* glfw_says = nullptr;
         glfwGetError(&glfw_says);
         const std::string why = std::string(e.what()) + " (" + (glfw_says ? glfw_says : "no GLFW error") + ")";
-        // The README's test command asks for GL; there a missing window is a failure.
-        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no window: " << why;
+        if (!gl_skip_allowed()) FAIL() << "no window (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
         GTEST_SKIP() << "no window: " << why;
     }
 }

@@ -15,6 +15,19 @@ namespace zorl {
 
 namespace {
 
+// The reader looks for an external file first in the model's folder and then once
+// more in the working directory ("./" and the URI). That second look is no file of
+// the model's: it is answered "no" without a line, so that a file that is simply
+// missing is reported by the reader as not found, and an escape is refused once.
+bool second_look(const std::string& folder, const std::string& path)
+{
+    if (path.compare(0, 2, "./") != 0) {
+        return false;
+    }
+    const std::string first = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return first.empty() || path.compare(0, first.size(), first) != 0;
+}
+
 bool allowed(const std::string& path, void* user_data)
 {
     if (!user_data) {
@@ -24,7 +37,9 @@ bool allowed(const std::string& path, void* user_data)
     if (gltf_path_inside_folder(folder, path)) {
         return true;
     }
-    console_red({"model_gltf: refusing", path, "- external files must lie in the model's folder"});
+    if (!second_look(folder, path)) {
+        console_red({"model_gltf: refusing", path, "- external files must lie in the model's folder"});
+    }
     return false;
 }
 

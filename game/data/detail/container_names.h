@@ -1,8 +1,8 @@
-// The one test that a name stored in a data container (a data pack entry, an asset
-// bundle's index) may be served: it must stay inside the game folder. Containers are
-// outside input, and their names reach listings, which callers read back through the
-// disk fallback, so a name that could point elsewhere is refused when the container
-// is opened.
+// The one test that a name stored in an asset bundle's index may be served: it must
+// stay inside the game folder. Bundles are outside input, and their names reach
+// listings, which callers read back through the disk fallback, so an entry whose
+// name could point elsewhere is left out when the bundle is opened. (Data pack names
+// are only ever keys of exact look-ups and need no such test.)
 #pragma once
 
 #include <string_view>

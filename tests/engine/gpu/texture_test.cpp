@@ -4,6 +4,7 @@
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <functional>
@@ -77,6 +78,18 @@ TEST_F(gl_texture, png_file_with_alpha_and_nearest_filter)
     EXPECT_EQ(parameter(flipped, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
     const std::vector<unsigned char> bottom_first = {0, 0, 255, 255, 255, 255, 255, 128, 255, 0, 0, 255, 0, 255, 0, 255};
     EXPECT_EQ(read_back(flipped, GL_RGBA, 4), bottom_first);
+
+    // The decoder's flip switch is global: a flipped load, good or failed, leaves it
+    // off again for every other decoder user (the glTF reader's images among them).
+    const std::string png = png_bytes(2, 2, 4, quad_rgba);
+    const std::string junk = "not an image";
+    zorl::texture failed(junk.data(), junk.size(), true);
+    EXPECT_EQ(failed.id(), 0u);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &w, &h, &n, 4);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(decoded, decoded + 16), quad_rgba) << "decoded top row first";
+    stbi_image_free(decoded);
 
     // Loading into a texture that holds an image changes nothing.
     const auto other = dir.write("other.png", png_bytes(1, 1, 4, {9, 9, 9, 9})).string();

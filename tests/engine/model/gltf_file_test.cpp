@@ -94,8 +94,14 @@ TEST(gltf_file, external_files_must_stay_in_the_models_folder)
         const auto path = dir.write("models/m.gltf", w.gltf_external(c.uri));
         testing::internal::CaptureStdout();
         const std::string e = load_error(path.string());
-        testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(e.empty(), c.loads) << c.uri << ": " << e;
+        // One refusal per escaping URI: the reader's second look for it, in the
+        // working directory, adds no line of its own.
+        size_t refusals = 0;
+        for (size_t at = printed.find("refusing"); at != std::string::npos; at = printed.find("refusing", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, c.loads ? 0u : 1u) << c.uri << ": " << printed;
     }
 
     struct path_case {

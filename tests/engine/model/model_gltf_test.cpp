@@ -164,6 +164,9 @@ TEST_F(gl_model_gltf, an_image_without_pixels_is_reported_once_and_drawn_untextu
     const auto first = printed.find(line);
     ASSERT_NE(first, std::string::npos) << printed;
     EXPECT_EQ(printed.find(line, first + 1), std::string::npos) << printed;
+    // A missing file is reported as missing, not as one that lies outside the folder.
+    EXPECT_NE(printed.find("File not found : missing.png"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("refusing"), std::string::npos) << printed;
     ASSERT_EQ(m->primitives().size(), 2u);
     EXPECT_FALSE(m->primitives()[0].mesh->texture());
     EXPECT_FALSE(m->primitives()[1].mesh->texture());

@@ -213,6 +213,42 @@ TEST_F(audio_disk, music_fades_out_switches_and_fades_in)
     EXPECT_EQ(player.wanted_music(), "");
 }
 
+// A track asked for again while it fades out (after stop_music, or A to B to A)
+// turns back towards full volume instead of staying silent.
+TEST_F(audio_disk, music_asked_for_again_while_fading_out_comes_back)
+{
+    constexpr int level = 12000;
+    const auto a = fixture("a.wav", level, 11025);
+    const auto b = fixture("b.wav", -level, 11025);
+    const struct {
+        const char* name;
+        bool via_stop; // else via a request for b
+    } cases[] = {{"after stop_music", true}, {"a to b to a", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorl::audio player;
+        ASSERT_TRUE(player.ready());
+        player.play_music(a, 0.005f);
+        player.update(0.05f);
+        player.update(0.05f);
+        ASSERT_EQ(Mix_VolumeMusic(-1), 128);
+
+        if (c.via_stop) {
+            player.stop_music(1.0f);
+        } else {
+            player.play_music(b, 1.0f);
+        }
+        player.update(0.5f); // half way down
+        EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+        player.play_music(a, 1.0f);
+        for (int i = 0; i < 4; ++i) player.update(0.25f);
+        EXPECT_EQ(Mix_VolumeMusic(-1), 128) << "back at full volume";
+        EXPECT_EQ(player.wanted_music(), a);
+        wait_chunks(3);
+        EXPECT_EQ(mixed().back().left, level) << "a is what sounds";
+    }
+}
+
 TEST_F(audio_disk, handles_name_a_channel_and_its_generation)
 {
     const auto tone = fixture("tone.wav", 1000, 441);

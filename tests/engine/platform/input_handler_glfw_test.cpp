@@ -208,6 +208,15 @@ TEST(input_handler, gamepad_reading)
     EXPECT_TRUE(pad.buttons[14]);
     for (int b = 1; b < 14; ++b) EXPECT_FALSE(pad.buttons[b]) << b;
 
+    // In between, the triggers' -1..1 maps linearly onto 0..1.
+    for (const auto& [raw, mapped] : {std::pair{0.0f, 0.5f}, {-0.5f, 0.25f}, {0.6f, 0.8f}}) {
+        device.pads[3].axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] = raw;
+        device.pads[3].axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] = raw;
+        const zorl::gamepad_state pressed = handler.poll_gamepad();
+        EXPECT_FLOAT_EQ(pressed.left_trigger, mapped) << raw;
+        EXPECT_FLOAT_EQ(pressed.right_trigger, mapped) << raw;
+    }
+
     // The base interface reads nothing.
     struct no_gamepad : zorl::input_handler<GLFWwindow*> {
         void poll_keyboard() override {}

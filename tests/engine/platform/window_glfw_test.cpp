@@ -17,6 +17,12 @@
 #include <string>
 #include <thread>
 
+// Last: Xlib's macros (None, Bool, True) would clash with names in the headers above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace {
 
 TEST(window_frame_target, caps_by_focus_and_iconified)
@@ -102,7 +108,7 @@ TEST(gl_window_start, failures_throw_the_fatal_texts)
     glfwTerminate();
 
     if (!glfwInit()) {
-        if (std::getenv("ZORL_REQUIRE_GL")) FAIL() << "no display";
+        if (!zorl::test::gl_skip_allowed()) FAIL() << "no display (ZORL_ALLOW_NO_GL=1 skips instead)";
         GTEST_SKIP() << "no display";
     }
     // GLFW refuses a window of no size; with no context current GLEW finds no GL
@@ -167,6 +173,38 @@ TEST_F(gl_window, loop_calls_update_draw_interface_in_order_then_input)
 
     window->run(); // already asked to close: no frame at all
     EXPECT_EQ(frames, 4);
+}
+
+// Within a frame's input the keyboard is polled before the mouse: a key that went
+// down reaches its listeners before that frame's cursor listeners. The key press is
+// an X event sent to the window, which GLFW takes in at the end of the first frame.
+TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
+{
+    Display* display = glfwGetX11Display();
+    ASSERT_NE(display, nullptr) << "not an X11 window";
+    XKeyEvent press{};
+    press.type = KeyPress;
+    press.display = display;
+    press.window = glfwGetX11Window(window->glfw_window());
+    press.root = DefaultRootWindow(display);
+    press.time = CurrentTime;
+    press.same_screen = True;
+    press.keycode = XKeysymToKeycode(display, XK_a);
+    ASSERT_NE(XSendEvent(display, press.window, False, KeyPressMask, reinterpret_cast<XEvent*>(&press)), 0);
+    XFlush(display);
+
+    std::string calls;
+    int frames = 0;
+    window->on_update = [&](float) {
+        calls += 'u';
+        if (++frames == 3) window->close();
+    };
+    window->input_handler()->key_pressed_listeners.push_back([&](int key) {
+        if (key == GLFW_KEY_A) calls += 'k';
+    });
+    window->input_handler()->cursor_listeners.push_back([&](const double&, double) { calls += 'c'; });
+    window->run();
+    EXPECT_EQ(calls, "u" "ukc" "uc");
 }
 
 TEST_F(gl_window, context_and_state)

@@ -1,5 +1,6 @@
 #include "engine/render/bloom.h"
 
+#include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/window_test.h"
 
@@ -75,6 +76,46 @@ TEST_F(gl_bloom, a_bright_pixel_spreads_and_one_below_the_threshold_does_not)
         EXPECT_EQ(at(dim, dx, dy).r, 0) << dx << "," << dy;
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+// Each blur pass widens the glow: with more passes the light reaches farther.
+TEST_F(gl_bloom, more_blur_passes_spread_the_glow_farther)
+{
+    zorl::bloom bloom;
+    glClearColor(0, 0, 0, 1);
+    // How many pixels of the bright pixel's row the glow lights.
+    auto reach = [&](int passes) {
+        bloom.set_passes(passes);
+        const auto pixels = bloom_one_pixel(bloom, 50.0f);
+        zorl::test::save_png("bloom_passes_" + std::to_string(passes), side, side, pixels);
+        int lit = 0;
+        for (int x = 0; x < side; ++x) lit += pixels[std::size_t((side / 2) * side + x)].r > 0;
+        return lit;
+    };
+    const int one = reach(1), two = reach(2), four = reach(4);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, four);
+}
+
+// A target that cannot be made (wider than any texture) gives bloom up for good: one
+// red line each for the target and the giving up, and every later frame, of any
+// size, goes straight to the window.
+TEST_F(gl_bloom, a_target_that_cannot_be_made_gives_bloom_up)
+{
+    zorl::bloom bloom;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    zorl::test::console_capture console;
+    EXPECT_FALSE(bloom.begin(largest + 1, 1));
+    while (glGetError() != GL_NO_ERROR) {}
+    const std::string printed = console.text();
+    EXPECT_NE(printed.find("bloom: could not make a"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("bloom: giving up and drawing straight to the window"), std::string::npos) << printed;
+    EXPECT_TRUE(bloom.failed());
+    EXPECT_FALSE(bloom.begin(64, 64)) << "given up for the object's life";
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
 }
 
 TEST_F(gl_bloom, half_targets_drop_the_odd_pixel_and_a_frame_without_area_is_refused)

@@ -2,6 +2,7 @@
 
 #include "engine/scene/camera.h"
 #include "engine/render/fog_noise.h"
+#include "engine/render/frustum.h"
 #include "engine/scene/light.h"
 #include "engine/scene/material.h"
 #include "engine/gpu/mesh_3d.h"
@@ -536,6 +537,40 @@ TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
     fog.banks = {bank_at(0.0f, 0.0f), bank_at(1.0f)};
     fog.banks[1].enabled = false;
     EXPECT_TRUE(zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0), everywhere).empty());
+}
+
+// Against a real view (the default camera at the origin looking down -z): a bank is
+// kept while the sphere around its box (centred half way up, reaching its rim and
+// its top) touches the frustum.
+TEST(select_fog_banks, banks_out_of_view_are_dropped)
+{
+    const auto camera = std::make_shared<zorl::scene_3d>()->camera();
+    const zorl::frustum view(camera->projection_matrix(1.0f) * camera->view_matrix());
+    struct case_ {
+        const char* name;
+        glm::vec3 centre;
+        float radius, top;
+        bool kept;
+    };
+    const case_ cases[] = {
+        {"ahead", {0, 0, -50}, 10, 5, true},
+        {"behind", {0, 0, 50}, 10, 5, false},
+        {"far to the side", {60, 0, -20}, 10, 5, false},
+        {"its rim reaching in from the side", {20, 0, -20}, 14, 5, true},
+        {"low, but tall enough to reach the view", {0, -30, -10}, 2, 40, true},
+        {"low and short", {0, -30, -10}, 2, 4, false},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorl::fog_settings fog;
+        zorl::fog_bank_data bank = bank_at(0.0f);
+        bank.centre = c.centre;
+        bank.radius = c.radius;
+        bank.bottom = 0.0f;
+        bank.top = c.top;
+        fog.banks = {bank};
+        EXPECT_EQ(zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0.0f), view).size(), c.kept ? 1u : 0u);
+    }
 }
 
 TEST(select_fog_banks, sends_the_sixteen_nearest_farthest_first)

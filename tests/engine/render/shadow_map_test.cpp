@@ -61,9 +61,23 @@ TEST_F(gl_shadow_map, begins_only_when_enabled_and_restores_the_framebuffer)
     zorl::shadow_map map;
     zorl::test::framebuffer target(32, 32);
     EXPECT_FALSE(map.begin());
-    map.bind(12);  // never made: nothing bound
-    GLint bound = -1;
+    // Never made: binding leaves the active unit and what it holds alone.
+    GLuint held = 0;
+    glGenTextures(1, &held);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, held);
+    map.bind(12);
+    GLint active = -1, bound = -1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    EXPECT_EQ(GLuint(bound), held);
+    glActiveTexture(GL_TEXTURE12);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0) << "nothing bound on the shadow unit";
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &held);
     EXPECT_EQ(map.texture_id(), 0u);
 
     map.set_enabled(true);
@@ -79,6 +93,13 @@ TEST_F(gl_shadow_map, begins_only_when_enabled_and_restores_the_framebuffer)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_EQ(GLuint(framebuffer), target.id()) << "the target bound before begin, even when begin built the map";
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    map.bind(12);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE12);
+    EXPECT_EQ(GLuint(bound), made);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
 
     // The same size keeps the objects; a new one or switching off releases them.
     map.set_size(256);

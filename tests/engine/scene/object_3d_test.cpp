@@ -142,6 +142,23 @@ TEST(object_3d, moves_step_by_speed_along_the_directions_and_carry_the_subtree)
     root->move_down();
     expect_near(child->position(), {0, 0, 0});
     EXPECT_EQ(child->speed(), 1.0f);  // speed is not passed on
+
+    // Turned, the moves follow the turned directions, not the world axes.
+    auto turned = make();
+    turned->set_rotation({30, 90, 0});
+    turned->set_speed(0.5f);
+    const glm::vec3 front = turned->front(), right = turned->right(), up = turned->up();
+    ASSERT_GT(glm::length(front - glm::vec3(0, 0, -1)), 0.5f);
+    turned->move_forward();
+    expect_near(turned->position(), 0.5f * front);
+    turned->move_right();
+    expect_near(turned->position(), 0.5f * (front + right));
+    turned->move_up();
+    expect_near(turned->position(), 0.5f * (front + right + up));
+    turned->move_backward();
+    turned->move_left();
+    turned->move_down();
+    expect_near(turned->position(), {0, 0, 0});
 }
 
 TEST(object_3d, owner_is_passed_down_and_taken_from_a_new_parent)

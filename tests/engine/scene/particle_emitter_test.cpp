@@ -6,6 +6,7 @@
 #include "tests/support/gl_context.h"
 
 #include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <optional>
 
@@ -135,6 +136,22 @@ TEST_F(gl_particle_emitter, thinning_by_distance_sets_the_instance_count_and_u_c
         } else {
             EXPECT_TRUE(list.commands().empty());
         }
+    }
+
+    // An emitter hung on a bone is drawn from an explicit matrix: the distance is
+    // taken from where that matrix puts it, not from its stored position.
+    for (const auto& [eye, drawn] : {std::pair{glm::vec3(100, 0, 10), std::optional<std::uint64_t>(48)},
+                                     std::pair{glm::vec3(3, 1, -2), std::optional<std::uint64_t>()}}) {
+        zorl::particle_emitter hung;
+        hung.set_count(48);
+        hung.set_thinning(true);
+        hung.set_position({3, 1, -2});
+        hung.set_model_matrix(glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0)));
+        zorl::draw_context context = frame();
+        context.eye_position = eye;
+        zorl::draw_list list;
+        hung.draw(list, context);
+        EXPECT_EQ(instances(list), drawn) << "eye at " << eye.x << "," << eye.y << "," << eye.z;
     }
 
     // Without thinning the distance does not matter.

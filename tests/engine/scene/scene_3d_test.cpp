@@ -61,6 +61,31 @@ TEST(scene_3d, nearest_point_lights_are_the_eight_nearest_enabled_ones_in_view)
     EXPECT_EQ(scene->point_lights().size(), 12u);
 }
 
+// A light counts as in view while its range sphere reaches the frustum, even when
+// the light itself stands outside it.
+TEST(scene_3d, a_point_light_is_kept_while_its_range_reaches_the_view)
+{
+    const struct {
+        const char* name;
+        glm::vec3 position;
+        float range;
+        bool kept;
+    } cases[] = {
+        {"behind, reaching past the eye", {0, 0, 3}, 5, true},
+        {"behind, short of the near plane", {0, 0, 3}, 2, false},
+        {"beside the view, reaching in", {20, 0, -5}, 30, true},
+        {"beside the view, short", {20, 0, -5}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = std::make_shared<zorl::scene_3d>();
+        auto camera = scene->camera();
+        const zorl::frustum view(camera->projection_matrix(1.0f) * camera->view_matrix());
+        scene->add_point_light(lamp_at(c.position, c.range));
+        EXPECT_EQ(scene->nearest_point_lights(glm::vec3(0.0f), view).size(), c.kept ? 1u : 0u);
+    }
+}
+
 TEST(scene_3d, a_point_light_is_listed_once_however_it_was_added)
 {
     auto scene = std::make_shared<zorl::scene_3d>();

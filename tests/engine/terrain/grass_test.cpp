@@ -11,6 +11,7 @@
 #include "tests/support/gl_context.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +163,64 @@ TEST_F(gl_grass, bare_paint_is_found_where_the_terrain_stands)
     EXPECT_FALSE(g.grows_at(10.0f, 0.0f));
     EXPECT_TRUE(g.grows_at(50.0f, 0.0f));
     EXPECT_TRUE(g.grows_at(40.0f, 0.0f));
+}
+
+// A terrain placed off the origin with a bare path painted across its middle: grass
+// grows beside the path and not on it. Looking the paint up at the world point
+// without taking the terrain's position away would put the path's test 100 metres
+// off and grow grass all over it. The picture (test-output/grass_off_origin.png) is
+// the terrain's map with every blade root drawn in bright green.
+TEST_F(gl_grass, grass_keeps_off_a_path_on_a_terrain_placed_off_the_origin)
+{
+    const glm::vec3 place{100.0f, 0.0f, 40.0f};
+    constexpr int resolution = 32;
+    constexpr float size = 64.0f, path_half_width = 6.0f;
+    auto t = std::make_shared<zorl::terrain_3d>(resolution, size);
+    t->set_height_function([](float, float) { return 0.0f; });
+    std::vector<zorl::terrain_paint_layer> layers(2);
+    layers[0].texture = "meadow.png";
+    layers[0].colour = {0.2f, 0.45f, 0.15f};
+    layers[1].texture = "dirt_path.png";
+    layers[1].colour = {0.45f, 0.3f, 0.15f};
+    t->set_paint_layers(layers);
+    const int n = resolution + 1;
+    std::vector<std::uint8_t> weights(static_cast<std::size_t>(n * n * 2), 0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const float local_x = j * size / resolution - size / 2;
+            const bool path = std::abs(local_x) <= path_half_width;
+            weights[static_cast<std::size_t>((i * n + j) * 2 + (path ? 1 : 0))] = 255;
+        }
+    }
+    ASSERT_TRUE(t->set_paint_weights(weights));
+    t->set_position(place);
+
+    vessarine::grass g(std::make_shared<zorl::object_3d>("world"));
+    g.set_terrain(t);
+    constexpr int picture = 256;
+    std::vector<std::uint8_t> map = t->map_image(picture);
+    int on_path = 0, beside = 0;
+    // Every cell whose centre lies on the terrain, with a cell's margin kept.
+    for (int z = 2; z <= 10; ++z) {
+        for (int x = 12; x <= 20; ++x) {
+            const auto cell = g.grow_cell(x, z);
+            if (!cell) continue;
+            for (std::size_t k = 0; k < cell->mesh()->vertices().size(); k += 3) {
+                const glm::vec3 root = cell->position() + cell->mesh()->vertices()[k].position;
+                (std::abs(root.x - place.x) < path_half_width ? on_path : beside) += 1;
+                const int px = static_cast<int>((root.x - place.x + size / 2) / size * picture);
+                const int pz = static_cast<int>((root.z - place.z + size / 2) / size * picture);
+                if (px < 0 || pz < 0 || px >= picture || pz >= picture) continue;
+                std::uint8_t* pixel = &map[static_cast<std::size_t>((pz * picture + px) * 4)];
+                pixel[0] = 120, pixel[1] = 255, pixel[2] = 60, pixel[3] = 255;
+            }
+        }
+    }
+    std::vector<zorl::test::rgba8> pixels(static_cast<std::size_t>(picture * picture));
+    std::memcpy(pixels.data(), map.data(), map.size());
+    zorl::test::save_png("grass_off_origin", picture, picture, pixels);
+    EXPECT_EQ(on_path, 0) << "blades on the path";
+    EXPECT_GT(beside, 500) << "the meadow either side is grown";
 }
 
 TEST_F(gl_grass, cells_follow_the_player)

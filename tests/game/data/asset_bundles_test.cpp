@@ -1,10 +1,12 @@
 #include "game/data/asset_bundles.h"
 
+#include "engine/console.h"
 #include "engine/files.h"
 #include "game/data/asset_source.h"
 #include "game/data/container_writer.h"
 #include "game/data/sealed_blob.h"
 #include "tests/support/data_test_support.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,16 @@ TEST_F(asset_bundles_test, every_spelling_of_a_stored_path_finds_it)
     EXPECT_FALSE(zorl::files::read("assets/ui/login.png").has_value());
 }
 
+// An empty stored file, compressed or not, reads back empty.
+TEST_F(asset_bundles_test, an_empty_file_reads_back_empty)
+{
+    bundle("plain.vsa", {{"assets/plain_empty.txt", ""}}, false);
+    bundle("packed.vsa", {{"assets/packed_empty.txt", ""}}, true);
+    ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
+    EXPECT_EQ(vessarine::read_asset("assets/plain_empty.txt"), "");
+    EXPECT_EQ(vessarine::read_asset("assets/packed_empty.txt"), "");
+}
+
 // With a 100-byte index, [a, 0, 40] is bytes 116..155 of the file and [b, 40, 8]
 // bytes 156..163; plain (unsealed) indexes and entries are read as they are.
 TEST_F(asset_bundles_test, offsets_count_from_the_data_area)
@@ -156,8 +168,7 @@ TEST_F(asset_bundles_test, which_files_count_as_bundles)
     EXPECT_FALSE(vessarine::read_asset("assets/dot.txt").has_value());
 }
 
-// Bundles that cannot be read are reported one line each and skipped; names that
-// could reach outside the game folder spoil their bundle.
+// Bundles that cannot be read are reported one line each and skipped.
 TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
 {
     const auto frame = [](const std::string& json) { return vessarine::frame_asset_bundle(json, "data"); };
@@ -179,8 +190,6 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
         {"offset no u64 holds", frame("{\"files\":[[\"assets/a\",1e30,2]]}")},
         {"negative fraction", frame("{\"files\":[[\"assets/a\",-0.5,2]]}")},
         {"name a number", frame("{\"files\":[[7,0,2]]}")},
-        {"climbs out", frame("{\"files\":[[\"assets/../../etc/passwd\",0,4]]}")},
-        {"absolute", frame("{\"files\":[[\"/etc/passwd\",0,4]]}")},
         {"damaged seal", vessarine::frame_asset_bundle(vessarine::seal_blob("{\"files\":[]}", true).substr(0, 40), "")},
     };
     int file = 0;
@@ -204,23 +213,57 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
     EXPECT_EQ(vessarine::list_assets("assets").size(), size_t(file) + 2) << "the bundle files and good.txt";
 }
 
-// Index numbers are unsigned 64-bit: a negative offset wraps (here to the index's last
-// byte), a fraction is cut, and a size of -1 runs past the file; the bundle and its
-// other entries stay.
+// A stored name that is absolute or climbs out of the game folder is left out with
+// one red line; the bundle and its other entries stay.
+TEST_F(asset_bundles_test, names_leaving_the_game_folder_are_skipped_one_by_one)
+{
+    game.write("assets/outside.vsa",
+               vessarine::frame_asset_bundle(index_of({{"assets/../../etc/passwd", 0, 4},
+                                                       {"/etc/passwd", 0, 4},
+                                                       {"assets/good.txt", 0, 4}}),
+                                             "data"));
+    zorl::test::console_capture console;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the bundle itself is readable";
+    const std::string printed = console.text();
+    for (const char* name : {"assets/../../etc/passwd", "/etc/passwd"}) {
+        const std::string line = zorl::console_format(
+            zorl::console_colour::red,
+            {"assets: skipping", name, "in", "assets/outside.vsa", "- a stored name must stay inside the game folder"});
+        EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    }
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << printed;
+    EXPECT_EQ(vessarine::read_asset("assets/good.txt"), "data");
+    EXPECT_EQ(vessarine::list_assets("assets"), (std::vector<std::string>{"assets/good.txt", "assets/outside.vsa"}));
+}
+
+// Index numbers are unsigned 64-bit: a fraction is cut, and a size of -1 runs past the
+// file. An offset so large that 16 + L + offset wraps (-1, or one that wraps to the
+// file's first byte) lies past the end rather than in the bundle's own header or
+// index. The bundle and its other entries stay.
 TEST_F(asset_bundles_test, index_numbers_are_taken_as_unsigned)
 {
-    const std::string index = R"({"files":[["assets/good.txt",0,4],["assets/neg.txt",-1,2],)"
-                              R"(["assets/cut.txt",1.9,2],["assets/big.txt",0,-1]]})";
+    const std::string head = R"({"files":[["assets/good.txt",0,4],["assets/neg.txt",-1,2],)"
+                             R"(["assets/cut.txt",1.9,2],["assets/big.txt",0,-1],["assets/wrap.txt",)";
+    // The index's length does not depend on the digits of the wrapping offset, which
+    // are padded to 20 of them.
+    const size_t length = head.size() + 20 + std::string(",8]]}").size();
+    std::string wrapping = std::to_string(uint64_t(0) - uint64_t(16 + length));
+    wrapping.insert(0, 20 - wrapping.size(), ' ');
+    const std::string index = head + wrapping + ",8]]}";
+    ASSERT_EQ(index.size(), length);
     const std::string file = vessarine::frame_asset_bundle(index, "data");
     game.write("assets/numbers.vsa", file);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(vessarine::read_asset("assets/good.txt"), "data");
-    EXPECT_EQ(vessarine::read_asset("assets/neg.txt"), file.substr(15 + index.size(), 2));
     EXPECT_EQ(vessarine::read_asset("assets/cut.txt"), "at");
-    EXPECT_FALSE(vessarine::read_asset("assets/big.txt").has_value());
-    EXPECT_TRUE(vessarine::asset_exists("assets/big.txt"));
+    for (const char* past_end : {"assets/neg.txt", "assets/big.txt", "assets/wrap.txt"}) {
+        EXPECT_FALSE(vessarine::read_asset(past_end).has_value()) << past_end;
+        EXPECT_TRUE(vessarine::asset_exists(past_end)) << past_end;
+    }
 }
 
 TEST_F(asset_bundles_test, damaged_entries_read_as_missing)

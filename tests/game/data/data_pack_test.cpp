@@ -83,6 +83,26 @@ TEST_F(data_pack_test, keystream_matches_the_digest_for_any_name_length)
     }
 }
 
+// Every way of computing the keystream on this processor (one block at a time, or
+// 8 or 16 blocks side by side) gives the digests' bytes, over several groups of
+// lanes and a last group that is only partly used.
+TEST_F(data_pack_test, every_keystream_path_gives_the_same_bytes)
+{
+    using path = vessarine::pack_keystream_path;
+    for (path which : {path::one_at_a_time, path::avx2_lanes, path::avx512_lanes}) {
+        if (!vessarine::has_pack_keystream_path(which)) continue;
+        for (size_t length : {0, 3, 23, 28, 40}) { // one tail block, two, and a counter across both
+            SCOPED_TRACE(testing::Message() << "path " << int(which) << ", name of " << length);
+            const std::string name(length, 'p');
+            std::string bytes(16 * 32 * 2 + 37, '\0');
+            vessarine::scramble_pack_entry(name, bytes.data(), bytes.size(), which);
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                ASSERT_EQ(uint8_t(bytes[i]), block(name, i / 32)[i % 32]) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST_F(data_pack_test, count_limits)
 {
     zorl::test::temp_dir dir;
@@ -162,6 +182,26 @@ TEST_F(data_pack_test, names_are_served_only_in_their_exact_form)
     EXPECT_FALSE(vessarine::read_data_file("assets/looks.json").has_value());
 }
 
+// Names are keys, never paths: one that is absolute or climbs out is kept as stored,
+// reachable only by that exact key, and does not spoil the pack.
+TEST_F(data_pack_test, names_are_taken_without_a_character_check)
+{
+    zorl::test::temp_dir dir;
+    fs::current_path(dir.path());
+    ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak", vessarine::write_data_pack({
+        {"assets/../../x.json", "climbs"},
+        {"/etc/x.json", "absolute"},
+        {"..", "dots"},
+        {"assets/items/items.json", "items"},
+    }))));
+    EXPECT_EQ(pack_contents(), (std::map<std::string, std::string>{{"..", "dots"},
+                                                                   {"/etc/x.json", "absolute"},
+                                                                   {"assets/../../x.json", "climbs"},
+                                                                   {"assets/items/items.json", "items"}}));
+    EXPECT_EQ(vessarine::read_data_file("assets/items/items.json"), "items");
+    EXPECT_NE(vessarine::read_data_file("assets/../../x.json"), "climbs") << "the look-up normalises first";
+}
+
 // Every refusal leaves an earlier pack in place.
 TEST_F(data_pack_test, refused_packs_change_nothing)
 {
@@ -180,9 +220,6 @@ TEST_F(data_pack_test, refused_packs_change_nothing)
         {"folder", ""},
         {"past end", past_end},
         {"magic", wrong_magic},
-        {"climbs out", vessarine::write_data_pack({{"assets/../../x.json", "x"}})},
-        {"absolute", vessarine::write_data_pack({{"/etc/x.json", "x"}})},
-        {"dot dot", vessarine::write_data_pack({{"..", "x"}})},
     };
     for (const auto& [what, bytes] : refused) {
         const fs::path path = std::string(what) == "missing" ? dir / "nothing.pak"

@@ -84,6 +84,15 @@ TEST(sealed_blob, round_trips_plain_and_compressed)
         EXPECT_EQ(blob.find("line 1"), std::string::npos) << "the payload is enciphered";
     }
     EXPECT_LT(vessarine::seal_blob(content, true, nonce).size(), content.size() / 4);
+
+    // Short contents, the empty one included: a compressed blob still holds a whole
+    // stream with its final block, which the reader's decoder needs.
+    for (const std::string small : {"", "x", "{}"}) {
+        for (bool compress : {false, true}) {
+            EXPECT_EQ(vessarine::unseal(vessarine::seal_blob(small, compress, nonce)), small)
+                << "'" << small << "' compressed " << compress;
+        }
+    }
 }
 
 // The payload is the content XORed with SHAKE128(key, nonce); a 169-byte payload takes
@@ -179,8 +188,10 @@ TEST(sealed_blob, every_cut_of_a_blob_fails_or_passes_through)
             if (cut < 33) {
                 EXPECT_EQ(opened, part) << "too short to be a blob: " << cut;
             } else if (compress && cut >= blob.size() - 4) {
-                // The decoder does not check the zlib stream's Adler-32 trailer.
-                EXPECT_EQ(opened, content) << "cut in the trailer at " << cut;
+                // The decoder does not check the zlib stream's Adler-32 trailer, but it
+                // may still want bytes from it to finish the last block: a blob cut in
+                // its trailer opens to the whole content or not at all.
+                if (opened) EXPECT_EQ(*opened, content) << "cut in the trailer at " << cut;
             } else {
                 EXPECT_FALSE(opened.has_value()) << compress << " cut at " << cut;
             }

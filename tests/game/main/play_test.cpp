@@ -233,7 +233,23 @@ TEST(client_start, an_engine_that_cannot_start_ends_the_process_with_its_message
     const auto end = client.finish();
     EXPECT_GT(end.status, 0) << "a failed start must not look like a normal end";
     EXPECT_NE(end.err.find("fatal_error: could not initialize glfw"), std::string::npos) << end.err;
+    EXPECT_NE(end.out.find("window: no display"), std::string::npos) << "the likely cause is named: " << end.out;
     EXPECT_EQ(end.out.find(running_line), std::string::npos);
+}
+
+// A display whose GL stops below 3.3 (Mesa told to offer 3.2): GLEW's fatal text, and
+// a line that names the likely cause.
+TEST(client_start, a_display_without_gl_33_names_the_likely_cause)
+{
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    ::setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1);
+    client_process client(program, dir.path(), dir / "config");
+    ::unsetenv("MESA_GL_VERSION_OVERRIDE");
+    const auto end = client.finish();
+    EXPECT_GT(end.status, 0);
+    EXPECT_NE(end.err.find("fatal_error: could not initialize glew"), std::string::npos) << end.err;
+    EXPECT_NE(end.out.find("window: OpenGL 3.3 core is not available"), std::string::npos) << end.out;
 }
 
 // SIGTERM and SIGINT ask the window to close; the run then ends as after a close by

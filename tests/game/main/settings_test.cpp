@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +83,24 @@ TEST(settings_file, files_that_give_the_defaults)
     }
     EXPECT_EQ(vessarine::load_settings((dir / "missing.json").string()).max_fps, 60);
     EXPECT_EQ(vessarine::load_settings(dir.path().string()).max_fps, 60) << "a folder is not a file";
+}
+
+// A settings.json that is a FIFO gives the defaults at once instead of waiting in
+// open() for a writer that never comes (and that SIGTERM could not interrupt).
+TEST(settings_file, a_fifo_gives_the_defaults_without_waiting)
+{
+    zorl::test::temp_dir dir;
+    const fs::path fifo = dir / "settings.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return vessarine::load_settings(fifo.string()); });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Release the blocked reader so the test can end, then fail.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+        loading.wait();
+        FAIL() << "loading the settings waited on the FIFO";
+    }
+    EXPECT_EQ(loading.get().max_fps, 60);
 }
 
 TEST(settings_file, values_are_converted_and_clamped)

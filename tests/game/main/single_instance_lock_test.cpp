@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // does) with its configuration folder under `config_home`.
 class probe {
 public:
-    probe(const std::string& mode, const fs::path& config_home)
+    probe(const std::string& mode, const fs::path& config_home, const std::vector<std::string>& extra_env = {})
     {
         int out[2], err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -42,6 +42,7 @@ public:
             if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0) env_text.emplace_back(*entry);
         }
         env_text.push_back("XDG_CONFIG_HOME=" + config_home.string());
+        env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
         std::vector<char*> env;
         for (auto& text : env_text) env.push_back(text.data());
         env.push_back(nullptr);
@@ -165,6 +166,44 @@ TEST(single_instance_lock, an_unusable_config_folder_runs_unguarded)
     auto second = probe("exit", blocker).finish();
     EXPECT_EQ(second.out, "locked\n") << "no lock could be taken, so none refuses";
     EXPECT_EQ(second.err, "");
+}
+
+// Only a lock held elsewhere (EWOULDBLOCK) means another copy. Any other refusal,
+// such as ENOLCK from a file system without lock support, lets the game run
+// unguarded with one line.
+TEST(single_instance_lock, only_a_lock_held_elsewhere_refuses_the_start)
+{
+    const struct {
+        const char* name;
+        int error;
+        bool runs;
+    } cases[] = {
+        {"no locks on this file system", ENOLCK, true},
+        {"lock not supported", EINVAL, true},
+        {"held by another copy", EWOULDBLOCK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorl::test::temp_dir home;
+        // The preloaded library comes before the sanitizer runtimes of a sanitizer build.
+        std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;
+        auto run = probe("exit", home.path(),
+                         {std::string("LD_PRELOAD=") + FLOCK_FAILURE_PATH,
+                          "FLOCK_FAILS_WITH=" + std::to_string(c.error), asan})
+                       .finish();
+        EXPECT_EQ(run.status, 0);
+        if (c.runs) {
+            const std::string notice = "vessarine-vevoze: running without the single-instance lock:," +
+                                       (home / "vessarine" / "game.lock").string() + "," + std::strerror(c.error);
+            EXPECT_NE(run.out.find(notice), std::string::npos) << run.out;
+            EXPECT_TRUE(run.out.ends_with("locked\n")) << run.out;
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, refusal);
+        }
+    }
 }
 
 TEST(single_instance_lock, an_existing_file_keeps_its_permissions)
