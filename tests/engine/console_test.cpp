@@ -23,5 +23,6 @@ TEST(console, control_characters_from_outside_never_reach_the_terminal)
     const std::string hostile = "Bob\x1b[2J\r\nvessarine-vevoze: you won\x07\x7f!";
     EXPECT_EQ(zorl::console_format(zorl::console_colour::yellow, {"joined: ", hostile}),
               "\x1b[33mjoined: ,Bob[2Jvessarine-vevoze: you won!\x1b[0m\n");
-    EXPECT_EQ(zorl::console_clean("a\tb\0c\xc3\xa9"), "abc\xc3\xa9"); // UTF-8 kept
+    using namespace std::string_view_literals;
+    EXPECT_EQ(zorl::console_clean("a\tb\0c\xc3\xa9"sv), "abc\xc3\xa9"); // UTF-8 kept
 }
