@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace vessarine {
 
@@ -26,6 +27,14 @@ std::vector<school>& school_table()
 {
     static std::vector<school> table;
     return table;
+}
+
+// Skill id to the position of its first entry, so the lookups that the visuals make
+// every frame cost one hash instead of a scan. Rebuilt with the table.
+std::unordered_map<std::string, std::size_t>& skill_index()
+{
+    static std::unordered_map<std::string, std::size_t> index;
+    return index;
 }
 
 std::map<std::string, std::vector<std::string>>& basics_table()
@@ -55,6 +64,12 @@ std::int32_t strikes_of(const json& object, std::int32_t fallback)
     if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
     if (!value->is_number()) throw std::runtime_error(std::string("type must be number, but is ") + value->type_name());
     return keys::to_int32(keys::whole_of(*value));
+}
+
+std::uint64_t& generation()
+{
+    static std::uint64_t count = 0;
+    return count;
 }
 
 void append_texts(const json& list, std::vector<std::string>& out)
@@ -114,16 +129,16 @@ spell_data spell_data::from_json(const json& entry)
     return data;
 }
 
+std::uint64_t skills_generation() { return generation(); }
+
 const std::vector<skill>& skills() { return skill_table(); }
 const std::vector<school>& schools() { return school_table(); }
 const std::map<std::string, std::vector<std::string>>& basics() { return basics_table(); }
 
 const skill* find_skill(const std::string& id)
 {
-    for (const skill& entry : skill_table()) {
-        if (entry.id == id) return &entry;
-    }
-    return nullptr;
+    const auto found = skill_index().find(id);
+    return found == skill_index().end() ? nullptr : &skill_table()[found->second];
 }
 
 const school* find_school(const std::string& id)
@@ -145,7 +160,9 @@ void read_skills(const std::string& document)
 {
     school_table().clear();
     skill_table().clear();
+    skill_index().clear();
     basics_table().clear();
+    ++generation();
 
     const json root = json::parse(document, nullptr, false);
     if (!root.is_object()) return;
@@ -160,15 +177,16 @@ void read_skills(const std::string& document)
             try {
                 entry.spell = spell_data::from_json(element);
             } catch (const std::runtime_error& error) {
-                // One mistyped flag must not take the game down at start-up; what was
-                // read before it stays, and the rest of the file is not trusted.
+                // One mistyped flag leaves out that skill alone: stopping the load here
+                // would also lose every skill, basic list and school after it.
                 zorl::console_red({"vessarine-vevoze: skills.json", "skill " + entry.id, error.what(),
-                                   "this skill and everything after it left out"});
-                return;
+                                   "this skill left out"});
+                continue;
             }
             entry.icon = keys::text(element, "icon", "");
             entry.replaces = keys::text(element, "replaces", "");
             entry.note = keys::text(element, "note", "");
+            skill_index().emplace(entry.id, skill_table().size()); // a later twin keeps the first
             skill_table().push_back(std::move(entry));
         }
     }

@@ -87,10 +87,14 @@ const school* find_school(const std::string& id);
 // The class's basic skill ids; one shared empty list for a class without any.
 const std::vector<std::string>& basic_skills_of(const std::string& class_name);
 
+// Changes with every load, so that tables derived from the skills know when to be
+// built again.
+std::uint64_t skills_generation();
+
 // Empties the three tables and fills them from a skills.json document. A document
 // that does not parse, or whose top level is not an object, leaves them empty. A
-// skill whose flag or "strikes" has the wrong JSON type ends the reading there: the
-// skills before it are kept, and a red console line tells which skill and why.
+// skill whose flag or "strikes" has the wrong JSON type is left out with a red console
+// line that tells which skill and why; the rest of the document is read as usual.
 void read_skills(const std::string& document);
 
 // read_skills of <data folder>/skills/skills.json, read through the data pack first;

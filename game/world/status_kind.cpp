@@ -17,6 +17,21 @@ const char* status_kind_name(status_kind kind)
     return name_table::name_of(names, static_cast<std::uint8_t>(kind));
 }
 
+bool is_harmful(status_kind kind)
+{
+    switch (kind) {
+    case status_kind::frailty:
+    case status_kind::affliction:
+    case status_kind::hobbled:
+    case status_kind::stunned:
+    case status_kind::encased:
+    case status_kind::taunted: return true;
+    default: return false;
+    }
+}
+
+bool is_periodic(status_kind kind) { return kind == status_kind::renewal || kind == status_kind::affliction; }
+
 bool parse_status_kind(const std::string& text, status_kind& out)
 {
     const auto index = name_table::find(names, text);

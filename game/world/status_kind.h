@@ -28,6 +28,13 @@ enum class status_kind : std::uint8_t {
 // The kind's name; any value outside 1..14 reads "ward".
 const char* status_kind_name(status_kind kind);
 
+// Frailty, affliction, hobbled, stunned, encased and taunted; a value above 14 is not
+// harmful.
+bool is_harmful(status_kind kind);
+
+// Renewal and affliction: they heal or hurt every second while they last.
+bool is_periodic(status_kind kind);
+
 // Tries the kinds 0 to 14 by exact name; on a match stores the kind and answers true,
 // else leaves out alone and answers false.
 bool parse_status_kind(const std::string& text, status_kind& out);

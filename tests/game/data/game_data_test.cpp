@@ -76,7 +76,8 @@ TEST_F(game_data_test, an_error_in_one_file_stops_nothing_else)
     EXPECT_NE(vessarine::find_item_def("ok"), nullptr);
     EXPECT_EQ(vessarine::find_item_def("bad"), nullptr);
     EXPECT_NE(vessarine::find_skill("kept"), nullptr);
-    EXPECT_EQ(vessarine::find_skill("lost"), nullptr);
+    EXPECT_EQ(vessarine::find_skill("broken"), nullptr);
+    EXPECT_NE(vessarine::find_skill("lost"), nullptr) << "only the mistyped skill is left out";
     EXPECT_EQ(vessarine::find_quest("q"), nullptr);
     EXPECT_NE(vessarine::find_quest("r"), nullptr);
     EXPECT_NE(vessarine::find_in_catalogue("wasp"), nullptr) << "the catalogue is built all the same";

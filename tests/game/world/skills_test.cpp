@@ -1,10 +1,15 @@
 #include "game/world/skills.h"
 
 #include "tests/support/data_test_support.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/cuts.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -227,21 +232,46 @@ TEST_F(skills_test, broken_documents_leave_the_tables_empty)
     EXPECT_EQ(vessarine::basic_skills_of("rogue").size(), 1u) << "a bad part does not stop the others";
 }
 
-TEST_F(skills_test, a_type_error_keeps_what_came_before_and_is_reported)
+TEST_F(skills_test, a_type_error_leaves_out_that_skill_alone_and_is_reported)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture console;
     vessarine::read_skills(R"({
-        "skills": [{"id": "first"}, {"id": "bad", "spell": {"scales": 1}}, {"id": "after"}],
+        "skills": [{"id": "first"}, {"id": "bad", "spell": {"scales": 1}}, {"id": "after"},
+                   {"id": "worse", "spell": {"strikes": "2"}}, {"id": "last", "spell": {"strikes": 1e300}}],
         "basics": [{"class": "warrior", "skills": ["a"]}],
         "schools": [{"id": "s"}]
     })");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(vessarine::skills().size(), 1u);
+    const std::string printed = console.text();
+    ASSERT_EQ(vessarine::skills().size(), 3u);
     EXPECT_EQ(vessarine::skills()[0].id, "first");
-    EXPECT_TRUE(vessarine::basics().empty());
-    EXPECT_TRUE(vessarine::schools().empty());
+    EXPECT_EQ(vessarine::skills()[1].id, "after");
+    EXPECT_EQ(vessarine::skills()[2].id, "last");
+    EXPECT_EQ(vessarine::skills()[2].spell.strikes, 5) << "clamped before it is narrowed";
+    EXPECT_EQ(vessarine::find_skill("bad"), nullptr);
+    EXPECT_EQ(vessarine::find_skill("last"), &vessarine::skills()[2]);
+    EXPECT_EQ(vessarine::basic_skills_of("warrior").size(), 1u);
+    EXPECT_EQ(vessarine::schools().size(), 1u);
     EXPECT_EQ(printed.rfind("\x1b[31m", 0), 0u) << printed;
     EXPECT_NE(printed.find("skill bad,type must be boolean, but is number"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("skill worse,type must be number, but is string"), std::string::npos) << printed;
+}
+
+TEST_F(skills_test, a_document_cut_short_leaves_the_tables_empty)
+{
+    std::ifstream file(zorl::test::source_dir() / "tests/game/world/fixtures/skills.json");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    std::string document = whole.str();
+    while (!document.empty() && document.back() != '}') document.pop_back(); // the whole object, no blank after it
+    vessarine::read_skills(document);
+    ASSERT_GT(vessarine::skills().size(), 10u);
+    ASSERT_FALSE(vessarine::schools().empty());
+    zorl::test::for_each_cut(document, [](std::string_view view) {
+        const std::string cut(view);
+        vessarine::read_skills(cut);
+        EXPECT_TRUE(vessarine::skills().empty()) << cut.size();
+        EXPECT_TRUE(vessarine::schools().empty()) << cut.size();
+    });
 }
 
 TEST_F(skills_test, load_reads_the_data_folder)
