@@ -185,8 +185,10 @@ public:
     // Decodes every body received since the last call into the received state, in
     // arrival order. Nothing a message holds makes it fail.
     void apply_received();
-    // One body, its kind byte first, as the pass decodes it (the fuzzer and the tests
-    // feed bodies straight in).
+    // The pass over bodies given here instead of the received ones, in order, and one
+    // body, its kind byte first (the tests, the fuzzer and the benchmark feed bodies
+    // straight in).
+    void apply_frames(const frame_list& bodies);
     void apply_body(std::span<const std::uint8_t> body);
     // The per-frame clocks: raise offer, own statuses, party invitation, the shown
     // positions of other players. dt in seconds.
@@ -260,6 +262,11 @@ public:
     std::vector<monster_event> take_monster_events();
     std::vector<placement> take_placements();
     std::vector<chat_line> take_chat_lines();
+    // The same hand-over into the caller's list (its old entries dropped), which
+    // gives the client the caller's capacity back: a game update that keeps its list
+    // from frame to frame allocates nothing for these queues once warm.
+    void take_monster_events(std::vector<monster_event>& out);
+    void take_world_events(std::vector<world_event_message>& out);
     std::vector<std::string> take_gm_replies();
     std::string take_letter_result(bool* ok = nullptr);
     std::string take_market_result();
@@ -306,6 +313,8 @@ private:
     message_writer& start(message_kind kind);
     void drop_party_invitation() { party_invitation_ = {}; }
     player_entry* find_player(std::uint32_t id);
+    // Appends a player whose id is not in the list yet, keeping the index in step.
+    void add_player(player_entry p);
     static void store_motion(player_entry& p, float x, float y, float z, std::uint8_t mode, float facing);
 
     std::thread thread_;             // main thread only

@@ -85,9 +85,14 @@ void client::apply_received()
 {
     take_received(decoding_); // one swap under the lock
     if (decoding_.empty()) return;
+    apply_frames(decoding_);
+    decoding_.clear(); // the bodies are freed here; the list keeps its capacity
+}
+
+void client::apply_frames(const frame_list& bodies)
+{
     player_index_fresh_ = false; // the game may have changed the players since the last pass
-    for (const auto& body : decoding_) apply_body(body);
-    decoding_.clear();
+    for (const auto& body : bodies) apply_body(body);
 }
 
 void client::apply_body(std::span<const std::uint8_t> body)
@@ -133,6 +138,15 @@ player_entry* client::find_player(std::uint32_t id)
     const auto found = std::lower_bound(player_index_.begin(), player_index_.end(), std::pair(id, std::uint32_t(0)));
     if (found == player_index_.end() || found->first != id) return nullptr;
     return &players_[found->second];
+}
+
+void client::add_player(player_entry p)
+{
+    const auto entry = std::pair(p.id, std::uint32_t(players_.size()));
+    players_.push_back(std::move(p));
+    if (!player_index_fresh_) return; // built on the next lookup
+    // A burst of joins then costs a shift per join, not a sort per join.
+    player_index_.insert(std::upper_bound(player_index_.begin(), player_index_.end(), entry), entry);
 }
 
 // ---------------------------------------------------------------- per-frame clocks
@@ -348,6 +362,18 @@ std::uint64_t client::take_experience_gained(std::uint64_t& second_value)
 std::vector<loot_event> client::take_loot_events() { return std::exchange(loot_events_, {}); }
 std::vector<world_event_message> client::take_world_events() { return std::exchange(world_events_, {}); }
 std::vector<monster_event> client::take_monster_events() { return std::exchange(monster_events_, {}); }
+void client::take_monster_events(std::vector<monster_event>& out)
+{
+    out.clear();
+    out.swap(monster_events_);
+}
+
+void client::take_world_events(std::vector<world_event_message>& out)
+{
+    out.clear();
+    out.swap(world_events_);
+}
+
 std::vector<placement> client::take_placements() { return std::exchange(placements_, {}); }
 std::vector<chat_line> client::take_chat_lines() { return std::exchange(chat_lines_, {}); }
 std::vector<std::string> client::take_gm_replies() { return std::exchange(gm_replies_, {}); }

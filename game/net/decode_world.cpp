@@ -57,8 +57,7 @@ void decoding::player_joined(client& c, message_reader& r)
         *known = std::move(p);
         return;
     }
-    c.players_.push_back(std::move(p));
-    c.player_index_fresh_ = false;
+    c.add_player(std::move(p));
 }
 
 // A short body would read id 0 and remove the players of id 0; it removes nobody.
