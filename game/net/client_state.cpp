@@ -333,7 +333,10 @@ bool client::server_time(std::int64_t& seconds) const
     if (!server_time_known_) return false;
     using namespace std::chrono;
     const std::int64_t now_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    seconds = (now_ms + server_time_offset_ms_) / 1000 + std::int64_t(server_clock_shift_minutes_) * 60;
+    // Worked out wide and held to the 64-bit range: the clock and the shift come from
+    // the server, and any value of theirs would otherwise overflow.
+    const __int128 wide = (__int128(now_ms) + server_time_offset_ms_) / 1000 + __int128(server_clock_shift_minutes_) * 60;
+    seconds = std::int64_t(std::clamp<__int128>(wide, INT64_MIN, INT64_MAX));
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include "game/data/level_name.h"
 #include "game/net/decoding.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 
 namespace vessarine::net {
@@ -38,7 +40,9 @@ void decoding::welcome(client& c, message_reader& r)
     const std::uint64_t shift_minutes = r.get_u64();
     if (r.ok()) {
         c.server_time_known_ = true;
-        c.server_time_offset_ms_ = std::int64_t(server_ms) - system_milliseconds();
+        // Held to the 64-bit range: a clock near 2^64 would overflow the difference.
+        const __int128 offset = __int128(server_ms) - system_milliseconds();
+        c.server_time_offset_ms_ = std::int64_t(std::clamp<__int128>(offset, INT64_MIN, INT64_MAX));
         c.server_clock_shift_minutes_ = shift_minutes;
     }
     c.set_state(connection_state::connected);

@@ -200,6 +200,16 @@ TEST(client_decoding, signing_in_sets_the_state_and_the_clock)
     EXPECT_EQ(c.characters()[1].name, "Brisk");
     EXPECT_EQ(c.characters()[1].level, 12u);
 
+    // A clock and shift at the top of their range are held, not wrapped.
+    message_writer far(message_kind::welcome);
+    far.put_u32(0);
+    far.put_u64(UINT64_MAX);
+    far.put_u64(UINT64_MAX);
+    c.apply_body(far.bytes());
+    ASSERT_TRUE(c.server_time(seconds));
+    EXPECT_EQ(seconds, INT64_MAX);
+    c.apply_body(zorl::test::sign_in_messages()[0].body);
+
     // A short "logged in" still logs in, without the game-master flag.
     c.apply_body(bytes{std::uint8_t(message_kind::logged_in), 1});
     EXPECT_FALSE(c.is_game_master());
