@@ -190,8 +190,8 @@ std::vector<test_site::request> test_site::requests() const
     std::vector<request> out;
     std::istringstream lines(read_file(dir_ / "requests.log"));
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
-        const auto entry = nlohmann::json::parse(line);
+        const auto entry = nlohmann::json::parse(line, nullptr, false);
+        if (!entry.is_object()) continue; // a line the site is still writing
         request r;
         r.method = entry.at("method").get<std::string>();
         r.path = entry.at("path").get<std::string>();

@@ -38,7 +38,7 @@ std::string slurp(const std::filesystem::path& path)
 // A shell script called curl, first on PATH while the object lives. It records its
 // arguments after its name (NUL-separated) and its standard input, prints the bytes of "out" and
 // exits with the number in "code". With "skip_input" present it leaves its input
-// unread; with "die" present it kills itself; with "fds" present it lists what its
+// unread; with "die" present it kills itself; with "slow" it takes a second; with "fds" present it lists what its
 // open descriptors are in "fd_list".
 class fake_curl {
 public:
@@ -49,6 +49,7 @@ public:
                                                "printf '%s\\0' \"$@\" > \"$d/args\"\n"
                                                "[ -f \"$d/skip_input\" ] || cat > \"$d/input\"\n"
                                                "[ -f \"$d/die\" ] && kill -9 $$\n"
+                                               "[ -f \"$d/slow\" ] && sleep 1\n"
                                                "if [ -f \"$d/fds\" ]; then (for f in /proc/$$/fd/*; do\n"
                                                "  echo \"$(readlink \"$f\")\"; done) > \"$d/fd_list\"; fi\n"
                                                "cat \"$d/out\" 2>/dev/null\n"
@@ -99,6 +100,20 @@ std::vector<std::string> expected_argv(std::vector<std::string> middle, const st
     argv.push_back("--");
     argv.push_back(url);
     return argv;
+}
+
+// What this test program was itself started with without close-on-exec, and so
+// passes on to every child: those descriptors are not the client's doing.
+std::set<std::string> inherited_by_every_child()
+{
+    std::set<std::string> passed_on;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        std::error_code ignored;
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
+    }
+    return passed_on;
 }
 
 TEST(http, other_schemes_start_nothing)
@@ -157,13 +172,7 @@ TEST(http, curl_inherits_only_its_standard_descriptors)
 {
     // What this test program was itself started with, and passes on to every child,
     // does not count; it is listed before anything of the client's is open.
-    std::set<std::string> passed_on;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        const int fd = std::stoi(entry.path().filename().string());
-        const int flags = ::fcntl(fd, F_GETFD);
-        std::error_code ignored;
-        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
-    }
+    const std::set<std::string> passed_on = inherited_by_every_child();
     // A game connection is open (its socket and its wake descriptor) while curl starts.
     zorl::test::test_game_server server([](zorl::test::test_game_server::peer& peer) {
         peer.read_hello();
@@ -188,6 +197,27 @@ TEST(http, curl_inherits_only_its_standard_descriptors)
         if (target.rfind("pipe:", 0) == 0) ++pipes;
     }
     EXPECT_EQ(pipes, 2u) << curl.fd_list(); // its standard input and output, not the other two ends
+}
+
+TEST(http, request_pipes_stay_out_of_other_children)
+{
+    // Another thread starts a program (as the browser opener does) while a request
+    // waits for its curl: the request's pipe ends must not be passed to it.
+    const std::set<std::string> passed_on = inherited_by_every_child();
+    fake_curl curl;
+    curl.flag("slow");
+    curl.will_print("x\n200");
+    temp_dir out;
+    std::thread request([] { vessarine::net::http_request("GET", "https://127.0.0.1/", "", "", 5000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string list = (out / "fds").string();
+    zorl::test::run_quietly({"sh", "-c", "(for f in /proc/$$/fd/*; do readlink \"$f\"; done) > " + list});
+    request.join();
+    std::istringstream lines(slurp(list));
+    for (std::string target; std::getline(lines, target);) {
+        if (passed_on.count(target)) continue;
+        EXPECT_NE(target.rfind("pipe:", 0), 0u) << target;
+    }
 }
 
 TEST(http, curl_output_and_exit_status)
