@@ -119,6 +119,7 @@ void client::set_file_digests(file_digest_list digests)
 void client::connect(const std::string& host, int port)
 {
     stop();
+    reset_received();
     {
         std::lock_guard lock(mutex_);
         host_ = host;

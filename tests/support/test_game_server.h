@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -127,5 +128,32 @@ private:
 
 // A port on 127.0.0.1 where nothing listens (a connect to it is refused).
 std::uint16_t closed_port();
+
+// What the scripted game session saw of the client. Safe to read from the test while
+// the script runs: it is guarded by its own mutex.
+class session_log {
+public:
+    void add(bytes frame);
+    // Waits until at least n requests came in; false after limit.
+    bool wait_requests(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::vector<bytes> requests() const;
+    std::optional<game_hello> hello() const;
+    void set_hello(std::optional<game_hello> h);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<game_hello> hello_;
+    std::vector<bytes> requests_; // every frame after the hello, pings left out
+};
+
+// The game as a server plays it (server_session.cpp): after the hello it greets with
+// "welcome"; a "login" or "login token" is answered with "logged in" and the hero
+// list; "enter world" with "entered world", the state of the level (players, party,
+// letters, guild, skins, market) and then, when burst is set, one body of every
+// server kind. Every frame the client sends is logged until it hangs up.
+test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool burst = true);
+// The bodies that script sends after "enter world", in order.
+std::vector<bytes> session_world_bodies(bool burst = true);
 
 } // namespace zorl::test
