@@ -96,7 +96,9 @@ data_digests data_manifest(const fs::path& data_folder, const fs::path& levels_f
 std::optional<std::string> first_manifest_difference(const data_digests& a, const data_digests& b)
 {
     for (const auto& [name, digest] : a) {
-        auto partner = std::find_if(b.begin(), b.end(), [&](const auto& pair) { return pair.first == name; });
+        // Captured through a plain reference: clang 14 (the fuzz builds) cannot capture a structured binding.
+        const std::string& wanted = name;
+        auto partner = std::find_if(b.begin(), b.end(), [&](const auto& pair) { return pair.first == wanted; });
         if (partner == b.end() || partner->second != digest) return name;
     }
     return std::nullopt;

@@ -138,6 +138,13 @@ const item_def* find_item_def(const std::string& id)
     return nullptr;
 }
 
+const item_def& item_def_or_empty(const std::string& id)
+{
+    static const item_def none;
+    const item_def* found = find_item_def(id);
+    return found ? *found : none;
+}
+
 attributes attributes_from_json(const json& value)
 {
     attributes result;

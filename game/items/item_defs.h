@@ -19,6 +19,10 @@ std::vector<item_def>& item_defs();
 // The first record, in table order, with exactly this id; null when none.
 const item_def* find_item_def(const std::string& id);
 
+// find_item_def, or for an id no record has one shared default record (stacks to 1,
+// not bound, not upgradeable, kind misc, grants and defence nothing).
+const item_def& item_def_or_empty(const std::string& id);
+
 // Rebuilds the table from <data folder>/items/items.json, read through the data pack
 // first. A document that is missing, does not parse, holds no item list or no usable
 // item gives the item models instead; then sorts the table.
