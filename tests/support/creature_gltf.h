@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorl {
@@ -15,8 +16,13 @@ class model_gltf;
 namespace zorl::test {
 
 struct creature_clip {
+    creature_clip(std::string clip_name, float length, std::vector<std::string> turned = {})
+        : name(std::move(clip_name)), seconds(length), joints(std::move(turned))
+    {
+    }
+
     std::string name;
-    float seconds = 1;
+    float seconds = 1;               // the clip's length
     std::vector<std::string> joints; // empty: every joint
 };
 

@@ -16,6 +16,16 @@
 namespace vessarine {
 namespace {
 
+// An effect of the kind for five seconds.
+status_effect timed(status_kind kind)
+{
+    status_effect e;
+    e.kind = kind;
+    e.power = 1;
+    e.seconds_left = 5;
+    return e;
+}
+
 using test::make_unit;
 
 std::shared_ptr<monster> make_monster(glm::vec3 spawn = glm::vec3(0.0f), float scale = 1,
@@ -141,7 +151,7 @@ TEST(monster, a_dodged_blow_is_tried_again_next_frame)
     world_units units;
     auto m = make_monster();
     auto hero = make_unit(faction::humans, {2, 0, 0}, 1000);
-    hero->effects().add({status_kind::encased, 1, 5}); // encased: every blow does nothing
+    hero->effects().add(timed(status_kind::encased)); // encased: every blow does nothing
     m->advance(hero, units, 0.05f);
     EXPECT_EQ(m->attack_cooldown(), 0);
     EXPECT_TRUE(hero->damaged.empty());

@@ -16,6 +16,16 @@
 namespace vessarine {
 namespace {
 
+// An effect of the kind for five seconds.
+status_effect timed(status_kind kind)
+{
+    status_effect e;
+    e.kind = kind;
+    e.power = 1;
+    e.seconds_left = 5;
+    return e;
+}
+
 using test::make_unit;
 
 spell make_spell(const std::string& id, spell_targeting targeting, spell_effect effect, float cast_time = 0)
@@ -58,7 +68,9 @@ TEST(player, the_default_spells_fill_the_slots)
     const auto& spells = character_class_for(character_class_id::warrior).spells;
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(p->caster_const().slot(n) != nullptr, spells[n].has_value()) << n;
-        if (spells[n]) EXPECT_EQ(p->caster_const().slot(n)->id, spells[n]->id) << n;
+        if (spells[n]) {
+            EXPECT_EQ(p->caster_const().slot(n)->id, spells[n]->id) << n;
+        }
     }
 }
 
@@ -119,7 +131,7 @@ TEST(player, moves_at_the_run_speed_and_turns_at_its_rate)
     p->advance(0.1f);
     EXPECT_NEAR(p->facing(), 270, 1e-3f) << "and never past the heading";
 
-    p->effects().add({status_kind::stunned, 1, 5});
+    p->effects().add(timed(status_kind::stunned));
     const glm::vec3 before = p->position();
     p->advance(0.1f);
     EXPECT_EQ(p->position(), before) << "a stunned player does not move";
@@ -148,7 +160,7 @@ TEST(player, casting_checks_of_its_own_come_first)
     EXPECT_EQ(p->try_cast(0, {}), cast_result::started) << "the ally does not carry it";
     p->caster().cancel();
 
-    p->effects().add({status_kind::stunned, 1, 5});
+    p->effects().add(timed(status_kind::stunned));
     EXPECT_EQ(p->try_cast(2, {}), cast_result::cannot_act);
     p->effects().clear();
     EXPECT_EQ(p->try_cast(1, {}), cast_result::no_mana);
@@ -426,7 +438,7 @@ TEST_F(gl_player, missing_clips_are_reported_once_per_body)
     p->play_clip("Nope", true);
     EXPECT_NEAR(p->instance()->animator()->time(), 0.3f, 1e-5f) << "the stand-in is not started again";
 
-    p->effects().add({status_kind::stunned, 1, 5});
+    p->effects().add(timed(status_kind::stunned));
     p->advance(0.05f);
     p->advance(0.05f);
     EXPECT_EQ(p->current_clip(), "Idle") << "reeling in its idle";
