@@ -137,8 +137,10 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
         // By index: a hook that changes the list during the walk cannot invalidate it.
         for (std::size_t i = 0; i < units_.size(); ++i) {
             unit* member = units_[i].get();
-            if (!member || !member->is_alive() || !passes_relation(cast, caster, *member, false)) continue;
+            // The distance first: it is the cheaper test and rules out most units.
+            if (!member || !member->is_alive()) continue;
             if (ground_distance(member->position(), target.point) > member->radius() + cast.radius) continue;
+            if (!passes_relation(cast, caster, *member, false)) continue;
             const std::shared_ptr<unit> keep = units_[i];
             affect_target(cast, caster, *keep, outcome);
         }
@@ -187,6 +189,11 @@ void world_units::affect_target(const spell& cast, unit& caster, unit& member, s
         }
         return;
     }
+    case spell_effect::revive:
+        // The walks above reach only living friends, and striking them with a revive's
+        // power would hurt them: on this client a revive changes nothing (the server
+        // resolves revives while playing online).
+        return;
     default: break;
     }
 

@@ -18,7 +18,7 @@ public:
     void post(const world_event& event);
     // An event with only these three fields set.
     void post_kind(world_event_kind kind, std::uint32_t source, std::uint32_t subject);
-    // An empty function is ignored.
+    // An empty function is ignored. Not to be called from inside a listener.
     void listen(listener function);
     // Delivers what was queued; a call from inside a listener does nothing.
     void dispatch();

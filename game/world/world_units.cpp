@@ -26,11 +26,13 @@ void world_units::add(const std::shared_ptr<unit>& member)
 
 void world_units::remove(const std::shared_ptr<unit>& member)
 {
+    // A copy: the argument may be an entry of the list itself (remove(all()[0])),
+    // which the erase below would shift under it.
+    const std::shared_ptr<unit> leaving = member;
     const auto before = units_.size();
-    // Erase first: the list's own reference may be the last one besides the caller's.
-    units_.erase(std::remove(units_.begin(), units_.end(), member), units_.end());
-    if (member && events_ && units_.size() != before) {
-        events_->post_kind(world_event_kind::despawned, 0, member->id());
+    units_.erase(std::remove(units_.begin(), units_.end(), leaving), units_.end());
+    if (leaving && events_ && units_.size() != before) {
+        events_->post_kind(world_event_kind::despawned, 0, leaving->id());
     }
 }
 
@@ -54,8 +56,25 @@ std::shared_ptr<unit> world_units::find(std::uint32_t id) const
     return {};
 }
 
+std::shared_ptr<unit> world_units::find_near(std::uint32_t id, std::size_t& hint) const
+{
+    // Ids are unique to a unit, so any entry with the id is the one find would give;
+    // 0 never names a unit.
+    if (id == 0) return {};
+    if (hint < units_.size() && units_[hint] && units_[hint]->id() == id) return units_[hint];
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        if (units_[i] && units_[i]->id() == id) {
+            hint = i;
+            return units_[i];
+        }
+    }
+    return {};
+}
+
 bool world_units::is_party_member(const unit& member) const
 {
+    // Most of the time there is no party: the type test is skipped then.
+    if (party_.empty()) return false;
     const auto* avatar = dynamic_cast<const remote_avatar*>(&member);
     return avatar && std::find(party_.begin(), party_.end(), avatar->player_id()) != party_.end();
 }
@@ -169,6 +188,7 @@ void world_units::update(float dt)
     walk.assign(units_.begin(), units_.end());
     std::vector<status_tick> ticks;
     ticks.swap(ticks_);
+    std::size_t hint = 0; // where the last tick's source was found
     for (const auto& member : walk) {
         if (!member) continue;
         if (!member->is_alive()) {
@@ -178,7 +198,7 @@ void world_units::update(float dt)
         member->effects().tick(ticks, dt);
         for (const status_tick& tick : ticks) {
             if (!(tick.amount > 0)) continue;
-            const std::shared_ptr<unit> source = find(static_cast<std::uint32_t>(tick.source));
+            const std::shared_ptr<unit> source = find_near(static_cast<std::uint32_t>(tick.source), hint);
             unit& striker = source ? *source : *member;
             strike(*member, striker, tick.effect_id, tick.kind == status_kind::renewal, tick.amount);
             // What is left of this frame's ticks is dropped with the unit's life.

@@ -93,6 +93,9 @@ public:
     void affect_target(const spell& cast, unit& caster, unit& member, spell_outcome& outcome);
 
 private:
+    // find, trying the entry at hint first (the ticks of one frame mostly share their
+    // sources); hint is moved to where the unit was found.
+    std::shared_ptr<unit> find_near(std::uint32_t id, std::size_t& hint) const;
     bool passes_relation(const spell& cast, const unit& caster, const unit& member, bool single) const;
 
     std::vector<std::shared_ptr<unit>> units_;

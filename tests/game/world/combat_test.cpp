@@ -322,6 +322,11 @@ TEST_F(combat, drain_exchange_and_statuses)
     EXPECT_EQ(got.label, "Test Spell");
     EXPECT_EQ(got.source, static_cast<int>(caster->id()));
 
+    auto revive = make_spell(spell_effect::revive, spell_targeting::single_target, 50);
+    pal->take_damage(10);
+    EXPECT_EQ(world.apply_spell(revive, at_unit(pal), *caster).hits, 0);
+    EXPECT_FLOAT_EQ(pal->health(), 90) << "a revive does not strike the living friend it reaches";
+
     auto blessing = curse;
     blessing.status = status_kind::might;
     EXPECT_EQ(world.apply_spell(blessing, at_unit(foe), *caster).hits, 0) << "a blessing goes at friends";

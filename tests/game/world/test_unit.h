@@ -24,7 +24,11 @@ public:
     float radius() const override { return body_radius; }
     float height() const override { return body_height; }
     bool is_gone() const override { return gone; }
-    void on_damaged(float amount) override { damaged.push_back(amount); }
+    void on_damaged(float amount) override
+    {
+        damaged.push_back(amount);
+        if (on_damaged_do) on_damaged_do();
+    }
     void on_healed(float amount) override { healed.push_back(amount); }
     void on_death() override
     {
@@ -38,6 +42,7 @@ public:
     std::vector<float> damaged;
     std::vector<float> healed;
     int deaths = 0;
+    std::function<void()> on_damaged_do;
     std::function<void()> on_death_do;
     float facing_ = 0;
 

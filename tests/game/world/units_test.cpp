@@ -144,6 +144,21 @@ TEST(units, damage_kills_once_and_the_dead_take_nothing)
     EXPECT_EQ(u.deaths, 1);
 }
 
+TEST(units, the_damage_hook_has_the_last_word_on_death)
+{
+    test_unit saved(faction::humans, 20);
+    saved.on_damaged_do = [&saved] { saved.set_health(5); };
+    EXPECT_FLOAT_EQ(saved.take_damage(50), 20);
+    EXPECT_TRUE(saved.is_alive()) << "health is read again after the hook";
+    EXPECT_FLOAT_EQ(saved.health(), 5);
+
+    test_unit felled(faction::humans, 20);
+    felled.on_damaged_do = [&felled] { felled.set_health(0); };
+    felled.take_damage(5);
+    EXPECT_FALSE(felled.is_alive());
+    EXPECT_EQ(felled.deaths, 1) << "a unit dies once, even when the hook killed it";
+}
+
 TEST(units, healing_and_set_health)
 {
     test_unit u(faction::humans, 100);

@@ -87,11 +87,16 @@ TEST_F(world_units_list, add_remove_and_gone)
     EXPECT_TRUE(dispatched().empty());
     EXPECT_EQ(world.all().size(), 1u);
     world.all().push_back(a); // a doubled entry leaves with the first
-    world.remove(a);
+    world.add(b);
+    world.remove(world.all()[0]); // an entry of the list itself as the argument
     seen = dispatched();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].kind, world_event_kind::despawned);
-    EXPECT_TRUE(world.all().empty());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].kind, world_event_kind::despawned);
+    EXPECT_EQ(seen[1].subject, a->id());
+    ASSERT_EQ(world.all().size(), 1u);
+    EXPECT_EQ(world.all()[0], b);
+    world.remove(b);
+    dispatched();
 
     world.set_events(nullptr);
     world.add(a);
