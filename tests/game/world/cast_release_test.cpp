@@ -256,7 +256,9 @@ TEST(cast_release, one_status_roll_per_release)
         ASSERT_EQ(frames.size(), 3u);
         for (const cast_frame& f : frames) EXPECT_EQ(f.roll, frames[0].roll) << "seed " << seed;
         outcomes.insert(frames[0].roll.status);
-        if (frames[0].roll.status != 0) EXPECT_EQ(frames[0].roll.status_seconds, 4);
+        if (frames[0].roll.status != 0) {
+            EXPECT_EQ(frames[0].roll.status_seconds, 4);
+        }
     }
     EXPECT_EQ(outcomes, (std::set<int>{0, static_cast<int>(status_kind::hobbled)})) << "both outcomes come up";
 
