@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_map>
 
 namespace vessarine {
 
@@ -130,10 +131,56 @@ std::vector<item_def>& item_defs()
     return table;
 }
 
+namespace {
+
+// Where each id first stands in the table, for the lookups every frame makes. Callers
+// may edit the table directly, so the index is only a guess that a lookup checks: it
+// is rebuilt when the table's storage or size has changed, and a hit is used only
+// when the record there still has that id; anything else falls back to the scan.
+struct id_index {
+    const item_def* data = nullptr;
+    std::size_t size = 0;
+    std::unordered_map<std::string, std::size_t> first;
+};
+
+id_index& item_index()
+{
+    static id_index index;
+    return index;
+}
+
+void rebuild_index(id_index& index, const std::vector<item_def>& table)
+{
+    index.first.clear();
+    for (std::size_t i = 0; i < table.size(); ++i) index.first.try_emplace(table[i].id, i);
+    index.data = table.data();
+    index.size = table.size();
+}
+
+void forget_index()
+{
+    id_index& index = item_index();
+    index.data = nullptr;
+    index.size = 0;
+    index.first.clear();
+}
+
+} // namespace
+
 const item_def* find_item_def(const std::string& id)
 {
-    for (const item_def& item : item_defs()) {
-        if (item.id == id) return &item;
+    const std::vector<item_def>& table = item_defs();
+    id_index& index = item_index();
+    if (index.data != table.data() || index.size != table.size()) rebuild_index(index, table);
+    if (const auto hit = index.first.find(id); hit != index.first.end()) {
+        if (hit->second < table.size() && table[hit->second].id == id) return &table[hit->second];
+    }
+    for (const item_def& item : table) {
+        if (item.id == id) {
+            // Edited in place since the index was made.
+            rebuild_index(index, table);
+            return &item;
+        }
     }
     return nullptr;
 }
@@ -201,6 +248,7 @@ bool item_display_before(const item_def& a, const item_def& b)
 
 void sort_item_defs()
 {
+    forget_index();
     std::sort(item_defs().begin(), item_defs().end(), item_display_before);
 }
 
@@ -208,6 +256,7 @@ void load_item_defs(const std::filesystem::path& data_folder)
 {
     std::vector<item_def>& table = item_defs();
     table.clear();
+    forget_index();
     if (const auto document = read_data_file((data_folder / "items/items.json").string())) {
         const json root = json::parse(*document, nullptr, false);
         const json* list = nullptr;

@@ -254,6 +254,32 @@ TEST(item_defs, display_order)
     EXPECT_TRUE(vessarine::item_display_before(b, a)) << "bytes compare unsigned";
 }
 
+TEST(item_defs, lookups_follow_a_table_edited_in_place)
+{
+    std::vector<item_def>& table = vessarine::item_defs();
+    table.clear();
+    for (const char* id : {"bow", "axe", "axe", "cap"}) {
+        item_def item;
+        item.id = id;
+        item.name = id;
+        table.push_back(item);
+    }
+    EXPECT_EQ(vessarine::find_item_def("axe"), &table[1]) << "the first of two";
+    EXPECT_EQ(vessarine::find_item_def("cap"), &table[3]);
+    // Same storage, same size, other ids: the lookup does not trust what it saw before.
+    table[1].id = "cap";
+    table[3].id = "hat";
+    EXPECT_EQ(vessarine::find_item_def("cap"), &table[1]);
+    EXPECT_EQ(vessarine::find_item_def("hat"), &table[3]);
+    EXPECT_EQ(vessarine::find_item_def("axe"), &table[2]);
+    EXPECT_EQ(vessarine::find_item_def("bow"), &table[0]);
+    table[0].id = "gone";
+    EXPECT_EQ(vessarine::find_item_def("bow"), nullptr);
+    vessarine::sort_item_defs();
+    for (const item_def& item : table) EXPECT_EQ(vessarine::find_item_def(item.id), &item) << item.id;
+    table.clear();
+}
+
 TEST_F(item_defs_test, load_reads_items_json_and_sorts_it)
 {
     zorl::test::temp_dir dir;
