@@ -129,20 +129,24 @@ void staves_frame(benchmark::State& state)
             if (e) e->set_thinning(thinning);
     }
     zorl::renderer_3d renderer(nullptr);
+    long long allocated = 0, posing_allocated = 0, frames = 0;
     const auto frame = [&] {
+        const long long before = bench::allocations.load();
         for (const auto& staff : s.staves) staff->update(1.0f / 60);
+        posing_allocated += bench::allocations.load() - before;
         renderer.render(s.scene, false);
         glFinish();
+        allocated += bench::allocations.load() - before;
     };
     frame();
-    long long allocated = 0, frames = 0;
+    allocated = posing_allocated = 0;
     for (auto _ : state) {
-        const long long before = bench::allocations.load();
         frame();
-        allocated += bench::allocations.load() - before;
         ++frames;
     }
     state.counters["allocations_per_frame"] = double(allocated) / double(frames);
+    // The held items' own share: posing 50 items with three emitters each.
+    state.counters["posing_allocations"] = double(posing_allocated) / double(frames);
 }
 
 } // namespace

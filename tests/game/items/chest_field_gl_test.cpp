@@ -6,6 +6,7 @@
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/scene/scene_3d.h"
+#include "engine/terrain/terrain_3d.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/humanoid_gltf.h"
@@ -83,6 +84,17 @@ TEST_F(gl_chest_field, places_a_chest_only_for_something_to_take)
     EXPECT_FALSE(first.is_open());
     // Both chests share one loaded model.
     EXPECT_EQ(first.model()->model(), field->chests()[1]->model()->model());
+}
+
+TEST_F(gl_chest_field, chests_stand_on_the_terrain_once_one_is_set)
+{
+    auto ground = std::make_shared<zorl::terrain_3d>(4, 32.0f);
+    ground->set_height_function([](float, float) { return 2.5f; });
+    ground->set_position({0.0f, 1.0f, 0.0f});
+    field->set_terrain(ground);
+    place({3, 40, -2});
+    EXPECT_EQ(field->chests()[0]->position(), glm::vec3(3, 3.5f, -2));
+    EXPECT_EQ(field->chests()[0]->model()->position(), glm::vec3(3, 3.5f, -2));
 }
 
 TEST_F(gl_chest_field, reach_is_measured_on_the_ground)
