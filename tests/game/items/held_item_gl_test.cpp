@@ -271,6 +271,49 @@ TEST_F(gl_held_items, tint_by_element_rarity_and_level)
     EXPECT_FLOAT_EQ(item->item_model()->glow_width(), 0.0f);
 }
 
+TEST_F(gl_held_items, body_sheen_of_worn_armour_and_the_material_given)
+{
+    ASSERT_TRUE(window);
+    auto& table = vessarine::item_defs();
+    auto plate = weapon("plate", item_kind::armor, rarity::common, element::fire, "", 0);
+    table.push_back(plate);
+    plate.id = "ember_plate";
+    plate.rarity = rarity::rare;
+    table.push_back(plate);
+    struct row {
+        const char* armour;
+        std::uint8_t level;
+        float skin_amount;
+        float strength;
+        glm::vec3 colour;
+    };
+    const glm::vec3 fire = vessarine::element_colour(element::fire);
+    const glm::vec3 skin(0.2f, 0.9f, 0.4f);
+    const row rows[] = {
+        {"plate", 3, 0, 0, fire},                        // a common armour shows no level
+        {"ember_plate", 2, 0, 0.95f, fire},
+        {"ember_plate", 2, 1.2f, 1.2f, skin},            // the skin's sheen is stronger
+        {"ember_plate", 3, 1.2f, 1.35f, fire},           // and here weaker
+        {"", 1, 0, 0.45f, {0.92f, 0.95f, 1.0f}},         // nothing worn or unknown: pale
+    };
+    const auto body = add_rig({0, 0, 0});
+    for (const row& r : rows) {
+        vessarine::apply_item_glow(*body, r.level, r.armour, r.skin_amount, skin);
+        EXPECT_FLOAT_EQ(body->sheen_strength(), r.strength) << r.armour << " +" << int(r.level);
+        expect_near(body->sheen_colour(), r.colour, r.armour);
+        EXPECT_FLOAT_EQ(body->sheen_tint(), 0.0f);
+    }
+
+    auto item = hung(body);
+    const auto stone = zorl::test::plain_material(1.0f, false);
+    item->set_render_resource(stone);
+    item->show({"fire_sword", 1, 0, 0});
+    EXPECT_EQ(item->item_model()->material(), stone) << "later models get it when shown";
+    const auto other = zorl::test::plain_material(1.0f, true);
+    item->set_render_resource(other);
+    EXPECT_EQ(item->item_model()->material(), other) << "and the shown model at once";
+}
+
 TEST_F(gl_held_items, level_effect_emitter_figures)
 {
     ASSERT_TRUE(window);
