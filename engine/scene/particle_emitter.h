@@ -33,8 +33,11 @@ public:
     void set_style(int style) { style_ = style; }
     int style() const { return style_; }
     void set_colours(const glm::vec3& born, const glm::vec3& dying);
+    const glm::vec3& born() const { return born_; }
+    const glm::vec3& dying() const { return dying_; }
     // Seconds; 0 or less is stored as 0.001.
     void set_lifetime(float seconds);
+    float lifetime() const { return lifetime_; }
     // The particles' speed (its unit depends on the style). The object's movement
     // speed, which speed() returns, is left alone.
     void set_speed(float speed) override;
@@ -56,8 +59,11 @@ public:
     void set_thinning(bool on) { thinning_ = on; }
     // Alpha-blended instead of added.
     void set_dark(bool on) { dark_ = on; }
+    bool dark() const { return dark_; }
     // Every particle born once, the births spread over that many seconds (negative: 0).
     void set_once(bool once, float births);
+    bool once() const { return once_; }
+    float births() const { return births_; }
 
     // Makes the shared quad and program when they do not exist yet.
     static void build_shaders();
