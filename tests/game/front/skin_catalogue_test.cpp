@@ -260,7 +260,9 @@ TEST_F(skin_catalogue, every_cut_of_the_fixture_reads_or_fails_whole)
     zorl::test::for_each_cut(*text, [](std::string_view cut) {
         vessarine::skin_catalogue::tables out;
         std::string error;
-        if (!catalogue::read(cut, "assets", out, error)) EXPECT_TRUE(out.skins.empty() && out.sides.empty());
+        if (!catalogue::read(cut, "assets", out, error)) {
+            EXPECT_TRUE(out.skins.empty() && out.sides.empty());
+        }
     });
 }
 

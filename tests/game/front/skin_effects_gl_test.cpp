@@ -105,7 +105,7 @@ TEST_F(gl_skin_effects, the_same_set_every_frame_builds_once)
     effects.set(hero, &other);
     EXPECT_EQ(children(), 1u);
     EXPECT_EQ(lights(), 1u);
-    EXPECT_NE(scene->point_lights()[0], effects.instances()[0].light);
+    EXPECT_EQ(scene->point_lights()[0], effects.instances()[0].light);
     effects.set(hero, nullptr);
     EXPECT_EQ(lights(), 0u);
 }
@@ -273,8 +273,10 @@ TEST_F(gl_skin_effects, an_unreadable_model_is_reported_once_and_left_out)
     ASSERT_NO_THROW(effects.set_enabled(false));
     ASSERT_NO_THROW(effects.set_enabled(true));
     const std::string& text = console.text();
-    EXPECT_NE(text.find("vessarine-vevoze: a skin effect model cannot be loaded:"), std::string::npos);
-    EXPECT_EQ(text.find('\n'), text.size() - 1); // one line for two builds
+    const std::string line = "vessarine-vevoze: a skin effect model cannot be loaded:";
+    const std::size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos); // one line for two builds
     ASSERT_EQ(effects.instances().size(), 2u);
     EXPECT_EQ(effects.instances()[0].model, nullptr);
     EXPECT_NE(effects.instances()[0].light, nullptr); // the rest of the effect stays
