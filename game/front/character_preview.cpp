@@ -127,7 +127,8 @@ void character_preview::set_look(const std::string& class_name, const std::strin
 void character_preview::draw(glm::vec2 size)
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("##character_preview", ImVec2(size.x, size.y));
+    // ImGui refuses a button without area; a collapsed panel may ask for one.
+    ImGui::InvisibleButton("##character_preview", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
     const float dt = ImGui::GetIO().DeltaTime;
     if (ImGui::IsItemActive())
         yaw_ += degrees_per_pixel * ImGui::GetIO().MouseDelta.x;
