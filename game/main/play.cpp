@@ -12,6 +12,7 @@
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
+#include "game/front/skin_catalogue.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -135,6 +136,7 @@ int play(int, char**)
     // here, in that order.
     const auto world_scene = std::make_shared<zorl::scene_3d>();
     world_scene->set_shader(default_shader);
+    skin_catalogue::load(assets_folder);
 
     // 11. The item icon cache and the tooltips' icon lookup go here.
 
