@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         camera->set_near_plane(0.1f);
         camera->set_far_plane(1000.0f);
         camera->set_distance(15.8f);
-        camera->set_pitch(35.0f);
+        camera->set_pitch(20.0f);
         camera->set_target_height(1.0f);
         scene->set_camera(camera);
 
@@ -144,13 +144,14 @@ int main(int argc, char** argv)
                 status = 1;
             }
 
-            // The camera stands behind the first spawn point, as it does on arrival.
+            // The camera stands behind the first spawn point and looks the way it faces
+            // (the default facing, 180, looks north, towards -z).
             const vessarine::level::spawn_point* spawn = level.find_spawn("");
             glm::vec3 target = spawn ? spawn->position : glm::vec3(0.0f);
             if (const auto ground = placed.terrain()) target = ground->on_ground(target);
             camera->set_terrain(placed.terrain());
             camera->set_target(target);
-            camera->set_yaw(spawn ? spawn->facing : 180.0f);
+            camera->set_yaw((spawn ? spawn->facing : 180.0f) + 180.0f);
             camera->snap();
             renderer->set_clear_colour(level.sky.horizon);
             placed.set_time_of_day(12.0f);

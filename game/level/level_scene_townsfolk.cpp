@@ -154,9 +154,10 @@ void level_scene::place_monster_figures(const std::vector<struct level::monster_
             if (std::shared_ptr<zorl::animator> animator = figure->animator())
                 animator->play(clips.idle, true);
 
-        figure->set_render_layer(monster_figure_layer);
+        // Joining the scene hands the figure the scene's own layer: its layer comes after.
         if (scene)
             scene->add_child(figure);
+        figure->set_render_layer(monster_figure_layer);
         monster_figures.push_back(std::move(figure));
     }
 }

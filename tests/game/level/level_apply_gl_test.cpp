@@ -13,6 +13,8 @@
 #include "engine/scene/particle_emitter.h"
 #include "engine/scene/scene_3d.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/data/catalogue.h"
+#include "game/level/level_reader.h"
 #include "game/level/level_scene.h"
 #include "game/level/liquids.h"
 #include "tests/support/box_gltf.h"
@@ -451,6 +453,83 @@ TEST_F(gl_level_apply, portal_rings_stand_on_the_ground_and_water_keeps_its_own_
     level.rebuild_water({lake});
     ASSERT_EQ(level.water_surfaces.size(), 1u);
     EXPECT_EQ(scene->children().size(), before - 2);
+}
+
+TEST_F(gl_level_apply, monster_figures_stand_at_their_slots_walkers_never_below_the_ground)
+{
+    ASSERT_TRUE(window);
+    assets.write("monsters/bee.gltf", box_gltf({0.9f, 0.8f, 0.1f}, 0.3f, 0.3f, 0.6f, 0.0f, 0.0f, {"Flying_Idle", "Hit"}));
+    vessarine::catalogue_entry bee, rat;
+    bee.name = "bee";
+    bee.model_path = "monsters/bee.gltf";
+    bee.scale = 0.5f;
+    bee.flying = true;
+    rat = bee;
+    rat.name = "rat";
+    rat.flying = false;
+    vessarine::catalogue().push_back(bee);
+    vessarine::catalogue().push_back(rat);
+
+    vessarine::level_scene level(scene, assets.path().string());
+    vessarine::level l = flat_level();
+    l.terrain.noise.amplitude = 4;
+    level.apply_level(l, {});
+    const auto& ground = *level.terrain();
+
+    struct vessarine::level::monster_slot low_bee, low_rat, big_rat, ghost;
+    low_bee.kind = "bee";
+    low_bee.position = {3, 0, 3};
+    low_bee.hover_height = -1;
+    low_rat = low_bee;
+    low_rat.kind = "rat";
+    low_rat.position = {-3, 0, 3};
+    big_rat = low_rat;
+    big_rat.position = {0, 0, -4};
+    big_rat.hover_height = 2;
+    big_rat.scale = 1.5f;
+    big_rat.idle_clip = "Hit";
+    ghost.kind = "nothing_of_the_kind";
+    level.place_monster_figures({low_bee, ghost, low_rat, big_rat});
+
+    ASSERT_EQ(level.monster_figures.size(), 3u) << "an unknown kind is passed over";
+    EXPECT_NEAR(level.monster_figures[0]->position().y, ground.height_at(3, 3) - 1.0f, 1e-4f);
+    EXPECT_NEAR(level.monster_figures[1]->position().y, ground.height_at(-3, 3), 1e-4f);
+    EXPECT_NEAR(level.monster_figures[2]->position().y, ground.height_at(0, -4) + 2.0f, 1e-4f);
+    EXPECT_EQ(level.monster_figures[0]->scale(), glm::vec3(0.5f));
+    EXPECT_EQ(level.monster_figures[2]->scale(), glm::vec3(1.5f));
+    EXPECT_EQ(level.monster_figures[0]->animator()->current_clip()->name, "Flying_Idle");
+    EXPECT_EQ(level.monster_figures[2]->animator()->current_clip()->name, "Hit");
+    EXPECT_EQ(level.monster_figures[0]->render_layer(), 2);
+
+    // Placing again replaces them; applying another level leaves them be.
+    const auto first = level.monster_figures[0];
+    level.place_monster_figures({low_rat});
+    ASSERT_EQ(level.monster_figures.size(), 1u);
+    EXPECT_FALSE(scene->children().count(first));
+    level.apply_level(l, {});
+    EXPECT_TRUE(scene->children().count(level.monster_figures[0]));
+    vessarine::catalogue().clear();
+}
+
+// The showcase level of the fixtures (also what level-view is shown with) read and applied.
+TEST_F(gl_level_apply, the_showcase_fixture_is_applied_with_all_it_places)
+{
+    ASSERT_TRUE(window);
+    const vessarine::level l =
+        vessarine::load_level((zorl::test::source_dir() / "tests/data/levels/showcase.json").string());
+    vessarine::level_scene level(scene, assets.path().string());
+    zorl::test::console_capture console;
+    std::vector<report> reports = apply(level, l);
+    EXPECT_NE(console.text().find("level: npc,stranger,wants unknown kind,villager_nobody"), std::string::npos);
+    EXPECT_EQ(reports.size(), 6u + 1u + 2u);  // the wall and two townsfolk
+    EXPECT_EQ(level.portal_rings.size(), 2u);
+    EXPECT_EQ(level.water_surfaces.size(), 3u);
+    EXPECT_EQ(level.lights.size(), 2u);
+    ASSERT_EQ(level.townsfolk.size(), 2u);
+    EXPECT_TRUE(level.townsfolk[0]);
+    EXPECT_FALSE(level.townsfolk[1]);
+    EXPECT_FALSE(level.wall_instances.empty());
+    EXPECT_EQ(scene->fog().distance_fog_color, l.sky.horizon);
 }
 
 } // namespace
