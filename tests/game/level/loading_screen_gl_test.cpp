@@ -213,8 +213,19 @@ TEST_F(gl_loading_screen, nothing_is_drawn_inside_the_games_own_frame_and_forced
     EXPECT_EQ(screen->last_draw_time, first);
     imgui->end_frame();
 
+    // The 3D renderer's clear colour and viewport are as they were after a frame.
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glViewport(0, 0, 100, 50);
     screen->draw("A", "Loading scenery  2 / 9", true, 0.25f);
     EXPECT_GT(screen->last_draw_time, first);
+    GLfloat clear[4] = {};
+    GLint viewport[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_FLOAT_EQ(clear[0], 0.25f);
+    EXPECT_FLOAT_EQ(clear[2], 0.75f);
+    EXPECT_EQ(viewport[2], 100);
+    EXPECT_EQ(viewport[3], 50);
 
     vessarine::loading_screen blind(nullptr, imgui, "");
     blind.draw("A", "Loading lights", true, 0.5f);

@@ -2,6 +2,8 @@
 // the dots after a step, and which draws the throttle lets through.
 #include "game/level/loading_screen.h"
 
+#include "tests/support/imgui_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -73,6 +75,30 @@ TEST(loading_screen, counted_steps_of_one_kind_are_drawn_at_most_thirty_times_a_
     };
     for (const auto& c : cases)
         EXPECT_EQ(vessarine::loading_draw_throttled(c.stem, stem, c.force, c.now, 10.0), c.throttled) << c.what;
+}
+
+// Names and steps come from level files: they are drawn as plain text, never read
+// as a format, and lose their control characters first.
+TEST(loading_screen, names_and_steps_are_drawn_as_plain_text_without_control_characters)
+{
+    zorl::test::imgui_frame imgui;
+    imgui.begin();
+    const auto vertices_for = [](const std::string& name, const std::string& message) {
+        zorl::test::scratch_draw_list list;
+        vessarine::loading_frame frame;
+        frame.width = 1280;
+        frame.height = 800;
+        frame.name = name;
+        frame.message = message;
+        frame.fraction = 0.4f;
+        vessarine::draw_loading_frame(list.get(), frame);
+        return list->VtxBuffer.Size;
+    };
+    const int plain = vertices_for("Town [31m", "Loading %s%n%s  1 / 2");
+    EXPECT_EQ(vertices_for("Town \x1b[31m", "Loading %s%n%s\r\n  1 / 2\a"), plain);
+    // Every glyph of a format directive is drawn: "%s" takes as much as "ab".
+    EXPECT_EQ(vertices_for("Town [31m", "Loading ab%nab  1 / 2"), plain);
+    imgui.end();
 }
 
 } // namespace
