@@ -37,6 +37,7 @@ class gltf_instance_3d;
 class model;
 class model_gltf;
 class object_3d;
+class render_object_3d;
 class scene_3d;
 class terrain_3d;
 class texture;
@@ -90,6 +91,20 @@ public:
     // the old one always leaves the scene first; a new one comes only with a terrain
     // and a present wall.
     void place_horizon_wall();
+
+    // ---- applying a whole level (level_scene_apply.cpp)
+    // Replaces whatever level was applied by this one: the last level's objects
+    // leave the scene (clear), then ground, wall, props, lights, townsfolk, portal
+    // rings, water and blockers are placed in that order, and fog, sky and sun are
+    // set and remembered. Reports 0 ("Unloading the last level") to 0.96
+    // ("Loading portals and water").
+    void apply_level(const level& from, const progress_callback& progress);
+    // The placed things of a changed level put back (remove_placed, then props,
+    // lights, townsfolk, portals, water and blockers); ground, wall, sky and fog stay.
+    void rebuild_placed(const level& from);
+    // One add_prop per prop in order, each reported before it is placed
+    // (0.2 + 0.5 i / n, "Loading scenery  i / n"); the prop blockers start empty.
+    void place_props(const std::vector<struct level::prop>& list, const progress_callback& progress);
 
     // ---- ground (level_scene_ground.cpp)
     // Builds the terrain from the settings and adds it to the scene; the previous
@@ -146,6 +161,36 @@ public:
     void animate(float dt);
     void keep_horizon_wall(const struct level::horizon_wall& settings);
 
+    // ---- townsfolk and monster figures (level_scene_townsfolk.cpp)
+    // One entry in townsfolk and foot_offsets per npc, in order: the npc's own model
+    // or its kind's villager model, standing on the ground and looping its idle
+    // clip; an empty entry and offset 0 where it could not be made. Reports
+    // 0.8 + 0.15 i / n, "Loading townsfolk  i / n" before each.
+    void place_townsfolk(const std::vector<struct level::npc>& npcs, const progress_callback& progress);
+    // Townsperson index as a render object (for its outline); empty past the list
+    // or for a failed entry.
+    std::shared_ptr<zorl::render_object_3d> npc_render_object(std::size_t index) const;
+    // Loops the clip on townsperson index's animator; nothing for an empty clip name.
+    void play_npc_clip(std::size_t index, const std::string& clip);
+    // The npc's x and z on the ground (its own y without a terrain), lifted by its
+    // foot offset when it stands on the ground.
+    glm::vec3 townsfolk_position(const struct level::npc& npc, std::size_t index) const;
+    // Turns and moves the townsfolk already made onto changed ground, without rebuilding.
+    void replace_townsfolk(const std::vector<struct level::npc>& npcs);
+    // Replaces monster_figures with one standing figure of each slot's kind.
+    void place_monster_figures(const std::vector<struct level::monster_slot>& slots);
+
+    // ---- portal rings and water surfaces (level_scene_water.cpp)
+    // A ring per portal, its foot on the ground, appended to portal_rings.
+    void place_portals(const std::vector<struct level::portal>& portals);
+    // Ring index made anew from the edited portal, keeping its turn; nothing for an
+    // index past the list or an empty entry.
+    void rebuild_portal(std::size_t index, const struct level::portal& portal);
+    // A surface per water area at the area's own height, appended to water_surfaces.
+    void place_water(const std::vector<struct level::water_area>& water);
+    // The surfaces taken out and made anew from the list.
+    void rebuild_water(const std::vector<struct level::water_area>& water);
+
     // ---- the record, filled by the level placement
     std::shared_ptr<zorl::scene_3d> scene;
     std::string asset_folder;  // model and texture paths of a level are relative to it
@@ -177,6 +222,10 @@ public:
     zorl::fog_settings fog;
     bool fog_matches_background = false;
 };
+
+// The fog a level gives its scene: distance fog from the level's fog, coloured like
+// the sky's horizon when it matches the background, and the fog banks copied over.
+zorl::fog_settings level_fog(const level& from);
 
 // The camera probe's distance: the wanted distance, or 0.35 short of the nearest
 // blocker in the way, never below 0.

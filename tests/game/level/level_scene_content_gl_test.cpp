@@ -15,7 +15,7 @@
 #include "game/level/level_scene.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
-#include "tests/support/gltf_writer.h"
+#include "tests/support/box_gltf.h"
 #include "tests/support/paths.h"
 #include "tests/support/renderer_test.h"
 
@@ -24,6 +24,7 @@
 
 namespace {
 
+using zorl::test::box_gltf;
 using zorl::test::rgba8;
 
 // Reads the disk and counts the reads of each path.
@@ -61,45 +62,6 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// A box from (shift - hx, 0, -hz) to (shift + hx, height, hz) of one colour, hung
-// from a node that stands `lift` units up (its vertices are not moved by it).
-std::string box_gltf(glm::vec3 colour, float hx, float hz, float height, float lift = 0.0f, float shift = 0.0f)
-{
-    zorl::test::gltf_writer w;
-    std::vector<float> positions, normals;
-    std::vector<std::uint16_t> indices;
-    const glm::vec3 lo(shift - hx, 0.0f, -hz), hi(shift + hx, height, hz);
-    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const glm::vec3 n = axes[axis] * (side ? 1.0f : -1.0f);
-            const glm::vec3 u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
-            const auto base = static_cast<std::uint16_t>(positions.size() / 3);
-            for (int corner = 0; corner < 4; ++corner) {
-                const float a = (corner == 1 || corner == 2) ? 1.0f : 0.0f, b = corner >= 2 ? 1.0f : 0.0f;
-                glm::vec3 t = glm::vec3(side) * axes[axis] + a * u + b * v;
-                glm::vec3 p = lo + t * (hi - lo);
-                positions.insert(positions.end(), {p.x, p.y, p.z});
-                normals.insert(normals.end(), {n.x, n.y, n.z});
-            }
-            // Counter-clockwise seen from outside.
-            if (side)
-                indices.insert(indices.end(), {base, std::uint16_t(base + 1), std::uint16_t(base + 2), base,
-                                               std::uint16_t(base + 2), std::uint16_t(base + 3)});
-            else
-                indices.insert(indices.end(), {base, std::uint16_t(base + 2), std::uint16_t(base + 1), base,
-                                               std::uint16_t(base + 3), std::uint16_t(base + 2)});
-        }
-    const int p = w.floats(positions, "VEC3");
-    const int n = w.floats(normals, "VEC3");
-    const int i = w.u16(indices, "SCALAR");
-    w.doc["materials"] = {{{"pbrMetallicRoughness",
-                            {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0}}, {"metallicFactor", 0.0}}}}};
-    w.doc["meshes"] = {
-        {{"primitives", {{{"attributes", {{"POSITION", p}, {"NORMAL", n}}}, {"indices", i}, {"material", 0}}}}}};
-    w.node({{"mesh", 0}, {"translation", {0.0, lift, 0.0}}});
-    return w.gltf();
-}
 
 class level_content : public zorl::test::renderer_test {
 protected:
