@@ -39,7 +39,7 @@ protected:
     void step(int frames, float dt);
     // Draws one frame and saves it as test-output/<name>.png.
     void picture(const std::string& name);
-    // The unlit colour the ground shows at a world point seen through the camera.
+    // The colour of bare ground in the picture, read before any effect was added.
     rgba8 ground_pixel() const { return ground_seen; }
 
     // What the manager held after each step: "frame N: E effects, L lights; kind/key/opacity ...".
