@@ -168,9 +168,24 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     const glm::vec3 aim_band = aim_at + glm::vec3(0.85f * 1.4f, 0.0f, 0.0f);
     EXPECT_GE(count_near(aim_band, 1, [&](rgba8 c) { return c.b > ground.b + 60 && c.b > c.r + 40; }), 3)
         << pixel_at(aim_band);
-    // The status emblems circle the unit at 0.55 of its height.
-    EXPECT_GE(count_near(unit_at + glm::vec3(0, 1.1f, 0), 14, [&](rgba8 c) { return c.r > ground.r + 80 && c.r > c.b + 60; }),
-              10);
+    // The status emblems circle the unit at 0.55 of its height: taking them away
+    // darkens the pixels about that point, and nothing far from it.
+    const auto with_emblems = zorl::test::read_pixels(width, height);
+    emblems->clear();
+    renderer->draw_frame();
+    const auto without = zorl::test::read_pixels(width, height);
+    const glm::ivec2 middle = screen(unit_at + glm::vec3(0.0f, 1.1f, 0.0f));
+    int near_unit = 0, elsewhere = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            if (brightness(with_emblems[i]) <= brightness(without[i]) + 30) continue;
+            const bool close = std::abs(x - middle.x) <= 16 && std::abs(y - middle.y) <= 16;
+            ++(close ? near_unit : elsewhere);
+        }
+    }
+    EXPECT_GE(near_unit, 12);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(gl_effect_scene, the_scene_draws_the_same_from_the_same_random_starts)
