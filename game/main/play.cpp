@@ -12,6 +12,9 @@
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
+#include "game/effects/aim_marker.h"
+#include "game/effects/effect_manager.h"
+#include "game/effects/target_ring.h"
 #include "game/front/skin_catalogue.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
@@ -146,6 +149,12 @@ int play(int, char**)
     // 13-19. The interface records, sound, the world's units and events, the network
     // client with the data manifest, the effects, the four status materials and the
     // world-event listener go here, in that order.
+    // The effects so far: the effect manager, the aim marker and the target ring on the
+    // world scene. Both ground-height callbacks are pointed at the terrain once the
+    // level scene exists.
+    effect_manager effects(world_scene);
+    aim_marker aim(world_scene);
+    target_ring target(world_scene);
 
     // 20. Camera. The run's wanted zoom (the distance, 15.8, kept between 3 and 15.8)
     // joins the per-frame update's values, and the obstruction test over the level's
@@ -193,8 +202,11 @@ int play(int, char**)
     // holding the window in turn. The game's per-frame update joins it here, and the
     // per-frame interface becomes the window's second draw callback.
     zorl::window_glfw& frame_window = *window;
-    window->on_update = [&frame_window](float) {
+    window->on_update = [&frame_window, &effects](float seconds) {
         if (close_requested) frame_window.close();
+        // The target ring and the aim marker are shown or hidden here, before the
+        // effects, once there is a target and an aimed spell.
+        effects.update(seconds);
     };
 
     // 30. Run, with the engine's splash, until the window closes.
