@@ -12,6 +12,7 @@
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
+#include "game/front/looks.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -93,7 +94,7 @@ int play(int, char**)
     if (open_asset_bundles(assets_folder)) zorl::console_green({"vessarine-vevoze: assets from their bundles"});
     if (load_data_pak("data.pak")) zorl::console_green({"vessarine-vevoze: game data from data.pak"});
     load_game_data(assets_folder);
-    // The character looks table (vessarine::looks::load with the assets folder) goes here.
+    looks::load(assets_folder);
 
     // 5. Settings: the user's file, then the distribution's four fixed values over it.
     settings record = load_settings(settings_path());
