@@ -14,7 +14,6 @@ void write_character_rigs(const temp_dir& assets)
 
     rig_options anim_options;
     anim_options.prefix = "Bip ";
-    anim_options.clavicles = false;
     anim_options.size = 1.2f;
     anim_options.arm_droop_degrees = 40.0f;
     anim_options.twisted_rest = true;

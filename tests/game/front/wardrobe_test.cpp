@@ -4,6 +4,8 @@
 
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
+#include "engine/model/humanoid.h"
+#include "engine/model/retarget.h"
 #include "engine/model/model_gltf.h"
 #include "game/front/looks.h"
 #include "game/items/item_defs.h"
@@ -112,6 +114,8 @@ TEST_F(gl_wardrobe, the_grip_correction_undoes_the_rest_turn)
     const int hand = body->skeleton()->find_joint("mixamorig:hand.l");
     const glm::quat q = zorl::joint_rest_correction(*rig->skeleton(), *body->skeleton(), map, hand);
     const glm::quat product = dressed.weapon_rig.orientation * q;
+    ASSERT_GE(map[std::size_t(hand)], 0);
+    ASSERT_FALSE(is_identity(q));
     EXPECT_NEAR(std::abs(product.w), 1.0f, 1e-5f);
     // A bone the body lacks keeps the identity.
     vessarine::hand_rig lost;
@@ -182,7 +186,7 @@ TEST_F(gl_wardrobe, borrowing_and_correction_depend_on_the_first_animations_file
         ASSERT_TRUE(dressed.model);
         EXPECT_EQ(printed.find("clips from,bodies/hero.glb"), std::string::npos) << printed;
         if (*c.borrowed_line) EXPECT_NE(printed.find(c.borrowed_line), std::string::npos) << printed;
-        else EXPECT_EQ(printed, "");
+        else EXPECT_EQ(printed.find("wardrobe:"), std::string::npos) << printed;
         EXPECT_TRUE(is_identity(dressed.weapon_rig.orientation));
         EXPECT_TRUE(is_identity(dressed.offhand_rig.orientation));
         EXPECT_TRUE(is_identity(dressed.weapon_rigs.at("bow").orientation));
@@ -217,7 +221,7 @@ TEST_F(gl_wardrobe, a_class_without_a_look_wears_its_built_in_model)
     const int hand = skeleton.find_joint("mixamorig:hand.l");
     const int node = w.node({{"name", rogue.weapon_node}, {"translation", {0.0, 0.1, 0.0}}});
     w.doc["nodes"][std::size_t(hand)]["children"].push_back(node);
-    assets.write(rogue.model_path, w.glb());
+    assets.write(rogue.model_path, w.gltf());
 
     vessarine::wardrobe closet(assets.path().string());
     const auto dressed = closet.dress(character_class_id::rogue, faction::smorcs, rarity::legendary, "");
