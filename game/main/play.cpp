@@ -13,6 +13,7 @@
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
 #include "game/front/looks.h"
+#include "game/front/wardrobe.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -136,6 +137,9 @@ int play(int, char**)
     // here, in that order.
     const auto world_scene = std::make_shared<zorl::scene_3d>();
     world_scene->set_shader(default_shader);
+    // The one wardrobe of the run: every character is dressed through it, and the bodies
+    // it loads are shared until shutdown.
+    [[maybe_unused]] wardrobe dresser(assets_folder);
 
     // 11. The item icon cache and the tooltips' icon lookup go here.
 
