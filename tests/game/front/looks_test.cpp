@@ -283,6 +283,25 @@ TEST_F(looks_table, a_save_that_fails_leaves_the_old_file_whole)
 
     looks::all().front().weapon_bone = "RH";
     EXPECT_FALSE(looks::save((dir / "no_such_folder").string()));
+
+    // The temporary file cannot be made: false, and the old file stays whole.
+    std::filesystem::create_directory(dir / "characters/looks.json.tmp");
+    EXPECT_FALSE(looks::save(dir.path().string()));
+    EXPECT_EQ(read_file(dir / "characters/looks.json"), full_file);
+    std::filesystem::remove(dir / "characters/looks.json.tmp");
+}
+
+TEST_F(looks_table, save_replaces_the_file_instead_of_rewriting_it)
+{
+    // A second name for the old file keeps the old text: the new text went into a new
+    // file that took the name over, so no reader ever sees a half-written table.
+    zorl::test::temp_dir dir;
+    dir.write("characters/looks.json", full_file);
+    std::filesystem::create_hard_link(dir / "characters/looks.json", dir / "old.json");
+    looks::load(dir.path().string());
+    ASSERT_TRUE(looks::save(dir.path().string()));
+    EXPECT_EQ(read_file(dir / "old.json"), full_file);
+    EXPECT_EQ(read_file(dir / "characters/looks.json"), looks::save_text());
 }
 
 TEST_F(looks_table, every_cut_of_a_file_reads_without_harm)
