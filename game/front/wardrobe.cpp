@@ -4,6 +4,7 @@
 #include "engine/model/humanoid.h"
 #include "engine/model/model_gltf.h"
 #include "engine/model/retarget.h"
+#include "game/data/asset_path.h"
 #include "game/front/looks.h"
 
 #include <exception>
@@ -30,8 +31,14 @@ std::shared_ptr<zorl::model_gltf> wardrobe::model(const std::string& path)
 {
     if (path.empty() || failed_.count(path) != 0) return nullptr;
     if (const auto it = cache_.find(path); it != cache_.end()) return it->second;
+    if (!is_safe_asset_path(path)) {
+        // Paths come from looks.json and the skins catalogue: they never leave the folder.
+        zorl::console_red({"wardrobe: could not load", path, "-", "not a relative path inside the asset folder"});
+        failed_[path] = true;
+        return nullptr;
+    }
     try {
-        auto loaded = std::make_shared<zorl::model_gltf>(assets_dir_ + "/" + path);
+        auto loaded = std::make_shared<zorl::model_gltf>(asset_file_path(assets_dir_, path));
         cache_[path] = loaded;
         return loaded;
     } catch (const std::exception& e) {

@@ -143,6 +143,23 @@ TEST_F(gl_wardrobe, a_missing_skin_body_is_reported_once_and_the_looks_body_used
     EXPECT_EQ(again.model, closet.model("bodies/hero.glb"));
 }
 
+TEST_F(gl_wardrobe, paths_that_leave_the_asset_folder_are_refused)
+{
+    warrior_look(R"(["rigs/anim.glb"])");
+    assets.write("outside.glb", "not read");
+    vessarine::wardrobe closet((assets / "characters").string());
+    for (const char* path : {"../outside.glb", "/etc/passwd", "bodies\\hero.glb"}) {
+        SCOPED_TRACE(path);
+        zorl::test::console_capture capture;
+        EXPECT_FALSE(closet.model(path));
+        EXPECT_FALSE(closet.model(path)); // once only
+        EXPECT_EQ(count_of(capture.text(), "wardrobe: could not load," + std::string(path) +
+                                               ",-,not a relative path inside the asset folder"),
+                  1u)
+            << capture.text();
+    }
+}
+
 TEST_F(gl_wardrobe, a_skin_body_is_dressed_while_the_definition_names_the_looks_body)
 {
     warrior_look(R"(["rigs/anim.glb"])");
