@@ -74,7 +74,7 @@ character_model wardrobe::dress(character_class_id id, faction side, rarity tier
         return dressed;
     }
 
-    // A copy: the look's string must not change under us while models load.
+    // A copy, since a skin body may take its place.
     std::string path = look->body_model(side, tier);
     if (!skin_body.empty() && model(skin_body)) path = skin_body; // a failing skin falls back to the looks body
     dressed.model = model(path);

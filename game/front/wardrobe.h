@@ -12,10 +12,12 @@
 #include "game/world/character_model.h"
 #include "game/world/faction.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zorl {
 class model_gltf;
