@@ -33,6 +33,9 @@ struct item_hold {
     std::vector<glm::vec3> body; // points along the item, in file order
 };
 
+// The grip record of the class looks is the same record as an item's hold.
+using grip = item_hold;
+
 struct item_def {
     std::string id;    // never empty in the table
     std::string name;

@@ -15,7 +15,9 @@
 #include "game/effects/aim_marker.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/target_ring.h"
+#include "game/front/looks.h"
 #include "game/front/skin_catalogue.h"
+#include "game/front/wardrobe.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -97,7 +99,7 @@ int play(int, char**)
     if (open_asset_bundles(assets_folder)) zorl::console_green({"vessarine-vevoze: assets from their bundles"});
     if (load_data_pak("data.pak")) zorl::console_green({"vessarine-vevoze: game data from data.pak"});
     load_game_data(assets_folder);
-    // The character looks table (vessarine::looks::load with the assets folder) goes here.
+    looks::load(assets_folder);
 
     // 5. Settings: the user's file, then the distribution's four fixed values over it.
     settings record = load_settings(settings_path());
@@ -140,6 +142,9 @@ int play(int, char**)
     const auto world_scene = std::make_shared<zorl::scene_3d>();
     world_scene->set_shader(default_shader);
     skin_catalogue::load(assets_folder);
+    // The one wardrobe of the run: every character is dressed through it, and the bodies
+    // it loads are shared until shutdown.
+    [[maybe_unused]] wardrobe dresser(assets_folder);
 
     // 11. The item icon cache and the tooltips' icon lookup go here.
 
