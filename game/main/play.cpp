@@ -22,6 +22,8 @@
 #include "game/main/ui/ui_style.h"
 #include "game/main/ui/ui_title_logo.h"
 #include "game/main/window_mode.h"
+#include "game/items/item_tooltip.h"
+#include "game/ui/icon_cache.h"
 
 #include <imgui.h>
 
@@ -136,7 +138,9 @@ int play(int, char**)
     const auto world_scene = std::make_shared<zorl::scene_3d>();
     world_scene->set_shader(default_shader);
 
-    // 11. The item icon cache and the tooltips' icon lookup go here.
+    // 11. The item icon cache, and the tooltips' icon lookup through it.
+    icon_cache icons(assets_folder);
+    set_item_icon_source([&icons](const std::string& item_id) { return icons.item_icon_id(item_id); });
 
     // 12. Cursors.
     cursors cursor_set(window->glfw_window(), assets_folder);
@@ -202,6 +206,7 @@ int play(int, char**)
     // Nothing is saved. The title logo's emblem is the one texture held outside this
     // scope; it goes now, while the engine's GL context still exists.
     ui::release_title_logo();
+    set_item_icon_source(nullptr); // the cache it asks goes with this scope
     return 0;
 }
 
