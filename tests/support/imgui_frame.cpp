@@ -133,7 +133,9 @@ std::string imgui_frame::drawn_text() const
         const ImDrawList* list = data->CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) continue;
-            for (unsigned i = 0; i + 5 < cmd.ElemCount; i += 6) {
+            // Shapes before a glyph may hold any number of triangles: walk triangle by
+            // triangle and take six indices at once only where a glyph quad starts.
+            for (unsigned i = 0; i + 5 < cmd.ElemCount; i += 3) {
                 const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
                 const unsigned first = cmd.VtxOffset + idx[0];
                 if (idx[1] != idx[0] + 1 || idx[2] != idx[0] + 2 || first + 3 >= static_cast<unsigned>(list->VtxBuffer.Size))
@@ -142,6 +144,7 @@ std::string imgui_frame::drawn_text() const
                 const ImDrawVert& c = list->VtxBuffer[static_cast<int>(first + 2)];
                 const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y});
                 if (found == glyphs.end()) continue;
+                i += 3; // the quad's second triangle
                 // Quads wholly outside their clip rectangle are not seen.
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
                     a.pos.y >= cmd.ClipRect.w)
