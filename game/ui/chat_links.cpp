@@ -5,19 +5,37 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vessarine::chat {
 
 namespace {
 
-void split_words(std::string_view plain, std::uint32_t colour, std::vector<text_run>& out)
+// The next run to write: a kept one, emptied, or a new one.
+text_run& next_run(std::vector<text_run>& out, std::size_t& used)
+{
+    if (used == out.size()) {
+        ++used;
+        return out.emplace_back();
+    }
+    text_run& run = out[used++];
+    run.text.clear();
+    run.colour = 0;
+    run.item_id.clear();
+    run.plus = 0;
+    run.fixed = false;
+    run.width = 0;
+    return run;
+}
+
+void split_words(std::string_view plain, std::uint32_t colour, std::vector<text_run>& out, std::size_t& used)
 {
     std::size_t start = 0;
     while (start < plain.size()) {
         const std::size_t space = plain.find(' ', start);
         const std::size_t end = space == std::string_view::npos ? plain.size() : space + 1;
-        text_run& run = out.emplace_back();
+        text_run& run = next_run(out, used);
         run.text.assign(plain.substr(start, end - start));
         run.colour = colour;
         start = end;
@@ -28,13 +46,18 @@ void split_words(std::string_view plain, std::uint32_t colour, std::vector<text_
 // character, nothing readable: 0), clamped to 0..255.
 std::uint8_t read_level(std::string_view text)
 {
-    const std::string copy(text);
+    // strtol needs a terminated string; what it can read of a level fits in 31 bytes
+    // unless the digits run on, and then the value is past 255 anyway.
+    char copy[32];
+    const std::size_t n = std::min(text.size(), sizeof copy - 1);
+    text.copy(copy, n);
+    copy[n] = '\0';
     errno = 0;
-    const long value = std::strtol(copy.c_str(), nullptr, 10);
+    const long value = std::strtol(copy, nullptr, 10);
     return static_cast<std::uint8_t>(std::clamp<long>(value, 0, 255));
 }
 
-void add_link(std::string_view inner, std::vector<text_run>& out)
+void add_link(std::string_view inner, std::vector<text_run>& out, std::size_t& used)
 {
     std::string_view id = inner;
     std::uint8_t level = 0;
@@ -42,17 +65,18 @@ void add_link(std::string_view inner, std::vector<text_run>& out)
         id = inner.substr(0, colon);
         level = read_level(inner.substr(colon + 1));
     }
-    text_run& run = out.emplace_back();
+    text_run& run = next_run(out, used);
     run.item_id.assign(id);
     run.plus = level;
     const item_def* def = find_item_def(run.item_id);
-    run.text = "[";
-    run.text += def ? def->name : run.item_id;
+    run.text.assign("[");
+    run.text.append(def ? def->name : run.item_id);
     if (level > 0) {
-        run.text += " +";
-        run.text += std::to_string(level);
+        char digits[8];
+        const int length = std::snprintf(digits, sizeof digits, " +%u", static_cast<unsigned>(level));
+        run.text.append(digits, static_cast<std::size_t>(length));
     }
-    run.text += "]";
+    run.text.push_back(']');
     if (def) {
         const glm::vec3 c = rarity_colour(def->rarity);
         run.colour = pack_colour(ImVec4(c.r, c.g, c.b, 1.0f));
@@ -63,20 +87,28 @@ void add_link(std::string_view inner, std::vector<text_run>& out)
 
 } // namespace
 
-void split_links(std::string_view text, std::uint32_t colour, std::vector<text_run>& out)
+std::size_t split_links_reusing(std::string_view text, std::uint32_t colour, std::vector<text_run>& out,
+                                std::size_t used)
 {
+    used = std::min(used, out.size());
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t open = text.find("[[", at);
         const std::size_t close = open == std::string_view::npos ? open : text.find("]]", open + 2);
         if (open == std::string_view::npos || close == std::string_view::npos) {
-            split_words(text.substr(at), colour, out);
-            return;
+            split_words(text.substr(at), colour, out, used);
+            break;
         }
-        split_words(text.substr(at, open - at), colour, out);
-        add_link(text.substr(open + 2, close - open - 2), out);
+        split_words(text.substr(at, open - at), colour, out, used);
+        add_link(text.substr(open + 2, close - open - 2), out, used);
         at = close + 2;
     }
+    return used;
+}
+
+void split_links(std::string_view text, std::uint32_t colour, std::vector<text_run>& out)
+{
+    split_links_reusing(text, colour, out, out.size());
 }
 
 std::string plain_text(std::string_view text)

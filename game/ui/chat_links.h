@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include <cstddef>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +31,13 @@ struct text_run {
 // Appends the runs of the text: one per word with its trailing space for plain
 // text, one per link. Malformed links ("[[" without "]]") stay plain text.
 void split_links(std::string_view text, std::uint32_t colour, std::vector<text_run>& out);
+
+// The same, writing from out[used] on and reusing the runs (and their strings'
+// capacity) that out already holds there; answers the new count of runs in use.
+// Elements past it are left for the next call. A frame that lays out every line
+// through one list this way allocates nothing once the list has grown.
+std::size_t split_links_reusing(std::string_view text, std::uint32_t colour, std::vector<text_run>& out,
+                                std::size_t used);
 
 // The text with every link replaced by its shown form.
 std::string plain_text(std::string_view text);

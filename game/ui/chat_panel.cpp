@@ -75,30 +75,41 @@ bool chat_panel::take_outgoing(std::uint8_t& channel, std::string& text)
 void chat_panel::draw_line(const chat_line& line, float tag_width, float available)
 {
     const channel_look look = look_of(line.channel);
-    runs_.clear();
-    chat::text_run& tag = runs_.emplace_back();
-    tag.text = look.tag;
+    // The runs of every line go through one kept list; its strings keep their
+    // capacity from frame to frame.
+    std::size_t used = 0;
+    const auto next = [&]() -> chat::text_run& {
+        if (used == runs_.size()) runs_.emplace_back();
+        chat::text_run& run = runs_[used++];
+        run.item_id.clear();
+        run.plus = 0;
+        run.width = 0;
+        return run;
+    };
+    chat::text_run& tag = next();
+    tag.text.assign(look.tag);
     tag.colour = look.tag_colour;
     tag.fixed = true;
     tag.width = tag_width;
     if (!line.sender.empty()) {
         if (line.game_master) {
-            chat::text_run& gm = runs_.emplace_back();
-            gm.text = "GM";
+            chat::text_run& gm = next();
+            gm.text.assign("GM");
             gm.colour = ui::light_gold(1.0f);
             gm.fixed = true;
         }
-        chat::text_run& sender = runs_.emplace_back();
-        sender.text = line.sender;
-        sender.text += ": ";
+        chat::text_run& sender = next();
+        sender.text.assign(line.sender);
+        sender.text.append(": ");
         sender.colour = look.tag_colour;
+        sender.fixed = false;
     }
-    chat::split_links(line.text, look.text_colour, runs_);
+    used = chat::split_links_reusing(line.text, look.text_colour, runs_, used);
 
     ImFont* small = small_font();
     const float baseline_shift = std::floor(ImGui::GetFont()->Ascent - small->Ascent);
     float running = 0.0f;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
+    for (std::size_t i = 0; i < used; ++i) {
         const chat::text_run& run = runs_[i];
         const char* begin = run.text.c_str();
         const char* end = begin + run.text.size();
@@ -115,9 +126,16 @@ void chat_panel::draw_line(const chat_line& line, float tag_width, float availab
         }
         running += width;
 
+        // Most of the 300 lines lie outside the list's view: they only take their
+        // place, without being measured again or drawn.
+        const ImVec2 size(width, ImGui::GetTextLineHeight());
+        if (!ImGui::IsRectVisible(size)) {
+            ImGui::Dummy(size);
+            continue;
+        }
         if (run.fixed) {
             const ImVec2 at = ImGui::GetCursorScreenPos();
-            ImGui::Dummy(ImVec2(width, ImGui::GetTextLineHeight()));
+            ImGui::Dummy(size);
             ImGui::GetWindowDrawList()->AddText(small, small->FontSize, ImVec2(at.x, at.y + baseline_shift),
                                                 run.colour, begin, end);
             continue;
