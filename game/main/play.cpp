@@ -12,6 +12,7 @@
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
+#include "game/items/item_tooltip.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -22,7 +23,6 @@
 #include "game/main/ui/ui_style.h"
 #include "game/main/ui/ui_title_logo.h"
 #include "game/main/window_mode.h"
-#include "game/items/item_tooltip.h"
 #include "game/ui/icon_cache.h"
 
 #include <imgui.h>

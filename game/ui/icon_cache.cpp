@@ -66,7 +66,8 @@ std::shared_ptr<zorl::texture> icon_cache::item_icon(const std::string& item_id)
     if (!def) {
         // Ids from chat links are anybody's text: they share the placeholder's one
         // picture entry instead of each growing the item map.
-        return load(item_icon_path(assets_folder_, item_def{}));
+        if (placeholder_path_.empty()) placeholder_path_ = item_icon_path(assets_folder_, item_def{});
+        return load(placeholder_path_);
     }
     std::shared_ptr<zorl::texture> texture = load(item_icon_path(assets_folder_, *def));
     item_icons_.emplace(item_id, texture);

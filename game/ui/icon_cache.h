@@ -54,6 +54,7 @@ private:
     std::string assets_folder_;
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> item_icons_;
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> pictures_;
+    std::string placeholder_path_; // found on first need, which asks the file system once
     texture_maker maker_;
 };
 
