@@ -149,12 +149,14 @@ void chat_panel::draw_line(const chat_line& line, float tag_width, float availab
 
 void chat_panel::draw_body()
 {
+    bool end_asked = false; // a tab change this frame wants the list's end
     if (ImGui::BeginTabBar("##channels")) {
         for (const tab& t : tabs) {
             if (!ImGui::BeginTabItem(t.label)) continue;
             const bool differs = t.filter_on != filter_on || (t.filter_on && t.channel != filter_channel);
             if (differs) {
                 stick_to_end = true;
+                end_asked = true;
                 filter_on = t.filter_on;
                 filter_channel = t.channel;
                 if (t.filter_on) say_channel = t.channel;
@@ -177,8 +179,13 @@ void chat_panel::draw_body()
             if (!always && filter_on && line.channel != filter_channel) continue;
             draw_line(line, tag_width, available);
         }
+        // Scrolling to the end is asked for the next frame, so a reader's scroll up made
+        // this frame would be undone by it and the list could never leave its end:
+        // a view that moved up since the last frame stops following.
+        if (!end_asked && ImGui::GetScrollY() < last_scroll_ - 0.5f) stick_to_end = false;
         if (stick_to_end) ImGui::SetScrollHereY(1.0f);
         stick_to_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 2.0f;
+        last_scroll_ = ImGui::GetScrollY();
     }
     ImGui::EndChild();
     ImGui::PopStyleVar();

@@ -59,6 +59,7 @@ private:
     void draw_line(const chat_line& line, float tag_width, float available);
 
     std::vector<chat::text_run> runs_; // reused for every line of every frame
+    float last_scroll_ = 0;            // pixels, the line list's scroll at the end of the last frame
 };
 
 } // namespace vessarine

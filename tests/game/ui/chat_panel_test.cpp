@@ -170,3 +170,39 @@ TEST_F(ui_foundation_chat_panel, the_chip_cycles_the_say_channel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ui_foundation_chat_panel, the_list_follows_the_newest_line_and_draws_only_what_is_seen)
+{
+    for (int i = 0; i < 300; ++i) panel.log.add(line(0, "p", "message-" + std::to_string(i) + "-end"));
+    ui.step(draw, 3);
+    const std::string shown = ui.text_of(draw);
+    EXPECT_NE(shown.find("message-299-end"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("message-0-end"), std::string::npos);
+    EXPECT_TRUE(panel.stick_to_end);
+
+    // Scrolled up, new lines do not pull the view down.
+    ui.mouse(ImVec2(left + 200, top + 100), false);
+    ui.wheel(20);
+    ui.step(draw, 2);
+    EXPECT_FALSE(panel.stick_to_end);
+    panel.log.add(line(0, "p", "newest-line"));
+    EXPECT_EQ(ui.text_of(draw).find("newest-line"), std::string::npos);
+}
+
+TEST_F(ui_foundation_chat_panel, all_keeps_the_party_channel_until_the_chip_is_pressed)
+{
+    ui.step(draw, 2);
+    const float tab_row = top + 40;
+    for (float x = left + 430; x > left && !panel.filter_on; x -= 6) ui.click(ImVec2(x, tab_row), draw);
+    ASSERT_EQ(panel.say_channel, 2);
+    // "All" is the first tab.
+    for (float x = left + 8; x < left + 200 && panel.filter_on; x += 6) ui.click(ImVec2(x, tab_row), draw);
+    ASSERT_FALSE(panel.filter_on);
+    EXPECT_EQ(panel.say_channel, 2);
+    ui.click(ImVec2(left + 40, bottom - 22), draw);
+    EXPECT_EQ(panel.say_channel, 0);
+}
+
+} // namespace
