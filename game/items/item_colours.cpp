@@ -1,10 +1,11 @@
 #include "game/items/item_colours.h"
 
 #include "game/items/item_defs.h"
+#include "game/items/item_rules.h"
 
 namespace vessarine {
 
-glm::vec3 rarity_colour(vessarine::rarity value)
+glm::vec3 rarity_colour(rarity value)
 {
     switch (value) {
     case rarity::common: return {0.92f, 0.92f, 0.90f};
@@ -15,7 +16,7 @@ glm::vec3 rarity_colour(vessarine::rarity value)
     return {1.0f, 1.0f, 1.0f};
 }
 
-glm::vec3 element_colour(vessarine::element value)
+glm::vec3 element_colour(element value)
 {
     switch (value) {
     case element::none: return {1.0f, 1.0f, 1.0f};
@@ -26,6 +27,21 @@ glm::vec3 element_colour(vessarine::element value)
     case element::shadow: return {0.72f, 0.32f, 1.0f};
     }
     return {1.0f, 1.0f, 1.0f};
+}
+
+ImVec4 item_colour(const std::string& item_id, std::uint8_t)
+{
+    const item_def* def = find_item_def(item_id);
+    const glm::vec3 c = rarity_colour(def ? def->rarity : rarity::common);
+    return ImVec4(c.r, c.g, c.b, 1.0f);
+}
+
+glm::vec3 item_glow_colour(const std::string& item_id, std::uint8_t level)
+{
+    const item_def* def = find_item_def(item_id);
+    if (def && item_glow_strength(def, level) > 0.0f && def->element != element::none)
+        return element_colour(def->element);
+    return rarity_colour(def ? def->rarity : rarity::common);
 }
 
 glm::vec3 item_element_colour(const std::string& item_id)
@@ -43,6 +59,19 @@ float item_sheen_strength(std::uint8_t level)
     case 2: return 0.95f;
     default: return 1.35f;
     }
+}
+
+std::string item_display_name(const bag_slot& slot)
+{
+    const item_def* def = find_item_def(slot.id);
+    std::string name = def ? def->name : slot.id;
+    if (slot.level != 0) name += " +" + std::to_string(slot.level);
+    return name;
+}
+
+ImU32 pack_colour(const ImVec4& colour)
+{
+    return ImGui::ColorConvertFloat4ToU32(colour);
 }
 
 } // namespace vessarine

@@ -18,6 +18,7 @@
 #include "game/front/looks.h"
 #include "game/front/skin_catalogue.h"
 #include "game/front/wardrobe.h"
+#include "game/items/item_tooltip.h"
 #include "game/main/apply_settings.h"
 #include "game/main/cursors.h"
 #include "game/main/folders.h"
@@ -28,6 +29,7 @@
 #include "game/main/ui/ui_style.h"
 #include "game/main/ui/ui_title_logo.h"
 #include "game/main/window_mode.h"
+#include "game/ui/icon_cache.h"
 
 #include <imgui.h>
 
@@ -146,7 +148,9 @@ int play(int, char**)
     // it loads are shared until shutdown.
     [[maybe_unused]] wardrobe dresser(assets_folder);
 
-    // 11. The item icon cache and the tooltips' icon lookup go here.
+    // 11. The item icon cache, and the tooltips' icon lookup through it.
+    icon_cache icons(assets_folder);
+    set_item_icon_source([&icons](const std::string& item_id) { return icons.item_icon_id(item_id); });
 
     // 12. Cursors.
     cursors cursor_set(window->glfw_window(), assets_folder);
@@ -221,6 +225,7 @@ int play(int, char**)
     // Nothing is saved. The title logo's emblem is the one texture held outside this
     // scope; it goes now, while the engine's GL context still exists.
     ui::release_title_logo();
+    set_item_icon_source(nullptr); // the cache it asks goes with this scope
     return 0;
 }
 

@@ -1,10 +1,30 @@
 #include "tests/support/imgui_frame.h"
 
+#include "game/main/ui/ui_fonts.h"
+#include "game/main/ui/ui_style.h"
+#include "tests/support/paths.h"
+
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 namespace zorl::test {
+
+namespace {
+
+const char* read_clipboard(void* user)
+{
+    return static_cast<std::string*>(user)->c_str();
+}
+
+void write_clipboard(void* user, const char* text)
+{
+    *static_cast<std::string*>(user) = text ? text : "";
+}
+
+} // namespace
 
 imgui_frame::imgui_frame(ImVec2 display_size)
 {
@@ -15,13 +35,29 @@ imgui_frame::imgui_frame(ImVec2 display_size)
     io.DeltaTime = 1.0f / 60.0f;
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Each named key is its own index into KeysDown, as a back end would map them.
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+    io.GetClipboardTextFn = read_clipboard;
+    io.SetClipboardTextFn = write_clipboard;
+    io.ClipboardUserData = &clipboard_;
 }
 
 imgui_frame::~imgui_frame()
 {
     ImGui::SetCurrentContext(context_);
     if (in_frame_) ImGui::EndFrame();
+    // The kit's font handles must not outlive the atlas they point into.
+    vessarine::ui::forget_fonts(ImGui::GetIO().Fonts);
     ImGui::DestroyContext(context_);
+}
+
+bool imgui_frame::use_game_fonts()
+{
+    ImGui::SetCurrentContext(context_);
+    vessarine::ui::load_fonts((data_dir() / "assets").string());
+    vessarine::ui::apply_style();
+    const vessarine::ui::font_set& set = vessarine::ui::fonts();
+    return set.title && set.heading && set.button && set.large_body && set.body && set.small;
 }
 
 void imgui_frame::begin()
@@ -37,6 +73,8 @@ void imgui_frame::begin()
     }
     ImGui::NewFrame();
     in_frame_ = true;
+    // Typed text and the wheel last one frame.
+    io.MouseWheel = 0.0f;
 }
 
 void imgui_frame::end()
@@ -45,11 +83,150 @@ void imgui_frame::end()
     in_frame_ = false;
 }
 
+void imgui_frame::begin_host()
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##harness-host", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+}
+
+void imgui_frame::step(const std::function<void()>& draw, int frames)
+{
+    for (int n = 0; n < frames; ++n) {
+        begin();
+        begin_host();
+        if (draw) draw();
+        ImGui::End();
+        end();
+    }
+}
+
+std::string imgui_frame::text_of(const std::function<void()>& draw)
+{
+    step(draw);
+    return drawn_text();
+}
+
+std::string imgui_frame::drawn_text() const
+{
+    ImGui::SetCurrentContext(context_);
+    // A glyph's quad starts with the vertex at its top-left texel corner and has the
+    // bottom-right one two vertices on; both are copied from the font's glyph table.
+    struct glyph_key {
+        float u0, v0, u1, v1;
+        bool operator<(const glyph_key& o) const
+        {
+            return std::tie(u0, v0, u1, v1) < std::tie(o.u0, o.v0, o.u1, o.v1);
+        }
+    };
+    std::map<glyph_key, unsigned> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible) glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+
+    std::string text;
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return text;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            // Shapes before a glyph may hold any number of triangles: walk triangle by
+            // triangle and take six indices at once only where a glyph quad starts.
+            for (unsigned i = 0; i + 5 < cmd.ElemCount; i += 3) {
+                const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
+                const unsigned first = cmd.VtxOffset + idx[0];
+                if (idx[1] != idx[0] + 1 || idx[2] != idx[0] + 2 || first + 3 >= static_cast<unsigned>(list->VtxBuffer.Size))
+                    continue;
+                const ImDrawVert& a = list->VtxBuffer[static_cast<int>(first)];
+                const ImDrawVert& c = list->VtxBuffer[static_cast<int>(first + 2)];
+                const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y});
+                if (found == glyphs.end()) continue;
+                i += 3; // the quad's second triangle
+                // Quads wholly outside their clip rectangle are not seen.
+                if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
+                    a.pos.y >= cmd.ClipRect.w)
+                    continue;
+                char utf8[5] = {};
+                ImTextCharToUtf8(utf8, found->second);
+                text += utf8;
+            }
+        }
+    }
+    return text;
+}
+
 void imgui_frame::mouse(ImVec2 pos, bool down)
 {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = pos;
     io.MouseDown[0] = down;
+}
+
+void imgui_frame::click(ImVec2 pos, const std::function<void()>& draw)
+{
+    mouse(pos, false);
+    step(draw);
+    mouse(pos, true);
+    step(draw);
+    mouse(pos, false);
+    step(draw);
+}
+
+void imgui_frame::wheel(float lines)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().MouseWheel = lines;
+}
+
+void imgui_frame::key(ImGuiKey key, bool down)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().KeysDown[key] = down;
+}
+
+void imgui_frame::press(ImGuiKey which, const std::function<void()>& draw)
+{
+    key(which, true);
+    step(draw);
+    key(which, false);
+    step(draw);
+}
+
+void imgui_frame::type(const std::string& utf8)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().AddInputCharactersUTF8(utf8.c_str());
+}
+
+void imgui_frame::ctrl(bool down)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().KeyCtrl = down;
+}
+
+void imgui_frame::set_clipboard(const std::string& text)
+{
+    clipboard_ = text;
+}
+
+ImDrawData* imgui_frame::draw_data() const
+{
+    ImGui::SetCurrentContext(context_);
+    return ImGui::GetDrawData();
+}
+
+bool imgui_frame::window_rect(const char* name, ImVec2& min, ImVec2& max) const
+{
+    ImGui::SetCurrentContext(context_);
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (!window) window = ImGui::FindWindowByName(("###" + std::string(name)).c_str()); // the kit's windows
+    if (!window) return false;
+    min = window->Pos;
+    max = ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+    return true;
 }
 
 scratch_draw_list::scratch_draw_list() : list_(ImGui::GetDrawListSharedData())

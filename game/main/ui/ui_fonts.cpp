@@ -74,4 +74,11 @@ bool load_fonts(const std::string& assets_folder)
     return rebuild;
 }
 
+void forget_fonts(const ImFontAtlas* atlas)
+{
+    for (ImFont** handle : {&the_fonts.title, &the_fonts.heading, &the_fonts.button, &the_fonts.large_body,
+                            &the_fonts.body, &the_fonts.small, &default_text_font, &window_title_font})
+        if (*handle && (*handle)->ContainerAtlas == atlas) *handle = nullptr;
+}
+
 } // namespace vessarine::ui

@@ -1,0 +1,41 @@
+// The player's log: coloured lines of what happened (refused casts, drinks, loot,
+// resting), at most 500, shown in the small "log" window above the toolbar. Many
+// parts of the game add to it; the per-frame interface draws it right after the
+// toolbar. One instance owned by play for the run; main thread only.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace vessarine {
+
+struct log_line {
+    std::string text;
+    ImVec4 colour{1, 1, 1, 1};
+};
+
+class log_panel {
+public:
+    static constexpr std::size_t max_lines = 500;
+
+    // An empty text is ignored; otherwise appended (the oldest go past 500) and the
+    // view follows it if it stood at the bottom.
+    void add(const std::string& text, const ImVec4& colour);
+    // The lines as a scrolling region filling the current window.
+    void draw_lines();
+    // The "log" window, its bottom-right corner 6 px above the toolbar's top-right
+    // corner (toolbar size width > 0), else in the display's bottom-right corner.
+    void draw(ImVec2 toolbar_position, ImVec2 toolbar_size);
+
+    const std::deque<log_line>& lines() const { return lines_; }
+    bool follow() const { return follow_; }
+
+private:
+    std::deque<log_line> lines_;
+    bool follow_ = false;
+};
+
+} // namespace vessarine

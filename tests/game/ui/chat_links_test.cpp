@@ -1,0 +1,137 @@
+// The chat's link splitter and its plain form, over a small item table.
+#include "game/items/item_colours.h"
+#include "game/items/item_defs.h"
+#include "game/ui/chat_links.h"
+
+#include "tests/support/cuts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vessarine;
+using vessarine::chat::text_run;
+
+constexpr std::uint32_t grey = IM_COL32(200, 200, 200, 255);
+constexpr std::uint32_t white = IM_COL32(255, 255, 255, 255);
+
+struct ui_foundation_chat_links : ::testing::Test {
+    void SetUp() override
+    {
+        item_defs().clear();
+        item_def golden;
+        golden.id = "sword_golden";
+        golden.name = "Golden Sword";
+        golden.rarity = rarity::legendary;
+        item_defs().push_back(golden);
+        item_def odd;
+        odd.id = "a:b";
+        odd.name = "Colon Thing";
+        odd.rarity = rarity::rare;
+        item_defs().push_back(odd);
+    }
+    void TearDown() override { item_defs().clear(); }
+
+    static std::uint32_t colour_of(rarity r)
+    {
+        const glm::vec3 c = rarity_colour(r);
+        return pack_colour(ImVec4(c.r, c.g, c.b, 1.0f));
+    }
+};
+
+struct expected_run {
+    expected_run(std::string t, std::string id = "", int level = 0, std::uint32_t c = grey)
+        : text(std::move(t)), item_id(std::move(id)), plus(level), colour(c)
+    {
+    }
+    std::string text;
+    std::string item_id; // empty: plain, in grey (or an empty link, in white)
+    int plus;
+    std::uint32_t colour;
+};
+
+TEST_F(ui_foundation_chat_links, splits_words_and_links)
+{
+    const std::uint32_t gold = colour_of(rarity::legendary), rare = colour_of(rarity::rare);
+    struct split_case {
+        std::string text;
+        std::vector<expected_run> runs;
+    } cases[] = {
+        {"", {}},
+        {"hello  big world ", {{"hello "}, {" "}, {"big "}, {"world "}}},
+        {"see [[sword_golden:3]] now",
+         {{"see "}, {"[Golden Sword +3]", "sword_golden", 3, gold}, {" "}, {"now"}}},
+        {"[[sword_golden]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
+        {"[[sword_golden:0]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
+        {"[[sword_golden:999]]", {{"[Golden Sword +255]", "sword_golden", 255, gold}}},
+        {"[[sword_golden:-4]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
+        {"[[sword_golden: +7x]]", {{"[Golden Sword +7]", "sword_golden", 7, gold}}},
+        {"[[sword_golden:x7]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
+        {"[[a:b:2]]", {{"[Colon Thing +2]", "a:b", 2, rare}}}, // split at the last ':'
+        {"[[nobody:1]]", {{"[nobody +1]", "nobody", 1, white}}},
+        {"[[]]", {{"[]", "", 0, white}}},
+        {"oops [[sword_golden", {{"oops "}, {"[[sword_golden"}}},
+        {"a[[sword_golden]]b", {{"a"}, {"[Golden Sword]", "sword_golden", 0, gold}, {"b"}}},
+        {"[[x]] [[y", {{"[x]", "x", 0, white}, {" "}, {"[[y"}}},
+        {"%s%n ##x", {{"%s%n "}, {"##x"}}},
+    };
+    for (const split_case& c : cases) {
+        std::vector<text_run> runs;
+        chat::split_links(c.text, grey, runs);
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(c.text + " run " + std::to_string(i));
+            // An empty link has no id either; a link is told by its brackets then.
+            EXPECT_EQ(runs[i].text, c.runs[i].text);
+            EXPECT_EQ(runs[i].item_id, c.runs[i].item_id);
+            EXPECT_EQ(runs[i].plus, c.runs[i].plus);
+            EXPECT_EQ(runs[i].colour, c.runs[i].colour);
+            EXPECT_FALSE(runs[i].fixed);
+        }
+    }
+}
+
+TEST_F(ui_foundation_chat_links, appends_to_what_the_list_holds)
+{
+    std::vector<text_run> runs(2);
+    chat::split_links("one two", grey, runs);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[2].text, "one ");
+}
+
+TEST_F(ui_foundation_chat_links, plain_text_gives_plain_text_back_and_links_shown)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"  spaces   kept  ", "  spaces   kept  "},
+        {"buy [[sword_golden:2]] cheap", "buy [Golden Sword +2] cheap"},
+        {"[[ unclosed", "[[ unclosed"},
+        {"]] [[", "]] [["},
+        {"ünïcode [[nobody]]", "ünïcode [nobody]"},
+    };
+    for (const auto& [text, plain] : cases) EXPECT_EQ(chat::plain_text(text), plain) << text;
+}
+
+TEST_F(ui_foundation_chat_links, every_cut_of_a_line_splits_without_harm)
+{
+    const std::string line = "x [[sword_golden:12]] y [[a:b:-1]] [[nobody]] [[ z";
+    zorl::test::for_each_cut(line, [](std::string_view prefix) {
+        std::vector<text_run> runs;
+        chat::split_links(prefix, grey, runs);
+        std::string joined;
+        for (const text_run& run : runs) joined += run.text;
+        EXPECT_EQ(joined, chat::plain_text(prefix));
+    });
+}
+
+TEST_F(ui_foundation_chat_links, counts_utf8_characters)
+{
+    EXPECT_EQ(chat::utf8_length(""), 0);
+    EXPECT_EQ(chat::utf8_length("abc"), 3);
+    EXPECT_EQ(chat::utf8_length("ä€𝄞"), 3);
+}
+
+} // namespace
