@@ -131,14 +131,22 @@ TEST_F(starter_data, skills_name_only_skills_and_each_class_has_its_schools_and_
                            "dual_strike", "fire_staff", "ice_age", "ice_cube", "ice_shard", "ice_shot", "ice_staff",
                            "lightning_shot", "lightning_staff", "plasma_field", "poison_blade", "prayer_of_healing",
                            "psychic_scream", "shadow_bolt", "undying_rage", "vampiric_strike", "void_eruption",
-                           "void_tendrils", "word_of_pain"})
+                           "void_tendrils", "word_of_pain", "incineration", "ignition", "supernova", "blizzard",
+                           "thunderstorm", "teleport", "purify", "resurrect", "shadowform", "shot", "stab", "entangle"})
         EXPECT_NE(vessarine::find_skill(id), nullptr) << id;
+    // The ladder schools the spell visuals colour by, two or three a class.
+    std::map<std::string, std::string> class_of_school;
     std::map<std::string, int> schools_of_class;
     for (const auto& school : vessarine::schools()) {
         ++schools_of_class[school.class_name];
+        class_of_school[school.id] = school.class_name;
         EXPECT_FALSE(school.ladder.empty()) << school.id;
         for (const auto& id : school.ladder) EXPECT_NE(vessarine::find_skill(id), nullptr) << school.id << ": " << id;
     }
+    EXPECT_EQ(class_of_school, (std::map<std::string, std::string>{
+                                   {"fire", "magician"}, {"ice", "magician"}, {"lightning", "magician"}, {"holy", "priest"},
+                                   {"shadow", "priest"}, {"assassination", "rogue"}, {"archery", "rogue"},
+                                   {"berserker", "warrior"}, {"tank", "warrior"}}));
     for (const char* c : {"magician", "priest", "warrior", "rogue"}) {
         EXPECT_GE(schools_of_class[c], 2) << c;
         ASSERT_FALSE(vessarine::basic_skills_of(c).empty()) << c;
