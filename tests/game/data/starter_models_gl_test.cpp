@@ -1,7 +1,7 @@
 // The shipped models in a real GL context: every glTF file under data/assets loads, the
 // class bodies carry the bones and clips the game plays, each monster has a clip for every
 // role, the chest opens; and the humans' stage drawn with a hero standing on its spawn
-// point, as the front screen shows it (test-output/starter_stage_humans.png).
+// point, as the front screen shows it (test-output/starter_stage_humans.png and _smorcs.png).
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
@@ -84,11 +84,18 @@ TEST_F(gl_starter_models, every_model_loads_with_the_bones_and_clips_its_users_l
     EXPECT_GT(models, 50);
 }
 
-TEST_F(gl_starter_models, a_hero_stands_on_the_humans_stage)
+class gl_starter_stage : public zorl::test::renderer_test {
+protected:
+    void hero_on_stage(const std::string& side, const std::string& body_file);
+};
+
+// Builds the side's stage level, stands the body on its first spawn point where the stage
+// camera looks, and checks that the hero shows where the empty stage showed its backdrop.
+void gl_starter_stage::hero_on_stage(const std::string& side, const std::string& body_file)
 {
     ASSERT_TRUE(window);
     const fs::path data = zorl::test::data_dir();
-    const vessarine::level stage = vessarine::load_level((data / "levels/stages/humans.json").string());
+    const vessarine::level stage = vessarine::load_level((data / ("levels/stages/" + side + ".json")).string());
     ASSERT_FALSE(stage.spawns.empty());
 
     renderer->bloom().set_enabled(false);
@@ -123,7 +130,7 @@ TEST_F(gl_starter_models, a_hero_stands_on_the_humans_stage)
     const rgba8 empty_chest = pixel_at(chest_height);
     const rgba8 empty_head = pixel_at(head_height);
 
-    const auto body = load_model(data / "assets/characters/Wizard.gltf");
+    const auto body = load_model(data / "assets/characters" / body_file);
     auto hero = body->make_gltf_instance();
     scene->add_child(hero);
     hero->set_shader(lit);
@@ -132,15 +139,19 @@ TEST_F(gl_starter_models, a_hero_stands_on_the_humans_stage)
     hero->set_rotation({0.0f, -75.0f, 0.0f});
     ASSERT_TRUE(hero->animator()->play("Idle", true));
     renderer->draw_frame();
-    zorl::test::save_framebuffer_png("starter_stage_humans", width, height);
+    zorl::test::save_framebuffer_png("starter_stage_" + side, width, height);
 
     // The robe and the face stand where the empty stage showed what lay behind.
     EXPECT_GT(difference(pixel_at(chest_height), empty_chest), 30) << pixel_at(chest_height) << " " << empty_chest;
     EXPECT_GT(difference(pixel_at(head_height), empty_head), 30) << pixel_at(head_height) << " " << empty_head;
-    // The sky shows above the stage.
-    const rgba8 top = pixel(width / 2, 4);
-    EXPECT_GT(int(top.b), int(top.r)) << top;
+    // The sky shows above the stage, not the clear colour.
+    const glm::vec3 horizon = stage.sky.horizon * 255.0f;
+    EXPECT_GT(difference(pixel(width / 2, 4), rgba8{std::uint8_t(horizon.r), std::uint8_t(horizon.g), std::uint8_t(horizon.b), 255}), 10);
 }
+
+TEST_F(gl_starter_stage, a_magician_stands_on_the_humans_stage) { hero_on_stage("humans", "Wizard.gltf"); }
+
+TEST_F(gl_starter_stage, a_warrior_stands_on_the_smorcs_stage) { hero_on_stage("smorcs", "Smorc_Warrior.gltf"); }
 
 } // namespace
 
