@@ -168,7 +168,7 @@ def stage(side):
     sky = {"zenith": [0.3, 0.5, 0.85] if humans else [0.25, 0.12, 0.18],
            "horizon": [0.85, 0.78, 0.65] if humans else [0.75, 0.35, 0.22],
            "ground": [0.3, 0.28, 0.25], "horizon_falloff": 0.6, "sun_color": [1.0, 0.9, 0.75] if humans else [1.0, 0.5, 0.3],
-           "sun_size": 2.0, "sun_glow": 0.6, "stars": 0}
+           "sun_size": 2.0, "sun_glow": 0.6, "stars": 0 if humans else 0.3}
     lighting = {"sun_rotation": [35, 160 if humans else 200, 0], "sun_color": sky["sun_color"],
                 "ambient": [0.6, 0.6, 0.65] if humans else [0.55, 0.42, 0.42],
                 "diffuse": [0.85, 0.8, 0.7] if humans else [0.9, 0.55, 0.4], "specular": [0.1, 0.1, 0.1]}

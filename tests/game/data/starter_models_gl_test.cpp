@@ -89,11 +89,15 @@ protected:
     void hero_on_stage(const std::string& side, const std::string& body_file);
 };
 
-// Builds the side's stage level, stands the body on its first spawn point where the stage
-// camera looks, and checks that the hero shows where the empty stage showed its backdrop.
+// Builds the side's stage level in a fresh scene, stands the body on its first spawn point
+// where the stage camera looks, and checks that the hero shows where the empty stage
+// showed its backdrop.
 void gl_starter_stage::hero_on_stage(const std::string& side, const std::string& body_file)
 {
+    SCOPED_TRACE(side);
     ASSERT_TRUE(window);
+    scene = std::make_shared<zorl::scene_3d>();
+    renderer->set_scene(scene);
     const fs::path data = zorl::test::data_dir();
     const vessarine::level stage = vessarine::load_level((data / ("levels/stages/" + side + ".json")).string());
     ASSERT_FALSE(stage.spawns.empty());
@@ -149,9 +153,13 @@ void gl_starter_stage::hero_on_stage(const std::string& side, const std::string&
     EXPECT_GT(difference(pixel(width / 2, 4), rgba8{std::uint8_t(horizon.r), std::uint8_t(horizon.g), std::uint8_t(horizon.b), 255}), 10);
 }
 
-TEST_F(gl_starter_stage, a_magician_stands_on_the_humans_stage) { hero_on_stage("humans", "Wizard.gltf"); }
-
-TEST_F(gl_starter_stage, a_warrior_stands_on_the_smorcs_stage) { hero_on_stage("smorcs", "Smorc_Warrior.gltf"); }
+// Both in one test, so in one GL context: the sky's program is kept for the whole
+// process, and a second test's new context would not know its name.
+TEST_F(gl_starter_stage, a_hero_stands_on_each_side_s_stage)
+{
+    hero_on_stage("humans", "Wizard.gltf");
+    hero_on_stage("smorcs", "Smorc_Warrior.gltf");
+}
 
 } // namespace
 
