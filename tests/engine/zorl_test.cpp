@@ -2,7 +2,7 @@
 
 #include "engine/render/renderer_2d.h"
 #include "engine/render/splash.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 #include "tests/support/window_test.h"
 

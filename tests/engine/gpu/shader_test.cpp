@@ -1,6 +1,6 @@
 #include "engine/gpu/shader.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>

@@ -1,6 +1,6 @@
 #include "engine/gpu/texture.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>

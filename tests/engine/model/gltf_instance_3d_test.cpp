@@ -8,7 +8,7 @@
 #include "engine/model/model_gltf.h"
 #include "engine/gpu/shader.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"

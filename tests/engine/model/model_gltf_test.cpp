@@ -7,7 +7,7 @@
 #include "engine/model/humanoid.h"
 #include "engine/scene/multimesh_3d.h"
 #include "engine/gpu/texture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
 #include "tests/support/paths.h"

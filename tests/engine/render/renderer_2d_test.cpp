@@ -3,7 +3,7 @@
 #include "engine/gpu/shader.h"
 #include "engine/gpu/texture.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>

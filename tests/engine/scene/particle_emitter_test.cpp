@@ -3,7 +3,7 @@
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -4,7 +4,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/draw_state.h"
 #include "engine/scene/particle_emitter.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -2,7 +2,7 @@
 
 #include "engine/platform/x_errors.h"
 #include "tests/game/main/png_fixture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 
