@@ -191,7 +191,9 @@ TEST(sealed_blob, every_cut_of_a_blob_fails_or_passes_through)
                 // The decoder does not check the zlib stream's Adler-32 trailer, but it
                 // may still want bytes from it to finish the last block: a blob cut in
                 // its trailer opens to the whole content or not at all.
-                if (opened) EXPECT_EQ(*opened, content) << "cut in the trailer at " << cut;
+                if (opened) {
+                    EXPECT_EQ(*opened, content) << "cut in the trailer at " << cut;
+                }
             } else {
                 EXPECT_FALSE(opened.has_value()) << compress << " cut at " << cut;
             }
