@@ -15,7 +15,15 @@ namespace {
 using strings = std::vector<std::string>;
 
 // Recording builds the shared quad and program, so these need a context.
-class gl_particle_emitter : public zorl::test::gl_test {};
+// Every emitter shares one program, made on first use and kept for the process.
+class gl_particle_emitter : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 const zorl::uniform_value* find_uniform(const zorl::draw_list& list, const std::string& name)
 {

@@ -17,7 +17,15 @@ namespace {
 
 using zorl::test::rgba8;
 
-class gl_particle_shaders : public zorl::test::gl_test {};
+// Every emitter shares one program, made on first use and kept for the process.
+class gl_particle_shaders : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 constexpr int width = 128;
 constexpr int height = 128;

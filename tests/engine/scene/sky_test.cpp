@@ -29,7 +29,15 @@ namespace {
 using strings = std::vector<std::string>;
 using zorl::test::rgba8;
 
-class gl_sky : public zorl::test::gl_test {};
+// Every sky shares one program, made on first use and kept for the process.
+class gl_sky : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 template <class T>
 std::optional<T> uniform_of(const zorl::draw_list& list, const std::string& name)
