@@ -79,8 +79,10 @@ int play(int, char**)
     play_state state;
 
     // 4. Data sources: bundles before the pack, the pack before any data document is read.
-    if (open_asset_bundles(state.assets_folder)) zorl::console_green({"vessarine-vevoze: assets from their bundles"});
-    if (load_data_pak("data.pak")) zorl::console_green({"vessarine-vevoze: game data from data.pak"});
+    if (open_asset_bundles(state.assets_folder))
+        zorl::console_green({"vessarine-vevoze: assets from their bundles"});
+    if (load_data_pak("data.pak"))
+        zorl::console_green({"vessarine-vevoze: game data from data.pak"});
     load_game_data(state.assets_folder);
 
     // 5. Settings: the user's file, then the distribution's four fixed values over it.
@@ -142,7 +144,8 @@ int play(int, char**)
     // changes the mouse cursor.
     state.interface_layer = std::make_shared<zorl::imgui_layer>(state.window, 330);
     state.interface_layer->set_ini_file("");
-    if (ui::load_fonts(state.assets_folder)) state.interface_layer->invalidate_device_objects();
+    if (ui::load_fonts(state.assets_folder))
+        state.interface_layer->invalidate_device_objects();
     ui::apply_style();
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 

@@ -21,9 +21,6 @@ void honour_close_request(play_state& state)
 // groups (the network's messages, the player and the world, the camera, the
 // effects, the interface's state) go after honour_close_request, in the order the
 // frame runs them.
-void update_frame(play_state& state, float seconds)
-{
-    honour_close_request(state);
-}
+void update_frame(play_state& state, float seconds) { honour_close_request(state); }
 
 } // namespace vessarine

@@ -39,7 +39,8 @@ void gl_test::SetUp()
     gl_context* context = gl_context::get(&why);
     if (!context) {
         check_gpu_objects_ = false;
-        if (!gl_skip_allowed()) FAIL() << "no GL context (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
+        if (!gl_skip_allowed())
+            FAIL() << "no GL context (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
         GTEST_SKIP() << "no GL context: " << why;
     }
     context->reset_messages();
@@ -49,7 +50,8 @@ void gl_test::SetUp()
 void gl_test::TearDown()
 {
     gl_context* context = gl_context::get();
-    if (!context) return;
+    if (!context)
+        return;
     EXPECT_EQ(context->high_severity_messages(), 0) << "the GL driver reported high-severity debug messages";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "a GL error was left behind";
 }
