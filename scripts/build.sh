@@ -2,6 +2,7 @@
 # Configures and builds the project in build/ (or $BUILD_DIR). Uses ccache when present.
 # BUILD_TARGET names one target to build (the start command builds only the client);
 # without it everything is built: the client, the tools, the tests and the benchmarks.
+# ZORL_WERROR=ON makes warnings errors (CI sets it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -12,7 +13,8 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@" >/dev/null
+options=(-DZORL_WERROR="${ZORL_WERROR:-OFF}")
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "${options[@]}" "$@" >/dev/null
 target=()
 if [[ -n "${BUILD_TARGET:-}" ]]; then target=(--target "$BUILD_TARGET"); fi
 cmake --build "$build" -j "${JOBS:-$(nproc)}" "${target[@]}"

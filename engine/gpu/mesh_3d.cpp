@@ -1,5 +1,6 @@
 #include "engine/gpu/mesh_3d.h"
 
+#include "engine/gpu/gpu_counts.h"
 #include "engine/scene/material.h"
 
 #include <GL/glew.h>
@@ -37,13 +38,17 @@ mesh_3d::~mesh_3d()
         glDeleteBuffers(1, &index_buffer_);
     if (vertex_buffer_ != 0)
         glDeleteBuffers(1, &vertex_buffer_);
-    if (vertex_array_ != 0)
+    if (vertex_array_ != 0) {
         glDeleteVertexArrays(1, &vertex_array_);
+        gpu_count::meshes(-1);
+    }
 }
 
 void mesh_3d::upload()
 {
     glGenVertexArrays(1, &vertex_array_);
+    if (vertex_array_ != 0)
+        gpu_count::meshes(+1);
     glGenBuffers(1, &vertex_buffer_);
     glGenBuffers(1, &index_buffer_);
     glBindVertexArray(vertex_array_);

@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/gpu_counts.h"
 
 #include <GL/glew.h>
 
@@ -81,16 +82,25 @@ shader::shader(const std::string& vertex, const std::string& fragment, int sourc
 
 shader::~shader()
 {
-    if (program_ != 0) glDeleteProgram(program_);
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+        gpu_count::shaders(-1);
+    }
 }
 
 void shader::compile()
 {
     uniform_cache_.clear();
     linked_ = false;
-    if (program_ != 0) glDeleteProgram(program_);
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+        gpu_count::shaders(-1);
+    }
     program_ = glCreateProgram();
-    if (program_ == 0) console_red({"error creating shader program"});
+    if (program_ == 0)
+        console_red({"error creating shader program"});
+    else
+        gpu_count::shaders(+1);
 
     compile_stage(program_, GL_VERTEX_SHADER, "vertex", vertex_source_);
     compile_stage(program_, GL_FRAGMENT_SHADER, "fragment", fragment_source_);

@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/gpu_counts.h"
 #include "engine/gpu/image_file.h"
 
 #include <GL/glew.h>
@@ -31,7 +32,10 @@ texture::texture(const void* data, size_t size, bool flip) : filter_(0)
 
 texture::~texture()
 {
-    if (id_ != 0) glDeleteTextures(1, &id_);
+    if (id_ != 0) {
+        glDeleteTextures(1, &id_);
+        gpu_count::textures(-1);
+    }
 }
 
 void texture::load_from_file(const std::string& path, bool flip)
@@ -93,6 +97,8 @@ void texture::load_from_pixels(const unsigned char* pixels, int width, int heigh
 void texture::upload(const unsigned char* pixels, unsigned format)
 {
     glGenTextures(1, &id_);
+    if (id_ != 0)
+        gpu_count::textures(+1);
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -128,6 +134,8 @@ bool render_texture::resize(int width, int height)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
 
     glGenFramebuffers(1, &framebuffer_);
+    if (framebuffer_ != 0)
+        gpu_count::render_targets(+1);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 
     glGenTextures(1, &colour_);
@@ -162,7 +170,10 @@ void render_texture::release()
 {
     if (depth_stencil_ != 0) glDeleteRenderbuffers(1, &depth_stencil_);
     if (colour_ != 0) glDeleteTextures(1, &colour_);
-    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+    if (framebuffer_ != 0) {
+        glDeleteFramebuffers(1, &framebuffer_);
+        gpu_count::render_targets(-1);
+    }
     framebuffer_ = colour_ = depth_stencil_ = 0;
     width_ = height_ = 0;
 }

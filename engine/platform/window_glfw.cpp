@@ -115,7 +115,7 @@ int monitor_holding(const std::vector<monitor_area>& areas, int x, int y)
     return -1;
 }
 
-window_glfw::window_glfw(int width, int height, const std::string& title)
+window_glfw::window_glfw(int initial_width, int initial_height, const std::string& title)
 {
     const int initialised = glfwInit();
     if (initialised != GLFW_TRUE) {
@@ -128,7 +128,7 @@ window_glfw::window_glfw(int width, int height, const std::string& title)
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // A failed creation is caught by glewInit below, which finds no current context.
-    handle_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    handle_ = glfwCreateWindow(initial_width, initial_height, title.c_str(), nullptr, nullptr);
     if (!handle_) report_likely_cause(false);
     glfwMakeContextCurrent(handle_);
     // Core contexts report extensions only through glGetStringi; without this GLEW

@@ -1,6 +1,7 @@
 #include "engine/render/bloom.h"
 
 #include "engine/console.h"
+#include "engine/gpu/gpu_counts.h"
 #include "engine/gpu/shader.h"
 
 #include <GL/glew.h>
@@ -120,6 +121,8 @@ bool bloom::make_target(bloom_target& target, int width, int height, bool with_d
     target.width = std::max(width, 1);
     target.height = std::max(height, 1);
     glGenFramebuffers(1, &target.framebuffer);
+    if (target.framebuffer != 0)
+        gpu_count::render_targets(+1);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
 
     glGenTextures(1, &target.texture);
@@ -154,8 +157,10 @@ void bloom::release_target(bloom_target& target)
         glDeleteTextures(1, &target.texture);
     if (target.depth != 0)
         glDeleteRenderbuffers(1, &target.depth);
-    if (target.framebuffer != 0)
+    if (target.framebuffer != 0) {
         glDeleteFramebuffers(1, &target.framebuffer);
+        gpu_count::render_targets(-1);
+    }
     target = bloom_target{};
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/shadow_map.h"
 
 #include "engine/console.h"
+#include "engine/gpu/gpu_counts.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -36,6 +37,8 @@ bool shadow_map::create()
         return true;
     release();
     glGenFramebuffers(1, &framebuffer_);
+    if (framebuffer_ != 0)
+        gpu_count::render_targets(+1);
     glGenTextures(1, &depth_texture_);
 
     glBindTexture(GL_TEXTURE_2D, depth_texture_);
@@ -71,8 +74,10 @@ void shadow_map::release()
 {
     if (depth_texture_ != 0)
         glDeleteTextures(1, &depth_texture_);
-    if (framebuffer_ != 0)
+    if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
+        gpu_count::render_targets(-1);
+    }
     depth_texture_ = 0;
     framebuffer_ = 0;
     built_size_ = 0;

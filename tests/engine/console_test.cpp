@@ -1,5 +1,7 @@
 #include "engine/console.h"
 
+#include "tests/support/console_capture.h"
+
 #include <gtest/gtest.h>
 
 TEST(console, pieces_are_joined_by_commas_between_escapes)
@@ -12,9 +14,9 @@ TEST(console, pieces_are_joined_by_commas_between_escapes)
 
 TEST(console, a_line_goes_to_standard_output)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::console_red({"bloom: ", "x"});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mbloom: ,x\x1b[0m\n");
+    EXPECT_EQ(capture.text(), "\x1b[31mbloom: ,x\x1b[0m\n");
 }
 
 TEST(console, control_characters_from_outside_never_reach_the_terminal)

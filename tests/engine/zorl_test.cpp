@@ -2,7 +2,8 @@
 
 #include "engine/render/renderer_2d.h"
 #include "engine/render/splash.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 #include "tests/support/window_test.h"
 
@@ -79,9 +80,9 @@ TEST_F(gl_splash, without_time_or_a_picture_it_is_finished_or_only_a_veil)
     EXPECT_TRUE(zorl::splash(ui, "zorl-assets/zorl-splash.png", 0.0f).finished());
     EXPECT_TRUE(zorl::splash(nullptr, "zorl-assets/zorl-splash.png", 2.0f).finished());
     // A missing file gives an empty texture: the veil runs its whole time.
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::splash missing(ui, "zorl-assets/no-such-splash.png", 2.0f);
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_FALSE(missing.finished());
     EXPECT_EQ(missing.duration(), 2.0f);
 }

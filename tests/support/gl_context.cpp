@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -165,16 +166,6 @@ std::vector<rgba8> read_pixels(int width, int height)
     return top_down;
 }
 
-void expect_core_context_33()
-{
-    GLint major = 0, minor = 0, profile = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(major * 10 + minor, 33);
-    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
-}
-
 rgba8 read_pixel(int x, int y, int height)
 {
     rgba8 pixel;
@@ -199,26 +190,6 @@ bool gl_skip_allowed()
 {
     const char* allowed = std::getenv("ZORL_ALLOW_NO_GL");
     return allowed && std::string_view(allowed) == "1";
-}
-
-void gl_test::SetUp()
-{
-    std::string why;
-    gl_context* context = gl_context::get(&why);
-    if (!context) {
-        if (!gl_skip_allowed()) FAIL() << "no GL context (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
-        GTEST_SKIP() << "no GL context: " << why;
-    }
-    context->reset_messages();
-    while (glGetError() != GL_NO_ERROR) {}
-}
-
-void gl_test::TearDown()
-{
-    gl_context* context = gl_context::get();
-    if (!context) return;
-    EXPECT_EQ(context->high_severity_messages(), 0) << "the GL driver reported high-severity debug messages";
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "a GL error was left behind";
 }
 
 } // namespace zorl::test

@@ -1,15 +1,13 @@
-// The GL test fixture: a hidden GLFW window with a real OpenGL 3.3 core context
-// (Mesa's software renderer under Xvfb in CI), GLEW loaded, debug output on where
-// the driver offers it. A high-severity debug message fails the running test.
-//
-// Use it through gl_test: derive a fixture whose suite name begins with "gl_"
-// (CTest labels those "gl"), e.g.  class gl_texture : public zorl::test::gl_test {};
-// One context per test process, made on first use and kept until exit (or release).
+// The GL context tests and benchmarks draw in: a hidden GLFW window with a real
+// OpenGL 3.3 core context (Mesa's software renderer under Xvfb in CI), GLEW loaded,
+// debug output on where the driver offers it; offscreen framebuffers, pixel reads
+// and PNG writes. One context per process, made on first use and kept until exit
+// (or release). Free of GoogleTest, so benchmarks use it too; tests use it through
+// the gl_test fixture (tests/support/gl_test.h).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -69,10 +67,6 @@ private:
     unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
 };
 
-// Expects (as a non-fatal test failure) that the current context is OpenGL 3.3 or
-// newer with the core profile.
-void expect_core_context_33();
-
 // Reads the bound framebuffer's pixels, rows from the top (as a picture is seen).
 std::vector<rgba8> read_pixels(int width, int height);
 // One pixel, x from the left and y from the top.
@@ -82,11 +76,5 @@ rgba8 read_pixel(int x, int y, int height);
 std::string save_png(const std::string& name, int width, int height, const std::vector<rgba8>& pixels);
 // Reads the bound framebuffer and saves it.
 std::string save_framebuffer_png(const std::string& name, int width, int height);
-
-class gl_test : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
 
 } // namespace zorl::test

@@ -72,6 +72,14 @@ std::shared_ptr<zorl::shader> lit_shader()
     return program;
 }
 
+std::shared_ptr<zorl::shader> depth_shader()
+{
+    auto program = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
+                                                  zorl::shader::source_files);
+    program->compile();
+    return program;
+}
+
 std::shared_ptr<zorl::material> plain_material(float dissolve, bool accept_light)
 {
     auto m = std::make_shared<zorl::material>();

@@ -1,6 +1,7 @@
 // Small pieces for tests and benchmarks that draw lit 3D scenes: meshes of boxes,
-// planes and quads with outward normals and a vertex colour, the game's lit
-// program from the shipped shader files, and materials. All need the GL context.
+// planes and quads with outward normals and a vertex colour, the game's lit and
+// shadow-depth programs from the shipped shader files, and materials. All need
+// the GL context.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -25,6 +26,9 @@ std::shared_ptr<zorl::mesh_3d> wall_mesh(float half, const glm::vec3& colour);
 
 // shader/default_vert.glsl and shader/default_frag.glsl, compiled.
 std::shared_ptr<zorl::shader> lit_shader();
+// shader/depth_vert.glsl and shader/depth_frag.glsl, compiled: what the renderer's
+// shadow pass draws with (renderer_3d::set_depth_shader).
+std::shared_ptr<zorl::shader> depth_shader();
 
 // White ambient and diffuse, a dull specular, the given opacity (blend mode 2 when below 1) and lighting switch.
 std::shared_ptr<zorl::material> plain_material(float dissolve = 1.0f, bool accept_light = true);

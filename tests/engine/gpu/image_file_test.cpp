@@ -3,7 +3,7 @@
 
 #include "tests/support/console_capture.h"
 #include "tests/support/cuts.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <stb_image_write.h>

@@ -2,7 +2,7 @@
 #include "engine/scene/material.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/multimesh_3d.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 

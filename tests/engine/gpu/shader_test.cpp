@@ -1,6 +1,7 @@
 #include "engine/gpu/shader.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
@@ -38,9 +39,9 @@ GLint GLAPIENTRY counting_get_uniform_location(GLuint program, const GLchar* nam
 
 std::string compile_and_capture(zorl::shader& program)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     program.compile();
-    return testing::internal::GetCapturedStdout();
+    return capture.text();
 }
 
 TEST_F(gl_shader, compiles_from_sources_and_from_files)

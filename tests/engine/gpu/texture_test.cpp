@@ -1,6 +1,7 @@
 #include "engine/gpu/texture.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
@@ -177,19 +178,19 @@ TEST_F(gl_texture, bad_input_leaves_it_empty_with_one_red_line)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture;
         const auto t = c.make();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), red + c.line + reset);
+        EXPECT_EQ(capture.text(), red + c.line + reset);
         EXPECT_EQ(t->id(), 0u);
         EXPECT_EQ(t->width(), 0);
         EXPECT_EQ(t->height(), 0);
     }
 
     // Null data, zero size and empty sizes are refused quietly.
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::texture none(nullptr, 0, false);
     zorl::texture flat(five, 0, 2, 4, false, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(none.id(), 0u);
     EXPECT_EQ(flat.id(), 0u);
     none.bind(0); // binds nothing, harmlessly
@@ -275,9 +276,9 @@ TEST_F(gl_render_texture, an_incomplete_framebuffer_is_reported_and_released)
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     zorl::render_texture target;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_FALSE(target.resize(largest + 1, 1)); // storage GL refuses: the attachments stay empty
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_EQ(out.rfind("\x1b[31mrender_texture: framebuffer incomplete,", 0), 0u) << out;
     EXPECT_EQ(target.framebuffer(), 0u);
     EXPECT_EQ(target.texture_id(), 0u);

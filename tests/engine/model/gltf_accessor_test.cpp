@@ -1,5 +1,7 @@
 #include "engine/model/detail/gltf_accessor.h"
 
+#include "tests/support/console_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <tiny_gltf.h>
@@ -158,9 +160,9 @@ TEST(read_accessor, anything_out_of_bounds_reads_as_empty)
         EXPECT_EQ(r.components, 0) << c.what;
         EXPECT_TRUE(r.data.empty()) << c.what;
     }
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::read_accessor(document(bytes, 5126, TINYGLTF_TYPE_VEC3, 3), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("model_gltf: accessor runs past the end of its buffer"), std::string::npos);
+    EXPECT_NE(capture.text().find("model_gltf: accessor runs past the end of its buffer"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/model/detail/gltf_geometry.h"
 #include "engine/model/detail/gltf_skeleton.h"
 #include "engine/model/animator.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
 #include "tests/support/paths.h"
@@ -79,23 +80,23 @@ TEST(gltf_damaged_file, every_cut_of_a_binary_model)
 {
     zorl::test::temp_dir dir;
     const std::string whole = model_bytes(true);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_TRUE(read_all(dir.write("whole.glb", whole).string()));
     for (std::size_t n = 0; n < whole.size(); n += 1 + n / 512) {
         read_all(dir.write("cut.glb", whole.substr(0, n)).string());
     }
-    testing::internal::GetCapturedStdout();
+    capture.text();
 }
 
 TEST(gltf_damaged_file, every_cut_of_a_text_model)
 {
     zorl::test::temp_dir dir;
     const std::string whole = model_bytes(false);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     for (std::size_t n = 0; n < whole.size(); n += 1 + n / 256) {
         read_all(dir.write("cut.gltf", whole.substr(0, n)).string());
     }
-    testing::internal::GetCapturedStdout();
+    capture.text();
 }
 
 TEST(gltf_damaged_file, noise_in_the_binary_chunk)
@@ -108,7 +109,7 @@ TEST(gltf_damaged_file, noise_in_the_binary_chunk)
     const std::size_t bin = 20 + json_length + 8;
     ASSERT_LT(bin, whole.size());
     std::mt19937 random(7);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     for (int round = 0; round < 200; ++round) {
         std::string damaged = whole;
         for (int k = 0; k < 16; ++k) {
@@ -116,7 +117,7 @@ TEST(gltf_damaged_file, noise_in_the_binary_chunk)
         }
         EXPECT_TRUE(read_all(dir.write("noise.glb", damaged).string()));
     }
-    testing::internal::GetCapturedStdout();
+    capture.text();
 }
 
 } // namespace

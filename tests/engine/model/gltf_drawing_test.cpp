@@ -9,6 +9,7 @@
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/scene_3d.h"
 #include "engine/gpu/shader.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
@@ -40,9 +41,9 @@ protected:
 
     std::shared_ptr<zorl::model_gltf> load(const std::string& name, const zorl::test::gltf_writer& w)
     {
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture;
         auto m = std::make_shared<zorl::model_gltf>(dir.write(name, w.glb()).string());
-        testing::internal::GetCapturedStdout();
+        capture.text();
         return m;
     }
 

@@ -1,6 +1,7 @@
 #include "engine/model/detail/gltf_file.h"
 
 #include "engine/files.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 
@@ -92,9 +93,9 @@ TEST(gltf_file, external_files_must_stay_in_the_models_folder)
     };
     for (const auto& c : cases) {
         const auto path = dir.write("models/m.gltf", w.gltf_external(c.uri));
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture;
         const std::string e = load_error(path.string());
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = capture.text();
         EXPECT_EQ(e.empty(), c.loads) << c.uri << ": " << e;
         // One refusal per escaping URI: the reader's second look for it, in the
         // working directory, adds no line of its own.

@@ -1,6 +1,7 @@
 #include "engine/model/detail/gltf_geometry.h"
 
 #include "engine/model/detail/gltf_file.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 
@@ -24,9 +25,9 @@ std::optional<zorl::gltf_geometry> geometry(gltf_writer& w, nlohmann::json attri
     zorl::test::temp_dir dir;
     tinygltf::Model doc;
     zorl::load_gltf_document(dir.write("g.gltf", w.gltf()).string(), doc);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     auto g = zorl::read_gltf_geometry(doc, doc.meshes[0].primitives[0], skin_joints, "m");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     if (printed) {
         *printed = out;
     }

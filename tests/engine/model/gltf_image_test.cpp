@@ -3,7 +3,7 @@
 #include "engine/gpu/texture.h"
 
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 

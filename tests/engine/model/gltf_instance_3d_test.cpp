@@ -7,8 +7,9 @@
 #include "engine/model/animator.h"
 #include "engine/model/model_gltf.h"
 #include "engine/gpu/shader.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
@@ -50,17 +51,17 @@ std::shared_ptr<zorl::model_gltf> rigged(const zorl::test::temp_dir& dir)
     const int moves = w.floats({0, 1, 0, 0, 2, 0}, "VEC3");
     w.doc["animations"] = {{{"name", "lift"}, {"samplers", {{{"input", times}, {"output", moves}}}},
         {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}}};
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     auto m = std::make_shared<zorl::model_gltf>(dir.write("rig.gltf", w.gltf()).string());
-    testing::internal::GetCapturedStdout();
+    capture.text();
     return m;
 }
 
 std::shared_ptr<zorl::model_gltf> crate(const zorl::test::temp_dir& dir)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     auto m = std::make_shared<zorl::model_gltf>(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
-    testing::internal::GetCapturedStdout();
+    capture.text();
     return m;
 }
 

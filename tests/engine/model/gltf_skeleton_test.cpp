@@ -1,6 +1,7 @@
 #include "engine/model/detail/gltf_skeleton.h"
 
 #include "engine/model/detail/gltf_file.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gltf_writer.h"
 #include "tests/support/paths.h"
 
@@ -42,9 +43,9 @@ TEST(gltf_skeleton, joints_from_nodes)
     w.node({{"name", "loose"}});
     zorl::skeleton s;
     std::string error;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     ASSERT_TRUE(read_skeleton(w, s, error)) << error;
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     EXPECT_NE(printed.find("model_gltf: node,2,has a matrix that cannot be decomposed"), std::string::npos) << printed;
 
     ASSERT_EQ(s.joints.size(), 5u);
@@ -113,9 +114,9 @@ TEST(gltf_skeleton, skins_keep_at_most_64_joints)
     };
     zorl::skeleton s;
     std::string error;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     ASSERT_TRUE(read_skeleton(w, s, error));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     EXPECT_NE(printed.find("model_gltf: skin,big,has,70,joints; the shader supports,64,- extra joints are dropped"), std::string::npos)
         << printed;
     ASSERT_EQ(s.skins.size(), 3u);
@@ -152,9 +153,9 @@ TEST(gltf_skeleton, clips_from_animations)
             {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}},
     };
     std::vector<std::shared_ptr<zorl::animation_clip>> clips;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::read_gltf_clips(parse(w), clips);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     EXPECT_NE(printed.find("model_gltf: unsupported animation path,weights"), std::string::npos) << printed;
     ASSERT_EQ(clips.size(), 3u);
     EXPECT_EQ(clips[0]->name, "walk");

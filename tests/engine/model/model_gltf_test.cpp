@@ -7,7 +7,8 @@
 #include "engine/model/humanoid.h"
 #include "engine/scene/multimesh_3d.h"
 #include "engine/gpu/texture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
 #include "tests/support/paths.h"
@@ -48,9 +49,9 @@ TEST_F(gl_model_gltf, a_skinned_humanoid_as_text_and_binary)
     const auto text = dir.write("hero.gltf", w.gltf());
     const auto binary = dir.write("hero.glb", w.glb());
     for (const auto& path : {text, binary}) {
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture;
         const auto m = std::make_shared<zorl::model_gltf>(path.string());
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = capture.text();
         EXPECT_NE(printed.find("model_gltf: loaded," + path.string() + ",-,1,primitives,,1,skins,,2,animations"), std::string::npos) << printed;
         EXPECT_EQ(m->name(), "Hero");
         EXPECT_EQ(m->path(), path.string());
@@ -115,16 +116,16 @@ TEST_F(gl_model_gltf, surfaces_from_materials)
     w.node({{"mesh", 0}});
     // The glTF reader refuses a file whose embedded image cannot be decoded: the load
     // fails with its text.
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const std::string e = load_error(dir.write("m.gltf", w.gltf()).string());
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_EQ(e.rfind("model_gltf: failed to load '", 0), 0u) << e;
     w.doc["materials"][2]["pbrMetallicRoughness"]["baseColorTexture"]["index"] = 5; // no such texture: untextured
     w.doc.erase("images");
     w.doc.erase("textures");
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     const auto m = std::make_shared<zorl::model_gltf>(dir.write("m2.gltf", w.gltf()).string());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture_2.text();
     EXPECT_NE(printed.find("model_gltf: skipping non-triangle primitive in mesh,a"), std::string::npos) << printed;
     ASSERT_EQ(m->primitives().size(), 4u);
     const auto gold = m->primitives()[0].mesh->material();
@@ -157,9 +158,9 @@ TEST_F(gl_model_gltf, an_image_without_pixels_is_reported_once_and_drawn_untextu
     w.doc["images"] = {{{"uri", "missing.png"}}};
     w.doc["textures"] = {{{"source", 0}}};
     w.node({{"mesh", 0}});
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const auto m = std::make_shared<zorl::model_gltf>(dir.write("m.gltf", w.gltf()).string());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     const std::string line = "model_gltf: image,0,could not be decoded";
     const auto first = printed.find(line);
     ASSERT_NE(first, std::string::npos) << printed;
@@ -228,9 +229,9 @@ TEST_F(gl_model_gltf, borrows_clips_from_another_rig)
     EXPECT_EQ(hero->borrow_clips(*lender, true), 2u);
 
     const auto crate = std::make_shared<zorl::model_gltf>(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_EQ(hero->borrow_clips(*crate, false), 0u);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     EXPECT_NE(printed.find("are not rigs this can match; no clips borrowed"), std::string::npos) << printed;
 }
 
@@ -246,10 +247,10 @@ TEST_F(gl_model_gltf, loads_the_shared_sample_models)
         if (ext != ".gltf" && ext != ".glb") {
             continue;
         }
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture;
         std::shared_ptr<zorl::model_gltf> m;
         EXPECT_NO_THROW(m = std::make_shared<zorl::model_gltf>(entry.path().string())) << entry.path();
-        testing::internal::GetCapturedStdout();
+        capture.text();
         if (!m) {
             continue;
         }

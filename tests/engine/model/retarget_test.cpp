@@ -1,6 +1,7 @@
 #include "engine/model/retarget.h"
 
 #include "engine/model/animator.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/humanoid_rig.h"
 
 #include <gtest/gtest.h>
@@ -409,9 +410,9 @@ TEST(retarget, borrowing_from_a_rig_that_is_not_humanoid)
     const auto to = make_humanoid_rig(target_rig());
     const auto lent = clips_named(from, {"walk", "run"});
     std::vector<std::shared_ptr<zorl::animation_clip>> own;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const auto taken = zorl::borrow_retargeted_clips("models/crate.glb", from, lent, "models/hero.glb", to, own, false);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     EXPECT_EQ(taken, 0u);
     EXPECT_TRUE(own.empty());
     EXPECT_NE(printed.find("model_gltf:,models/hero.glb,and,models/crate.glb,are not rigs this can match; no clips borrowed"),

@@ -1,5 +1,6 @@
 #include "engine/platform/audio.h"
 
+#include "tests/support/console_capture.h"
 #include "tests/support/paths.h"
 
 #include <SDL2/SDL_mixer.h>
@@ -296,22 +297,22 @@ TEST_F(audio_disk, missing_and_broken_files_are_reported_once)
     ASSERT_TRUE(player.ready());
     const std::string red = "\x1b[31m";
 
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_EQ(player.play_sound(missing, false, 1.0f, 0.0f), 0u);
     EXPECT_EQ(player.play_sound(missing, false, 1.0f, 0.0f), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.text(),
               red + "audio: could not load," + missing + ",:,no such file\x1b[0m\n");
 
     for (const auto& bad : {junk, empty}) {
-        testing::internal::CaptureStdout();
+        zorl::test::console_capture capture_2;
         EXPECT_EQ(player.play_sound(bad, false, 1.0f, 0.0f), 0u);
         EXPECT_EQ(player.play_sound(bad, true, 1.0f, 0.0f), 0u);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = capture_2.text();
         EXPECT_EQ(out.rfind(red + "audio: could not load," + bad + ",:,", 0), 0u) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
     }
 
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     player.play_music(missing, 0.005f);
     player.update(0.05f);
     EXPECT_FALSE(player.music_playing());
@@ -322,7 +323,7 @@ TEST_F(audio_disk, missing_and_broken_files_are_reported_once)
     player.update(0.05f);
     player.play_music(junk, 0.005f);
     player.update(0.05f);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture_2.text();
     EXPECT_EQ(out.find(red + "audio: could not load," + missing + ",:,no such file"), 0u) << out;
     EXPECT_NE(out.find(red + "audio: could not load," + junk + ",:,"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
@@ -332,21 +333,21 @@ TEST_F(audio_disk, missing_and_broken_files_are_reported_once)
 TEST_F(audio_disk, a_device_that_cannot_open_is_reported_and_the_next_player_starts)
 {
     setenv("SDL_DISKAUDIOFILE", (dir_ / "no_such_folder" / "mix.raw").string().c_str(), 1);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     {
         zorl::audio player;
         EXPECT_FALSE(player.ready());
         EXPECT_EQ(player.play_sound(fixture("tone.wav", 1000, 441), false, 1.0f, 0.0f), 0u);
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_EQ(out.rfind("\x1b[31maudio: could not open a device:,", 0), 0u) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
     // A later player with a device it can open starts and says so.
     setenv("SDL_DISKAUDIOFILE", mix_file_.c_str(), 1);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     zorl::audio player;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[32maudio: ready\x1b[0m\n");
+    EXPECT_EQ(capture_2.text(), "\x1b[32maudio: ready\x1b[0m\n");
     EXPECT_TRUE(player.ready());
 }
 
@@ -354,9 +355,9 @@ TEST_F(audio_disk, without_a_device_everything_is_silent)
 {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     const auto tone = fixture("tone.wav", 1000, 441);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::audio player;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_EQ(out.rfind("\x1b[31maudio: no audio subsystem:,", 0), 0u) << out;
     EXPECT_FALSE(player.ready());
     EXPECT_EQ(player.play_sound(tone, true, 1.0f, 0.0f), 0u);

@@ -1,7 +1,7 @@
 #include "engine/platform/imgui_layer.h"
 
 #include "engine/platform/window_glfw.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 #include "tests/support/window_test.h"
 

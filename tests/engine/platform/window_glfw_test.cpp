@@ -3,7 +3,7 @@
 // context (the window's destructor ends GLFW; see tests/support/window_test.h).
 #include "engine/platform/window_glfw.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/window_test.h"
 
 #include <GL/glew.h>

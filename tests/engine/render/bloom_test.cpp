@@ -131,10 +131,10 @@ TEST_F(gl_bloom, half_targets_drop_the_odd_pixel_and_a_frame_without_area_is_ref
         EXPECT_EQ(bloom.half_target().width, c.half_width);
         EXPECT_EQ(bloom.half_target().height, c.half_height);
     }
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_FALSE(bloom.begin(0, 600));
     bloom.end();  // not begun: nothing
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(bloom.failed());
 
     bloom.set_enabled(false);

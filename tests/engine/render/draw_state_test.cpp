@@ -3,7 +3,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/shader.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/lit_scene.h"
 
 #include <GL/glew.h>

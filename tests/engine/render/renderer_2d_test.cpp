@@ -3,7 +3,8 @@
 #include "engine/gpu/shader.h"
 #include "engine/gpu/texture.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
@@ -150,7 +151,7 @@ frame_counts count_frame(zorl::renderer_2d& ui, const std::function<void(zorl::r
 TEST_F(gl_renderer_2d, batches_split_at_512_quads_and_at_texture_switches)
 {
     zorl::test::framebuffer target(320, 240);
-    auto ui = make_renderer();
+    auto renderer = make_renderer();
     const unsigned char pixel[] = {10, 20, 30, 255};
     auto a = std::make_shared<zorl::texture>(pixel, 1, 1, 4, false, 0);
     auto b = std::make_shared<zorl::texture>(pixel, 1, 1, 4, false, 0);
@@ -218,7 +219,7 @@ TEST_F(gl_renderer_2d, batches_split_at_512_quads_and_at_texture_switches)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const frame_counts got = count_frame(*ui, c.shapes);
+        const frame_counts got = count_frame(*renderer, c.shapes);
         EXPECT_EQ(got.draws, c.draws);
         EXPECT_EQ(got.triangles, 2 * c.quads);
     }
@@ -255,9 +256,9 @@ TEST_F(gl_renderer_2d, missing_shader_files_draw_nothing_and_do_not_crash)
 {
     zorl::test::framebuffer target(8, 8);
     clear_to_black();
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     zorl::renderer_2d ui("shader/no_such_vert.glsl", "shader/no_such_frag.glsl");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.text();
     EXPECT_NE(out.find("error linking shader program"), std::string::npos) << out;
     ui.begin({8, 8});
     ui.rect({0, 0}, {8, 8}, red);

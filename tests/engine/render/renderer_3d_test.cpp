@@ -617,10 +617,7 @@ TEST_F(gl_renderer_3d, draws_a_lit_scene_with_shadow_point_lights_fog_transparen
 
     renderer->shadow_map().set_enabled(true);
     renderer->shadow_map().set_distance(20.0f);
-    auto depth = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
-                                                zorl::shader::source_files);
-    depth->compile();
-    renderer->set_depth_shader(depth);
+    renderer->set_depth_shader(zorl::test::depth_shader());
 
     add(zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), {0, 0, 0}, 1.0f, true);
     add(zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), {0, 1, 0}, 1.0f, true);

@@ -1,6 +1,6 @@
 #include "engine/render/shadow_map.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "engine/gpu/shader.h"
 #include "engine/gpu/texture.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 

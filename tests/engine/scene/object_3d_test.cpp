@@ -1,5 +1,7 @@
 #include "engine/scene/object_3d.h"
 
+#include "tests/support/console_capture.h"
+
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -179,9 +181,9 @@ TEST(object_3d, a_child_is_one_entry_per_object_and_duplicates_are_refused_aloud
 {
     auto root = make(), child = make();
     root->add_child(child);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     root->add_child(std::shared_ptr<object_3d>(child));  // another pointer sharing ownership
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
+    EXPECT_EQ(capture.text(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
     EXPECT_EQ(root->children().size(), 1u);
 
     root->add_child(nullptr);  // ignored: a walk over the children must not meet it

@@ -3,7 +3,7 @@
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,7 +15,15 @@ namespace {
 using strings = std::vector<std::string>;
 
 // Recording builds the shared quad and program, so these need a context.
-class gl_particle_emitter : public zorl::test::gl_test {};
+// Every emitter shares one program, made on first use and kept for the process.
+class gl_particle_emitter : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 const zorl::uniform_value* find_uniform(const zorl::draw_list& list, const std::string& name)
 {

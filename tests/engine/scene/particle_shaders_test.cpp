@@ -4,7 +4,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/draw_state.h"
 #include "engine/scene/particle_emitter.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,7 +17,15 @@ namespace {
 
 using zorl::test::rgba8;
 
-class gl_particle_shaders : public zorl::test::gl_test {};
+// Every emitter shares one program, made on first use and kept for the process.
+class gl_particle_shaders : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 constexpr int width = 128;
 constexpr int height = 128;

@@ -4,6 +4,7 @@
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/material.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/draw_list_text.h"
 
 #include <gtest/gtest.h>
@@ -130,9 +131,9 @@ TEST(render_object_3d, a_second_add_is_refused_without_handing_settings_again)
     parent->set_render_layer(2);
     parent->add_child(child);
     child->set_render_layer(9);
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     parent->add_child(child);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
+    EXPECT_EQ(capture.text(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
     EXPECT_EQ(child->render_layer(), 9);
     EXPECT_EQ(parent->drawable_children().size(), 1u);
 }

@@ -12,7 +12,7 @@
 #include "engine/gpu/shader.h"
 #include "tests/support/draw_list_text.h"
 #include "tests/support/fog_bank_reference.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/renderer_test.h"
 #include "tests/support/window_test.h"
@@ -29,7 +29,15 @@ namespace {
 using strings = std::vector<std::string>;
 using zorl::test::rgba8;
 
-class gl_sky : public zorl::test::gl_test {};
+// Every sky shares one program, made on first use and kept for the process.
+class gl_sky : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        allow_cached_gpu_objects();
+    }
+};
 
 template <class T>
 std::optional<T> uniform_of(const zorl::draw_list& list, const std::string& name)
@@ -719,10 +727,7 @@ TEST_F(gl_sky_sun, the_sun_shines_from_where_the_sky_draws_it)
 
     renderer->shadow_map().set_enabled(true);
     renderer->shadow_map().set_distance(20.0f);
-    auto depth = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
-                                                zorl::shader::source_files);
-    depth->compile();
-    renderer->set_depth_shader(depth);
+    renderer->set_depth_shader(zorl::test::depth_shader());
     std::vector<std::shared_ptr<zorl::mesh_instance_3d>> solids;
     for (auto [mesh, position] : {std::pair{zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), glm::vec3(0.0f)},
                                   std::pair{zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), glm::vec3(0, 1, 0)}}) {

@@ -1,7 +1,7 @@
 #include "engine/scene/third_person_camera.h"
 
 #include "engine/terrain/terrain_3d.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/terrain/seeded_random.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/gpu/vertex.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "engine/gpu/texture.h"
 #include "engine/gpu/vertex.h"
 #include "tests/support/draw_list_text.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>

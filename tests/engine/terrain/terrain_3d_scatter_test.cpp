@@ -5,7 +5,7 @@
 
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
 

@@ -6,7 +6,7 @@
 #include "engine/scene/camera.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/vertex.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <cmath>
 #include <random>

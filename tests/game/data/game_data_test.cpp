@@ -5,6 +5,7 @@
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
 #include "game/world/skills.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
@@ -69,9 +70,9 @@ TEST_F(game_data_test, an_error_in_one_file_stops_nothing_else)
     dir.write("assets/quests/quests.json", R"({"quests": [{"id": "q", "words_only": "maybe"}, {"id": "r"}]})");
     dir.write("assets/monsters/Wasp.glb", "");
 
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     EXPECT_NO_THROW(vessarine::load_game_data("assets"));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
 
     EXPECT_NE(vessarine::find_item_def("ok"), nullptr);
     EXPECT_EQ(vessarine::find_item_def("bad"), nullptr);
@@ -90,9 +91,9 @@ TEST_F(game_data_test, an_error_in_one_file_stops_nothing_else)
 
 TEST_F(game_data_test, a_folder_without_data_gives_only_the_towers)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     vessarine::load_game_data("assets");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "missing files are not reported";
+    EXPECT_EQ(capture.text(), "") << "missing files are not reported";
     EXPECT_TRUE(vessarine::item_defs().empty());
     EXPECT_TRUE(vessarine::skills().empty());
     EXPECT_TRUE(vessarine::quests().empty());
@@ -108,7 +109,7 @@ TEST_F(game_data_test, documents_cut_at_every_length_never_throw)
         "ladder": ["s"]}]})";
     const std::string quests = R"({"quests": [{"id": "q", "title": "T", "words_only": false}]})";
 
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     for (std::size_t length = 0; length <= items.size(); ++length) {
         dir.write("assets/items/items.json", items.substr(0, length));
         EXPECT_NO_THROW(vessarine::load_item_defs("assets")) << length;
@@ -119,7 +120,7 @@ TEST_F(game_data_test, documents_cut_at_every_length_never_throw)
     for (std::size_t length = 0; length <= quests.size(); ++length) {
         EXPECT_NO_THROW(vessarine::read_quests(quests.substr(0, length))) << length;
     }
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_EQ(vessarine::item_defs().size(), 1u) << "the whole document loads";
     EXPECT_EQ(vessarine::skills().size(), 1u);
 }

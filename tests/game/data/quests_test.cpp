@@ -1,5 +1,6 @@
 #include "game/data/quests.h"
 
+#include "tests/support/console_capture.h"
 #include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
@@ -53,14 +54,14 @@ TEST_F(quests_test, unusable_documents_give_no_quests)
         R"({"quests": {"id": "a"}})",
         R"({"quests": "a"})",
     };
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     for (const char* document : documents) EXPECT_TRUE(read_quests(document).empty()) << document;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a missing or broken document is not reported";
+    EXPECT_EQ(capture.text(), "") << "a missing or broken document is not reported";
 }
 
 TEST_F(quests_test, mistyped_keys_read_as_defaults_and_a_mistyped_flag_drops_the_entry)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const auto got = read_quests(R"({"quests": [
         5, "text", null,
         {"id": 7, "title": "number id"},
@@ -69,7 +70,7 @@ TEST_F(quests_test, mistyped_keys_read_as_defaults_and_a_mistyped_flag_drops_the
         {"id": "c", "words_only": 1},
         {"id": "d"}
     ]})");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.text();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].id, "a");
     EXPECT_EQ(got[0].title, "a");

@@ -14,7 +14,7 @@
 #include "engine/scene/scene_3d.h"
 
 #include "tests/game/effects/effect_skills.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>

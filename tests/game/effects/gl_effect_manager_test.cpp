@@ -12,7 +12,7 @@
 #include "game/effects/effect_materials.h"
 #include "game/effects/effect_shading.h"
 #include "game/effects/swing_look.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

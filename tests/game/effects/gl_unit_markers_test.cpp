@@ -8,7 +8,7 @@
 #include "game/effects/aim_marker.h"
 #include "game/effects/status_visuals.h"
 #include "game/effects/target_ring.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/geometric.hpp>
 

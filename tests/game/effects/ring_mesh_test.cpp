@@ -4,7 +4,7 @@
 
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/material.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "engine/scene/scene_3d.h"
 #include "tests/game/front/front_test_support.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

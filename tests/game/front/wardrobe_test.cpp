@@ -11,7 +11,7 @@
 #include "game/items/item_defs.h"
 #include "tests/support/character_rigs.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
 

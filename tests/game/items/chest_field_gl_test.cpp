@@ -8,7 +8,7 @@
 #include "engine/scene/scene_3d.h"
 #include "engine/terrain/terrain_3d.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
 

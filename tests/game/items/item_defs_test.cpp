@@ -1,5 +1,6 @@
 #include "game/items/item_defs.h"
 
+#include "tests/support/console_capture.h"
 #include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
@@ -196,10 +197,10 @@ TEST(item_defs, a_drink_status_the_game_lacks_is_reported_on_stderr)
 TEST(item_defs, mistyped_keys)
 {
     // Texts and numbers of another JSON type read as their defaults, silently.
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const item_def item = one(R"({"id": "a", "name": 5, "model": true, "type": 1, "rarity": null,
                                    "defence": "9", "value": [1], "stack_max": true, "element": {}})");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(item.name, "a");
     EXPECT_EQ(item.model, "");
     EXPECT_EQ(item.kind, item_kind::misc);
@@ -208,10 +209,10 @@ TEST(item_defs, mistyped_keys)
     EXPECT_EQ(item.stack_max, 1);
 
     // A flag of another type leaves that element out, says so, and the rest loads.
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     const auto items = parse(R"([{"id": "a"}, {"id": "b", "bound": 1}, {"id": "c", "two_handed": "yes"},
                                  {"id": 7}, 5, {"name": "no id"}, {"id": ""}, {"id": "d"}])");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture_2.text();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].id, "a");
     EXPECT_EQ(items[1].id, "d");

@@ -99,6 +99,10 @@ TEST(level_scene_lights, strength_dims_switches_and_hides_the_flame_and_the_swit
     level.set_lights_on(false);
     level.build_lights({torch("c", 0.0f, false)});
     EXPECT_FALSE(level.lights[2].light->enabled());
+
+    // A flame in the scene holds the scene as its container; taken out, the scene and
+    // its lights go with the test.
+    level.remove_placed();
 }
 
 TEST(level_scene_lights, update_light_moves_the_first_light_of_that_id)
@@ -126,6 +130,10 @@ TEST(level_scene_lights, update_light_moves_the_first_light_of_that_id)
 
     level.update_light(torch("nobody", 0.0f, false));  // no such id: nothing
     EXPECT_EQ(level.lights[0].light->position(), moved.position);
+
+    // A flame in the scene holds the scene as its container; taken out, the scene and
+    // its lights go with the test.
+    level.remove_placed();
 }
 
 TEST(level_scene_lights, flickering_lights_breathe_around_their_rest_point_and_steady_ones_stay)
@@ -141,6 +149,10 @@ TEST(level_scene_lights, flickering_lights_breathe_around_their_rest_point_and_s
     EXPECT_FLOAT_EQ(level.lights[0].light->range(), 20.0f);
     EXPECT_EQ(level.lights[0].light->position(), glm::vec3(1, 2, 3));
     EXPECT_EQ(level.lights[1].flame->position(), glm::vec3(1, 2, 3));
+
+    // A flame in the scene holds the scene as its container; taken out, the scene and
+    // its lights go with the test.
+    level.remove_placed();
 }
 
 TEST(level_scene_lights, the_clock_still_runs_after_a_week_of_frames)

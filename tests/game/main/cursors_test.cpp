@@ -2,7 +2,7 @@
 
 #include "tests/game/main/png_fixture.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GLFW/glfw3.h>
@@ -59,9 +59,9 @@ TEST_F(gl_cursors, a_kind_is_shown_once_and_unknown_kinds_show_the_normal_pointe
 
 TEST_F(gl_cursors, the_shipped_pictures_all_make_cursors)
 {
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     cursors set(window(), (zorl::test::data_dir() / "assets").string());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
     GLFWcursor* seen[4] = {};
     for (int kind = 0; kind < 4; ++kind) {
         set.use(kind);
@@ -76,9 +76,9 @@ TEST_F(gl_cursors, a_missing_picture_falls_back_to_the_normal_pointer_and_says_s
     zorl::test::temp_dir assets;
     write_cursors(assets, {"Cursor Default.png", "Cursor Question Green.png", "Cursor Cannot Use.png"});
     assets.write(std::string(folder) + "Cursor Cannot Use.png", "not a picture");
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     cursors set(window(), assets.path().string());
-    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string said = capture.text();
     const std::string base = assets.path().string() + "/" + folder;
     EXPECT_EQ(said, "\x1b[31mcursors: could not load," + base + "Cursor Attack Red.png\x1b[0m\n"
                     "\x1b[31mcursors: could not load," + base + "Cursor Cannot Use.png\x1b[0m\n");
@@ -115,18 +115,18 @@ TEST_F(gl_cursors, a_picture_that_does_not_reach_the_hot_spot_is_refused_before_
 TEST_F(gl_cursors, without_pictures_or_a_window_the_system_pointer_stays)
 {
     zorl::test::temp_dir assets;
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     cursors none(window(), assets.path().string());
-    testing::internal::GetCapturedStdout();
+    capture.text();
     EXPECT_FALSE(none.any());
     none.use(cursor_kind::attack);
     EXPECT_EQ(none.shown(), nullptr); // null gives GLFW's standard arrow back
     EXPECT_EQ(none.changes(), 1);
 
     write_cursors(assets, {"Cursor Default.png"});
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     cursors windowless(nullptr, assets.path().string());
-    testing::internal::GetCapturedStdout();
+    capture_2.text();
     windowless.use(cursor_kind::attack);
     EXPECT_EQ(windowless.changes(), 0);
 }

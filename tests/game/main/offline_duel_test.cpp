@@ -14,7 +14,7 @@
 #include "game/world/world_units.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/creature_gltf.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 

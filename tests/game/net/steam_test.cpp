@@ -84,7 +84,8 @@ public:
         response.ticket = handle;
         response.result = result;
         response.length = claimed_length.value_or(static_cast<std::int32_t>(ticket.size()));
-        std::memcpy(response.bytes, ticket.data(), ticket.size());
+        if (!ticket.empty())
+            std::memcpy(response.bytes, ticket.data(), ticket.size());
         queue(vessarine::steam_web_ticket_callback, response);
     }
     void queue_purchase(std::uint64_t order, std::uint8_t authorised)

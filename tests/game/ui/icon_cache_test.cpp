@@ -8,7 +8,7 @@
 
 #include "tests/game/main/png_fixture.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>

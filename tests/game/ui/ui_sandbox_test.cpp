@@ -1,5 +1,5 @@
 // The panel sandbox run as a program: it saves a picture of the chat with item links.
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>

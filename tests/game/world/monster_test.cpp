@@ -9,7 +9,7 @@
 #include "game/world/world_units.h"
 #include "tests/game/world/test_unit.h"
 #include "tests/support/creature_gltf.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "game/world/world_units.h"
 #include "tests/support/character_rigs.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/renderer_test.h"
 

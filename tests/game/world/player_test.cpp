@@ -7,7 +7,7 @@
 #include "tests/game/world/test_unit.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/creature_gltf.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 

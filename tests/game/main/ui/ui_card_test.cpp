@@ -11,7 +11,7 @@
 #include "game/main/ui/ui_window.h"
 
 #include "tests/game/main/png_fixture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 

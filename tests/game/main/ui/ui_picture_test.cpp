@@ -2,7 +2,8 @@
 
 #include "engine/platform/x_errors.h"
 #include "tests/game/main/png_fixture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
 
@@ -49,16 +50,16 @@ TEST(ui_picture, unknown_paths_are_empty_quietly_and_non_images_are_reported)
 {
     zorl::test::temp_dir dir;
     const std::string junk = dir.write("junk.png", "not a picture at all").string();
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const picture unknown(dir / "nowhere.png"), nameless("");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(unknown.is_loaded());
     EXPECT_FALSE(nameless.is_loaded());
     EXPECT_EQ(unknown.texture_id(), 0u);
 
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture_2;
     const picture bad(junk);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), red + "ui: could not read," + junk + reset);
+    EXPECT_EQ(capture_2.text(), red + "ui: could not read," + junk + reset);
     EXPECT_FALSE(bad.is_loaded());
 
     zorl::test::imgui_frame imgui; // an empty picture draws nothing
@@ -118,9 +119,9 @@ TEST_F(gl_ui_picture, a_picture_whose_pixels_do_not_decode_is_not_loaded)
     std::string bytes = kit_test::png_bytes(16, 16, 1, 2, 3);
     bytes.resize(bytes.size() / 2); // the header still tells the size
     const std::string path = dir.write("cut.png", bytes).string();
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     const picture cut(path);
-    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string said = capture.text();
     EXPECT_FALSE(cut.is_loaded());
     EXPECT_EQ(cut.texture_id(), 0u);
     EXPECT_NE(said.find(path), std::string::npos); // the texture names the file
@@ -130,11 +131,11 @@ TEST_F(gl_ui_picture, window_icon_is_taken_or_silently_skipped)
 {
     zorl::test::temp_dir with_icon, without;
     with_icon.write("ui/app-icon.png", kit_test::png_bytes(16, 16, 200, 150, 60));
-    testing::internal::CaptureStdout();
+    zorl::test::console_capture capture;
     set_window_icon(nullptr, with_icon.path().string());
     set_window_icon(zorl::test::gl_context::get()->window(), with_icon.path().string());
     set_window_icon(zorl::test::gl_context::get()->window(), without.path().string());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 // The size of the icon the window system holds for the window (0 x 0 without one).

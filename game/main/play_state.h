@@ -1,0 +1,103 @@
+// play_state: everything one run of the client owns, from the folder names to the
+// input handler. play (game/main/play.cpp) makes one, fills it in start-up order and
+// runs the engine's loop over it; the per-frame update, the input listeners and the
+// interface callback all work on it.
+//
+// The members are declared in the order start-up makes them, so that the record's
+// destruction undoes start-up in reverse: what uses the window, the GL context or
+// ImGui goes before them, the engine goes after everything drawn with it, and the
+// settings and folder names go last. A new member goes at the place of its step
+// (the numbers are play's start-up steps), never simply at the end. Main thread only.
+#pragma once
+
+#include "game/effects/aim_marker.h"
+#include "game/effects/effect_manager.h"
+#include "game/effects/target_ring.h"
+#include "game/front/wardrobe.h"
+#include "game/main/cursors.h"
+#include "game/main/settings.h"
+#include "game/ui/icon_cache.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zorl {
+class zorl;
+class window_glfw;
+class renderer_3d;
+class renderer_2d;
+class shader;
+class scene_3d;
+class third_person_camera;
+class imgui_layer;
+class input_handler_glfw;
+} // namespace zorl
+
+namespace vessarine {
+
+struct play_state {
+    // 3. The folders, relative to the working directory (the executable's folder).
+    std::string assets_folder = "assets";
+    std::string levels_folder = "levels";
+    std::string shader_folder = "shader";
+
+    // 4. The character looks table is process-wide (looks::load).
+
+    // 5. Settings: the user's file with the distribution's fixed values over it, and
+    // the server address of the run, handed to the front screen and the network
+    // client once they exist.
+    settings record;
+    std::string server_host;
+    std::uint16_t server_port = 0;
+
+    // 6. The Steam wrapper goes here.
+
+    // 7. The engine: window, GL context and 3D renderer.
+    std::shared_ptr<zorl::zorl> engine;
+    std::shared_ptr<zorl::window_glfw> window;
+    std::shared_ptr<zorl::renderer_3d> renderer;
+
+    // 9. Shaders.
+    std::shared_ptr<zorl::shader> depth_shader;
+    std::shared_ptr<zorl::shader> outline_shader;
+    std::shared_ptr<zorl::shader> default_shader;
+
+    // 10. The world scene. Grass, the level record and level scene, the chest field,
+    // the two held items, the skin catalogue, the player's skin effects, the
+    // wardrobe, the statues, the dressed model, the weapon-kind texts and the bag go
+    // after it, in that order.
+    std::shared_ptr<zorl::scene_3d> world_scene;
+    std::optional<wardrobe> dresser;
+
+    // 11. The item icon cache; the tooltips ask it for icons until shutdown.
+    std::optional<icon_cache> icons;
+
+    // 12. Cursors (made once the window exists).
+    std::optional<cursors> cursor_set;
+
+    // 13-19. The interface records, sound, the world's units and events, the network
+    // client with the data manifest, the effects, the four status materials and the
+    // world-event listener go here, in that order. The effects so far:
+    std::optional<effect_manager> effects;
+    std::optional<aim_marker> aim;
+    std::optional<target_ring> target;
+
+    // 20. Camera.
+    std::shared_ptr<zorl::third_person_camera> camera;
+
+    // 22. Interface layer.
+    std::shared_ptr<zorl::imgui_layer> interface_layer;
+
+    // 23-26. The loading screen, the front screen with its previews and stage, and
+    // the other players go here, in that order.
+
+    // 27. The interface renderer. The line overlay goes after it.
+    std::shared_ptr<zorl::renderer_2d> interface_renderer;
+
+    // 28. Input.
+    std::shared_ptr<zorl::input_handler_glfw> input;
+};
+
+} // namespace vessarine
