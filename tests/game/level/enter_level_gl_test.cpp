@@ -29,6 +29,7 @@
 #include "tests/support/box_gltf.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
 #include "tests/support/renderer_test.h"
 
@@ -76,6 +77,7 @@ protected:
             return;
         source = std::make_shared<recording_source>();
         vessarine::set_asset_source(source);
+        assets.write(vessarine::chest_field::model_name, zorl::test::crate_gltf().glb());
         assets.write("monsters/rat.gltf", box_gltf({0.8f, 0.2f, 0.2f}, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, {"Idle", "Walk"}));
         vessarine::catalogue_entry rat;
         rat.name = "rat";
@@ -161,6 +163,7 @@ protected:
         l.npcs = {keeper};
         struct vessarine::level::portal gate;
         gate.position = {-20, 0, 20};
+        gate.id = "moor_gate";
         gate.target_level = "dorazid";
         l.portals = {gate};
         return l;
@@ -195,10 +198,10 @@ TEST_F(gl_enter_level, a_fixture_level_is_entered_with_its_maps_marks_player_and
     ASSERT_TRUE(window);
     vessarine::level l = fixture("testmoor");
     struct vessarine::level::music_region tune;
-    tune.track = "moor.ogg";
+    tune.id = "moor";
     l.music = {tune};
     write_level(l);
-    ids[7] = std::make_shared<zorl::object_3d>();
+    ids[7] = std::make_shared<zorl::object_3d>("thing");
     const auto loading_path = zorl::test::output_dir() / "gl_enter_level_loading.png";
     std::filesystem::remove(loading_path);
     loading->set_screenshot_path(loading_path.string());
@@ -207,7 +210,7 @@ TEST_F(gl_enter_level, a_fixture_level_is_entered_with_its_maps_marks_player_and
     zorl::test::console_capture console;
     ASSERT_TRUE(vessarine::enter_level(game, "testmoor", ""));
     const std::string out = console.text();
-    EXPECT_NE(out.find("\x1b[32mvessarine-vevoze: entered, testmoor, (peaceful)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[32mvessarine-vevoze: entered,testmoor,(peaceful)"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(loading_path)) << "the loading screen was drawn past half way";
 
     EXPECT_EQ(current, l);
@@ -266,8 +269,10 @@ TEST_F(gl_enter_level, refusals_leave_the_previous_level_in_place)
     ASSERT_TRUE(vessarine::enter_level(game, "first", ""));
     const std::shared_ptr<zorl::terrain_3d> first_terrain = terrain;
     ASSERT_EQ(monsters_in(units), 6u);
-    ASSERT_TRUE(chests->spawn({1, 0, 1}, {}).has_value());
-    ids[3] = std::make_shared<zorl::object_3d>();
+    vessarine::loot coins;
+    coins.coins = 5;
+    ASSERT_TRUE(chests->spawn({1, 0, 1}, coins).has_value());
+    ids[3] = std::make_shared<zorl::object_3d>("thing");
     const glm::vec3 stood = hero->position();
     const std::size_t children = scene->children().size();
 
@@ -277,9 +282,9 @@ TEST_F(gl_enter_level, refusals_leave_the_previous_level_in_place)
         bool reads_a_file;
     };
     const refusal refusals[] = {
-        {"smorcs_only", "vessarine-vevoze:, smorcs_only, does not admit, humans", true},
-        {"nowhere", "vessarine-vevoze: could not load the level:, could not open level", true},
-        {"../x", "not a level name:, ../x", false},
+        {"smorcs_only", "vessarine-vevoze:,smorcs_only,does not admit,humans", true},
+        {"nowhere", "vessarine-vevoze: could not load the level:,could not open level", true},
+        {"../x", "not a level name:,../x", false},
         {"/etc/passwd", "not a level name", false},
         {"a\\b", "not a level name", false},
         {"bad\x1b]0;x\x07name", "not a level name", false},
@@ -345,7 +350,7 @@ TEST_F(gl_enter_level, with_a_server_no_monsters_are_made_and_its_start_position
 
     zorl::test::console_capture console;
     ASSERT_TRUE(vessarine::enter_level(game, "arena", ""));
-    EXPECT_NE(console.text().find("vessarine-vevoze: entered, The Arena, (pvp)"), std::string::npos);
+    EXPECT_NE(console.text().find("vessarine-vevoze: entered,The Arena,(pvp)"), std::string::npos);
     EXPECT_EQ(monsters_in(units), 0u);
     EXPECT_TRUE(units.pvp());
     EXPECT_FLOAT_EQ(camera->far_plane(), 750.0f);

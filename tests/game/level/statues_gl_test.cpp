@@ -133,7 +133,7 @@ TEST_F(gl_statues, the_upper_body_faces_the_facing_over_the_statues_spot)
     vessarine::statues shown(scene, &dresser, assets.path().string());
     shown.build({statue("hero")}, ground);
     ASSERT_EQ(shown.figures.size(), 1u);
-    const auto& figure = *shown.figures[0].instance;
+    auto& figure = *shown.figures[0].instance;
     // The pose turns the body by 30 degrees: the figure is turned to 60 for a facing of 90.
     EXPECT_NEAR(figure.rotation().y, 60.0f, 1e-3f);
     EXPECT_NEAR(figure.position().y, 3.5f, 1e-4f);
@@ -177,8 +177,8 @@ TEST_F(gl_statues, statues_that_cannot_be_made_are_skipped_and_a_build_replaces_
     zorl::test::console_capture console;
     shown.build({bad_class, bad_side, plain}, nullptr);
     const std::string out = console.text();
-    EXPECT_NE(out.find("statues:, nameless, is of no class or side this game has"), std::string::npos) << out;
-    EXPECT_NE(out.find("statues:, elf, is of no class or side this game has"), std::string::npos) << out;
+    EXPECT_NE(out.find("statues:,nameless,is of no class or side this game has"), std::string::npos) << out;
+    EXPECT_NE(out.find("statues:,elf,is of no class or side this game has"), std::string::npos) << out;
     ASSERT_EQ(shown.figures.size(), 1u) << "the statue after them is still built";
     EXPECT_EQ(dresser.asked, std::vector<std::string>{"iron_mail||"});
     // Without a terrain it stands at its own height; with its idle pose there is no correction.
