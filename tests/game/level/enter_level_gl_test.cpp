@@ -256,7 +256,9 @@ TEST_F(gl_enter_level, a_fixture_level_is_entered_with_its_maps_marks_player_and
     renderer->draw_frame();
     const auto picture = zorl::test::save_framebuffer_png("gl_enter_level_arrival", width, height);
     const zorl::test::rgba8 ground = pixel_at(hero->position() + glm::vec3(0.0f, 0.0f, -2.0f));
-    EXPECT_NE(ground, pixel(2, 2)) << "the ground stands in front of the sky in " << picture;
+    const zorl::test::rgba8 sky = pixel(2, 2);
+    EXPECT_NE(ground, sky) << "the ground stands in front of the sky in " << picture;
+    EXPECT_GT(int(sky.b), int(sky.r) + 40) << "the level's blue sky over it: " << sky;
 }
 
 TEST_F(gl_enter_level, refusals_leave_the_previous_level_in_place)
