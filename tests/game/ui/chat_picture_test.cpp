@@ -3,6 +3,7 @@
 #include "game/items/item_defs.h"
 #include "game/ui/chat_panel.h"
 
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/imgui_picture.h"
 
