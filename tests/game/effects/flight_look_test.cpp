@@ -47,7 +47,6 @@ TEST_F(flight_looks, each_spell_gets_the_row_of_its_kind_and_element)
         // bow skills: arrow and streak, no core, whatever their element
         {"shot", {false, true, true, false, 0, 0, 0}, 7},
         {"fire_arrow", {false, true, true, false, 0, 0, 0}, 7},
-        {"abyssal_meteor", {false, true, true, false, 0, 0, 0}, 7},
         {"critical_strike", {false, true, true, true, 0, 0, 0}, 5},
         {"ice_shot", {false, true, true, true, 1, 0, 0}, 5},
         {"lightning_shot", {false, true, true, true, 1, 0, 0}, 5},
@@ -78,8 +77,7 @@ TEST_F(flight_looks, each_spell_gets_the_row_of_its_kind_and_element)
         EXPECT_FLOAT_EQ(got.core_length, r.want.core_length) << r.id;
         EXPECT_FLOAT_EQ(got.core_width, r.want.core_width) << r.id;
         EXPECT_FLOAT_EQ(look.light_range, r.light_range) << r.id;
-        EXPECT_TRUE(look.puff.has_value() || std::string(r.id) == "shot" || std::string(r.id) == "fire_arrow" ||
-                    std::string(r.id) == "abyssal_meteor")
+        EXPECT_TRUE(look.puff.has_value() || std::string(r.id) == "shot" || std::string(r.id) == "fire_arrow")
             << r.id;
     }
 }
@@ -177,6 +175,13 @@ TEST(flight_look, an_unknown_meteor_gets_the_meteor_row)
     // Any other unknown id: plain, and the same id always gives the same look.
     EXPECT_FALSE(flight_look_for("abyssal").core);
     EXPECT_EQ(flight_look_for("abyssal_meteor"), meteor);
+    // A bow skill of that id gets the plain bow row.
+    vessarine::read_skills(R"({"skills": [{"id": "abyssal_meteor", "spell": {"needs_arrow": true}}]})");
+    const flight_look bow = flight_look_for("abyssal_meteor");
+    EXPECT_FALSE(bow.core);
+    ASSERT_TRUE(bow.arrow_colour);
+    expect_near(*bow.arrow_colour, {0.95f, 0.9f, 0.8f}, "bow arrow");
+    vessarine::read_skills("");
 }
 
 } // namespace

@@ -36,8 +36,7 @@ inline constexpr const char* flight_skills_document = R"({
     {"id": "shot", "spell": {"school": "physical", "range": 30}},
     {"id": "critical_strike", "spell": {"school": "physical", "range": 30}},
     {"id": "ice_shot", "spell": {"school": "fire", "range": 30}},
-    {"id": "lightning_shot", "spell": {"school": "physical", "range": 30}},
-    {"id": "abyssal_meteor", "spell": {"school": "shadow", "needs_arrow": true}}
+    {"id": "lightning_shot", "spell": {"school": "physical", "range": 30}}
   ],
   "schools": [
     {"id": "fire", "ladder": ["fire_bolt", "fire_exact", "fire_quick", "incineration", "fire_staff", "fire_arrow"]},
