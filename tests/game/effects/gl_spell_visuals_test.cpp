@@ -15,6 +15,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,25 @@ TEST_F(gl_spell_visuals, a_crackle_lights_only_its_first_beam_and_staggers_the_r
     const auto again = std::dynamic_pointer_cast<zorl::mesh_instance_3d>(effects->effects[9].object);
     ASSERT_TRUE(first && again);
     EXPECT_NE(first->mesh()->vertices().back().position, again->mesh()->vertices().back().position);
+}
+
+TEST_F(gl_spell_visuals, a_stab_without_any_direction_stabs_along_z_rather_than_into_nan)
+{
+    visuals::skill_hit h;
+    h.at = {2, 1, 2};
+    h.ground = {2, 0, 2};
+    visuals::play_skill("stab", h, *effects, *particles);
+    ASSERT_EQ(effects->effects.size(), 2u);
+    const auto beam = std::dynamic_pointer_cast<zorl::mesh_instance_3d>(effects->effects[1].object);
+    ASSERT_TRUE(beam);
+    float low = 1e9f, high = -1e9f;
+    for (const auto& v : beam->mesh()->vertices()) {
+        ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
+        low = std::min(low, v.position.z);
+        high = std::max(high, v.position.z);
+    }
+    EXPECT_NEAR(low, 2 - 1.1f, 0.1f);
+    EXPECT_NEAR(high, 2 + 0.5f, 0.1f);
 }
 
 TEST_F(gl_spell_visuals, fire_impact_whirlwind_and_thunder_clap)
