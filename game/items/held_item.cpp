@@ -181,8 +181,8 @@ void held_item::update(float dt)
     }
     const item_def* item = find_item_def(shown_.id);
     const glm::mat4 hold = grip_pad_matrix(item ? item->hold : item_hold{});
-    const glm::mat4 grip = grip_pad_matrix(grip_pad_);
-    const glm::mat4 s = rig_->model_matrix() * bone * orientation_ * grip * hold;
+    const glm::mat4 pad = grip_pad_matrix(grip_pad_);
+    const glm::mat4 s = rig_->model_matrix() * bone * orientation_ * pad * hold;
 
     item_model_->set_position(glm::vec3(s[3]));
     item_model_->set_model_matrix(s);

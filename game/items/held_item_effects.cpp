@@ -195,7 +195,7 @@ void held_item::build_level_effects(const item_def& item, std::uint8_t level)
 void held_item::place_level_effects(const item_def* item)
 {
     const float a = start_fraction(item);
-    const glm::vec3 grip(item_matrix_[3]);
+    const glm::vec3 grip_at(item_matrix_[3]);
     const glm::vec3 to_tip = glm::vec3(item_matrix_[1]) * tip_length_;
 
     // Body points become directions from the grip; one point makes no path.
@@ -206,7 +206,7 @@ void held_item::place_level_effects(const item_def* item)
     }
     const bool on_path = !path_points_.empty();
 
-    const glm::vec3 main_at = on_path ? grip : grip + a * to_tip;
+    const glm::vec3 main_at = on_path ? grip_at : grip_at + a * to_tip;
     glm::mat4 main_matrix = at_point(main_at);
     const float tip_length = glm::length(to_tip);
     if (item && item->element == element::ice && tip_length > 0.0001f) {
@@ -224,13 +224,13 @@ void held_item::place_level_effects(const item_def* item)
     main_emitter_->set_path(path_points_);
 
     if (arc_emitter_) {
-        const glm::vec3 arc_at = on_path ? grip : grip + to_tip;
+        const glm::vec3 arc_at = on_path ? grip_at : grip_at + to_tip;
         arc_emitter_->set_path(path_points_);
         arc_emitter_->set_position(arc_at);
         arc_emitter_->set_model_matrix(at_point(arc_at));
     }
     if (cloud_emitter_) {
-        const glm::vec3 cloud_at = grip + to_tip + glm::vec3(0.0f, 0.28f, 0.0f);
+        const glm::vec3 cloud_at = grip_at + to_tip + glm::vec3(0.0f, 0.28f, 0.0f);
         cloud_emitter_->set_position(cloud_at);
         cloud_emitter_->set_model_matrix(at_point(cloud_at));
     }

@@ -78,8 +78,8 @@ bool item_def::fits_slot(worn_slot slot) const
 
 const item_hold& default_weapon_grip()
 {
-    static const item_hold grip{{-0.021f, 0.1089f, 0.0015f}, {-7.19f, -2.14f, -0.27f}, 1.0f, 0.0f, {}};
-    return grip;
+    static const item_hold fallback{{-0.021f, 0.1089f, 0.0015f}, {-7.19f, -2.14f, -0.27f}, 1.0f, 0.0f, {}};
+    return fallback;
 }
 
 } // namespace vessarine

@@ -12,7 +12,7 @@
 #include "game/world/world_units.h"
 #include "tests/game/effects/flight_skills.h"
 #include "tests/game/world/test_unit.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/geometric.hpp>
 

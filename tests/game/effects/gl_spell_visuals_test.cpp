@@ -11,7 +11,7 @@
 #include "game/effects/spell_particles.h"
 #include "game/effects/spell_visuals.h"
 #include "tests/game/effects/flight_skills.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <glm/geometric.hpp>
 
