@@ -1,7 +1,10 @@
 // Captures what the code under test writes to standard output (the console lines)
-// for the lifetime of the object. One capture at a time.
+// for the lifetime of the object: the descriptor is pointed at a temporary file and
+// put back when the capture ends. One capture at a time. Free of GoogleTest, so
+// benchmarks can use it too.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace zorl::test {
@@ -17,7 +20,9 @@ public:
     const std::string& text();
 
 private:
-    bool running_ = true;
+    bool running_ = false;
+    std::FILE* file_ = nullptr; // where standard output goes while running
+    int saved_ = -1;            // the descriptor standard output had before
     std::string text_;
 };
 
