@@ -47,8 +47,14 @@ std::shared_ptr<zorl::gltf_instance_3d> new_instance(const character_model& mode
     auto made = model.model->make_gltf_instance();
     const float s = model.definition.scale;
     made->set_scale(glm::vec3(s, s, s));
-    made->set_render_layer(avatar_render_layer);
     return made;
+}
+
+// Joining the scene gives a child the scene's layer, so the layer is set after it.
+void add_to_scene(const std::shared_ptr<zorl::scene_3d>& scene, const std::shared_ptr<zorl::gltf_instance_3d>& body)
+{
+    if (scene) scene->add_child(body);
+    body->set_render_layer(avatar_render_layer);
 }
 
 } // namespace
@@ -217,7 +223,7 @@ remote_players::avatar* remote_players::make(net::player_entry& entry, const std
     made->body_model = body;
     made->model = dressed;
     if (const auto animator = made->instance->animator()) animator->play(made->look.clip(class_clip::idle), true);
-    if (scene) scene->add_child(made->instance);
+    add_to_scene(scene, made->instance);
 
     made->unit = std::make_shared<remote_avatar>(entry.id, entry.name, side, entry.max_health > 0 ? entry.max_health : 1);
     if (units) units->add(made->unit);
@@ -287,7 +293,8 @@ void remote_players::redress(avatar& a, net::player_entry& entry)
             a.instance = new_instance(dressed);
             a.instance->set_position(glm::vec3(entry.shown_x, entry.shown_y, entry.shown_z));
             a.instance->set_rotation(glm::vec3(0.0f, entry.shown_facing, 0.0f));
-            if (scene && !a.hidden) scene->add_child(a.instance);
+            if (!a.hidden) add_to_scene(scene, a.instance);
+            else a.instance->set_render_layer(avatar_render_layer);
             a.weapon.hang_on_rig(a.instance, dressed.weapon_rig);
             a.offhand.hang_on_rig(a.instance, dressed.offhand_rig);
             character_class::assign(a.look, dressed.definition);
@@ -424,7 +431,7 @@ void remote_players::hide_and_look(avatar& a, const net::player_entry& entry)
     if (hide == a.hidden) return;
     a.hidden = hide;
     if (!hide) {
-        if (scene) scene->add_child(a.instance);
+        add_to_scene(scene, a.instance);
         show_items(a, entry);
         if (a.unit && units) units->add(a.unit);
         return;
