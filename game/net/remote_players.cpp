@@ -42,6 +42,21 @@ bag_slot worn(const std::string& id, std::uint8_t level)
     return bag_slot{id, id.empty() ? 0 : 1, level, 0};
 }
 
+std::string identity_of(const net::player_entry& entry)
+{
+    return entry.name + "/" + entry.class_name + "/" + entry.side;
+}
+
+// identity_of(entry) == identity, without building the text (every frame, every avatar).
+bool same_identity(const std::string& identity, const net::player_entry& entry)
+{
+    const std::size_t n = entry.name.size(), c = entry.class_name.size(), s = entry.side.size();
+    if (identity.size() != n + c + s + 2) return false;
+    return identity.compare(0, n, entry.name) == 0 && identity[n] == '/' &&
+           identity.compare(n + 1, c, entry.class_name) == 0 && identity[n + 1 + c] == '/' &&
+           identity.compare(n + 2 + c, s, entry.side) == 0;
+}
+
 std::shared_ptr<zorl::gltf_instance_3d> new_instance(const character_model& model)
 {
     auto made = model.model->make_gltf_instance();
@@ -178,13 +193,12 @@ void remote_players::update(float dt)
 
     for (net::player_entry& entry : list) {
         auto found = avatars.find(entry.id);
-        std::string identity = entry.name + "/" + entry.class_name + "/" + entry.side;
-        if (found != avatars.end() && found->second->identity != identity) {
+        if (found != avatars.end() && !same_identity(found->second->identity, entry)) {
             // The player came back as another hero: made anew, without the "left" line.
             remove(found);
             found = avatars.end();
         }
-        avatar* a = found != avatars.end() ? found->second.get() : make(entry, identity);
+        avatar* a = found != avatars.end() ? found->second.get() : make(entry, identity_of(entry));
         if (a) keep_in_step(*a, entry, dt);
     }
 }
@@ -267,8 +281,13 @@ void remote_players::keep_in_step(avatar& a, net::player_entry& entry, float dt)
     a.weapon.update(dt);
     a.offhand.update(dt);
 
-    const std::string side_name = faction_name(side_of(a.unit));
-    const skin* worn_skin = skin_catalogue::find_for_side(entry.skin, entry.class_name, side_name);
+    // Class and side are fixed for the avatar's life, so only the skin id can change it.
+    if (!a.worn_skin_known || a.worn_skin_id != entry.skin) {
+        a.worn_skin = skin_catalogue::find_for_side(entry.skin, entry.class_name, faction_name(side_of(a.unit)));
+        a.worn_skin_id = entry.skin;
+        a.worn_skin_known = true;
+    }
+    const skin* worn_skin = a.worn_skin;
     a.skin_effects.set(a.instance, worn_skin);
     a.skin_effects.set_enabled(!(a.unit && a.unit->effects().is_hidden()) && !a.hidden);
     a.skin_effects.update(dt);
@@ -424,7 +443,8 @@ void remote_players::hide_and_look(avatar& a, const net::player_entry& entry)
             }
         }
     }
-    a.instance->set_material(look);
+    // Setting a material walks the instance's meshes; an unchanged look is left alone.
+    if (a.instance->material() != look) a.instance->set_material(look);
     a.weapon.set_render_resource(look);
     a.offhand.set_render_resource(look);
 

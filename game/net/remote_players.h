@@ -82,6 +82,12 @@ public:
         bool cast_on_upper_body = false;
         bool whole_body_cast = false;
         std::shared_ptr<remote_avatar> unit;
+
+        // The catalogue's record of the worn skin for this class and side, looked up again
+        // only when the skin id changes.
+        std::string worn_skin_id;
+        const skin* worn_skin = nullptr;
+        bool worn_skin_known = false;
     };
 
     // How many status looks play hands in: 0 hidden but seen, 2 "shadowform", 3 "enrage",
