@@ -12,6 +12,7 @@
 #include "game/items/item_colours.h"
 #include "game/items/item_defs.h"
 #include "game/items/item_rules.h"
+#include "game/world/character_model.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -103,6 +104,11 @@ void held_item::hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const s
     hang_on(std::move(rig), bone, fallback, grip_pad);
     orientation_ = glm::mat4_cast(orientation);
     normalise_bone_ = normalise_bone;
+}
+
+void held_item::hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const hand_rig& hand)
+{
+    hang_on_rig(std::move(rig), hand.node, hand.bone, hand.grip, hand.orientation, hand.strip_bone_scale);
 }
 
 std::shared_ptr<zorl::model_gltf> held_item::load_model(const std::string& name)

@@ -37,6 +37,8 @@ class scene_3d;
 
 namespace vessarine {
 
+struct hand_rig;
+
 // translate(offset) x rotate x, y, z (degrees) x scale; a scale of 0 or less leaves
 // the matrix unscaled.
 glm::mat4 grip_pad_matrix(const item_hold& hold);
@@ -67,6 +69,9 @@ public:
     // rotation, and whether the bone's own scale is taken out of its matrix.
     void hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const std::string& bone, const std::string& fallback,
                      const item_hold& grip_pad, const glm::quat& orientation, bool normalise_bone);
+    // The same with a dressed character's rig for one hand: its node first, its bone as
+    // the fallback.
+    void hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const hand_rig& hand);
 
     // Shows the item of a worn slot. Rebuilds only on a change of id, level, bound, or
     // of whether the count is above 0.

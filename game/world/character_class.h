@@ -38,6 +38,9 @@ struct character_class {
     std::array<std::optional<spell>, 8> spells; // the default action slots, slot 0 first
 
     const std::string& clip(class_clip which) const { return clips[static_cast<std::size_t>(which)]; }
+    // Every field of source into destination, the eight spells included (an empty
+    // source slot empties the destination's).
+    static void assign(character_class& destination, const character_class& source) { destination = source; }
     // How many of the eight default spells are present.
     int spell_count() const;
 };
