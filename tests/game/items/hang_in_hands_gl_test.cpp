@@ -11,7 +11,7 @@
 #include "game/world/world_units.h"
 #include "tests/support/avatar_world.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 

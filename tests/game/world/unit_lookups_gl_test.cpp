@@ -9,7 +9,7 @@
 #include "game/world/player.h"
 #include "tests/support/avatar_world.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/gl_test.h"
 
 #include <gtest/gtest.h>
 
