@@ -213,13 +213,13 @@ TEST_F(gl_character_preview, in_a_given_scene_it_turns_and_never_renders)
 
 TEST_F(gl_character_preview, draws_the_turned_character_inside_an_interface_window)
 {
-    constexpr int width = 480, height = 400;
+    constexpr int window_width = 480, window_height = 400;
     const auto preview = own_preview();
     preview->set_look("warrior", "humans", outfit{});
     preview->set_yaw(-60.0f);
 
-    zorl::test::imgui_frame imgui(ImVec2(width, height));
-    zorl::test::framebuffer screen(width, height);
+    zorl::test::imgui_frame imgui(ImVec2(window_width, window_height));
+    zorl::test::framebuffer screen(window_width, window_height);
     ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
     ImGui_ImplOpenGL3_NewFrame();
     imgui.mouse(ImVec2(-100, -100), false);
@@ -232,25 +232,25 @@ TEST_F(gl_character_preview, draws_the_turned_character_inside_an_interface_wind
     imgui.end();
 
     screen.bind();
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, window_width, window_height);
     glClearColor(0.1f, 0.3f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+    const std::vector<rgba8> pixels = zorl::test::read_pixels(window_width, window_height);
     ImGui_ImplOpenGL3_Shutdown();
-    zorl::test::save_png("gl_character_preview", width, height, pixels);
+    zorl::test::save_png("gl_character_preview", window_width, window_height, pixels);
     EXPECT_EQ(preview->target().width(), 240);
     EXPECT_EQ(preview->target().height(), 300);
 
     // The image sits at the window's first cursor position; the body lies inside it,
     // the window's own background elsewhere, and nothing of it spills outside.
     const ImVec2 window_min(40, 20);
-    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * window_width + x]; };
     const rgba8 window_background = at(420, 360);
-    int body = 0, top = height, bottom = 0, widest_row = 0, widest = 0;
-    for (int y = 0; y < height; ++y) {
+    int body = 0, top = window_height, bottom = 0, widest_row = 0, widest = 0;
+    for (int y = 0; y < window_height; ++y) {
         int in_row = 0;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < window_width; ++x) {
             if (zorl::test::near(at(x, y), window_background, 12) || zorl::test::near(at(x, y), rgba8{26, 77, 26, 255}, 4))
                 continue;
             // Nothing of the image spills out of the window.
