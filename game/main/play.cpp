@@ -29,7 +29,10 @@
 #include "game/main/ui/ui_style.h"
 #include "game/main/ui/ui_title_logo.h"
 #include "game/main/window_mode.h"
+#include "game/ui/hud_layout.h"
+#include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/skills_panel.h"
 
 #include <imgui.h>
 
@@ -202,6 +205,10 @@ int play(int, char**)
     // 27. The interface renderer. The line overlay over it goes here.
     const auto interface_renderer =
         std::make_shared<zorl::renderer_2d>(shader_folder + "/ui_vert.glsl", shader_folder + "/ui_frag.glsl");
+    // The HUD's record over that renderer, and the skills window whose drag state the
+    // HUD bar shares; the per-frame interface draws both.
+    hud_panel hud(interface_renderer);
+    skills_panel skills;
 
     // 28. Input. The key and mouse-button listeners are appended here.
     const std::shared_ptr<zorl::input_handler_glfw> input = window->input_handler();
@@ -211,7 +218,9 @@ int play(int, char**)
     // holding the window in turn. The game's per-frame update joins it here, and the
     // per-frame interface becomes the window's second draw callback.
     zorl::window_glfw& frame_window = *window;
-    window->on_update = [&frame_window, &effects](float seconds) {
+    window->on_update = [&frame_window, &effects, &record](float seconds) {
+        // One layout for the whole frame.
+        hud::set_layout(false, record.left_handed);
         if (close_requested) frame_window.close();
         // The target ring and the aim marker are shown or hidden here, before the
         // effects, once there is a target and an aimed spell.
