@@ -3,6 +3,8 @@
 // renderer, saved as test-output/gl_hud_full.png with the pixels that matter checked.
 #include "engine/render/renderer_2d.h"
 #include "engine/scene/camera.h"
+#include "game/items/bag.h"
+#include "game/items/item_defs.h"
 #include "game/ui/hud_bar_controls.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/hud_panel.h"
@@ -194,6 +196,95 @@ TEST_F(gl_hud, nameplates_shrink_with_distance_and_ring_the_target)
     // The dead one has no plate.
     ASSERT_TRUE(camera->world_to_screen(dead_rat->overhead_point(), screen, q));
     EXPECT_TRUE(zorl::test::near(at(q + glm::vec2(0, -8)), rgba8{51, 77, 64, 255}, 2)) << at(q + glm::vec2(0, -8));
+}
+
+TEST_F(gl_hud, the_bar_names_its_slots_and_greys_what_cannot_be_cast)
+{
+    constexpr int width = 1280, height = 800;
+    const glm::vec2 screen(width, height);
+    zorl::test::framebuffer target(width, height);
+    target.bind();
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    read_skills(R"({"skills": [{"id": "volley", "name": "Volley", "spell": {"power": 5}},
+                               {"id": "shout", "name": "Shout"}]})");
+    item_defs().clear();
+    item_def tonic;
+    tonic.id = "tonic";
+    tonic.name = "Tonic";
+    tonic.drink.health = 0.3f;
+    item_defs().push_back(tonic);
+    item_def arrow;
+    arrow.id = "arrow";
+    arrow.name = "Arrow";
+    arrow.stack_max = 99;
+    item_defs().push_back(arrow);
+
+    auto hero = std::make_shared<player>(character_class_id::rogue, nullptr, faction::humans, nullptr);
+    for (std::size_t n = 0; n < 8; ++n) hero->caster().clear_slot(n);
+    spell volley;
+    volley.id = "volley";
+    volley.name = "Volley";
+    volley.needs_arrow = true;
+    hero->caster().set_slot(0, volley);
+    spell costly = volley;
+    costly.id = "costly";
+    costly.name = "Costly";
+    costly.needs_arrow = false;
+    costly.mana_cost = 1000;
+    hero->caster().set_slot(1, costly);
+
+    auto renderer = std::make_shared<zorl::renderer_2d>("shader/ui_vert.glsl", "shader/ui_frag.glsl");
+    hud_panel hud(renderer);
+    bag pack;
+    hud.set_bag(&pack);
+    hud.set_bar({"volley", "costly", "shout", "tonic", "nothing_known"}, nullptr);
+    hud.set_key_labels({"1", "2"});
+    hud.set_drink_cooldown(0.5f);
+    const auto bar = [&] {
+        renderer->begin(screen);
+        hud.draw_action_bar(screen, *hero, -1);
+        renderer->end();
+    };
+    bar();
+    ASSERT_EQ(hud.slot_labels.size(), 8u);
+    EXPECT_EQ(hud.slot_labels[0].name, "Volley");
+    EXPECT_FALSE(hud.slot_labels[0].usable); // no arrow in the bag
+    EXPECT_FALSE(hud.slot_labels[1].usable); // not the mana
+    EXPECT_EQ(hud.slot_labels[2].name, "Shout");
+    EXPECT_FALSE(hud.slot_labels[2].usable); // a known skill with no spell loaded
+    EXPECT_EQ(hud.slot_labels[3].name, "Tonic");
+    EXPECT_TRUE(hud.slot_labels[3].usable);
+    EXPECT_TRUE(hud.slot_labels[4].name.empty()); // drawn as empty
+    EXPECT_EQ(hud.slot_labels[0].key_label, "1");
+    EXPECT_TRUE(hud.slot_labels[2].key_label.empty());
+    EXPECT_EQ(hud.slot_labels[5].name_anchor, glm::vec2(411 + 5 * 58 + 26, 724 - 16));
+    EXPECT_EQ(hud.slot_labels[5].slot_corner, glm::vec2(411 + 5 * 58, 724));
+
+    // The drink's shade covers the top half of its slot.
+    auto pixels = zorl::test::read_pixels(width, height);
+    zorl::test::save_png("gl_hud_bar", width, height, pixels);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    const int drink_x = 411 + 3 * 58 + 26;
+    EXPECT_LT(at(drink_x, 724 + 10).b, at(drink_x, 724 + 40).b);
+
+    // With experience to show, the backdrop grows 13 px downwards.
+    const rgba8 below_before = at(411 + 100, 776 + 12 + 6);
+    hud.set_level(3, 10, 100);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bar();
+    pixels = zorl::test::read_pixels(width, height);
+    EXPECT_EQ(below_before, (rgba8{0, 0, 0, 255}));
+    EXPECT_GT(at(411 + 100, 776 + 12 + 6).r, 5);
+
+    // An arrow in the bag makes the volley usable.
+    pack.add("arrow", 5);
+    bar();
+    EXPECT_TRUE(hud.slot_labels[0].usable);
+    read_skills("");
+    item_defs().clear();
 }
 
 } // namespace
