@@ -171,6 +171,10 @@ int play(int, char**)
     // 27. The interface renderer.
     state.interface_renderer = std::make_shared<zorl::renderer_2d>(state.shader_folder + "/ui_vert.glsl",
                                                                    state.shader_folder + "/ui_frag.glsl");
+    // The HUD's record over that renderer, and the skills window whose drag state the
+    // HUD bar shares; the per-frame interface draws both.
+    state.hud.emplace(state.interface_renderer);
+    state.skills.emplace();
 
     // 28. Input.
     add_input_listeners(state);

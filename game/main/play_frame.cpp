@@ -3,10 +3,14 @@
 #include "engine/platform/window_glfw.h"
 #include "game/main/close_signals.h"
 #include "game/main/play_state.h"
+#include "game/ui/hud_layout.h"
 
 namespace vessarine {
 
 namespace {
+
+// One layout of the HUD for the whole frame.
+void lay_out_interface(play_state& state) { hud::set_layout(false, state.record.left_handed); }
 
 // A signal's request to close closes the window; the loop ends after this frame.
 void honour_close_request(play_state& state)
@@ -30,6 +34,7 @@ void update_effects(play_state& state, float seconds)
 // frame runs them.
 void update_frame(play_state& state, float seconds)
 {
+    lay_out_interface(state);
     honour_close_request(state);
     update_effects(state, seconds);
 }

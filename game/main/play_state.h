@@ -16,7 +16,9 @@
 #include "game/front/wardrobe.h"
 #include "game/main/cursors.h"
 #include "game/main/settings.h"
+#include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/skills_panel.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,6 +97,8 @@ struct play_state {
 
     // 27. The interface renderer. The line overlay goes after it.
     std::shared_ptr<zorl::renderer_2d> interface_renderer;
+    std::optional<hud_panel> hud;
+    std::optional<skills_panel> skills;
 
     // 28. Input.
     std::shared_ptr<zorl::input_handler_glfw> input;

@@ -90,6 +90,10 @@ void imgui_frame::begin_host()
     ImGui::Begin("##harness-host", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    // Always beneath every other window: windows made with the same flag (HUD
+    // overlays) are put at the bottom of the display order when they are made, and
+    // would otherwise sit under the host, which then takes their mouse.
+    ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
 }
 
 void imgui_frame::step(const std::function<void()>& draw, int frames)
@@ -109,7 +113,7 @@ std::string imgui_frame::text_of(const std::function<void()>& draw)
     return drawn_text();
 }
 
-std::string imgui_frame::drawn_text() const
+std::vector<imgui_frame::glyph> imgui_frame::drawn_glyphs() const
 {
     ImGui::SetCurrentContext(context_);
     // A glyph's quad starts with the vertex at its top-left texel corner and has the
@@ -126,9 +130,9 @@ std::string imgui_frame::drawn_text() const
         for (const ImFontGlyph& g : font->Glyphs)
             if (g.Visible) glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
 
-    std::string text;
+    std::vector<glyph> out;
     const ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return text;
+    if (!data) return out;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -149,13 +153,43 @@ std::string imgui_frame::drawn_text() const
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
                     a.pos.y >= cmd.ClipRect.w)
                     continue;
-                char utf8[5] = {};
-                ImTextCharToUtf8(utf8, found->second);
-                text += utf8;
+                out.push_back({found->second, ImVec2((a.pos.x + c.pos.x) / 2, (a.pos.y + c.pos.y) / 2), a.col});
             }
         }
     }
+    return out;
+}
+
+std::string imgui_frame::drawn_text() const
+{
+    std::string text;
+    for (const glyph& g : drawn_glyphs()) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, g.codepoint);
+        text += utf8;
+    }
     return text;
+}
+
+std::vector<imgui_frame::glyph> imgui_frame::find_text(const std::string& text) const
+{
+    const std::string wanted = squeezed(text);
+    std::vector<glyph> out;
+    const std::vector<glyph> all = drawn_glyphs();
+    std::string shown;
+    std::vector<std::size_t> glyph_of_byte; // the glyph each byte of `shown` came from
+    for (std::size_t n = 0; n < all.size(); ++n) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, all[n].codepoint);
+        for (const char* c = utf8; *c; ++c) {
+            shown += *c;
+            glyph_of_byte.push_back(n);
+        }
+    }
+    if (wanted.empty()) return out;
+    for (std::size_t at = shown.find(wanted); at != std::string::npos; at = shown.find(wanted, at + 1))
+        out.push_back(all[glyph_of_byte[at]]);
+    return out;
 }
 
 void imgui_frame::mouse(ImVec2 pos, bool down)

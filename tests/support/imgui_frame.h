@@ -44,6 +44,17 @@ public:
     // lists alike, whitespace left out (spaces draw nothing), glyphs wholly outside
     // their clip rectangle left out. "%s%n##x" drawn as typed reads "%s%n##x".
     std::string drawn_text() const;
+    // Every glyph of the last frame, in draw order: its character, the centre of its
+    // quad (screen pixels) and its colour.
+    struct glyph {
+        unsigned codepoint = 0;
+        ImVec2 centre;
+        ImU32 colour = 0;
+    };
+    std::vector<glyph> drawn_glyphs() const;
+    // The first glyph of each place where the text (whitespace left out) is drawn:
+    // where to point the mouse to press a button by its label.
+    std::vector<glyph> find_text(const std::string& text) const;
     // One frame as step makes it, then drawn_text.
     std::string text_of(const std::function<void()>& draw);
 

@@ -24,10 +24,20 @@ void panel_picture::new_frame()
 
 std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear)
 {
+    return render(name, clear, nullptr);
+}
+
+std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear, const std::function<void()>& underlay)
+{
     target_->bind();
     glViewport(0, 0, width_, height_);
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (underlay) {
+        underlay();
+        target_->bind();
+        glViewport(0, 0, width_, height_);
+    }
     if (initialised_ && ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     pixels_ = read_pixels(width_, height_);
     save_png(name, width_, height_, pixels_);

@@ -12,6 +12,7 @@
 
 #include "tests/support/gl_context.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // Clears to the colour, draws the last ended frame, saves the PNG and returns the
     // pixels, rows from the top.
     std::vector<rgba8> render(const std::string& name, rgba8 clear = rgba8{0, 0, 0, 255});
+    // The same with a picture drawn first, after the clear and under the interface
+    // (a 2D pass that the interface windows are laid over); the target stays bound.
+    std::vector<rgba8> render(const std::string& name, rgba8 clear, const std::function<void()>& underlay);
     // One pixel of the last render, x from the left, y from the top.
     rgba8 at(int x, int y) const;
     const std::vector<rgba8>& pixels() const { return pixels_; }

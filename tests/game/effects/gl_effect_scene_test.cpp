@@ -136,20 +136,20 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     const rgba8 rim = pixel_at(disc_at + glm::vec3(0.0f, 0.0f, -1.2f));
     EXPECT_TRUE(rim.r >= ground_colour.r - 3 && rim.g >= ground_colour.g - 3 && rim.b >= ground_colour.b - 3) << rim;
     EXPECT_LT(brightness(rim), brightness(ground_colour) + 60) << rim;
-    // The ice block tints the ground_colour behind it blue.
+    // The ice block tints the ground behind it blue.
     EXPECT_GE(count_near(block_at, 3, [&](rgba8 c) { return c.b > c.r + 25 && c.b > ground_colour.b + 20; }), 40)
         << pixel_at(block_at);
-    // Crystals and the thorn stand out of the ground_colour in their colours.
+    // Crystals and the thorn stand out of the ground in their colours.
     EXPECT_GE(count_near(crystals_at + glm::vec3(0, 0.5f, 0), 3, [&](rgba8 c) { return c.b > c.r + 30; }), 8)
         << pixel_at(crystals_at + glm::vec3(0, 0.5f, 0));
     EXPECT_GE(count_near(thorn_at + glm::vec3(0, 0.4f, 0), 6, [&](rgba8 c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 5);
-    // The shock ring has grown to 0.5 + 2 (1 - 0.75^3); its band glows, its middle is the ground_colour.
+    // The shock ring has grown to 0.5 + 2 (1 - 0.75^3); its band glows, its middle is the ground.
     const float ring_size = 0.5f + 2.0f * (1.0f - 0.75f * 0.75f * 0.75f);
     const glm::vec3 ring_band = ring_at + glm::vec3(-0.93f * ring_size, 0.0f, 0.0f);
     EXPECT_GE(count_near(ring_band, 1, [&](rgba8 c) { return c.r > ground_colour.r + 40 && c.b > c.g + 30; }), 3)
         << pixel_at(ring_band);
     EXPECT_TRUE(is_ground(pixel_at(ring_at))) << pixel_at(ring_at);
-    // The beam starts where it was cast from, white hot; its flash light lights the ground_colour beside its end.
+    // The beam starts where it was cast from, white hot; its flash light lights the ground beside its end.
     EXPECT_GE(count_near(beam_from, 2, brighter(400)), 3) << pixel_at(beam_from);
     const glm::vec3 lit_ground = beam_to + glm::vec3(0.6f, 0.0f, 0.6f);
     EXPECT_GT(brightness(pixel_at(lit_ground)), brightness(ground_colour) + 30) << pixel_at(lit_ground);
