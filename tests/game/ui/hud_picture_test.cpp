@@ -15,6 +15,7 @@
 #include "game/world/skills.h"
 #include "game/world/world_units.h"
 
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/imgui_picture.h"
 
