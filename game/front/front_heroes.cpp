@@ -240,11 +240,11 @@ void front_screen::draw_new_hero(ImVec2 size)
     begin_card("##new_hero", ImVec2(w - std::max(0.04f * w, 28.0f), 0.16f * size.y), ImVec2(1, 0),
                std::min(0.28f * w, 330.0f));
     ui::section_title("A New Hero");
-    if (!name_focused) {
-        ImGui::SetKeyboardFocusHere();
-        name_focused = true;
-    }
+    // Asked again until the field has it: a card that opens is measured in a hidden
+    // first frame, which drops a focus request.
+    if (!name_focused) ImGui::SetKeyboardFocusHere();
     ui::text_field("Name", "##new_name", new_hero_name, 13, 0, "letters and numbers, up to 12");
+    if (ImGui::IsItemActive()) name_focused = true;
     keep_letters_and_digits(new_hero_name);
 
     auto caption = [&](const char* text) {

@@ -172,6 +172,7 @@ TEST_F(gl_front_screen, the_new_hero_card_filters_the_name_and_the_limit_replace
     const auto draw = [&] { screen.draw(ImVec2(width, height)); };
     ui.step(draw, 2); // no heroes: the card opens and its name field takes the keyboard
     EXPECT_TRUE(screen.new_hero_open);
+    ui.step(draw);
     ui.type("Bo rin-x_1");
     ui.step(draw, 2);
     EXPECT_STREQ(screen.new_hero_name, "Borinx1");
@@ -190,9 +191,12 @@ TEST_F(gl_front_screen, the_new_hero_card_filters_the_name_and_the_limit_replace
     // 19 heroes offer "Create a new hero"; 20 show the limit, with the number 20.
     screen.new_hero_open = false;
     for (std::uint64_t id = 2; id <= 19; ++id) link.add_hero(id, "Hero" + std::to_string(id), "humans", "rogue", 1);
-    EXPECT_NE(ui.text_of(draw).find("Createanewhero"), std::string::npos);
+    ui.step(draw); // the card fits its new height in the next frame
+    const std::string nineteen = ui.text_of(draw);
+    EXPECT_NE(nineteen.find("Createanewhero"), std::string::npos) << nineteen;
     link.add_hero(20, "Hero20", "humans", "rogue", 1);
     link.add_hero(21, "Hero21", "humans", "rogue", 1);
+    ui.step(draw);
     const std::string full = ui.text_of(draw);
     EXPECT_EQ(full.find("Createanewhero"), std::string::npos);
     EXPECT_NE(full.find("20heroes,asmanyasanaccountmayhave."), std::string::npos);
