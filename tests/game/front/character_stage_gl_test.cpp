@@ -20,6 +20,9 @@
 #include "tests/support/box_gltf.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/renderer_test.h"
+#include "game/front/front_screen.h"
+#include "tests/game/front/front_test_link.h"
+#include "tests/support/imgui_frame.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -259,6 +262,51 @@ TEST_F(gl_character_stage, the_hero_stands_at_the_spawn_point_in_the_picture)
     const zorl::test::rgba8 empty = pixel(int(at.x), int(at.y));
     EXPECT_FALSE(zorl::test::near(body, empty, 12)) << body << " vs " << empty;
     renderer->set_scene(scene);
+}
+
+TEST_F(gl_character_stage, the_front_screen_fades_the_stage_in_and_shows_the_chosen_side)
+{
+    if (!window) GTEST_SKIP();
+    auto stage = make_stage();
+    front_test::fake_link link;
+    link.add_hero(1, "Ayla", "humans", "priest", 4);
+    link.add_hero(2, "Gruk", "smorcs", "warrior", 9);
+    link.st = vessarine::net::connection_state::logged_in;
+    vessarine::front_screen screen(&link, "");
+    screen.set_stage(stage.get());
+    zorl::test::imgui_frame ui(ImVec2(1280, 800));
+    const auto draw = [&] { screen.draw(ImVec2(1280, 800)); };
+
+    // While the stage loads, nothing fades and the screen's own preview (none) is used.
+    ui.step(draw, 3);
+    EXPECT_FALSE(screen.stage_shown());
+    EXPECT_EQ(screen.stage_fade, 0.0f);
+    for (int slice = 0; slice < 10 && !stage->ready(); ++slice) stage->load_slice();
+    ASSERT_TRUE(stage->ready());
+    EXPECT_TRUE(screen.stage_shown());
+    EXPECT_EQ(screen.hero_preview(), stage->hero_preview());
+
+    // 0.8 s at 60 frames a second fades it in fully; the chosen hero stands on it.
+    ui.step(draw, 24);
+    EXPECT_NEAR(screen.stage_fade, 0.5f, 0.02f);
+    ui.step(draw, 30);
+    EXPECT_EQ(screen.stage_fade, 1.0f);
+    EXPECT_NE(stage->hero_preview()->instance(), nullptr);
+
+    // Choosing the smorc turns the stage to its side (which failed to load: not shown).
+    screen.chosen_hero = 1;
+    ui.step(draw);
+    EXPECT_EQ(stage->current_side_index(), 1u);
+    EXPECT_FALSE(screen.stage_shown());
+    ui.step(draw);
+    EXPECT_EQ(screen.stage_fade, 0.0f);
+
+    // Logging out takes the heroes' looks off; the stage stays ready.
+    screen.chosen_hero = 0;
+    ui.step(draw);
+    screen.log_out();
+    EXPECT_TRUE(stage->ready());
+    EXPECT_EQ(stage->hero_preview()->instance(), nullptr);
 }
 
 } // namespace

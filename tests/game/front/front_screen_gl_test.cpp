@@ -146,6 +146,10 @@ TEST_F(gl_front_screen, the_heroes_view_with_three_heroes_and_a_boost)
                                  int(0.15f * height + 0.87f * 0.52f * height));
     EXPECT_GT(int(glow.r), int(off.r) + 20) << glow << " " << off;
 
+    // No stage: nothing fades, the picture stays fully drawn.
+    EXPECT_EQ(screen.stage_fade, 0.0f);
+    EXPECT_EQ(screen.hero_preview(), nullptr);
+
     // "Boost to level 20" asks first; "Not now" takes it back, "Yes" redeems.
     ImVec2 enter_min, enter_max;
     ASSERT_TRUE(ui.window_rect("##enter", enter_min, enter_max));
