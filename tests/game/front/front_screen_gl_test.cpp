@@ -99,14 +99,20 @@ TEST_F(gl_front_screen, the_credentials_card)
     ui.step(draw);
     EXPECT_NE(ui.drawn_text().find("Signingin..."), std::string::npos);
 
+    screen.password_task.wait();
+    ui.step(draw);
+    EXPECT_FALSE(screen.password_task.valid());
+    EXPECT_FALSE(screen.sign_in_error.empty());
+
     // Down with no error text: "Try again" and "Cannot reach the world."
     link.st = state::failed;
+    ui.step(draw); // the card fits its new height in the next frame
     const std::string failed = ui.text_of(draw);
     EXPECT_NE(failed.find("Tryagain"), std::string::npos);
     EXPECT_NE(failed.find("Cannotreachtheworld."), std::string::npos);
     link.error = "the server hung up %s";
+    ui.step(draw);
     EXPECT_NE(ui.text_of(draw).find("theserverhungup%s"), std::string::npos);
-    screen.password_task = {};
 }
 
 TEST_F(gl_front_screen, the_heroes_view_with_three_heroes_and_a_boost)
