@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -299,6 +300,30 @@ TEST_F(front_screen_flow, steam_answers_first_time_refusal_and_a_token_while_not
         EXPECT_EQ(screen.steam_message, r.message);
         EXPECT_EQ(link.take_sent(), r.sent);
     }
+}
+
+TEST_F(front_screen_flow, a_waiting_browser_sign_in_holds_the_automatic_steam_start_back)
+{
+    // A browser that only notes it was called.
+    zorl::test::temp_dir bin;
+    const auto script = bin.write("xdg-open", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    test::scoped_env path("PATH", bin.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
+    zorl::test::test_site site;
+    screen.set_site(site.url());
+    fake_steam steam;
+    screen.set_steam(&steam);
+    link.st = state::connected;
+    screen.browser.start(site.url());
+    ASSERT_EQ(screen.browser.state(), net::browser_sign_in::waiting);
+    for (int frame = 0; frame < 3; ++frame) screen.update_steam_sign_in();
+    EXPECT_TRUE(steam.asked.empty());
+    EXPECT_FALSE(screen.steam_tried);
+
+    // Once it ends, the automatic start goes, once.
+    screen.browser.stop();
+    for (int frame = 0; frame < 3; ++frame) screen.update_steam_sign_in();
+    EXPECT_EQ(steam.asked, strings{"vessarine-site"});
 }
 
 TEST_F(front_screen_flow, the_automatic_sign_in_waits_for_a_refusal_before_making_the_account)
