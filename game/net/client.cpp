@@ -157,6 +157,12 @@ std::string client::last_error() const
     return last_error_;
 }
 
+std::uint64_t client::error_count() const
+{
+    std::lock_guard lock(mutex_);
+    return error_count_;
+}
+
 std::string client::web_token() const
 {
     std::lock_guard lock(mutex_);
@@ -174,6 +180,7 @@ void client::fail(const std::string& error)
 {
     std::lock_guard lock(mutex_);
     last_error_ = error;
+    ++error_count_;
     set_state(connection_state::failed);
 }
 

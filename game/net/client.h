@@ -101,6 +101,9 @@ public:
 
     connection_state state() const { return connection_state(state_.load()); }
     std::string last_error() const;
+    // Bumped each time an error text is set (a refusal, a failed connection), so a
+    // caller can tell a new refusal from an old one that reads the same.
+    std::uint64_t error_count() const;
     std::string web_token() const;
 
     // The decoder's first step: moves every body received so far into out (replacing
@@ -327,6 +330,7 @@ private:
     std::string find_server_url_;    // mutex
     uint16_t port_ = 0;              // mutex
     std::string last_error_;         // mutex
+    std::uint64_t error_count_ = 0;  // mutex
     std::vector<std::uint8_t> send_buffer_; // mutex
     frame_list received_;            // mutex
     file_digest_list file_digests_;  // mutex

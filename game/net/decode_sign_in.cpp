@@ -57,6 +57,7 @@ void decoding::refused(client& c, message_reader& r)
     if (!r.ok()) return;
     std::lock_guard lock(c.mutex_);
     c.last_error_.swap(text);
+    ++c.error_count_;
 }
 
 // State "logged in" even when short; game master only from a whole body.
