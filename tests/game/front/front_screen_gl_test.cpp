@@ -7,6 +7,7 @@
 
 #include "tests/game/front/front_test_link.h"
 #include "tests/game/net/scoped_env.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/imgui_picture.h"
 #include "tests/support/paths.h"
