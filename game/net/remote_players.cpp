@@ -349,7 +349,7 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
     const std::uint8_t m = entry.movement_mode;
     float& t = a.cast_time_left;
 
-    auto choose = [&](std::uint8_t mode) {
+    auto choose_clip = [&](std::uint8_t mode) {
         a.refresh = false;
         a.shown_mode = mode;
         if (!animator) return;
@@ -401,7 +401,7 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
         }
     }
     if (step == next::go_on) step = a.refresh ? next::choose : next::done;
-    if (step == next::choose) choose(m);
+    if (step == next::choose) choose_clip(m);
 }
 
 bool remote_players::in_party(std::uint32_t id) const
