@@ -96,9 +96,9 @@ void imgui_frame::step(const std::function<void()>& draw, int frames)
 {
     for (int n = 0; n < frames; ++n) {
         begin();
-        begin_host();
+        if (host_window_) begin_host();
         if (draw) draw();
-        ImGui::End();
+        if (host_window_) ImGui::End();
         end();
     }
 }
@@ -110,6 +110,44 @@ std::string imgui_frame::text_of(const std::function<void()>& draw)
 }
 
 std::string imgui_frame::drawn_text() const
+{
+    std::string text;
+    for (const drawn_glyph& g : drawn_glyphs()) text += g.utf8;
+    return text;
+}
+
+bool imgui_frame::text_centre(const std::string& text, ImVec2& centre, int occurrence) const
+{
+    ImVec2 min, max;
+    if (!text_rect(text, min, max, occurrence)) return false;
+    centre = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    return true;
+}
+
+bool imgui_frame::text_rect(const std::string& text, ImVec2& min, ImVec2& max, int occurrence) const
+{
+    const std::string wanted = squeezed(text);
+    if (wanted.empty()) return false;
+    const std::vector<drawn_glyph> glyphs = drawn_glyphs();
+    std::string all;
+    std::vector<std::size_t> glyph_at; // the glyph each byte of all belongs to
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        all += glyphs[i].utf8;
+        glyph_at.resize(all.size(), i);
+    }
+    std::vector<std::size_t> found;
+    for (std::size_t at = all.find(wanted); at != std::string::npos; at = all.find(wanted, at + 1)) found.push_back(at);
+    if (found.empty()) return false;
+    const std::size_t pick = occurrence < 0 ? found.size() - 1 : static_cast<std::size_t>(occurrence);
+    if (pick >= found.size()) return false;
+    const drawn_glyph& first = glyphs[glyph_at[found[pick]]];
+    const drawn_glyph& last = glyphs[glyph_at[found[pick] + wanted.size() - 1]];
+    min = first.min;
+    max = last.max;
+    return true;
+}
+
+std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_glyphs() const
 {
     ImGui::SetCurrentContext(context_);
     // A glyph's quad starts with the vertex at its top-left texel corner and has the
@@ -126,7 +164,7 @@ std::string imgui_frame::drawn_text() const
         for (const ImFontGlyph& g : font->Glyphs)
             if (g.Visible) glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
 
-    std::string text;
+    std::vector<drawn_glyph> text;
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data) return text;
     for (int n = 0; n < data->CmdListsCount; ++n) {
@@ -149,9 +187,13 @@ std::string imgui_frame::drawn_text() const
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
                     a.pos.y >= cmd.ClipRect.w)
                     continue;
+                drawn_glyph g;
                 char utf8[5] = {};
                 ImTextCharToUtf8(utf8, found->second);
-                text += utf8;
+                g.utf8 = utf8;
+                g.min = a.pos;
+                g.max = c.pos;
+                text.push_back(std::move(g));
             }
         }
     }
@@ -205,6 +247,12 @@ void imgui_frame::ctrl(bool down)
 {
     ImGui::SetCurrentContext(context_);
     ImGui::GetIO().KeyCtrl = down;
+}
+
+void imgui_frame::shift(bool down)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().KeyShift = down;
 }
 
 void imgui_frame::set_clipboard(const std::string& text)
