@@ -534,3 +534,35 @@ TEST_F(item_windows_counter, closing_drops_the_dialog_and_the_ticks_and_toggling
 
 } // namespace
 } // namespace vessarine
+
+namespace vessarine {
+namespace {
+
+TEST_F(item_windows_counter, walking_away_with_the_dialog_open_leaves_no_popup_behind)
+{
+    hero.set_coins(100);
+    bool pressed = false;
+    const auto with_other_window = [&] {
+        counter.draw(hero, nullptr);
+        ImGui::SetNextWindowPos(ImVec2(20, 700));
+        ImGui::Begin("other", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        if (ImGui::Button("press me")) pressed = true;
+        ImGui::End();
+    };
+    draw = with_other_window;
+    ui.step(draw);
+    click_text("Arrows");
+    ASSERT_EQ(counter.step(), 1);
+    ui.step(draw, 2);
+    counter.close(); // out of the trader's reach
+    click_text("press me");
+    EXPECT_TRUE(pressed) << "nothing modal is left over the game";
+
+    counter.open(&merchant);
+    click_text("Pebble");
+    EXPECT_EQ(counter.step(), 1);
+    EXPECT_TRUE(shows(ui.text_of(draw), "How many to buy?"));
+}
+
+} // namespace
+} // namespace vessarine
