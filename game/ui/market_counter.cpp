@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <limits>
 
 namespace vessarine {
 
@@ -23,6 +24,19 @@ const ImVec4 requirement_colour{0.90f, 0.40f, 0.32f, 1.0f};
 ImTextureID texture_of(std::uint32_t gl_name)
 {
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
+}
+
+// Coin totals saturate instead of overflowing (a saturated shelf price times a count).
+std::int64_t times(std::int64_t price, std::int64_t count)
+{
+    std::int64_t out = 0;
+    return __builtin_mul_overflow(price, count, &out) ? std::numeric_limits<std::int64_t>::max() : out;
+}
+
+std::int64_t plus(std::int64_t a, std::int64_t b)
+{
+    std::int64_t out = 0;
+    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::int64_t>::max() : out;
 }
 
 void show_requirement(const item_def& item, const bag& b)
@@ -189,7 +203,7 @@ void market_counter::draw(const bag& b, icon_cache* icons)
     std::int64_t total = 0;
     for (std::uint64_t i : ticked_) {
         const bag_slot& slot = b.slots()[i];
-        total += serving->sell_price(*find_item_def(slot.id), slot.level) * slot.count;
+        total = plus(total, times(serving->sell_price(*find_item_def(slot.id), slot.level), slot.count));
     }
 
     ImGui::Separator();
@@ -318,12 +332,12 @@ void market_counter::draw_trade_dialog(const bag& b, icon_cache* icons)
             std::snprintf(label, sizeof label, "%d", quick);
             if (ImGui::SmallButton(label)) count_ = quick;
         }
-        ImGui::Text("%lld coins in all", static_cast<long long>(count_) * static_cast<long long>(price));
+        ImGui::Text("%lld coins in all", static_cast<long long>(times(price, count_)));
         if (ui::button("Next", ui::button_style::primary, 140)) step_ = 2;
         ImGui::SameLine();
         if (ui::button("Cancel", ui::button_style::secondary, 140)) done = true;
     } else {
-        const std::int64_t total = static_cast<std::int64_t>(count_) * price;
+        const std::int64_t total = times(price, count_);
         const bool affordable = !buying_ || b.coins() >= total;
         ImGui::Text("%s %d x %s for %lld coins?", buying_ ? "Buy" : "Sell", static_cast<int>(count_), name.c_str(),
                     static_cast<long long>(total));

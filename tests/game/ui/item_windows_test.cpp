@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -562,6 +563,35 @@ TEST_F(item_windows_counter, walking_away_with_the_dialog_open_leaves_no_popup_b
     click_text("Pebble");
     EXPECT_EQ(counter.step(), 1);
     EXPECT_TRUE(shows(ui.text_of(draw), "How many to buy?"));
+}
+
+} // namespace
+} // namespace vessarine
+
+namespace vessarine {
+namespace {
+
+TEST_F(item_windows_counter, coin_totals_saturate_instead_of_wrapping)
+{
+    item_def gold = test::fixture_item("gold_bar", "Gold Bar", item_kind::material, rarity::legendary,
+                                       std::numeric_limits<std::int64_t>::max(), 50);
+    item_defs().push_back(gold);
+    hero.add("gold_bar", 3);
+    counter.begin_trade(false, "gold_bar", 0, 3);
+    ui.step(draw, 2);
+    ImVec2 at;
+    ASSERT_TRUE(ui.text_centre("How many to sell?", at));
+    ui.click(ImVec2(at.x - 40, at.y + 24), draw);
+    ui.ctrl(true);
+    ui.press(ImGuiKey_A, draw);
+    ui.ctrl(false);
+    ui.type("3");
+    ui.step(draw);
+    ui.press(ImGuiKey_Enter, draw);
+    ASSERT_EQ(counter.count(), 3);
+    const std::string drawn = ui.text_of(draw);
+    EXPECT_TRUE(shows(drawn, "9223372036854775807 coins in all")) << drawn;
+    EXPECT_EQ(drawn.find("coinsinall-"), std::string::npos);
 }
 
 } // namespace
