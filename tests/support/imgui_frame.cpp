@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace zorl::test {
@@ -160,9 +161,25 @@ std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_glyphs() const
         }
     };
     std::map<glyph_key, unsigned> glyphs;
+    // ImGui cuts a glyph that sticks out of a clipped text's rectangle on the CPU (a
+    // descender below a small button), moving the far texture corner inwards: such a
+    // quad still starts at its glyph's top-left texel.
+    std::map<std::pair<float, float>, std::pair<unsigned, ImVec2>> glyph_corners;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
         for (const ImFontGlyph& g : font->Glyphs)
-            if (g.Visible) glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+            if (g.Visible) {
+                glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+                glyph_corners.emplace(std::pair{g.U0, g.V0}, std::pair{unsigned(g.Codepoint), ImVec2(g.U1, g.V1)});
+            }
+    const auto glyph_of = [&](const ImDrawVert& a, const ImDrawVert& c) -> std::optional<unsigned> {
+        if (const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y}); found != glyphs.end())
+            return found->second;
+        const auto corner = glyph_corners.find(std::pair{a.uv.x, a.uv.y});
+        if (corner == glyph_corners.end()) return std::nullopt;
+        const ImVec2 far = corner->second.second;
+        if (c.uv.x <= a.uv.x || c.uv.y <= a.uv.y || c.uv.x > far.x || c.uv.y > far.y) return std::nullopt;
+        return corner->second.first;
+    };
 
     std::vector<drawn_glyph> text;
     const ImDrawData* data = ImGui::GetDrawData();
@@ -180,8 +197,8 @@ std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_glyphs() const
                     continue;
                 const ImDrawVert& a = list->VtxBuffer[static_cast<int>(first)];
                 const ImDrawVert& c = list->VtxBuffer[static_cast<int>(first + 2)];
-                const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y});
-                if (found == glyphs.end()) continue;
+                const std::optional<unsigned> found = glyph_of(a, c);
+                if (!found) continue;
                 i += 3; // the quad's second triangle
                 // Quads wholly outside their clip rectangle are not seen.
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
@@ -189,7 +206,7 @@ std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_glyphs() const
                     continue;
                 drawn_glyph g;
                 char utf8[5] = {};
-                ImTextCharToUtf8(utf8, found->second);
+                ImTextCharToUtf8(utf8, *found);
                 g.utf8 = utf8;
                 g.min = a.pos;
                 g.max = c.pos;

@@ -153,9 +153,8 @@ TEST_F(item_windows_online, a_tab_asks_for_its_page_once_and_again_after_reopeni
     EXPECT_EQ(browse_pages(), (std::vector<int>{0, 1, 1, 0}));
     ui.step(draw_market);
     const std::string all = ui.text_of(draw_market);
-    EXPECT_TRUE(shows(all, "thing Iron Sword +1 seller Gorm coins 120 bu")) << all;
-    click_text("120 bu", draw_market); // the harness misses the row's last glyph
-    click_text("bu", draw_market, 0);
+    EXPECT_TRUE(shows(all, "thing Iron Sword +1 seller Gorm coins 120 buy")) << all;
+    click_text("buy", draw_market);
     const auto buys = of_kind(net::message_kind::market_buy);
     ASSERT_EQ(buys.size(), 1u);
     net::message_reader b(buys[0]);
