@@ -1,7 +1,11 @@
 // ui_sandbox: draws one interface panel with sample contents in the game's fonts and
 // theme, off screen, and saves it as a PNG, for looking at a panel without playing.
 //
-//   ui_sandbox --panel chat|log|notes [--assets FOLDER] [--out FILE.png]
+//   ui_sandbox --panel chat|log|notes|bag|counter|altar|market[,...] [--assets FOLDER] [--out FILE.png]
+//
+// A comma-separated list draws those panels together in one picture (the item
+// windows: the bag, the merchant's counter, the altar and the marketplace, which
+// without a server says that nobody is selling anything).
 //
 // The assets folder (default "assets", as beside the game) gives the fonts and the
 // item table; the sample items the chat's links name are added when the table lacks
@@ -14,7 +18,14 @@
 #include "game/items/item_defs.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_style.h"
+#include "game/items/traders.h"
+#include "game/net/client.h"
+#include "game/ui/altar_panel.h"
+#include "game/ui/bag_panel.h"
 #include "game/ui/chat_panel.h"
+#include "game/ui/icon_cache.h"
+#include "game/ui/market_counter.h"
+#include "game/ui/marketplace_panel.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/release_notes.h"
 
@@ -24,6 +35,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -35,7 +47,9 @@ constexpr int width = 1280, height = 800;
 
 int usage()
 {
-    std::fputs("usage: ui_sandbox --panel chat|log|notes [--assets FOLDER] [--out FILE.png]\n", stderr);
+    std::fputs("usage: ui_sandbox --panel chat|log|notes|bag|counter|altar|market[,...] [--assets FOLDER] "
+               "[--out FILE.png]\n",
+               stderr);
     return 2;
 }
 
@@ -61,6 +75,58 @@ void sample_chat(vessarine::chat_panel& chat)
     chat.log.add(chat_line{3, "Herald", "the gates of Anzor open at dusk", true});
     chat.log.add(chat_line{4, "", "The server restarts in 10 minutes", false});
     chat.log.add(chat_line{0, "%s%n##x", "100% sure: [[copper_ring:1]] [[ is not a link", false});
+}
+
+// A warrior's bag of the sample items: three +1 golden swords for the altar, a
+// ring, a staff and a stack of arrows.
+void sample_bag(vessarine::bag& b)
+{
+    add_sample_item("sword_golden", "Golden Sword", vessarine::rarity::legendary);
+    add_sample_item("copper_ring", "Copper Ring", vessarine::rarity::rare);
+    add_sample_item("amethyst_staff", "Amethyst Staff", vessarine::rarity::epic);
+    add_sample_item("sandbox_arrows", "Arrows", vessarine::rarity::common);
+    if (b.used_slots() > 0) return; // one bag for every item window
+    for (auto& item : vessarine::item_defs()) {
+        if (item.id == "sword_golden") {
+            item.kind = vessarine::item_kind::sword;
+            item.upgradeable = true;
+        } else if (item.id == "copper_ring") {
+            item.kind = vessarine::item_kind::ring;
+        } else if (item.id == "sandbox_arrows") {
+            item.stack_max = 50;
+            item.value = 7;
+        }
+    }
+    vessarine::attributes own;
+    own.set(vessarine::attribute::health, 20);
+    own.set(vessarine::attribute::strength, 30);
+    b.set_wearer("warrior", own);
+    b.set_coins(1234);
+    b.add("sword_golden", 3, 1);
+    b.add("copper_ring", 1);
+    b.add("amethyst_staff", 1, 2);
+    b.add("sandbox_arrows", 37);
+    b.wear("copper_ring", 0);
+}
+
+std::vector<std::string> split_panels(const std::string& list)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = list.find(',', from);
+        out.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return out;
+}
+
+bool known_panel(const std::string& name)
+{
+    for (const char* known : {"chat", "log", "notes", "bag", "counter", "altar", "market"})
+        if (name == known) return true;
+    return false;
 }
 
 void sample_log(vessarine::log_panel& log)
@@ -106,8 +172,14 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (panel != "chat" && panel != "log" && panel != "notes") return usage();
-    if (out.empty()) out = "ui_sandbox_" + panel + ".png";
+    const std::vector<std::string> panels = split_panels(panel);
+    for (const std::string& name : panels)
+        if (!known_panel(name)) return usage();
+    if (out.empty()) {
+        std::string joined = panel;
+        std::replace(joined.begin(), joined.end(), ',', '_');
+        out = "ui_sandbox_" + joined + ".png";
+    }
 
     if (!glfwInit()) {
         zorl::console_red({"ui_sandbox: no display"});
@@ -155,17 +227,45 @@ int main(int argc, char** argv)
     vessarine::chat_panel chat;
     vessarine::log_panel log;
     vessarine::release_notes notes;
-    std::function<void()> draw;
-    if (panel == "chat") {
-        sample_chat(chat);
-        draw = [&] { chat.draw_window(); };
-    } else if (panel == "log") {
-        sample_log(log);
-        draw = [&] { log.draw(ImVec2(0, 0), ImVec2(0, 0)); };
-    } else {
-        sample_notes(notes);
-        draw = [&] { notes.draw(io.DisplaySize); };
+    vessarine::bag hero;
+    vessarine::icon_cache icons(assets);
+    vessarine::bag_panel bag_window;
+    vessarine::market_counter counter;
+    vessarine::altar_panel altar;
+    vessarine::marketplace_panel market;
+    vessarine::net::client offline; // never connected: the market asks and waits
+    std::vector<std::function<void()>> draws;
+    for (const std::string& name : panels) {
+        if (name == "chat") {
+            sample_chat(chat);
+            draws.emplace_back([&] { chat.draw_window(); });
+        } else if (name == "log") {
+            sample_log(log);
+            draws.emplace_back([&] { log.draw(ImVec2(0, 0), ImVec2(0, 0)); });
+        } else if (name == "notes") {
+            sample_notes(notes);
+            draws.emplace_back([&] { notes.draw(io.DisplaySize); });
+        } else if (name == "bag") {
+            sample_bag(hero);
+            bag_window.set_open(true);
+            draws.emplace_back([&] { bag_window.draw(io.DisplaySize, hero, icons); });
+        } else if (name == "counter") {
+            sample_bag(hero);
+            counter.open(vessarine::find_trader("merchant"));
+            draws.emplace_back([&] { counter.draw(hero, &icons); });
+        } else if (name == "altar") {
+            sample_bag(hero);
+            altar.open();
+            draws.emplace_back([&] { altar.draw(hero, &icons); });
+        } else if (name == "market") {
+            sample_bag(hero);
+            market.set_open(true);
+            draws.emplace_back([&] { market.draw(io.DisplaySize.x, hero, offline); });
+        }
     }
+    const std::function<void()> draw = [&] {
+        for (const auto& d : draws) d();
+    };
 
     // A few frames let windows settle their sizes before the one that is kept.
     for (int frame = 0; frame < 3; ++frame) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace zorl::test {
@@ -100,9 +101,9 @@ void imgui_frame::step(const std::function<void()>& draw, int frames)
 {
     for (int n = 0; n < frames; ++n) {
         begin();
-        begin_host();
+        if (host_window_) begin_host();
         if (draw) draw();
-        ImGui::End();
+        if (host_window_) ImGui::End();
         end();
     }
 }
@@ -113,7 +114,45 @@ std::string imgui_frame::text_of(const std::function<void()>& draw)
     return drawn_text();
 }
 
-std::vector<imgui_frame::glyph> imgui_frame::drawn_glyphs() const
+std::string imgui_frame::drawn_text() const
+{
+    std::string text;
+    for (const drawn_glyph& g : drawn_quads()) text += g.utf8;
+    return text;
+}
+
+bool imgui_frame::text_centre(const std::string& text, ImVec2& centre, int occurrence) const
+{
+    ImVec2 min, max;
+    if (!text_rect(text, min, max, occurrence)) return false;
+    centre = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    return true;
+}
+
+bool imgui_frame::text_rect(const std::string& text, ImVec2& min, ImVec2& max, int occurrence) const
+{
+    const std::string wanted = squeezed(text);
+    if (wanted.empty()) return false;
+    const std::vector<drawn_glyph> glyphs = drawn_quads();
+    std::string all;
+    std::vector<std::size_t> glyph_at; // the glyph each byte of all belongs to
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        all += glyphs[i].utf8;
+        glyph_at.resize(all.size(), i);
+    }
+    std::vector<std::size_t> found;
+    for (std::size_t at = all.find(wanted); at != std::string::npos; at = all.find(wanted, at + 1)) found.push_back(at);
+    if (found.empty()) return false;
+    const std::size_t pick = occurrence < 0 ? found.size() - 1 : static_cast<std::size_t>(occurrence);
+    if (pick >= found.size()) return false;
+    const drawn_glyph& first = glyphs[glyph_at[found[pick]]];
+    const drawn_glyph& last = glyphs[glyph_at[found[pick] + wanted.size() - 1]];
+    min = first.min;
+    max = last.max;
+    return true;
+}
+
+std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_quads() const
 {
     ImGui::SetCurrentContext(context_);
     // A glyph's quad starts with the vertex at its top-left texel corner and has the
@@ -126,13 +165,29 @@ std::vector<imgui_frame::glyph> imgui_frame::drawn_glyphs() const
         }
     };
     std::map<glyph_key, unsigned> glyphs;
+    // ImGui cuts a glyph that sticks out of a clipped text's rectangle on the CPU (a
+    // descender below a small button), moving the far texture corner inwards: such a
+    // quad still starts at its glyph's top-left texel.
+    std::map<std::pair<float, float>, std::pair<unsigned, ImVec2>> glyph_corners;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
         for (const ImFontGlyph& g : font->Glyphs)
-            if (g.Visible) glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+            if (g.Visible) {
+                glyphs.emplace(glyph_key{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+                glyph_corners.emplace(std::pair{g.U0, g.V0}, std::pair{unsigned(g.Codepoint), ImVec2(g.U1, g.V1)});
+            }
+    const auto glyph_of = [&](const ImDrawVert& a, const ImDrawVert& c) -> std::optional<unsigned> {
+        if (const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y}); found != glyphs.end())
+            return found->second;
+        const auto corner = glyph_corners.find(std::pair{a.uv.x, a.uv.y});
+        if (corner == glyph_corners.end()) return std::nullopt;
+        const ImVec2 far = corner->second.second;
+        if (c.uv.x <= a.uv.x || c.uv.y <= a.uv.y || c.uv.x > far.x || c.uv.y > far.y) return std::nullopt;
+        return corner->second.first;
+    };
 
-    std::vector<glyph> out;
+    std::vector<drawn_glyph> text;
     const ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return out;
+    if (!data) return text;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -146,49 +201,52 @@ std::vector<imgui_frame::glyph> imgui_frame::drawn_glyphs() const
                     continue;
                 const ImDrawVert& a = list->VtxBuffer[static_cast<int>(first)];
                 const ImDrawVert& c = list->VtxBuffer[static_cast<int>(first + 2)];
-                const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y});
-                if (found == glyphs.end()) continue;
+                const std::optional<unsigned> found = glyph_of(a, c);
+                if (!found) continue;
                 i += 3; // the quad's second triangle
                 // Quads wholly outside their clip rectangle are not seen.
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
                     a.pos.y >= cmd.ClipRect.w)
                     continue;
-                out.push_back({found->second, ImVec2((a.pos.x + c.pos.x) / 2, (a.pos.y + c.pos.y) / 2), a.col});
+                drawn_glyph g;
+                char utf8[5] = {};
+                ImTextCharToUtf8(utf8, *found);
+                g.utf8 = utf8;
+                g.codepoint = *found;
+                g.min = a.pos;
+                g.max = c.pos;
+                g.colour = a.col;
+                text.push_back(std::move(g));
             }
         }
     }
-    return out;
+    return text;
 }
 
-std::string imgui_frame::drawn_text() const
+std::vector<imgui_frame::glyph> imgui_frame::drawn_glyphs() const
 {
-    std::string text;
-    for (const glyph& g : drawn_glyphs()) {
-        char utf8[5] = {};
-        ImTextCharToUtf8(utf8, g.codepoint);
-        text += utf8;
-    }
-    return text;
+    std::vector<glyph> out;
+    for (const drawn_glyph& g : drawn_quads())
+        out.push_back({g.codepoint, ImVec2((g.min.x + g.max.x) / 2, (g.min.y + g.max.y) / 2), g.colour});
+    return out;
 }
 
 std::vector<imgui_frame::glyph> imgui_frame::find_text(const std::string& text) const
 {
     const std::string wanted = squeezed(text);
     std::vector<glyph> out;
-    const std::vector<glyph> all = drawn_glyphs();
-    std::string shown;
-    std::vector<std::size_t> glyph_of_byte; // the glyph each byte of `shown` came from
-    for (std::size_t n = 0; n < all.size(); ++n) {
-        char utf8[5] = {};
-        ImTextCharToUtf8(utf8, all[n].codepoint);
-        for (const char* c = utf8; *c; ++c) {
-            shown += *c;
-            glyph_of_byte.push_back(n);
-        }
-    }
     if (wanted.empty()) return out;
-    for (std::size_t at = shown.find(wanted); at != std::string::npos; at = shown.find(wanted, at + 1))
-        out.push_back(all[glyph_of_byte[at]]);
+    const std::vector<drawn_glyph> quads = drawn_quads();
+    std::string shown;
+    std::vector<std::size_t> glyph_of_byte; // the glyph each byte of shown came from
+    for (std::size_t n = 0; n < quads.size(); ++n) {
+        shown += quads[n].utf8;
+        glyph_of_byte.resize(shown.size(), n);
+    }
+    for (std::size_t at = shown.find(wanted); at != std::string::npos; at = shown.find(wanted, at + 1)) {
+        const drawn_glyph& g = quads[glyph_of_byte[at]];
+        out.push_back({g.codepoint, ImVec2((g.min.x + g.max.x) / 2, (g.min.y + g.max.y) / 2), g.colour});
+    }
     return out;
 }
 
@@ -239,6 +297,12 @@ void imgui_frame::ctrl(bool down)
 {
     ImGui::SetCurrentContext(context_);
     ImGui::GetIO().KeyCtrl = down;
+}
+
+void imgui_frame::shift(bool down)
+{
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().KeyShift = down;
 }
 
 void imgui_frame::set_clipboard(const std::string& text)

@@ -39,11 +39,22 @@ public:
     // it, closes it and ends the frame. Panels that open their own windows do so.
     void step(const std::function<void()>& draw, int frames = 1);
 
+    // Whether step opens the host window (it does at first). Without it the only
+    // windows are the panel's own, and the mouse can be over no window at all
+    // (ImGui's implicit fallback window is never hovered).
+    void use_host_window(bool on) { host_window_ = on; }
     // Every glyph the last ended frame drew, in draw order, read back from the draw
     // lists through the font atlas: text items and text painted straight onto draw
     // lists alike, whitespace left out (spaces draw nothing), glyphs wholly outside
     // their clip rectangle left out. "%s%n##x" drawn as typed reads "%s%n##x".
     std::string drawn_text() const;
+    // The centre of the occurrence-th (from 0) run of glyphs that reads as text
+    // (whitespace left out) in the last ended frame; false when it is not drawn.
+    // Tests click buttons and rows by what they show. An occurrence of -1 is the
+    // last (a popup's text is drawn after the windows under it).
+    bool text_centre(const std::string& text, ImVec2& centre, int occurrence = 0) const;
+    // The same run's corners: its first glyph's top left, its last glyph's bottom right.
+    bool text_rect(const std::string& text, ImVec2& min, ImVec2& max, int occurrence = 0) const;
     // Every glyph of the last frame, in draw order: its character, the centre of its
     // quad (screen pixels) and its colour.
     struct glyph {
@@ -74,6 +85,8 @@ public:
     void type(const std::string& utf8);
     // Control held (for Ctrl+A, Ctrl+V and the like).
     void ctrl(bool down);
+    // Shift held (for shift-clicks).
+    void shift(bool down);
     // What ImGui reads for Ctrl+V.
     void set_clipboard(const std::string& text);
 
@@ -85,10 +98,18 @@ public:
     bool window_rect(const char* name, ImVec2& min, ImVec2& max) const;
 
 private:
+    struct drawn_glyph {
+        std::string utf8;
+        unsigned codepoint = 0;
+        ImVec2 min, max; // screen pixels
+        ImU32 colour = 0;
+    };
+    std::vector<drawn_glyph> drawn_quads() const;
     void begin_host();
 
     ImGuiContext* context_ = nullptr;
     bool in_frame_ = false;
+    bool host_window_ = true;
     std::string clipboard_;
 };
 

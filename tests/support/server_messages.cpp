@@ -99,10 +99,21 @@ std::vector<server_message> world_setup_messages()
         b.str("Wolves").u8(1).u16(1).str("Gorm").str("warrior").u16(17).u64(500).u8(2).u8(1);
     }));
     out.push_back(make(message_kind::skins_owned, [](builder& b) { b.u8(1).str("skin_blue"); }));
-    out.push_back(make(message_kind::market_page, [](builder& b) {
-        b.u8(0).u16(1).u64(55).str("sword").str("Gorm").u8(1).u32(1).u64(120).u64(100).u8(0).u8(0);
-    }));
+    out.push_back(market_page_message(false));
     return out;
+}
+
+server_message market_page_message(bool own)
+{
+    if (own)
+        return make(message_kind::market_page, [](builder& b) {
+            b.u8(1).u16(2);
+            b.u64(61).str("bow").str("Ardo").u8(2).u32(1).u64(300).u64(250).u8(1).u8(1);
+            b.u64(62).str("herb").str("Ardo").u8(0).u32(5).u64(10).u64(8).u8(0).u8(1);
+        });
+    return make(message_kind::market_page, [](builder& b) {
+        b.u8(0).u16(1).u64(55).str("sword").str("Gorm").u8(1).u32(1).u64(120).u64(100).u8(0).u8(0);
+    });
 }
 
 std::vector<server_message> every_server_kind()
@@ -124,11 +135,7 @@ std::vector<server_message> every_server_kind()
         w.put_inventory(b);
         out.push_back({message_kind::inventory, w.bytes()});
     }
-    out.push_back(make(message_kind::market_page, [](builder& b) {
-        b.u8(1).u16(2);
-        b.u64(61).str("bow").str("Ardo").u8(2).u32(1).u64(300).u64(250).u8(1).u8(1);
-        b.u64(62).str("herb").str("Ardo").u8(0).u32(5).u64(10).u64(8).u8(0).u8(1);
-    }));
+    out.push_back(market_page_message(true));
     out.push_back(make(message_kind::market_result, [](builder& b) { b.u8(0).u8(3).u64(0); }));
     out.push_back(make(message_kind::travelled, [](builder& b) { b.str("woods/edge").u8(0).u8(0).u8(1); }));
     out.push_back(make(message_kind::player_geared, [](builder& b) {

@@ -33,6 +33,9 @@ server_message entered_world_message();
 // The state a later burst acts on: two players, a party with the first of them,
 // letters, a guild, skins and a market page (after entered_world_message).
 std::vector<server_message> world_setup_messages();
+// A market page: the player's own offers (a sold bow +2 and five herbs up), or the
+// page of everybody's offers (Gorm's sword +1 for 120).
+server_message market_page_message(bool own);
 // One body of every server kind that has a handler, in kind order.
 std::vector<server_message> every_server_kind();
 

@@ -75,6 +75,8 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
                     all.insert(all.end(), framed.begin(), framed.end());
                 }
                 peer.send_bytes(all); // one burst
+            } else if (kind == message_kind::market_browse && frame->size() == 2) {
+                peer.send_frame(market_page_message((*frame)[1] != 0).body);
             }
         }
     };
