@@ -122,22 +122,22 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     EXPECT_EQ(frames().size(), 30u);
     picture("effect_scene");
     SCOPED_TRACE(frames().back());
-    const rgba8 ground_seen = ground_pixel();
-    ASSERT_TRUE(zorl::test::near(ground_seen, {89, 89, 89, 255}, 4)) << ground_seen;
+    const rgba8 bare_ground = ground_pixel();
+    ASSERT_TRUE(zorl::test::near(bare_ground, {89, 89, 89, 255}, 4)) << bare_ground;
 
-    const auto brighter = [&](int by) { return [&, by](rgba8 c) { return brightness(c) > brightness(ground_seen) + by; }; };
+    const auto brighter = [&](int by) { return [&, by](rgba8 c) { return brightness(c) > brightness(bare_ground) + by; }; };
     // The ring glow: its band at 0.85 of the radius is bright gold, its middle only faintly lit.
     const glm::vec3 band = glow_at + glm::vec3(0.85f * 1.8f, 0.0f, 0.0f);
-    EXPECT_GE(count_near(band, 1, [&](rgba8 c) { return c.r > ground_seen.r + 80 && c.r > c.b + 60; }), 5) << pixel_at(band);
+    EXPECT_GE(count_near(band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 80 && c.r > c.b + 60; }), 5) << pixel_at(band);
     EXPECT_LT(brightness(pixel_at(glow_at)), brightness(pixel_at(band)) - 100);
     // The full-strength disc is blended: bright in the middle, the ground at its rim.
-    EXPECT_GT(pixel_at(disc_at).r, ground_seen.r + 100) << pixel_at(disc_at);
+    EXPECT_GT(pixel_at(disc_at).r, bare_ground.r + 100) << pixel_at(disc_at);
     // (Drawn opaque, its nearly black rim would hide the ground.)
     const rgba8 rim = pixel_at(disc_at + glm::vec3(0.0f, 0.0f, -1.2f));
-    EXPECT_TRUE(rim.r >= ground_seen.r - 3 && rim.g >= ground_seen.g - 3 && rim.b >= ground_seen.b - 3) << rim;
-    EXPECT_LT(brightness(rim), brightness(ground_seen) + 60) << rim;
+    EXPECT_TRUE(rim.r >= bare_ground.r - 3 && rim.g >= bare_ground.g - 3 && rim.b >= bare_ground.b - 3) << rim;
+    EXPECT_LT(brightness(rim), brightness(bare_ground) + 60) << rim;
     // The ice block tints the ground behind it blue.
-    EXPECT_GE(count_near(block_at, 3, [&](rgba8 c) { return c.b > c.r + 25 && c.b > ground_seen.b + 20; }), 40)
+    EXPECT_GE(count_near(block_at, 3, [&](rgba8 c) { return c.b > c.r + 25 && c.b > bare_ground.b + 20; }), 40)
         << pixel_at(block_at);
     // Crystals and the thorn stand out of the ground in their colours.
     EXPECT_GE(count_near(crystals_at + glm::vec3(0, 0.5f, 0), 3, [&](rgba8 c) { return c.b > c.r + 30; }), 8)
@@ -146,27 +146,27 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     // The shock ring has grown to 0.5 + 2 (1 - 0.75^3); its band glows, its middle is the ground.
     const float ring_size = 0.5f + 2.0f * (1.0f - 0.75f * 0.75f * 0.75f);
     const glm::vec3 ring_band = ring_at + glm::vec3(-0.93f * ring_size, 0.0f, 0.0f);
-    EXPECT_GE(count_near(ring_band, 1, [&](rgba8 c) { return c.r > ground_seen.r + 40 && c.b > c.g + 30; }), 3)
+    EXPECT_GE(count_near(ring_band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 40 && c.b > c.g + 30; }), 3)
         << pixel_at(ring_band);
     EXPECT_TRUE(is_ground(pixel_at(ring_at))) << pixel_at(ring_at);
     // The beam starts where it was cast from, white hot; its flash light lights the ground beside its end.
     EXPECT_GE(count_near(beam_from, 2, brighter(400)), 3) << pixel_at(beam_from);
     const glm::vec3 lit_ground = beam_to + glm::vec3(0.6f, 0.0f, 0.6f);
-    EXPECT_GT(brightness(pixel_at(lit_ground)), brightness(ground_seen) + 30) << pixel_at(lit_ground);
+    EXPECT_GT(brightness(pixel_at(lit_ground)), brightness(bare_ground) + 30) << pixel_at(lit_ground);
     // The swing arc's crescent in front of its origin, its bright end towards +x.
     EXPECT_GE(count_near(swing_at + glm::vec3(1.0f, 0.0f, 1.2f), 4, brighter(150)), 3);
     // The cracks glow orange around their centre.
-    EXPECT_GE(count_near(cracks_at, 14, [&](rgba8 c) { return c.r > ground_seen.r + 80 && c.r > c.b + 80; }), 20);
+    EXPECT_GE(count_near(cracks_at, 14, [&](rgba8 c) { return c.r > bare_ground.r + 80 && c.r > c.b + 80; }), 20);
     // The target ring's band is red, the disc inside only faintly so.
     const glm::vec3 target_band = target_at + glm::vec3(0.93f, 0.16f, 0.0f);
-    EXPECT_GE(count_near(target_band, 1, [&](rgba8 c) { return c.r > ground_seen.r + 60 && c.r > c.g + 60; }), 3)
+    EXPECT_GE(count_near(target_band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 60 && c.r > c.g + 60; }), 3)
         << pixel_at(target_band);
     const rgba8 inside = pixel_at(target_at + glm::vec3(0.0f, 0.16f, 0.0f));
-    EXPECT_GT(inside.r, ground_seen.r);
-    EXPECT_LT(inside.r, ground_seen.r + 60);
+    EXPECT_GT(inside.r, bare_ground.r);
+    EXPECT_LT(inside.r, bare_ground.r + 60);
     // The aim ring in the spell's blue.
     const glm::vec3 aim_band = aim_at + glm::vec3(0.85f * 1.4f, 0.0f, 0.0f);
-    EXPECT_GE(count_near(aim_band, 1, [&](rgba8 c) { return c.b > ground_seen.b + 60 && c.b > c.r + 40; }), 3)
+    EXPECT_GE(count_near(aim_band, 1, [&](rgba8 c) { return c.b > bare_ground.b + 60 && c.b > c.r + 40; }), 3)
         << pixel_at(aim_band);
     // The status emblems circle the unit at 0.55 of its height: taking them away
     // darkens the pixels about that point, and nothing far from it.

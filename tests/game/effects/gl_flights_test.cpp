@@ -168,7 +168,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
     EXPECT_EQ(flying->light_count(), 6u);
     picture("flights_mid_flight");
 
-    const int ground_seen = brightness(ground_pixel());
+    const int bare_ground = brightness(ground_pixel());
     for (std::size_t i = 0; i < count; ++i) {
         const vessarine::flight& f = flying->in_flight()[i];
         EXPECT_NEAR(f.position.x, -7.0f + 9.0f * 45 * dt, 0.2f) << ids[i];
@@ -177,7 +177,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
         int brightest = 0;
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) brightest = std::max(brightest, brightness(pixel(at.x + dx, at.y + dy)));
-        EXPECT_GT(brightest, ground_seen + 30) << ids[i] << " at " << at.x << ", " << at.y;
+        EXPECT_GT(brightest, bare_ground + 30) << ids[i] << " at " << at.x << ", " << at.y;
     }
     // The cores show their own colours: the meteor orange-red, the arcane orb violet.
     auto hue_at = [&](std::size_t i) {
@@ -207,7 +207,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
     picture("flights_impact");
     // The fire bolt's ground flash lights the ground where it landed.
     const vec3 fire_landed{arrived[6].x, 0.0f, arrived[6].z};
-    EXPECT_GT(brightness(pixel_at(fire_landed)), ground_seen + 30);
+    EXPECT_GT(brightness(pixel_at(fire_landed)), bare_ground + 30);
 }
 
 } // namespace
