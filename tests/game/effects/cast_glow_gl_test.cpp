@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         gl_test::SetUp();
+        // The spell particles draw with the engine's particle program, kept for the process.
+        allow_cached_gpu_objects();
         vessarine::test::load_effect_skills();
     }
     void TearDown() override

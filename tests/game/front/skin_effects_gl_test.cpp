@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         gl_test::SetUp();
+        // Skin effects share one model cache for the whole run, and draw particles with the
+        // engine's particle program, kept for the process.
+        allow_cached_gpu_objects();
         if (IsSkipped()) return;
         scene = std::make_shared<zorl::scene_3d>();
         model = front_test::mixamo_humanoid(dir, "hero.glb");
