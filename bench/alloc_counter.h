@@ -23,7 +23,8 @@ inline std::atomic<long long> allocations{0};
 void* operator new(std::size_t size)
 {
     bench::allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }

@@ -55,8 +55,8 @@ void animator_advance(benchmark::State& state)
     }
     state.counters["joints"] = static_cast<double>(skeleton->joints.size());
     state.counters["channels"] = static_cast<double>(clip->channels.size());
-    state.counters["allocs_per_advance"] =
-        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["allocs_per_advance"] = static_cast<double>(bench::allocations.load() - before) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(animator_advance)->Unit(benchmark::kMicrosecond);
 

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> joined(std::uint32_t id)
     w.put_string("Player");
     w.put_string("humans");
     w.put_vec3(float(id % 100), 0, float(id / 100));
-    for (int i = 0; i < 3; ++i) w.put_f32(100);
+    for (int i = 0; i < 3; ++i)
+        w.put_f32(100);
     w.put_string("warrior");
     for (int i = 0; i < 3; ++i) {
         w.put_string("item");
@@ -92,7 +93,8 @@ vessarine::net::frame_list batch(std::uint32_t players, std::uint32_t moving)
         message_writer s(i % 2 ? message_kind::player_statuses : message_kind::monster_statuses);
         s.put_u32(i % 2 ? id_of(std::uint32_t(i)) : (1u << 30) + std::uint32_t(i));
         s.put_u8(5);
-        for (std::uint8_t k = 0; k < 5; ++k) put_status(s, k);
+        for (std::uint8_t k = 0; k < 5; ++k)
+            put_status(s, k);
         out.push_back(s.bytes());
     }
     for (int i = 0; i < 10; ++i) {
@@ -110,7 +112,8 @@ void busy_level(benchmark::State& state)
 {
     const auto players = std::uint32_t(state.range(0));
     vessarine::net::client c;
-    for (std::uint32_t id = 1; id <= players; ++id) c.apply_body(joined(id));
+    for (std::uint32_t id = 1; id <= players; ++id)
+        c.apply_body(joined(id));
     const vessarine::net::frame_list frames = batch(players, std::uint32_t(state.range(1)));
     const bool reuse = state.range(2) != 0;
     std::vector<vessarine::net::monster_event> monster_events;
@@ -118,7 +121,8 @@ void busy_level(benchmark::State& state)
     long long passes = 0;
     long long before = 0;
     for (auto _ : state) {
-        if (passes == 1) before = bench::allocations.load(); // after one warm-up pass
+        if (passes == 1)
+            before = bench::allocations.load(); // after one warm-up pass
         c.apply_frames(frames);
         // What the game update takes each frame: into lists it keeps, or as new lists.
         if (reuse) {
@@ -133,7 +137,8 @@ void busy_level(benchmark::State& state)
     }
     --passes;
     const long long allocations = bench::allocations.load() - before;
-    if (c.players().size() != players) state.SkipWithError("players lost");
+    if (c.players().size() != players)
+        state.SkipWithError("players lost");
     state.counters["allocs/pass"] = double(allocations) / double(passes);
     state.counters["bodies"] = double(frames.size());
 }

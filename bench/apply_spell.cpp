@@ -46,7 +46,8 @@ void run(benchmark::State& state, vessarine::spell_effect effect)
     vessarine::spell_target target;
     target.point = {20, 0, 12};
     target.aimed = true;
-    for (int i = 0; i < 64; ++i) world.apply_spell(cast, target, *caster);
+    for (int i = 0; i < 64; ++i)
+        world.apply_spell(cast, target, *caster);
     queue.dispatch();
     const long long before = bench::allocations.load();
     long long casts = 0;

@@ -13,12 +13,16 @@ namespace {
 
 constexpr int entry_count = 10000;
 
-std::string name_of(int i) { return "assets/models/set_" + std::to_string(i % 100) + "/part_" + std::to_string(i) + ".bin"; }
+std::string name_of(int i)
+{
+    return "assets/models/set_" + std::to_string(i % 100) + "/part_" + std::to_string(i) + ".bin";
+}
 
 std::string content_of(int i, size_t size)
 {
     std::string content(size, '\0');
-    for (size_t j = 0; j < size; ++j) content[j] = char((i * 31 + j * 7) & 0x7f);
+    for (size_t j = 0; j < size; ++j)
+        content[j] = char((i * 31 + j * 7) & 0x7f);
     return content;
 }
 
@@ -44,7 +48,8 @@ void open_bundle(benchmark::State& state)
 {
     std::filesystem::current_path(game().path() / "bundled");
     for (auto _ : state) {
-        if (!vessarine::open_asset_bundles("assets")) state.SkipWithError("open failed");
+        if (!vessarine::open_asset_bundles("assets"))
+            state.SkipWithError("open failed");
     }
     vessarine::drop_asset_bundles();
     state.SetItemsProcessed(int64_t(state.iterations()) * entry_count);

@@ -26,8 +26,9 @@ struct fixture {
     fixture()
     {
         for (int i = 0; i < 12; ++i)
-            assets.write("props/prop_" + std::to_string(i) + ".gltf",
-                         zorl::test::box_gltf({0.5f, 0.4f, 0.3f}, 0.4f + 0.05f * float(i), 0.5f, 1.0f + 0.2f * float(i)));
+            assets.write(
+                "props/prop_" + std::to_string(i) + ".gltf",
+                zorl::test::box_gltf({0.5f, 0.4f, 0.3f}, 0.4f + 0.05f * float(i), 0.5f, 1.0f + 0.2f * float(i)));
         assets.write("buildings/hall.gltf", zorl::test::box_gltf({0.6f, 0.3f, 0.2f}, 4.0f, 6.0f, 8.0f));
         vessarine::level l;
         l.terrain.size = 120;

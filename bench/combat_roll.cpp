@@ -8,20 +8,23 @@ namespace {
 
 void combat_roll(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::combat_roll());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::combat_roll());
 }
 
 void bare_mt19937_draw(benchmark::State& state)
 {
     std::mt19937 engine(1);
-    for (auto _ : state) benchmark::DoNotOptimize(engine());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine());
 }
 
 void uniform_real_distribution(benchmark::State& state)
 {
     std::mt19937 engine(1);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (auto _ : state) benchmark::DoNotOptimize(unit(engine));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(unit(engine));
 }
 
 } // namespace

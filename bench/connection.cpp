@@ -34,7 +34,8 @@ bool is_go(const bytes& f) { return !f.empty() && f[0] == std::uint8_t(net::mess
 
 void wait_connected(const net::client& c)
 {
-    while (c.state() != net::connection_state::connected) std::this_thread::sleep_for(1ms);
+    while (c.state() != net::connection_state::connected)
+        std::this_thread::sleep_for(1ms);
 }
 
 void burst(benchmark::State& state)
@@ -49,7 +50,8 @@ void burst(benchmark::State& state)
     test_game_server server([&](test_game_server::peer& peer) {
         peer.read_hello();
         while (auto f = peer.read_frame(60s)) {
-            if (!is_go(*f)) continue;
+            if (!is_go(*f))
+                continue;
             sending_since.store(now_ns());
             peer.send_bytes(all);
         }
@@ -64,7 +66,8 @@ void burst(benchmark::State& state)
         c.queue(net::message_writer(net::message_kind::chat));
         while (got < burst_frames) {
             c.take_received(some);
-            if (!some.empty()) ++passes;
+            if (!some.empty())
+                ++passes;
             got += some.size();
         }
         // From the server's first byte to the main thread holding the last frame.
@@ -81,10 +84,12 @@ void delivery_latency(benchmark::State& state)
     test_game_server server([&](test_game_server::peer& peer) {
         peer.read_hello();
         while (auto f = peer.read_frame(60s)) {
-            if (!is_go(*f)) continue;
+            if (!is_go(*f))
+                continue;
             bytes b = {102};
             const std::int64_t t = now_ns();
-            for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(std::uint64_t(t) >> (8 * i)));
+            for (int i = 0; i < 8; ++i)
+                b.push_back(std::uint8_t(std::uint64_t(t) >> (8 * i)));
             peer.send_frame(b);
         }
     });
@@ -97,7 +102,8 @@ void delivery_latency(benchmark::State& state)
         c.queue(net::message_writer(net::message_kind::chat));
         for (;;) {
             c.take_received(some);
-            if (some.empty()) continue;
+            if (some.empty())
+                continue;
             const std::int64_t seen = now_ns();
             net::message_reader r(some[0]);
             const double us = double(seen - std::int64_t(r.get_u64())) / 1000.0;
@@ -121,7 +127,8 @@ void returns_while_hung(benchmark::State& state, bool finder)
     };
     for (auto _ : state) {
         auto c = std::make_unique<net::client>();
-        if (finder) c->set_find_server_url(site.url("/game/server.json"));
+        if (finder)
+            c->set_find_server_url(site.url("/game/server.json"));
         c->connect("127.0.0.1", stalled.port());
         std::this_thread::sleep_for(50ms); // the thread is inside the hang now
         auto start = steady::now();

@@ -38,8 +38,8 @@ struct creature_world {
         ground->set_height_function([](float x, float z) { return 2.0f * std::sin(x * 0.05f) * std::cos(z * 0.04f); });
         const auto hero_body =
             zorl::test::load_creature({{"Idle", 2}, {"Run", 1}, {"Walk", 1}, {"Death", 1}, {"RecieveHit", 0.5f}});
-        const auto rat_body =
-            zorl::test::load_creature({{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
+        const auto rat_body = zorl::test::load_creature(
+            {{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
 
         units.set_events(&events);
         hero = std::make_shared<vessarine::player>(vessarine::character_class_id::warrior, hero_body,
@@ -53,15 +53,16 @@ struct creature_world {
             const float angle = static_cast<float>(i) * 0.0314159f;
             const float radius = 5.0f + static_cast<float>(i % 50);
             const glm::vec3 at(std::sin(angle) * radius, 0, std::cos(angle) * radius);
-            auto m = std::make_shared<vessarine::monster>("rat", rat_body, at, "idle", "hit", "death", "attack",
-                                                          "walk", 1e6f, 0.5f);
+            auto m = std::make_shared<vessarine::monster>("rat", rat_body, at, "idle", "hit", "death", "attack", "walk",
+                                                          1e6f, 0.5f);
             m->set_flying(i % 3 == 0);
             m->set_terrain(ground);
             units.add(m);
             monsters.push_back(m);
         }
         // Warm up: every list reaches its working size.
-        for (int i = 0; i < 120; ++i) frame(true);
+        for (int i = 0; i < 120; ++i)
+            frame(true);
     }
 
     void frame(bool animate)
@@ -75,9 +76,11 @@ struct creature_world {
         }
         events.clear();
         vessarine::advance_creatures(state, units, events, hero, dt);
-        if (!animate) return;
+        if (!animate)
+            return;
         hero->instance()->animator()->advance(dt);
-        for (const auto& m : monsters) m->instance()->animator()->advance(dt);
+        for (const auto& m : monsters)
+            m->instance()->animator()->advance(dt);
     }
 };
 
@@ -110,16 +113,10 @@ void run(benchmark::State& state, bool animate)
     state.counters["nearby"] = static_cast<double>(world.state.nearby_monsters.size());
 }
 
-void creatures_frame(benchmark::State& state)
-{
-    run(state, false);
-}
+void creatures_frame(benchmark::State& state) { run(state, false); }
 BENCHMARK(creatures_frame)->Unit(benchmark::kMicrosecond);
 
-void creatures_frame_with_animators(benchmark::State& state)
-{
-    run(state, true);
-}
+void creatures_frame_with_animators(benchmark::State& state) { run(state, true); }
 BENCHMARK(creatures_frame_with_animators)->Unit(benchmark::kMicrosecond);
 
 } // namespace

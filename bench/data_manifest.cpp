@@ -20,7 +20,8 @@ const zorl::test::temp_dir& game()
                                      "skins/catalog.json", "quests/quests.json"}) {
             made.write(std::string("assets/") + document, body);
         }
-        for (int i = 0; i < 195; ++i) made.write("levels/level_" + std::to_string(i) + ".json", body);
+        for (int i = 0; i < 195; ++i)
+            made.write("levels/level_" + std::to_string(i) + ".json", body);
         return true;
     }();
     (void)filled;
@@ -34,7 +35,8 @@ void manifest_cold(benchmark::State& state)
         state.PauseTiming();
         stamp += std::chrono::seconds(1);
         for (const auto& entry : fs::recursive_directory_iterator(game().path())) {
-            if (entry.is_regular_file()) fs::last_write_time(entry.path(), stamp);
+            if (entry.is_regular_file())
+                fs::last_write_time(entry.path(), stamp);
         }
         state.ResumeTiming();
         benchmark::DoNotOptimize(vessarine::data_manifest(game() / "assets", game() / "levels"));
@@ -46,7 +48,8 @@ BENCHMARK(manifest_cold)->Unit(benchmark::kMillisecond);
 void manifest_cached(benchmark::State& state)
 {
     vessarine::data_manifest(game() / "assets", game() / "levels");
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::data_manifest(game() / "assets", game() / "levels"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::data_manifest(game() / "assets", game() / "levels"));
     state.SetItemsProcessed(int64_t(state.iterations()) * 200);
 }
 BENCHMARK(manifest_cached)->Unit(benchmark::kMillisecond);

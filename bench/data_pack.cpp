@@ -22,7 +22,8 @@ const zorl::test::temp_dir& folder()
         const size_t entry_size = 50 << 10;
         for (size_t i = 0; i * entry_size < pack_bytes; ++i) {
             std::string content(entry_size, '\0');
-            for (size_t j = 0; j < entry_size; ++j) content[j] = char('a' + (i * 7 + j) % 26);
+            for (size_t j = 0; j < entry_size; ++j)
+                content[j] = char('a' + (i * 7 + j) % 26);
             entries.push_back({"levels/level_" + std::to_string(i) + ".json", std::move(content)});
         }
         made.write("data.pak", vessarine::write_data_pack(entries));
@@ -36,7 +37,8 @@ void load_pack(benchmark::State& state)
 {
     const auto path = folder() / "data.pak";
     for (auto _ : state) {
-        if (!vessarine::load_data_pak(path)) state.SkipWithError("load failed");
+        if (!vessarine::load_data_pak(path))
+            state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pack_bytes));
 }
@@ -45,7 +47,8 @@ BENCHMARK(load_pack)->Unit(benchmark::kMillisecond);
 void read_plainly(benchmark::State& state)
 {
     const auto path = (folder() / "data.pak").string();
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::read_asset_from_disk(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::read_asset_from_disk(path));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pack_bytes));
 }
 BENCHMARK(read_plainly)->Unit(benchmark::kMillisecond);
@@ -71,9 +74,9 @@ void keystream(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-    state.SetLabel(path == vessarine::pack_keystream_path::one_at_a_time ? "one block at a time"
-                   : path == vessarine::pack_keystream_path::avx2_lanes  ? "8 lanes (AVX2)"
-                                                                         : "16 lanes (AVX-512)");
+    state.SetLabel(path == vessarine::pack_keystream_path::one_at_a_time    ? "one block at a time"
+                       : path == vessarine::pack_keystream_path::avx2_lanes ? "8 lanes (AVX2)"
+                                                                            : "16 lanes (AVX-512)");
 }
 BENCHMARK(keystream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

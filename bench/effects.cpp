@@ -28,7 +28,8 @@ namespace {
 bool have_gl(benchmark::State& state)
 {
     std::string why;
-    if (zorl::test::gl_context::get(&why)) return true;
+    if (zorl::test::gl_context::get(&why))
+        return true;
     state.SkipWithError(("no GL context: " + why).c_str());
     return false;
 }
@@ -47,7 +48,8 @@ std::shared_ptr<zorl::terrain_3d> level_terrain()
 
 void ground_glow_geometry_on_terrain(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     const auto terrain = level_terrain();
     const vessarine::ground_height ground = [&terrain](float x, float z) { return terrain->height_at(x, z); };
     float x = 0.0f;
@@ -62,7 +64,8 @@ BENCHMARK(ground_glow_geometry_on_terrain)->Unit(benchmark::kMillisecond);
 
 void ground_glow_mesh_with_upload(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     const auto terrain = level_terrain();
     const vessarine::ground_height ground = [&terrain](float x, float z) { return terrain->height_at(x, z); };
     float x = 0.0f;
@@ -106,13 +109,15 @@ void fill(vessarine::effect_manager& manager, int keys)
 
 void effect_manager_update(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::effect_manager manager(scene);
     fill(manager, 0);
     manager.update(1.0f / 60.0f);
     const long long before = bench::allocations.load();
-    for (auto _ : state) manager.update(1.0f / 60.0f);
+    for (auto _ : state)
+        manager.update(1.0f / 60.0f);
     state.counters["effects"] = static_cast<double>(manager.effects.size());
     state.counters["lights"] = static_cast<double>(manager.lights.size());
     state.counters["allocations_per_update"] =
@@ -123,11 +128,13 @@ BENCHMARK(effect_manager_update)->Unit(benchmark::kMicrosecond);
 // A key no record has: the walk over 1,000 records alone.
 void effect_manager_remove_absent_key(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::effect_manager manager(scene);
     fill(manager, 100);
-    for (auto _ : state) manager.remove(100000);
+    for (auto _ : state)
+        manager.remove(100000);
     state.counters["effects"] = static_cast<double>(manager.effects.size());
 }
 BENCHMARK(effect_manager_remove_absent_key)->Unit(benchmark::kMicrosecond);
@@ -135,7 +142,8 @@ BENCHMARK(effect_manager_remove_absent_key)->Unit(benchmark::kMicrosecond);
 // A casting circle's key near the front of 1,000 records: every later record moves up.
 void effect_manager_remove_cast_circle(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::effect_manager manager(scene);
     fill(manager, 0);
@@ -155,15 +163,18 @@ BENCHMARK(effect_manager_remove_cast_circle)->Unit(benchmark::kMicrosecond);
 // every frame, and the emblems of 100 units with statuses, shown and animated.
 void markers_of_100_units(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::target_ring ring(scene);
     std::vector<std::unique_ptr<vessarine::status_visuals>> units;
-    for (int i = 0; i < 100; ++i) units.push_back(std::make_unique<vessarine::status_visuals>(scene));
+    for (int i = 0; i < 100; ++i)
+        units.push_back(std::make_unique<vessarine::status_visuals>(scene));
     const auto frame = [&](int n) {
         ring.show({1.0f, 0.0f, 2.0f}, n % 2 == 0, 1.1f, 1.0f / 60.0f);
         for (int i = 0; i < 100; ++i) {
-            units[i]->show({static_cast<float>(i), 0.0f, 3.0f}, {1.0f, 0.2f + 0.005f * static_cast<float>(i), 0.1f}, i % 4, 2.0f);
+            units[i]->show({static_cast<float>(i), 0.0f, 3.0f}, {1.0f, 0.2f + 0.005f * static_cast<float>(i), 0.1f},
+                           i % 4, 2.0f);
             units[i]->animate(1.0f / 60.0f);
         }
     };
@@ -172,11 +183,14 @@ void markers_of_100_units(benchmark::State& state)
     frame(1);
     const zorl::mesh_3d* hostile = ring.ring()->mesh().get();
     std::vector<const zorl::mesh_3d*> built;
-    for (const auto& unit : units) built.push_back(unit->emblems()[0]->mesh().get());
+    for (const auto& unit : units)
+        built.push_back(unit->emblems()[0]->mesh().get());
     int n = 0;
-    for (auto _ : state) frame(n++);
+    for (auto _ : state)
+        frame(n++);
     int rebuilt = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) rebuilt += units[i]->emblems()[0]->mesh().get() != built[i] ? 1 : 0;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        rebuilt += units[i]->emblems()[0]->mesh().get() != built[i] ? 1 : 0;
     const zorl::mesh_3d* now = ring.ring()->mesh().get();
     state.counters["emblem_meshes_rebuilt"] = rebuilt;
     state.counters["ring_meshes_rebuilt"] = now == friendly || now == hostile ? 0 : 1;

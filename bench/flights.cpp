@@ -31,7 +31,8 @@ namespace {
 bool have_gl(benchmark::State& state)
 {
     std::string why;
-    if (zorl::test::gl_context::get(&why)) return true;
+    if (zorl::test::gl_context::get(&why))
+        return true;
     state.SkipWithError(("no GL context: " + why).c_str());
     return false;
 }
@@ -53,7 +54,7 @@ constexpr const char* skills_document = R"({
   ]
 })";
 
-const char* const mixed_ids[] = {"fire_bolt", "frostbolt", "chain_spark", "shadow_bolt", "arcane_orb",
+const char* const mixed_ids[] = {"fire_bolt", "frostbolt", "chain_spark", "shadow_bolt",    "arcane_orb",
                                  "thorns",    "shot",      "ice_shot",    "abyssal_meteor", "ice_shard"};
 
 class stand_in : public vessarine::unit {
@@ -68,7 +69,8 @@ private:
 // 50 flights that never arrive in the run: targets 100 km away, moving every frame.
 void flights_update(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     vessarine::read_skills(skills_document);
     const bool puffs = state.range(0) != 0;
     auto scene = std::make_shared<zorl::scene_3d>();
@@ -77,11 +79,13 @@ void flights_update(benchmark::State& state)
     float clock = 0;
     for (int i = 0; i < 50; ++i) {
         vessarine::flight_look look = vessarine::flight_look_for(mixed_ids[i % std::size(mixed_ids)]);
-        if (!puffs) look.puff.reset();
+        if (!puffs)
+            look.puff.reset();
         const float lane = static_cast<float>(i);
-        flying.launch({lane, 1, 0}, [&clock, lane]() -> std::optional<glm::vec3> {
-            return glm::vec3(lane + std::sin(clock), 1, 1e5f);
-        }, look, 20, 1e9f, [](const glm::vec3&, const glm::vec3&) {});
+        flying.launch(
+            {lane, 1, 0},
+            [&clock, lane]() -> std::optional<glm::vec3> { return glm::vec3(lane + std::sin(clock), 1, 1e5f); }, look,
+            20, 1e9f, [](const glm::vec3&, const glm::vec3&) {});
     }
     for (int warm = 0; warm < 120; ++warm) {
         clock += 1.0f / 60;
@@ -108,7 +112,8 @@ BENCHMARK(flights_update)->Arg(1)->Arg(0)->ArgName("puffs")->Unit(benchmark::kMi
 // empty cache, so its two meshes are built and uploaded; later: from the cache.
 void flights_launch(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     const bool first = state.range(0) != 0;
     auto scene = std::make_shared<zorl::scene_3d>();
     const vessarine::flight_look look = vessarine::flight_look_for("abyssal_meteor");
@@ -138,7 +143,8 @@ std::size_t peak_lit(vessarine::effect_manager& effects)
         effects.update(1.0f / 60);
         std::size_t lit = 0;
         for (const auto& l : effects.lights)
-            if (l.delay <= 0 && l.light->intensity() > 0) ++lit;
+            if (l.delay <= 0 && l.light->intensity() > 0)
+                ++lit;
         peak = std::max(peak, lit);
     }
     return peak;
@@ -146,7 +152,8 @@ std::size_t peak_lit(vessarine::effect_manager& effects)
 
 void plasma_arcs_largest(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::world_units units;
     vessarine::spell_particles particles(scene);
@@ -163,7 +170,8 @@ void plasma_arcs_largest(benchmark::State& state)
         glFinish();
         state.PauseTiming();
         arcs = effects->lights.size();
-        if (peak == 0) peak = peak_lit(*effects);
+        if (peak == 0)
+            peak = peak_lit(*effects);
         state.ResumeTiming();
     }
     state.counters["arcs"] = static_cast<double>(arcs);
@@ -176,14 +184,15 @@ BENCHMARK(plasma_arcs_largest)->Unit(benchmark::kMillisecond);
 // field over the largest circle: its arcs, then two waves of lightning onto 30 targets.
 void lightning_on_30(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     vessarine::read_skills(skills_document);
     auto scene = std::make_shared<zorl::scene_3d>();
     vessarine::world_units units;
     auto caster = std::make_shared<stand_in>(vessarine::faction::humans, glm::vec3(0.0f));
     for (int i = 0; i < 40; ++i)
-        units.add(std::make_shared<stand_in>(vessarine::faction::monsters,
-                                             glm::vec3(std::cos(0.5f * i) * 0.2f * i, 0, std::sin(0.5f * i) * 0.2f * i)));
+        units.add(std::make_shared<stand_in>(
+            vessarine::faction::monsters, glm::vec3(std::cos(0.5f * i) * 0.2f * i, 0, std::sin(0.5f * i) * 0.2f * i)));
     vessarine::flights flying(scene, nullptr);
     std::size_t beams = 0, peak = 0;
     const int waves = static_cast<int>(state.range(0));
@@ -197,13 +206,15 @@ void lightning_on_30(benchmark::State& state)
         particles = std::make_unique<vessarine::spell_particles>(scene);
         vessarine::area_strikes strikes(units, *effects, *particles, flying);
         state.ResumeTiming();
-        if (waves == 0) strikes.plasma_arcs({0, 0, 0}, 30, 4); // a plasma field: arcs, then two waves
+        if (waves == 0)
+            strikes.plasma_arcs({0, 0, 0}, 30, 4); // a plasma field: arcs, then two waves
         strikes.strike_with_lightning({0, 0, 0}, caster, waves == 0 ? "synapse_surge" : "lightning_strike",
                                       waves == 0 ? 2 : waves, 12);
         glFinish();
         state.PauseTiming();
         beams = effects->effects.size();
-        if (peak == 0) peak = peak_lit(*effects);
+        if (peak == 0)
+            peak = peak_lit(*effects);
         state.ResumeTiming();
     }
     state.counters["beam_layers"] = static_cast<double>(beams);

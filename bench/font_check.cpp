@@ -23,14 +23,16 @@ const vessarine::ui::codepoint_ranges latin = {{0x20, 0xff}};
 void check(benchmark::State& state, const char* name)
 {
     const std::string bytes = face(name);
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::ui::font_face_usable(bytes, latin));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::ui::font_face_usable(bytes, latin));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 
 void sum_bytes(benchmark::State& state)
 {
     const std::string bytes = face("CrimsonPro-Regular.ttf");
-    for (auto _ : state) benchmark::DoNotOptimize(std::accumulate(bytes.begin(), bytes.end(), 0u));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::accumulate(bytes.begin(), bytes.end(), 0u));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 

@@ -60,7 +60,8 @@ void bm_main_loop(benchmark::State& state)
     double cpu_at_first = 0.0, cpu = 0.0;
     window->on_update = [&](float) {
         starts.push_back(window->time());
-        if (starts.size() == 1) cpu_at_first = cpu_seconds();
+        if (starts.size() == 1)
+            cpu_at_first = cpu_seconds();
         if (starts.size() == frames) {
             cpu = cpu_seconds() - cpu_at_first;
             window->close();

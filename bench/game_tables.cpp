@@ -18,7 +18,8 @@ void measure(benchmark::State& state, lookup&& find)
 {
     find();
     const long long before = bench::allocations.load();
-    for (auto _ : state) benchmark::DoNotOptimize(find());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find());
     state.counters["allocs_per_call"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 
@@ -41,12 +42,15 @@ void quest_markers(benchmark::State& state)
 {
     auto& table = vessarine::quests();
     table.clear();
-    for (int i = 0; i < 40; ++i) table.push_back({"quest_" + std::to_string(i), "", "", "", false});
+    for (int i = 0; i < 40; ++i)
+        table.push_back({"quest_" + std::to_string(i), "", "", "", false});
     vessarine::quest_states states;
-    for (int i = 0; i < 40; i += 2) states["quest_" + std::to_string(i)] = 1;
+    for (int i = 0; i < 40; i += 2)
+        states["quest_" + std::to_string(i)] = 1;
     // Twenty givers in the world, each asking for its own quest every frame.
     std::vector<std::string> givers;
-    for (int i = 20; i < 40; ++i) givers.push_back("quest_" + std::to_string(i));
+    for (int i = 20; i < 40; ++i)
+        givers.push_back("quest_" + std::to_string(i));
     measure(state, [&] {
         std::size_t shown = 0;
         for (const std::string& id : givers) {
@@ -77,10 +81,18 @@ BENCHMARK(catalogue_lookup);
 
 void clip_picking(benchmark::State& state)
 {
-    const std::vector<std::string> clips = {"Armature|RestPose", "Armature|Idle_Loop", "Armature|Walk_Forward",
-                                            "Armature|Run",      "Armature|Attack_Hit_Reaction", "Armature|Bite_Front",
-                                            "Armature|Death",    "Armature|Jump",     "Armature|Hit_Reaction_Left",
-                                            "Armature|Roar",     "Armature|Swim",     "Armature|Sleep"};
+    const std::vector<std::string> clips = {"Armature|RestPose",
+                                            "Armature|Idle_Loop",
+                                            "Armature|Walk_Forward",
+                                            "Armature|Run",
+                                            "Armature|Attack_Hit_Reaction",
+                                            "Armature|Bite_Front",
+                                            "Armature|Death",
+                                            "Armature|Jump",
+                                            "Armature|Hit_Reaction_Left",
+                                            "Armature|Roar",
+                                            "Armature|Swim",
+                                            "Armature|Sleep"};
     measure(state, [&] { return vessarine::pick_monster_clips(clips); });
 }
 BENCHMARK(clip_picking);

@@ -55,7 +55,8 @@ void find_item_def_last_of_1000(benchmark::State& state)
     fill_table(1000);
     const std::string last = vessarine::item_defs().back().id;
     for (auto _ : state) {
-        for (int i = 0; i < 10000; ++i) benchmark::DoNotOptimize(vessarine::find_item_def(last));
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(vessarine::find_item_def(last));
     }
     vessarine::item_defs().clear();
 }
@@ -91,7 +92,8 @@ struct staff_scene {
     ~staff_scene()
     {
         staves.clear();
-        for (const auto& rig : rigs) scene->remove_child(rig);
+        for (const auto& rig : rigs)
+            scene->remove_child(rig);
         vessarine::item_defs().clear();
     }
 };
@@ -107,7 +109,8 @@ void held_item_show_unchanged(benchmark::State& state)
     long long allocated = 0, calls = 0;
     for (auto _ : state) {
         const long long before = bench::allocations.load();
-        for (int i = 0; i < 1000; ++i) s.staves[0]->show(slot);
+        for (int i = 0; i < 1000; ++i)
+            s.staves[0]->show(slot);
         allocated += bench::allocations.load() - before;
         calls += 1000;
     }
@@ -126,13 +129,15 @@ void staves_frame(benchmark::State& state)
     s.scene->set_viewport_size({1280.0f, 800.0f});
     for (const auto& staff : s.staves) {
         for (const auto& e : {staff->main_emitter(), staff->arc_emitter(), staff->cloud_emitter()})
-            if (e) e->set_thinning(thinning);
+            if (e)
+                e->set_thinning(thinning);
     }
     zorl::renderer_3d renderer(nullptr);
     long long allocated = 0, posing_allocated = 0, frames = 0;
     const auto frame = [&] {
         const long long before = bench::allocations.load();
-        for (const auto& staff : s.staves) staff->update(1.0f / 60);
+        for (const auto& staff : s.staves)
+            staff->update(1.0f / 60);
         posing_allocated += bench::allocations.load() - before;
         renderer.render(s.scene, false);
         glFinish();

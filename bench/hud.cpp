@@ -28,8 +28,10 @@ draw_elements_fn real_draw_elements = nullptr;
 
 extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    if (!real_draw_elements) real_draw_elements = reinterpret_cast<draw_elements_fn>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (!skip_draws) real_draw_elements(mode, count, type, indices);
+    if (!real_draw_elements)
+        real_draw_elements = reinterpret_cast<draw_elements_fn>(dlsym(RTLD_NEXT, "glDrawElements"));
+    if (!skip_draws)
+        real_draw_elements(mode, count, type, indices);
 }
 
 namespace {
@@ -43,7 +45,8 @@ struct scene {
     std::shared_ptr<zorl::renderer_2d> renderer =
         std::make_shared<zorl::renderer_2d>("shader/ui_vert.glsl", "shader/ui_frag.glsl");
     hud_panel hud{renderer};
-    std::shared_ptr<player> hero = std::make_shared<player>(character_class_id::magician, nullptr, faction::humans, nullptr);
+    std::shared_ptr<player> hero =
+        std::make_shared<player>(character_class_id::magician, nullptr, faction::humans, nullptr);
     world_units units;
     std::shared_ptr<zorl::camera> camera = std::make_shared<zorl::camera>();
     scene()
@@ -80,12 +83,15 @@ void hud_2d_300_units(benchmark::State& state)
     skip_draws = !draws;
     s->target.bind();
     glViewport(0, 0, width, height);
-    const auto frame = [&] { s->hud.draw_2d({width, height}, *s->hero, s->units, s->camera, s->hero->target().get(), -1); };
+    const auto frame = [&] {
+        s->hud.draw_2d({width, height}, *s->hero, s->units, s->camera, s->hero->target().get(), -1);
+    };
     frame(); // warm
     frame();
     glFinish();
     const long long before = bench::allocations.load();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     glFinish();
     state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
     state.counters["draw_calls"] = double(s->renderer->last_draw_calls());

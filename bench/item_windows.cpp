@@ -37,12 +37,14 @@ void full_bag(bag& b, trader& t)
     own.set(attribute::strength, 30);
     b.set_wearer("warrior", own);
     b.set_coins(123456);
-    for (int i = 0; i < 24; ++i) b.add("item_" + std::to_string(i), i % 3 == 0 ? 1 : 3 + i, static_cast<std::uint8_t>(i % 3));
+    for (int i = 0; i < 24; ++i)
+        b.add("item_" + std::to_string(i), i % 3 == 0 ? 1 : 3 + i, static_cast<std::uint8_t>(i % 3));
     t.id = "merchant";
     t.name = "Merchant";
     t.cut = 0.2f;
     t.buys_anything = true;
-    for (int i = 0; i < 12; ++i) t.stock.push_back("item_" + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        t.stock.push_back("item_" + std::to_string(i));
 }
 
 void frames(benchmark::State& state, const std::function<void()>& draw, zorl::test::imgui_frame& ui)
@@ -71,7 +73,8 @@ void bag_frame(benchmark::State& state)
     icon_cache icons("no_assets", [](const std::string&) { return nullptr; });
     bag_panel panel;
     panel.set_open(true);
-    frames(state, [&] { panel.draw(ImVec2(1280, 800), b, icons); }, ui);
+    frames(
+        state, [&] { panel.draw(ImVec2(1280, 800), b, icons); }, ui);
 }
 
 void counter_frame(benchmark::State& state)
@@ -83,7 +86,8 @@ void counter_frame(benchmark::State& state)
     full_bag(b, t);
     market_counter counter;
     counter.open(&t);
-    frames(state, [&] { counter.draw(b, nullptr); }, ui);
+    frames(
+        state, [&] { counter.draw(b, nullptr); }, ui);
 }
 
 void altar_frame(benchmark::State& state)
@@ -93,11 +97,14 @@ void altar_frame(benchmark::State& state)
     bag b;
     trader t;
     full_bag(b, t);
-    for (int i = 0; i < 8; ++i) b.take_slot(static_cast<unsigned>(i));
-    for (int i = 0; i < 3; ++i) b.add("item_0", 1, 0);
+    for (int i = 0; i < 8; ++i)
+        b.take_slot(static_cast<unsigned>(i));
+    for (int i = 0; i < 3; ++i)
+        b.add("item_0", 1, 0);
     altar_panel altar;
     altar.open();
-    frames(state, [&] { altar.draw(b, nullptr); }, ui);
+    frames(
+        state, [&] { altar.draw(b, nullptr); }, ui);
 }
 
 } // namespace

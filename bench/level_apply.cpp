@@ -44,8 +44,9 @@ struct fixture {
     fixture()
     {
         for (int i = 0; i < model_count; ++i)
-            assets.write("props/prop_" + std::to_string(i) + ".gltf",
-                         zorl::test::box_gltf({0.5f, 0.4f, 0.3f}, 0.5f + 0.05f * float(i), 0.5f, 1.0f + float(i) * 0.2f));
+            assets.write(
+                "props/prop_" + std::to_string(i) + ".gltf",
+                zorl::test::box_gltf({0.5f, 0.4f, 0.3f}, 0.5f + 0.05f * float(i), 0.5f, 1.0f + float(i) * 0.2f));
         for (const char* villager : {"characters/Wizard.gltf", "characters/Cleric.gltf"})
             assets.write(villager, zorl::test::box_gltf({0.3f, 0.3f, 0.8f}, 0.4f, 0.4f, 2.0f, -0.9f, 0.0f, {"Idle"}));
 
@@ -91,15 +92,19 @@ struct step_times {
         if (text.rfind("Loading terrain", 0) == 0 || text == "Unloading the last level" ||
             text == "Loading the horizon wall")
             return "terrain";
-        if (text.rfind("Loading scenery", 0) == 0) return "scenery";
-        if (text == "Loading lights") return "lights";
-        if (text.rfind("Loading townsfolk", 0) == 0) return "townsfolk";
+        if (text.rfind("Loading scenery", 0) == 0)
+            return "scenery";
+        if (text == "Loading lights")
+            return "lights";
+        if (text.rfind("Loading townsfolk", 0) == 0)
+            return "townsfolk";
         return "rest";
     }
     void mark(const std::string& next)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (!step.empty()) seconds[step] += std::chrono::duration<double>(now - since).count();
+        if (!step.empty())
+            seconds[step] += std::chrono::duration<double>(now - since).count();
         step = next;
         since = now;
     }

@@ -44,7 +44,8 @@ std::string model_file(int index)
         for (int corner = 0; corner < 12; ++corner) {
             const float angle = static_cast<float>(corner) * 0.5236f;
             const float r = 0.5f + 0.05f * static_cast<float>(index) + 0.02f * static_cast<float>(level);
-            positions.insert(positions.end(), {r * std::cos(angle), 0.5f * static_cast<float>(level), r * std::sin(angle)});
+            positions.insert(positions.end(),
+                             {r * std::cos(angle), 0.5f * static_cast<float>(level), r * std::sin(angle)});
         }
     const int p = w.floats(positions, "VEC3");
     w.doc["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", p}}}}}}}};
@@ -146,13 +147,13 @@ void frame_with_day_and_night(benchmark::State& state)
     level.day_and_night = true;
     level.fog.distance_fog_enabled = true;
     level.fog.banks.resize(6);
-    level.set_time_of_day(0.0f);  // makes the sky and sizes the scene's fog record
+    level.set_time_of_day(0.0f); // makes the sky and sizes the scene's fog record
     float hour = 0.0f;
     const long long before = bench::allocations.load();
     long long frames = 0;
     for (auto _ : state) {
         level.animate(1.0f / 60.0f);
-        hour = std::fmod(hour + 0.01f, 24.0f);  // day and night in 2,400 frames
+        hour = std::fmod(hour + 0.01f, 24.0f); // day and night in 2,400 frames
         level.set_time_of_day(hour);
         ++frames;
     }

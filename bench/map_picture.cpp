@@ -62,7 +62,10 @@ void map_picture(benchmark::State& state)
     }
     state.counters["grid"] = vessarine::map_grid_size(ground.samples_per_side(), picture);
 }
-BENCHMARK(map_picture)->ArgsProduct({{96, 512}, {0, 1}})->ArgNames({"resolution", "water"})->Unit(benchmark::kMillisecond);
+BENCHMARK(map_picture)
+    ->ArgsProduct({{96, 512}, {0, 1}})
+    ->ArgNames({"resolution", "water"})
+    ->Unit(benchmark::kMillisecond);
 
 // The terrain's own top view, which the picture starts from.
 void terrain_map_image(benchmark::State& state)

@@ -36,7 +36,7 @@ void record_frames(benchmark::State& state, std::vector<std::shared_ptr<zorl::re
         for (const auto& object : objects)
             object->draw(list, context);
     };
-    frame();  // the first frame grows the list
+    frame(); // the first frame grows the list
     const long long before = bench::allocations.load();
     long long frames = 0;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void mesh_instances(benchmark::State& state)
         instance->set_shader(shader);
         instance->set_position({float(i % 100), 0.0f, float(i / 100)});
         instance->set_rotation({0.0f, float(i), 0.0f});
-        if (effects) {  // transparent, fog-limited and sheened: the longest sequence
+        if (effects) { // transparent, fog-limited and sheened: the longest sequence
             instance->set_material(glass);
             instance->set_fog_limit(0.5f);
             instance->set_sheen({1, 1, 1}, 0.5f, 0.2f);

@@ -39,8 +39,10 @@ const fixture& big_model()
         auto made = std::make_unique<fixture>();
         fixture& out = *made;
         const auto rig = zorl::test::make_humanoid_rig({});
-        auto w = zorl::test::humanoid_gltf(rig, {zorl::test::make_wave_clip(rig, "walk", 2.0f, 30.0f),
-                                                    zorl::test::make_wave_clip(rig, "idle", 4.0f, 30.0f)}, "Big");
+        auto w = zorl::test::humanoid_gltf(rig,
+                                           {zorl::test::make_wave_clip(rig, "walk", 2.0f, 30.0f),
+                                            zorl::test::make_wave_clip(rig, "idle", 4.0f, 30.0f)},
+                                           "Big");
         const std::size_t n = 90000;
         std::vector<float> positions, normals, uvs, weights;
         std::vector<std::uint8_t> joints;
@@ -48,10 +50,12 @@ const fixture& big_model()
         const auto slots = rig.skins[0].joints.size();
         for (std::size_t v = 0; v < n; ++v) {
             const float a = 0.001f * static_cast<float>(v);
-            positions.insert(positions.end(), {std::sin(a) * 0.3f, 1.7f * static_cast<float>(v) / n, std::cos(a) * 0.3f});
+            positions.insert(positions.end(),
+                             {std::sin(a) * 0.3f, 1.7f * static_cast<float>(v) / n, std::cos(a) * 0.3f});
             normals.insert(normals.end(), {std::sin(a), 0.0f, std::cos(a)});
             uvs.insert(uvs.end(), {a, 0.5f});
-            joints.insert(joints.end(), {static_cast<std::uint8_t>(v % slots), static_cast<std::uint8_t>((v + 1) % slots), 0, 0});
+            joints.insert(joints.end(),
+                          {static_cast<std::uint8_t>(v % slots), static_cast<std::uint8_t>((v + 1) % slots), 0, 0});
             weights.insert(weights.end(), {0.7f, 0.3f, 0.0f, 0.0f});
         }
         for (std::uint32_t v = 0; v + 2 < n; ++v) {
@@ -63,9 +67,13 @@ const fixture& big_model()
         const int j = w.u8(joints, "VEC4");
         const int wt = w.floats(weights, "VEC4");
         const int i = w.u32(indices, "SCALAR");
-        w.doc["meshes"].push_back({{"name", "dense"},
-            {"primitives", {{{"attributes", {{"POSITION", p}, {"NORMAL", nn}, {"TEXCOORD_0", uv}, {"JOINTS_0", j}, {"WEIGHTS_0", wt}}},
-                {"indices", i}, {"material", 0}}}}});
+        w.doc["meshes"].push_back(
+            {{"name", "dense"},
+             {"primitives",
+              {{{"attributes",
+                 {{"POSITION", p}, {"NORMAL", nn}, {"TEXCOORD_0", uv}, {"JOINTS_0", j}, {"WEIGHTS_0", wt}}},
+                {"indices", i},
+                {"material", 0}}}}});
         w.node({{"name", "dense body"}, {"mesh", 1}, {"skin", 0}});
         out.bytes = w.glb();
         out.path = out.dir.write("big.glb", out.bytes).string();
@@ -81,8 +89,9 @@ void library_parse(benchmark::State& state)
         tinygltf::TinyGLTF reader;
         tinygltf::Model doc;
         std::string error, warning;
-        const bool ok = reader.LoadBinaryFromMemory(&doc, &error, &warning, reinterpret_cast<const unsigned char*>(f.bytes.data()),
-            static_cast<unsigned int>(f.bytes.size()), "");
+        const bool ok =
+            reader.LoadBinaryFromMemory(&doc, &error, &warning, reinterpret_cast<const unsigned char*>(f.bytes.data()),
+                                        static_cast<unsigned int>(f.bytes.size()), "");
         benchmark::DoNotOptimize(ok);
     }
     state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
@@ -125,8 +134,9 @@ double library_parse_once(const fixture& f)
     tinygltf::TinyGLTF reader;
     tinygltf::Model doc;
     std::string error, warning;
-    const bool ok = reader.LoadBinaryFromMemory(&doc, &error, &warning, reinterpret_cast<const unsigned char*>(f.bytes.data()),
-        static_cast<unsigned int>(f.bytes.size()), "");
+    const bool ok =
+        reader.LoadBinaryFromMemory(&doc, &error, &warning, reinterpret_cast<const unsigned char*>(f.bytes.data()),
+                                    static_cast<unsigned int>(f.bytes.size()), "");
     benchmark::DoNotOptimize(ok);
     return seconds_since(start);
 }

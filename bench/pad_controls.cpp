@@ -18,7 +18,8 @@ void pad_update(benchmark::State& state)
     pad.connected = true;
     long frame = 0;
     // Warm-up: every button pressed once, so the action list has grown.
-    for (bool& button : pad.buttons) button = true;
+    for (bool& button : pad.buttons)
+        button = true;
     controls.update(pad, 0.016f);
     const long long before = bench::allocations.load();
     for (auto _ : state) {
@@ -26,7 +27,8 @@ void pad_update(benchmark::State& state)
         pad.axes[0] = float(frame % 7) / 7.0f;
         pad.axes[1] = -float(frame % 5) / 5.0f;
         pad.axes[2] = float(frame % 3) / 3.0f;
-        for (int b = 0; b < 15; ++b) pad.buttons[b] = ((frame >> (b % 4)) & 1) != 0;
+        for (int b = 0; b < 15; ++b)
+            pad.buttons[b] = ((frame >> (b % 4)) & 1) != 0;
         pad.left_trigger = (frame & 8) ? 1.0f : 0.0f;
         controls.update(pad, 0.016f);
         benchmark::DoNotOptimize(controls.reading());

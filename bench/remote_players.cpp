@@ -33,7 +33,8 @@ struct bench_world {
         for (int i = 0; i < avatar_count; ++i) {
             auto entry = zorl::test::avatar_entry(std::uint32_t(100 + i), "Player" + std::to_string(i),
                                                   float(i % 20) * 2.0f, float(i / 20) * 2.0f);
-            if (i % 2 == 0) entry.skin = "shadow_garb";
+            if (i % 2 == 0)
+                entry.skin = "shadow_garb";
             entry.movement_mode = std::uint8_t(i % 3);
             world->client.players().push_back(entry);
         }
@@ -67,7 +68,8 @@ void remote_players_update(benchmark::State& state)
             rare = !rare;
             for (auto& entry : list) {
                 entry.look_changed = true;
-                if (mode == 2) entry.armour = rare ? "mail" : "tunic";
+                if (mode == 2)
+                    entry.armour = rare ? "mail" : "tunic";
             }
             state.ResumeTiming();
         }
@@ -86,12 +88,19 @@ void client_advance_peer(benchmark::State& state)
     vessarine::net::client client;
     for (int i = 0; i < avatar_count; ++i)
         client.players().push_back(zorl::test::avatar_entry(std::uint32_t(100 + i), "P" + std::to_string(i)));
-    for (auto _ : state) client.advance(frame_time);
+    for (auto _ : state)
+        client.advance(frame_time);
 }
 
 } // namespace
 
-BENCHMARK(remote_players_update)->ArgName("looks")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(remote_players_update)
+    ->ArgName("looks")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(client_advance_peer)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -34,8 +34,10 @@ draw_elements_fn real_draw_elements = nullptr;
 
 extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    if (!real_draw_elements) real_draw_elements = reinterpret_cast<draw_elements_fn>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (!skip_draws) real_draw_elements(mode, count, type, indices);
+    if (!real_draw_elements)
+        real_draw_elements = reinterpret_cast<draw_elements_fn>(dlsym(RTLD_NEXT, "glDrawElements"));
+    if (!skip_draws)
+        real_draw_elements(mode, count, type, indices);
 }
 
 namespace {
@@ -84,9 +86,11 @@ void renderer_frame(benchmark::State& state, kind k, bool draw)
     auto frame = [&] {
         ui.begin({side, side});
         if (k == kind::rects) {
-            for (int i = 0; i < shapes; ++i) ui.rect(place(i), size, colour);
+            for (int i = 0; i < shapes; ++i)
+                ui.rect(place(i), size, colour);
         } else {
-            for (int i = 0; i < shapes; ++i) ui.image(place(i), size, setup->textures[size_t(texture_for(k, i))]);
+            for (int i = 0; i < shapes; ++i)
+                ui.image(place(i), size, setup->textures[size_t(texture_for(k, i))]);
         }
         ui.end();
     };
@@ -144,14 +148,17 @@ struct imgui_gl {
     {
         glBindVertexArray(vertex_array);
         glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size * sizeof(ImDrawVert)), list.VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size * sizeof(ImDrawVert)), list.VtxBuffer.Data,
+                     GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size * sizeof(ImDrawIdx)), list.IdxBuffer.Data,
                      GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            if (cmd.ElemCount == 0) continue;
+            if (cmd.ElemCount == 0)
+                continue;
             glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-            glDrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+            glDrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(intptr_t(cmd.IdxOffset * sizeof(ImDrawIdx))));
         }
         glBindVertexArray(0);
@@ -167,7 +174,8 @@ void imdrawlist_frame(benchmark::State& state, kind k, bool submit)
         return;
     }
     static imgui_gl* back_end = submit ? new imgui_gl : nullptr;
-    if (submit && !back_end) back_end = new imgui_gl;
+    if (submit && !back_end)
+        back_end = new imgui_gl;
     ImDrawList list(ImGui::GetDrawListSharedData());
     const ImU32 colour = IM_COL32(204, 77, 26, 255);
     // Texture ids are GL names, as with ImGui's own back end; the font stands in
@@ -177,7 +185,8 @@ void imdrawlist_frame(benchmark::State& state, kind k, bool submit)
     const ImTextureID font = reinterpret_cast<ImTextureID>(intptr_t(submit ? white.id() : 1));
     ImTextureID textures[4];
     for (int t = 0; t < 4; ++t) {
-        textures[t] = reinterpret_cast<ImTextureID>(intptr_t(submit ? gl_side->textures[size_t(t)]->id() : unsigned(2 + t)));
+        textures[t] =
+            reinterpret_cast<ImTextureID>(intptr_t(submit ? gl_side->textures[size_t(t)]->id() : unsigned(2 + t)));
     }
     if (submit) {
         gl_side->target.bind();
@@ -189,8 +198,10 @@ void imdrawlist_frame(benchmark::State& state, kind k, bool submit)
         list.PushTextureID(font);
         for (int i = 0; i < shapes; ++i) {
             const glm::vec2 p = place(i);
-            if (k == kind::rects) list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + 2, p.y + 2), colour);
-            else list.AddImage(textures[texture_for(k, i)], ImVec2(p.x, p.y), ImVec2(p.x + 2, p.y + 2));
+            if (k == kind::rects)
+                list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + 2, p.y + 2), colour);
+            else
+                list.AddImage(textures[texture_for(k, i)], ImVec2(p.x, p.y), ImVec2(p.x + 2, p.y + 2));
         }
         list.PopTextureID();
         list.PopClipRect();
@@ -202,19 +213,22 @@ void imdrawlist_frame(benchmark::State& state, kind k, bool submit)
     };
     frame(); // warm-up: the buffers grow once
     const long long before = bench::allocations.load();
-    for (auto _ : state) frame();
-    if (submit) gl_side->ui.end();
+    for (auto _ : state)
+        frame();
+    if (submit)
+        gl_side->ui.end();
     int draws = 0;
-    for (const ImDrawCmd& cmd : list.CmdBuffer) draws += cmd.ElemCount > 0 ? 1 : 0;
+    for (const ImDrawCmd& cmd : list.CmdBuffer)
+        draws += cmd.ElemCount > 0 ? 1 : 0;
     state.counters["draw_calls"] = draws;
     state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / double(state.iterations());
     state.counters["shapes"] = benchmark::Counter(double(shapes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define SHAPES_BENCHMARKS(name, k)                                                                     \
-    BENCHMARK_CAPTURE(renderer_frame, name, k, true)->Unit(benchmark::kMicrosecond);                   \
-    BENCHMARK_CAPTURE(imdrawlist_frame, name##_gl, k, true)->Unit(benchmark::kMicrosecond);            \
-    BENCHMARK_CAPTURE(renderer_frame, name##_no_draw, k, false)->Unit(benchmark::kMicrosecond);        \
+#define SHAPES_BENCHMARKS(name, k)                                                                                     \
+    BENCHMARK_CAPTURE(renderer_frame, name, k, true)->Unit(benchmark::kMicrosecond);                                   \
+    BENCHMARK_CAPTURE(imdrawlist_frame, name##_gl, k, true)->Unit(benchmark::kMicrosecond);                            \
+    BENCHMARK_CAPTURE(renderer_frame, name##_no_draw, k, false)->Unit(benchmark::kMicrosecond);                        \
     BENCHMARK_CAPTURE(imdrawlist_frame, name, k, false)->Unit(benchmark::kMicrosecond)
 
 SHAPES_BENCHMARKS(rects, kind::rects);

@@ -46,7 +46,7 @@ void renderer_batching(benchmark::State& state)
         }
         zorl::renderer_3d renderer(nullptr);
 
-        renderer.render(scene, false);  // warm-up: fog noise, buffers, lists
+        renderer.render(scene, false); // warm-up: fog noise, buffers, lists
         glFinish();
         for (auto _ : state) {
             renderer.render(scene, false);

@@ -24,7 +24,8 @@ std::string sample(size_t size)
 void unseal_plain(benchmark::State& state)
 {
     const std::string blob = vessarine::seal_blob(sample(size_t(state.range(0))), false);
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::unseal(blob));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::unseal(blob));
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(unseal_plain)->Arg(4 << 10)->Arg(4 << 20);
@@ -32,7 +33,8 @@ BENCHMARK(unseal_plain)->Arg(4 << 10)->Arg(4 << 20);
 void unseal_compressed(benchmark::State& state)
 {
     const std::string blob = vessarine::seal_blob(sample(size_t(state.range(0))), true);
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::unseal(blob));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::unseal(blob));
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
     state.counters["stored_bytes"] = double(blob.size());
 }

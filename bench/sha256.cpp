@@ -33,7 +33,8 @@ const std::string& big_file()
         std::mt19937_64 random(1);
         std::vector<uint64_t> chunk(1 << 17);
         for (size_t written = 0; written < file_bytes; written += chunk.size() * 8) {
-            for (auto& word : chunk) word = random();
+            for (auto& word : chunk)
+                word = random();
             out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * 8));
         }
     }
@@ -105,7 +106,9 @@ void bm_transform(benchmark::State& state)
 BENCHMARK(bm_hash_file)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(bm_sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(bm_openssl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(bm_transform)->Arg(int(zorl::sha256::path::portable))->Arg(int(zorl::sha256::path::sha_extensions))
+BENCHMARK(bm_transform)
+    ->Arg(int(zorl::sha256::path::portable))
+    ->Arg(int(zorl::sha256::path::sha_extensions))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -113,15 +116,18 @@ BENCHMARK(bm_transform)->Arg(int(zorl::sha256::path::portable))->Arg(int(zorl::s
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const auto ours = seconds_per_hash.find("hash_file");
-    if (ours == seconds_per_hash.end()) return 0;
+    if (ours == seconds_per_hash.end())
+        return 0;
     for (const char* tool : {"sha256sum", "openssl"}) {
         const auto theirs = seconds_per_hash.find(tool);
-        if (theirs == seconds_per_hash.end()) continue;
+        if (theirs == seconds_per_hash.end())
+            continue;
         std::printf("hash_file %.1f ms, %s %.1f ms: hash_file is %.2fx as fast\n", ours->second * 1e3, tool,
                     theirs->second * 1e3, theirs->second / ours->second);
     }

@@ -21,9 +21,10 @@ void load_table()
 {
     std::string document = R"({"skills": [)";
     for (int i = 0; i < skill_count; ++i) {
-        if (i) document += ",";
+        if (i)
+            document += ",";
         document += R"({"id": "skill_number_)" + std::to_string(i) + R"(", "spell": {"range": 28, "needs_arrow": )" +
-                    (i % 10 == 0 ? "true" : "false") + "}}";
+            (i % 10 == 0 ? "true" : "false") + "}}";
     }
     document += R"(], "schools": [{"id": "archery", "ladder": ["a1", "a2", "a3", "a4", "a5", "a6"]},
                                  {"id": "fire", "ladder": ["f1", "f2", "f3", "f4", "f5", "f6"]}]})";
@@ -35,7 +36,8 @@ std::vector<std::string> frame_ids()
 {
     std::vector<std::string> ids;
     for (int i = 0; i < calls_per_frame; ++i) {
-        ids.push_back(i % 7 == 0 ? "no_such_skill_" + std::to_string(i) : "skill_number_" + std::to_string(i % skill_count));
+        ids.push_back(i % 7 == 0 ? "no_such_skill_" + std::to_string(i)
+                                 : "skill_number_" + std::to_string(i % skill_count));
     }
     return ids;
 }
@@ -43,7 +45,8 @@ std::vector<std::string> frame_ids()
 const vessarine::skill* scan_for(const std::string& id)
 {
     for (const vessarine::skill& entry : vessarine::skills()) {
-        if (entry.id == id) return &entry;
+        if (entry.id == id)
+            return &entry;
     }
     return nullptr;
 }
@@ -53,10 +56,12 @@ void frame(benchmark::State& state, lookup&& find)
 {
     load_table();
     const std::vector<std::string> ids = frame_ids();
-    for (const std::string& id : ids) benchmark::DoNotOptimize(find(id));
+    for (const std::string& id : ids)
+        benchmark::DoNotOptimize(find(id));
     const long long before = bench::allocations.load();
     for (auto _ : state) {
-        for (const std::string& id : ids) benchmark::DoNotOptimize(find(id));
+        for (const std::string& id : ids)
+            benchmark::DoNotOptimize(find(id));
     }
     state.counters["allocs_per_call"] =
         double(bench::allocations.load() - before) / double(state.iterations() * calls_per_frame);
@@ -65,14 +70,24 @@ void frame(benchmark::State& state, lookup&& find)
     vessarine::read_skills("");
 }
 
-void find_skill_frame(benchmark::State& state) { frame(state, [](const std::string& id) { return vessarine::find_skill(id); }); }
+void find_skill_frame(benchmark::State& state)
+{
+    frame(state, [](const std::string& id) { return vessarine::find_skill(id); });
+}
 void scan_frame(benchmark::State& state) { frame(state, scan_for); }
-void impact_kind_frame(benchmark::State& state) { frame(state, [](const std::string& id) { return vessarine::impact_kind_of(id); }); }
-void flight_speed_frame(benchmark::State& state) { frame(state, [](const std::string& id) { return vessarine::flight_speed_of(id); }); }
+void impact_kind_frame(benchmark::State& state)
+{
+    frame(state, [](const std::string& id) { return vessarine::impact_kind_of(id); });
+}
+void flight_speed_frame(benchmark::State& state)
+{
+    frame(state, [](const std::string& id) { return vessarine::flight_speed_of(id); });
+}
 void all_three_frame(benchmark::State& state)
 {
     frame(state, [](const std::string& id) {
-        return vessarine::find_skill(id) != nullptr ? vessarine::impact_kind_of(id) + vessarine::flight_speed_of(id) : 0.0f;
+        return vessarine::find_skill(id) != nullptr ? vessarine::impact_kind_of(id) + vessarine::flight_speed_of(id)
+                                                    : 0.0f;
     });
 }
 

@@ -20,7 +20,7 @@ namespace {
 void per_frame_allocations(benchmark::State& state, long long before)
 {
     state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - before) /
-                                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void skin_effects_frame(benchmark::State& state)
@@ -68,7 +68,8 @@ void preview_unchanged_look(benchmark::State& state)
     front_test::test_wardrobe wardrobe; // gives no model: the comparison is the same either way
     vessarine::character_preview preview(std::make_shared<zorl::scene_3d>(), &wardrobe, "assets", glm::vec3(0.0f),
                                          0.0f);
-    vessarine::outfit worn{"warden_blade_of_the_north", 7, "tower_shield", 3, "plate_of_the_long_watch", "ember_mantle"};
+    vessarine::outfit worn{
+        "warden_blade_of_the_north", 7, "tower_shield", 3, "plate_of_the_long_watch", "ember_mantle"};
     preview.set_look("warrior", "humans", worn);
     const long long before = bench::allocations.load();
     for (auto _ : state) {
@@ -86,13 +87,14 @@ void catalogue_find_for_side(benchmark::State& state)
     std::string text = "{\"skins\": [";
     for (int i = 0; i < 64; ++i)
         text += std::string(i ? "," : "") + "{\"id\": \"skin_" + std::to_string(i) +
-                "\", \"ambience\": {\"effects\": [{\"bone\": \"mixamorig:Head\", \"light\": {}}]}}";
+            "\", \"ambience\": {\"effects\": [{\"bone\": \"mixamorig:Head\", \"light\": {}}]}}";
     text += "]}";
     dir.write("skins/catalog.json", text);
     vessarine::skin_catalogue::load(dir.path().string());
     const std::string id = "skin_63", class_name = "warrior", side = "smorcs";
     const long long before = bench::allocations.load();
-    for (auto _ : state) benchmark::DoNotOptimize(vessarine::skin_catalogue::find_for_side(id, class_name, side));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessarine::skin_catalogue::find_for_side(id, class_name, side));
     per_frame_allocations(state, before);
 }
 

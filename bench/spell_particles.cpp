@@ -58,16 +58,20 @@ struct busy_fight {
 
     busy_fight()
     {
-        for (int i = 0; i < 5; ++i) set.level_up(100 + i, {float(i), 0, 0});
+        for (int i = 0; i < 5; ++i)
+            set.level_up(100 + i, {float(i), 0, 0});
         vessarine::cast_particles_look glow;
         glow.emitters.resize(3);
         glow.emitters[0].at_hand = true;
         set.start_cast(1, {0, 0, 0}, {0, 1.4f, 0}, glow, 1.0e6f);
         set.place(1, "whirlwind", {0, 0, 0}, long_look(320, 8, false), 1.0e6f);
         set.place(2, "undying_rage", {1, 0, 0}, long_look(300, 0, false), 1.0e6f);
-        for (int i = 0; i < 8; ++i) set.spawn({float(i), 0, 3}, long_look(200, i % 5, i % 2 == 0));
-        for (int i = 0; i < 48; ++i) set.burst({float(i % 8), 1, 5}, long_look(40, 2, false));
-        for (int i = 0; i < 30; ++i) stunned[200 + i] = {float(i), 2, -2};
+        for (int i = 0; i < 8; ++i)
+            set.spawn({float(i), 0, 3}, long_look(200, i % 5, i % 2 == 0));
+        for (int i = 0; i < 48; ++i)
+            set.burst({float(i % 8), 1, 5}, long_look(40, 2, false));
+        for (int i = 0; i < 30; ++i)
+            stunned[200 + i] = {float(i), 2, -2};
         set.sync_auras(stunned);
     }
 };
@@ -79,7 +83,8 @@ void spell_particles_update(benchmark::State& state)
     const float step = 1.0e-9f;
     fight.set.update(step);
     const long long before = bench::allocations.load();
-    for (auto _ : state) fight.set.update(step);
+    for (auto _ : state)
+        fight.set.update(step);
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
     state.counters["entries"] = double(fight.set.entries().size());
@@ -94,7 +99,8 @@ void spell_particles_frame_cpu(benchmark::State& state)
     const float step = 1.0e-9f;
     const long long before = bench::allocations.load();
     for (auto _ : state) {
-        for (int key = 1; key <= 10; ++key) fight.set.follow(key, {float(key), 0, 0}, {float(key), 1.4f, 0});
+        for (int key = 1; key <= 10; ++key)
+            fight.set.follow(key, {float(key), 0, 0}, {float(key), 1.4f, 0});
         fight.set.sync_auras(fight.stunned);
         fight.set.update(step);
     }
@@ -147,7 +153,8 @@ void spell_particles_draw(benchmark::State& state)
     for (auto _ : state) {
         set.update(1.0f / 60.0f);
         list.clear();
-        for (const auto& e : set.entries()) e.emitter->draw(list, context);
+        for (const auto& e : set.entries())
+            e.emitter->draw(list, context);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw.begin(context);
         draw.play_all(list);

@@ -32,7 +32,8 @@ void run(benchmark::State& state, bool with_queue, bool with_statuses)
     vessarine::world_units world;
     vessarine::world_event_queue queue;
     queue.listen([](const vessarine::world_event& e) { benchmark::DoNotOptimize(e.amount); });
-    if (with_queue) world.set_events(&queue);
+    if (with_queue)
+        world.set_events(&queue);
     dummy source(vessarine::faction::monsters);
     dummy target(vessarine::faction::humans);
     if (with_statuses) {
@@ -44,13 +45,15 @@ void run(benchmark::State& state, bool with_queue, bool with_statuses)
     }
     const std::string name = "claw";
     // Warm-up: the queue's buffers grow to their steady size.
-    for (int i = 0; i < 2048; ++i) world.strike(target, source, name, false, 1);
+    for (int i = 0; i < 2048; ++i)
+        world.strike(target, source, name, false, 1);
     queue.dispatch();
     const long long before = bench::allocations.load();
     long long blows = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(world.strike(target, source, name, false, 1));
-        if ((++blows & 1023) == 0) queue.dispatch();
+        if ((++blows & 1023) == 0)
+            queue.dispatch();
     }
     state.counters["allocs/blow"] = static_cast<double>(bench::allocations.load() - before) / double(blows);
     state.counters["blows/s"] = benchmark::Counter(double(blows), benchmark::Counter::kIsRate);

@@ -77,7 +77,8 @@ void split_300_lines(benchmark::State& state)
     const long long before = bench::allocations.load();
     for (auto _ : state) {
         std::size_t count = 0;
-        for (const chat_line& line : chat.log.lines()) count += chat::split_links_reusing(line.text, 0xffffffffu, runs, 0);
+        for (const chat_line& line : chat.log.lines())
+            count += chat::split_links_reusing(line.text, 0xffffffffu, runs, 0);
         benchmark::DoNotOptimize(count);
     }
     state.counters["allocs_per_pass"] = double(bench::allocations.load() - before) / double(state.iterations());
@@ -124,12 +125,15 @@ void icon_lookups_1000(benchmark::State& state)
         return gl ? std::make_shared<zorl::texture>(pixel, 1, 1, 4, false, 0) : nullptr;
     });
     std::vector<std::string> ids;
-    for (const item_def& item : item_defs()) ids.push_back(item.id);
-    for (const std::string& id : ids) icons.item_icon_id(id); // the first frame makes them
+    for (const item_def& item : item_defs())
+        ids.push_back(item.id);
+    for (const std::string& id : ids)
+        icons.item_icon_id(id); // the first frame makes them
     const int made_first = made;
     for (auto _ : state) {
         std::uint32_t sum = 0;
-        for (int i = 0; i < 1000; ++i) sum += icons.item_icon_id(ids[static_cast<std::size_t>(i) % ids.size()]);
+        for (int i = 0; i < 1000; ++i)
+            sum += icons.item_icon_id(ids[static_cast<std::size_t>(i) % ids.size()]);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["textures_after_first"] = made - made_first;

@@ -62,21 +62,23 @@ private:
 bool have_gl(benchmark::State& state)
 {
     std::string why;
-    if (zorl::test::gl_context::get(&why)) return true;
+    if (zorl::test::gl_context::get(&why))
+        return true;
     state.SkipWithError(("no GL context: " + why).c_str());
     return false;
 }
 
 void dress_cached_body(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     vessarine::looks::load(assets().path().string());
     vessarine::wardrobe closet(assets().path().string());
     quiet_stdout quiet;
     closet.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, vessarine::rarity::common, "");
     for (auto _ : state) {
-        auto dressed =
-            closet.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, vessarine::rarity::common, "");
+        auto dressed = closet.dress(vessarine::character_class_id::warrior, vessarine::faction::humans,
+                                    vessarine::rarity::common, "");
         benchmark::DoNotOptimize(dressed.weapon_rig.orientation);
     }
 }
@@ -87,8 +89,8 @@ void setup_for_alone(benchmark::State& state)
 {
     vessarine::looks::load(assets().path().string());
     for (auto _ : state) {
-        auto definition =
-            vessarine::looks::setup_for(vessarine::character_class_id::warrior, vessarine::faction::humans, vessarine::rarity::common);
+        auto definition = vessarine::looks::setup_for(vessarine::character_class_id::warrior,
+                                                      vessarine::faction::humans, vessarine::rarity::common);
         benchmark::DoNotOptimize(definition.model_path);
     }
 }
@@ -96,13 +98,14 @@ BENCHMARK(setup_for_alone)->Unit(benchmark::kMicrosecond);
 
 void first_dressing_with_borrowing(benchmark::State& state)
 {
-    if (!have_gl(state)) return;
+    if (!have_gl(state))
+        return;
     vessarine::looks::load(assets().path().string());
     quiet_stdout quiet;
     for (auto _ : state) {
         vessarine::wardrobe closet(assets().path().string());
-        auto dressed =
-            closet.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, vessarine::rarity::common, "");
+        auto dressed = closet.dress(vessarine::character_class_id::warrior, vessarine::faction::humans,
+                                    vessarine::rarity::common, "");
         benchmark::DoNotOptimize(dressed.model);
     }
 }

@@ -49,7 +49,8 @@ void reused(benchmark::State& state)
         w.restart(kind);
         put(w, t += 1);
         vessarine::net::append_frame(w.bytes(), send);
-        if (send.size() > (60 << 10)) send.clear(); // the connection thread drains it
+        if (send.size() > (60 << 10))
+            send.clear(); // the connection thread drains it
         benchmark::DoNotOptimize(send.data());
     }
     state.counters["allocs_per_msg"] = double(bench::allocations.load() - before) / double(state.iterations());
@@ -70,7 +71,8 @@ void fresh(benchmark::State& state)
         put(w, t += 1);
         const auto framed = vessarine::net::frame_message(w.bytes());
         send.insert(send.end(), framed.begin(), framed.end());
-        if (send.size() > (60 << 10)) send.clear();
+        if (send.size() > (60 << 10))
+            send.clear();
         benchmark::DoNotOptimize(send.data());
     }
     state.counters["allocs_per_msg"] = double(bench::allocations.load() - before) / double(state.iterations());

@@ -18,8 +18,10 @@ std::vector<std::uint8_t> burst(std::size_t total, std::size_t frame)
     std::vector<std::uint8_t> out;
     out.reserve(total);
     while (out.size() + frame <= total) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(body >> (8 * i)));
-        for (std::size_t j = 0; j < body; ++j) out.push_back(std::uint8_t(j * 31));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(std::uint8_t(body >> (8 * i)));
+        for (std::size_t j = 0; j < body; ++j)
+            out.push_back(std::uint8_t(j * 31));
     }
     return out;
 }
@@ -32,10 +34,12 @@ void split(benchmark::State& state)
     std::size_t frames = 0;
     for (auto _ : state) {
         splitter.append(stream.data(), stream.size());
-        while (splitter.next(body)) ++frames;
+        while (splitter.next(body))
+            ++frames;
         benchmark::DoNotOptimize(body.data());
     }
-    if (splitter.broken() || splitter.buffered() != 0) state.SkipWithError("the splitter lost the stream");
+    if (splitter.broken() || splitter.buffered() != 0)
+        state.SkipWithError("the splitter lost the stream");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size()));
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
@@ -66,8 +70,9 @@ void split_shifting(benchmark::State& state)
         buffer.insert(buffer.end(), stream.begin(), stream.end());
         while (buffer.size() >= 4) {
             const std::uint32_t length = std::uint32_t(buffer[0]) | std::uint32_t(buffer[1]) << 8 |
-                                         std::uint32_t(buffer[2]) << 16 | std::uint32_t(buffer[3]) << 24;
-            if (buffer.size() < 4 + length) break;
+                std::uint32_t(buffer[2]) << 16 | std::uint32_t(buffer[3]) << 24;
+            if (buffer.size() < 4 + length)
+                break;
             body.assign(buffer.begin() + 4, buffer.begin() + 4 + length);
             buffer.erase(buffer.begin(), buffer.begin() + 4 + length);
         }

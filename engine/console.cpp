@@ -11,9 +11,12 @@ std::mutex console_mutex;
 const char* escape_for(console_colour colour)
 {
     switch (colour) {
-    case console_colour::green: return "\x1b[32m";
-    case console_colour::yellow: return "\x1b[33m";
-    case console_colour::red: return "\x1b[31m";
+    case console_colour::green:
+        return "\x1b[32m";
+    case console_colour::yellow:
+        return "\x1b[33m";
+    case console_colour::red:
+        return "\x1b[31m";
     }
     return "";
 }
@@ -23,7 +26,8 @@ void append_clean(std::string& line, std::string_view piece)
 {
     for (char c : piece) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) line += c;
+        if (u >= 0x20 && u != 0x7f)
+            line += c;
     }
 }
 } // namespace
@@ -41,7 +45,8 @@ std::string console_format(console_colour colour, std::initializer_list<std::str
     std::string line = escape_for(colour);
     bool first = true;
     for (std::string_view piece : pieces) {
-        if (!first) line += ',';
+        if (!first)
+            line += ',';
         append_clean(line, piece);
         first = false;
     }

@@ -22,8 +22,14 @@ std::string console_format(console_colour colour, std::initializer_list<std::str
 
 void console_line(console_colour colour, std::initializer_list<std::string_view> pieces);
 
-inline void console_green(std::initializer_list<std::string_view> pieces) { console_line(console_colour::green, pieces); }
-inline void console_yellow(std::initializer_list<std::string_view> pieces) { console_line(console_colour::yellow, pieces); }
+inline void console_green(std::initializer_list<std::string_view> pieces)
+{
+    console_line(console_colour::green, pieces);
+}
+inline void console_yellow(std::initializer_list<std::string_view> pieces)
+{
+    console_line(console_colour::yellow, pieces);
+}
 inline void console_red(std::initializer_list<std::string_view> pieces) { console_line(console_colour::red, pieces); }
 
 } // namespace zorl

@@ -37,7 +37,7 @@ void transform_portable(uint32_t state[8], const uint8_t* blocks, size_t n)
         uint32_t w[64];
         for (int i = 0; i < 16; ++i) {
             w[i] = uint32_t(blocks[i * 4]) << 24 | uint32_t(blocks[i * 4 + 1]) << 16 |
-                   uint32_t(blocks[i * 4 + 2]) << 8 | uint32_t(blocks[i * 4 + 3]);
+                uint32_t(blocks[i * 4 + 2]) << 8 | uint32_t(blocks[i * 4 + 3]);
         }
         for (int i = 16; i < 64; ++i) {
             const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -53,11 +53,23 @@ void transform_portable(uint32_t state[8], const uint8_t* blocks, size_t n)
             const uint32_t s0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
             const uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
             const uint32_t t2 = s0 + maj;
-            h = g; g = f; f = e; e = d + t1;
-            d = c; c = b; b = a; a = t1 + t2;
+            h = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
         }
-        state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-        state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+        state[0] += a;
+        state[1] += b;
+        state[2] += c;
+        state[3] += d;
+        state[4] += e;
+        state[5] += f;
+        state[6] += g;
+        state[7] += h;
     }
 }
 
@@ -66,10 +78,12 @@ void transform_portable(uint32_t state[8], const uint8_t* blocks, size_t n)
 bool cpu_has_sha_extensions()
 {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    if (!__get_cpuid(1, &a, &b, &c, &d))
+        return false;
     const bool ssse3 = c & (1u << 9);
     const bool sse41 = c & (1u << 19);
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+        return false;
     const bool sha = b & (1u << 29);
     return ssse3 && sse41 && sha;
 }
@@ -79,8 +93,8 @@ bool cpu_has_sha_extensions()
 // four schedule words; msg1 and msg2 extend the schedule four words at a time,
 // w[0..3] of each vector being the oldest. Only this function is compiled for
 // the extensions, so the rest of the program still runs on any x86-64.
-__attribute__((target("sha,sse4.1,ssse3")))
-void transform_sha_extensions(uint32_t state[8], const uint8_t* blocks, size_t n)
+__attribute__((target("sha,sse4.1,ssse3"))) void transform_sha_extensions(uint32_t state[8], const uint8_t* blocks,
+                                                                          size_t n)
 {
     // Loads of big-endian words: reverse the bytes inside each 32-bit lane.
     const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
@@ -100,9 +114,11 @@ void transform_sha_extensions(uint32_t state[8], const uint8_t* blocks, size_t n
         for (int g = 0; g < 16; ++g) {
             __m128i& current = w[g & 3];
             if (g < 4) {
-                current = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)), byte_swap);
+                current =
+                    _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)), byte_swap);
             }
-            __m128i words = _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
+            __m128i words =
+                _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
             if (g >= 3 && g < 15) {
                 __m128i& next = w[(g + 1) & 3];
@@ -135,7 +151,8 @@ using transform_function = void (*)(uint32_t state[8], const uint8_t* blocks, si
 transform_function fastest_transform()
 {
 #ifdef ZORL_SHA256_X86
-    if (cpu_has_sha_extensions()) return transform_sha_extensions;
+    if (cpu_has_sha_extensions())
+        return transform_sha_extensions;
 #endif
     return transform_portable;
 }
@@ -151,7 +168,8 @@ void sha256::transform(uint32_t st[8], const uint8_t* blocks, size_t n)
 bool sha256::has_path(path which)
 {
     switch (which) {
-    case path::portable: return true;
+    case path::portable:
+        return true;
     case path::sha_extensions:
 #ifdef ZORL_SHA256_X86
         return cpu_has_sha_extensions();
@@ -184,14 +202,16 @@ void sha256::update(const void* data, size_t n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     total += n;
-    if (n == 0) return; // data may then be null, which memcpy must never see
+    if (n == 0)
+        return; // data may then be null, which memcpy must never see
     if (buffered > 0) {
         const size_t take = std::min<size_t>(n, 64 - buffered);
         std::memcpy(block + buffered, bytes, take);
         buffered += take;
         bytes += take;
         n -= take;
-        if (buffered < 64) return;
+        if (buffered < 64)
+            return;
         transform(state, block, 1);
         buffered = 0;
     }
@@ -213,9 +233,11 @@ void sha256::finish()
     const uint8_t one = 0x80;
     update(&one, 1);
     const uint8_t zero = 0;
-    while (buffered != 56) update(&zero, 1);
+    while (buffered != 56)
+        update(&zero, 1);
     uint8_t length[8];
-    for (int i = 0; i < 8; ++i) length[i] = uint8_t(bits >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        length[i] = uint8_t(bits >> (56 - 8 * i));
     update(length, 8);
 }
 
@@ -247,17 +269,20 @@ std::string sha256::hex_digest()
 std::optional<std::string> sha256::hash_file(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     sha256 context;
     context.reset();
     static thread_local uint8_t chunk[65536];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) context.update(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        context.update(chunk, got);
     // A read that stops on an error (a directory opens, then refuses to be read)
     // would otherwise pass off the digest of what came before as the file's.
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return std::nullopt;
+    if (failed)
+        return std::nullopt;
     return context.hex_digest();
 }
 

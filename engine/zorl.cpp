@@ -6,8 +6,7 @@
 
 namespace zorl {
 
-zorl::zorl(int width, int height, const std::string& title)
-    : zorl(std::make_shared<window_glfw>(width, height, title))
+zorl::zorl(int width, int height, const std::string& title) : zorl(std::make_shared<window_glfw>(width, height, title))
 {
 }
 

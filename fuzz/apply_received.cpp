@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t take = n < size - at ? n : size - at;
         c.apply_body(std::span<const std::uint8_t>(data + at, take));
         at += take;
-        if (++applied % 8 == 0) c.advance(0.05f);
+        if (++applied % 8 == 0)
+            c.advance(0.05f);
     }
-    if (at < size) c.apply_body(std::span<const std::uint8_t>(data + at, size - at));
+    if (at < size)
+        c.apply_body(std::span<const std::uint8_t>(data + at, size - at));
     c.advance(0.1f);
     (void)c.dump_state();
     (void)c.warchiefs();

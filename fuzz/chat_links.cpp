@@ -26,18 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vessarine::chat::split_links(text, 0xffffffffu, runs);
     std::string joined;
     for (const auto& run : runs) {
-        if (run.fixed) std::abort();
+        if (run.fixed)
+            std::abort();
         joined += run.text;
     }
-    if (joined != vessarine::chat::plain_text(text)) std::abort();
-    if (text.find("[[") == std::string::npos && joined != text) std::abort();
+    if (joined != vessarine::chat::plain_text(text))
+        std::abort();
+    if (text.find("[[") == std::string::npos && joined != text)
+        std::abort();
 
     // Reusing a list that already holds runs gives the same runs.
     std::vector<vessarine::chat::text_run> reused(3);
     reused[1].text = "left over";
     const std::size_t used = vessarine::chat::split_links_reusing(text, 0xffffffffu, reused, 0);
-    if (used != runs.size()) std::abort();
+    if (used != runs.size())
+        std::abort();
     for (std::size_t i = 0; i < used; ++i)
-        if (reused[i].text != runs[i].text || reused[i].item_id != runs[i].item_id) std::abort();
+        if (reused[i].text != runs[i].text || reused[i].item_id != runs[i].item_id)
+            std::abort();
     return 0;
 }

@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ImFontAtlas atlas;
     vessarine::ui::codepoint_ranges ranges;
-    for (const ImWchar* r = atlas.GetGlyphRangesDefault(); r[0] != 0; r += 2) ranges.emplace_back(r[0], r[1]);
+    for (const ImWchar* r = atlas.GetGlyphRangesDefault(); r[0] != 0; r += 2)
+        ranges.emplace_back(r[0], r[1]);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (!vessarine::ui::font_face_usable(bytes, ranges) || size == 0) return 0;
+    if (!vessarine::ui::font_face_usable(bytes, ranges) || size == 0)
+        return 0;
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 2;

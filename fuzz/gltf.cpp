@@ -21,7 +21,8 @@ public:
     std::string bytes;
     std::optional<std::string> read(const std::string& path) override
     {
-        if (path == "fuzz/model.gltf" || path == "fuzz/model.glb") return bytes;
+        if (path == "fuzz/model.gltf" || path == "fuzz/model.glb")
+            return bytes;
         return std::nullopt;
     }
     bool exists(const std::string& path) override { return path == "fuzz/model.gltf" || path == "fuzz/model.glb"; }
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    for (int i = 0; i < int(document.accessors.size()); ++i) zorl::read_accessor(document, i);
+    for (int i = 0; i < int(document.accessors.size()); ++i)
+        zorl::read_accessor(document, i);
     return 0;
 }

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     zorl::read_image_header(data, size);
     const zorl::decoded_image image = zorl::decode_image(data, size, 4);
-    if (image.pixels) vessarine::ui::fit_icon(image.pixels.get(), image.width, image.height, 16);
+    if (image.pixels)
+        vessarine::ui::fit_icon(image.pixels.get(), image.width, image.height, 16);
     return 0;
 }

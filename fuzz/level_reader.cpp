@@ -20,7 +20,8 @@ public:
     std::string text;
     std::optional<std::string> read(const std::string& path) override
     {
-        if (path != "levels/fuzz.json") return std::nullopt;
+        if (path != "levels/fuzz.json")
+            return std::nullopt;
         return text;
     }
     bool exists(const std::string& path) override { return path == "levels/fuzz.json"; }
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Once written and read, a level is a fixed point of the writer.
     const nlohmann::json first = comparable(level);
-    const vessarine::level again = vessarine::level_from_json(nlohmann::json::parse(vessarine::level_to_json(level).dump()));
-    if (comparable(again) != first) std::abort();
+    const vessarine::level again =
+        vessarine::level_from_json(nlohmann::json::parse(vessarine::level_to_json(level).dump()));
+    if (comparable(again) != first)
+        std::abort();
     return 0;
 }

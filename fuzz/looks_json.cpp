@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = vessarine::looks::save_text();
     if (!saved.empty()) {
         vessarine::looks::load_text(saved, "fuzz/saved.json");
-        if (vessarine::looks::save_text() != saved) std::abort();
+        if (vessarine::looks::save_text() != saved)
+            std::abort();
     }
     return 0;
 }

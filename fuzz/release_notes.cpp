@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vessarine::release_notes notes;
     notes.notes = vessarine::parse_release_notes(text);
     for (const auto& note : notes.notes)
-        if (note.id.empty()) std::abort();
+        if (note.id.empty())
+            std::abort();
     notes.mark_new("");
-    if (notes.new_count > 3 || notes.is_shown() != !notes.notes.empty()) std::abort();
+    if (notes.new_count > 3 || notes.is_shown() != !notes.notes.empty())
+        std::abort();
     return 0;
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)vessarine::school_of(entry);
     }
     vessarine::school_points points;
-    for (const vessarine::school& entry : vessarine::schools()) points[entry.id] = 40;
+    for (const vessarine::school& entry : vessarine::schools())
+        points[entry.id] = 40;
     for (const auto& [class_name, ids] : vessarine::basics()) {
         vessarine::skill_bar bar;
         const auto known = vessarine::skills_known_by(class_name, points);

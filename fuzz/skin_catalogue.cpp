@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vessarine::skin_catalogue::read(std::string_view(reinterpret_cast<const char*>(data), size), "assets", out, error);
     std::size_t effects = 0;
     for (const auto& [key, worn] : out.sides)
-        for (const vessarine::skin_effect& effect : worn.effects) effects += effect.model_path.size() + key.size();
+        for (const vessarine::skin_effect& effect : worn.effects)
+            effects += effect.model_path.size() + key.size();
     for (const vessarine::skin& record : out.skins)
-        for (const auto& [side, path] : record.models) effects += side.size() + path.size();
+        for (const auto& [side, path] : record.models)
+            effects += side.size() + path.size();
     return effects == SIZE_MAX ? 1 : 0;
 }

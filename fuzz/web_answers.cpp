@@ -11,13 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (const auto reply = vessarine::net::read_curl_output(bytes)) {
-        if (reply->body.size() >= size) __builtin_trap(); // the status line is never part of the body
+        if (reply->body.size() >= size)
+            __builtin_trap(); // the status line is never part of the body
     }
     if (const auto reply = vessarine::net::read_http10_answer(bytes)) {
-        if (reply->body.size() + 4 > size) __builtin_trap();
+        if (reply->body.size() + 4 > size)
+            __builtin_trap();
     }
     if (const auto found = vessarine::net::read_server_finder(bytes)) {
-        if (found->first.empty() || found->second == 0) __builtin_trap();
+        if (found->first.empty() || found->second == 0)
+            __builtin_trap();
     }
     return 0;
 }

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const vessarine::net::http_reply reply{data[0] & 1 ? 200 : 400,
                                            std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
     (void)vessarine::net::steam_site::read_answer(vessarine::net::steam_site::answer::buy, reply);

@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     }
     std::fputs(client.dump_state().c_str(), stdout);
     std::fprintf(stdout, "frames: %zu%s\n", frames,
-                 splitter.broken() ? " (then a bad length)" : splitter.buffered() ? " (then a cut frame)" : "");
+                 splitter.broken()         ? " (then a bad length)"
+                     : splitter.buffered() ? " (then a cut frame)"
+                                           : "");
     return 0;
 }

@@ -30,17 +30,20 @@ void print_rig(const std::string& name, const vessarine::hand_rig& rig)
 // A hidden window, only for its GL context.
 bool make_context()
 {
-    if (!glfwInit()) return false;
+    if (!glfwInit())
+        return false;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = glfwCreateWindow(64, 64, "dress_dump", nullptr, nullptr);
-    if (!window) return false;
+    if (!window)
+        return false;
     glfwMakeContextCurrent(window);
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return false;
+    if (glewInit() != GLEW_OK)
+        return false;
     glGetError();
     return true;
 }
@@ -58,8 +61,9 @@ int main(int argc, char** argv)
     vessarine::rarity tier{};
     if (!vessarine::parse_character_class(argv[1], id) || !vessarine::parse_faction(argv[2], side) ||
         !vessarine::parse_rarity_name(argv[3], tier)) {
-        std::fprintf(stderr, "dress_dump: CLASS is magician, rogue, warrior or priest; SIDE humans, smorcs or "
-                             "monsters; TIER common, rare, epic or legendary\n");
+        std::fprintf(stderr,
+                     "dress_dump: CLASS is magician, rogue, warrior or priest; SIDE humans, smorcs or "
+                     "monsters; TIER common, rare, epic or legendary\n");
         return 2;
     }
     if (!make_context()) {
@@ -75,19 +79,24 @@ int main(int argc, char** argv)
         std::printf("model: %s\n", dressed.model ? dressed.model->path().c_str() : "(none)");
         std::printf("armour_tier: %s\n", vessarine::rarity_name(vessarine::rarity(dressed.armour_tier)));
         std::printf("model_path: %s\nweapon_node: %s\nweapon_bone: %s\noffhand_bone: %s\nscale: %g\n",
-                    d.model_path.c_str(), d.weapon_node.c_str(), d.weapon_bone.c_str(), d.offhand_bone.c_str(), d.scale);
+                    d.model_path.c_str(), d.weapon_node.c_str(), d.weapon_bone.c_str(), d.offhand_bone.c_str(),
+                    d.scale);
         std::printf("clips:");
-        for (const std::string& clip : d.clips) std::printf(" \"%s\"", clip.c_str());
+        for (const std::string& clip : d.clips)
+            std::printf(" \"%s\"", clip.c_str());
         std::printf("\n");
         if (dressed.model) {
             std::printf("model clips:");
-            for (const std::string& clip : dressed.model->clip_names()) std::printf(" \"%s\"", clip.c_str());
+            for (const std::string& clip : dressed.model->clip_names())
+                std::printf(" \"%s\"", clip.c_str());
             std::printf("\n");
         }
         print_rig("weapon_rig", dressed.weapon_rig);
         print_rig("offhand_rig", dressed.offhand_rig);
-        for (const auto& [kind, rig] : dressed.weapon_rigs) print_rig("weapon_rigs." + kind, rig);
-        for (const auto& [kind, rig] : dressed.offhand_rigs) print_rig("offhand_rigs." + kind, rig);
+        for (const auto& [kind, rig] : dressed.weapon_rigs)
+            print_rig("weapon_rigs." + kind, rig);
+        for (const auto& [kind, rig] : dressed.offhand_rigs)
+            print_rig("offhand_rigs." + kind, rig);
         status = dressed.model ? 0 : 1;
     }
     glfwTerminate();

@@ -13,10 +13,7 @@
 namespace {
 
 // Text from the data files, without its control characters.
-std::string clean(const std::string& text)
-{
-    return zorl::console_clean(text);
-}
+std::string clean(const std::string& text) { return zorl::console_clean(text); }
 
 } // namespace
 
@@ -40,7 +37,8 @@ int main(int argc, char** argv)
                     static_cast<int>(trader.cut * 100 + 0.5f), trader.markup,
                     trader.buys_anything ? "takes anything" : "takes its stock only");
         std::printf("  stock:");
-        for (const std::string& id : trader.stock) std::printf(" %s", clean(id).c_str());
+        for (const std::string& id : trader.stock)
+            std::printf(" %s", clean(id).c_str());
         std::printf("\n  %-24s %12s %12s %12s %12s\n", "item", "asks +0", "pays +0", "asks +3", "pays +3");
         for (const vessarine::item_def& item : table) {
             std::printf("  %-24s %12s %12s %12s %12s\n", clean(item.id).c_str(),

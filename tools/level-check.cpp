@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data") {
-            if (++i == argc) return usage();
+            if (++i == argc)
+                return usage();
             data_folder = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage();
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
             files.push_back(arg);
         }
     }
-    if (files.empty()) return usage();
+    if (files.empty())
+        return usage();
 
     if (!data_folder.empty()) {
         // The loaders report on the console; their lines go to standard error so
@@ -71,12 +73,15 @@ int main(int argc, char** argv)
 
     int status = 0;
     for (const std::string& file : files) {
-        if (files.size() > 1) say(file + ":");
+        if (files.size() > 1)
+            say(file + ":");
         try {
             const vessarine::level level = vessarine::load_level(file);
             const std::vector<std::string> problems = vessarine::validate_level(level, data_folder);
-            for (const std::string& problem : problems) say(problem);
-            if (!problems.empty() && status == 0) status = 1;
+            for (const std::string& problem : problems)
+                say(problem);
+            if (!problems.empty() && status == 0)
+                status = 1;
         } catch (const std::exception& error) {
             say(error.what());
             status = 2;

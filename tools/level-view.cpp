@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--assets" || arg == "--out") {
-            if (++i == argc) return usage();
+            if (++i == argc)
+                return usage();
             (arg == "--assets" ? assets_folder : out_folder) = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage();
@@ -86,7 +87,8 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (wanted.empty()) return usage();
+    if (wanted.empty())
+        return usage();
 
     // A name reads levels/<name>.json; anything else is taken as the file itself.
     const bool by_name = vessarine::is_valid_level_name(wanted);
@@ -122,7 +124,8 @@ int main(int argc, char** argv)
 
         const auto imgui = std::make_shared<zorl::imgui_layer>(window, 330);
         imgui->set_ini_file("");
-        if (vessarine::ui::load_fonts(assets_folder)) imgui->invalidate_device_objects();
+        if (vessarine::ui::load_fonts(assets_folder))
+            imgui->invalidate_device_objects();
         vessarine::ui::apply_style();
 
         {
@@ -148,7 +151,8 @@ int main(int argc, char** argv)
             // (the default facing, 180, looks north, towards -z).
             const vessarine::level::spawn_point* spawn = level.find_spawn("");
             glm::vec3 target = spawn ? spawn->position : glm::vec3(0.0f);
-            if (const auto ground = placed.terrain()) target = ground->on_ground(target);
+            if (const auto ground = placed.terrain())
+                target = ground->on_ground(target);
             camera->set_terrain(placed.terrain());
             camera->set_target(target);
             camera->set_yaw((spawn ? spawn->facing : 180.0f) + 180.0f);
@@ -160,7 +164,8 @@ int main(int argc, char** argv)
                 window->width = 1280;
                 window->height = 800;
                 renderer->draw_frame();
-                if (frame < 2) window->swap_buffers();
+                if (frame < 2)
+                    window->swap_buffers();
             }
             const std::string scene_path = out_folder + "/" + stem + "-scene.png";
             if (!save_back_buffer(scene_path, 1280, 800)) {

@@ -55,7 +55,8 @@ int usage()
 
 void add_sample_item(const char* id, const char* name, vessarine::rarity rarity)
 {
-    if (vessarine::find_item_def(id)) return;
+    if (vessarine::find_item_def(id))
+        return;
     vessarine::item_def item;
     item.id = id;
     item.name = name;
@@ -85,7 +86,8 @@ void sample_bag(vessarine::bag& b)
     add_sample_item("copper_ring", "Copper Ring", vessarine::rarity::rare);
     add_sample_item("amethyst_staff", "Amethyst Staff", vessarine::rarity::epic);
     add_sample_item("sandbox_arrows", "Arrows", vessarine::rarity::common);
-    if (b.used_slots() > 0) return; // one bag for every item window
+    if (b.used_slots() > 0)
+        return; // one bag for every item window
     for (auto& item : vessarine::item_defs()) {
         if (item.id == "sword_golden") {
             item.kind = vessarine::item_kind::sword;
@@ -116,7 +118,8 @@ std::vector<std::string> split_panels(const std::string& list)
     while (from <= list.size()) {
         const std::size_t comma = list.find(',', from);
         out.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         from = comma + 1;
     }
     return out;
@@ -125,7 +128,8 @@ std::vector<std::string> split_panels(const std::string& list)
 bool known_panel(const std::string& name)
 {
     for (const char* known : {"chat", "log", "notes", "bag", "counter", "altar", "market"})
-        if (name == known) return true;
+        if (name == known)
+            return true;
     return false;
 }
 
@@ -140,7 +144,9 @@ void sample_log(vessarine::log_panel& log)
 void sample_notes(vessarine::release_notes& notes)
 {
     notes.notes = {
-        {"v3", "The Bridge of Anzor", {"Chat links show item names in their rarity colours.", "20% more gold from chests."}},
+        {"v3",
+         "The Bridge of Anzor",
+         {"Chat links show item names in their rarity colours.", "20% more gold from chests."}},
         {"v2", "Letters", {"Letters can carry items."}},
         {"v1", "First light", {"The world opens."}},
     };
@@ -162,7 +168,8 @@ int main(int argc, char** argv)
     std::string panel, assets = "assets", out;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc)
+            return usage();
         if (arg == "--panel")
             panel = argv[++i];
         else if (arg == "--assets")
@@ -174,7 +181,8 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> panels = split_panels(panel);
     for (const std::string& name : panels)
-        if (!known_panel(name)) return usage();
+        if (!known_panel(name))
+            return usage();
     if (out.empty()) {
         std::string joined = panel;
         std::replace(joined.begin(), joined.end(), ',', '_');
@@ -264,7 +272,8 @@ int main(int argc, char** argv)
         }
     }
     const std::function<void()> draw = [&] {
-        for (const auto& d : draws) d();
+        for (const auto& d : draws)
+            d();
     };
 
     // A few frames let windows settle their sizes before the one that is kept.

@@ -35,7 +35,8 @@ void write_replacing(const fs::path& output, const std::string& bytes)
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush()) throw std::runtime_error("cannot write " + partial.string());
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + partial.string());
     }
     fs::rename(partial, output);
 }
@@ -45,7 +46,8 @@ std::vector<vessarine::container_entry> pack_entries(const fs::path& game)
     std::vector<vessarine::container_entry> entries;
     for (const char* folder : {"assets", "levels"}) {
         for (auto& entry : vessarine::gather_folder(game / folder, std::string(folder) + "/")) {
-            if (fs::path(entry.name).extension() == ".json") entries.push_back(std::move(entry));
+            if (fs::path(entry.name).extension() == ".json")
+                entries.push_back(std::move(entry));
         }
     }
     return entries;
@@ -54,12 +56,13 @@ std::vector<vessarine::container_entry> pack_entries(const fs::path& game)
 std::vector<vessarine::container_entry> bundle_entries(const fs::path& assets)
 {
     const std::string name = assets.lexically_normal().filename().empty()
-                                 ? assets.lexically_normal().parent_path().filename().string()
-                                 : assets.lexically_normal().filename().string();
+        ? assets.lexically_normal().parent_path().filename().string()
+        : assets.lexically_normal().filename().string();
     std::vector<vessarine::container_entry> entries;
     for (auto& entry : vessarine::gather_folder(assets, name + "/")) {
         const fs::path below(entry.name.substr(name.size() + 1));
-        if (below.parent_path().empty() && below.extension() == ".vsa") continue;
+        if (below.parent_path().empty() && below.extension() == ".vsa")
+            continue;
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -79,7 +82,8 @@ int main(int argc, char** argv)
         }
         if ((args.size() == 3 || args.size() == 4) && args[0] == "bundle") {
             const bool compress = args.size() == 4;
-            if (compress && args[1] != "--compress") return usage();
+            if (compress && args[1] != "--compress")
+                return usage();
             const std::string& folder = args[args.size() - 2];
             const std::string& output = args.back();
             const auto entries = bundle_entries(folder);

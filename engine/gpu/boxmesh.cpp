@@ -20,23 +20,35 @@ vertex corner(float x, float y, float z, float u, float v)
 // Built before main runs and shared by every box, which copies them.
 const std::vector<vertex> box_vertices = {
     // z = -0.5
-    corner(-0.5f, -0.5f, -0.5f, 0.25f, third), corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds),
-    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds), corner(0.5f, -0.5f, -0.5f, 0.5f, third),
+    corner(-0.5f, -0.5f, -0.5f, 0.25f, third),
+    corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds),
+    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds),
+    corner(0.5f, -0.5f, -0.5f, 0.5f, third),
     // z = +0.5
-    corner(-0.5f, -0.5f, 0.5f, 1.0f, third), corner(-0.5f, 0.5f, 0.5f, 1.0f, two_thirds),
-    corner(0.5f, 0.5f, 0.5f, 0.75f, two_thirds), corner(0.5f, -0.5f, 0.5f, 0.75f, third),
+    corner(-0.5f, -0.5f, 0.5f, 1.0f, third),
+    corner(-0.5f, 0.5f, 0.5f, 1.0f, two_thirds),
+    corner(0.5f, 0.5f, 0.5f, 0.75f, two_thirds),
+    corner(0.5f, -0.5f, 0.5f, 0.75f, third),
     // x = -0.5, corners in (y, z)
-    corner(-0.5f, -0.5f, 0.5f, 0.0f, third), corner(-0.5f, 0.5f, 0.5f, 0.0f, two_thirds),
-    corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds), corner(-0.5f, -0.5f, -0.5f, 0.25f, third),
+    corner(-0.5f, -0.5f, 0.5f, 0.0f, third),
+    corner(-0.5f, 0.5f, 0.5f, 0.0f, two_thirds),
+    corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds),
+    corner(-0.5f, -0.5f, -0.5f, 0.25f, third),
     // x = +0.5
-    corner(0.5f, -0.5f, 0.5f, 0.75f, third), corner(0.5f, 0.5f, 0.5f, 0.75f, two_thirds),
-    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds), corner(0.5f, -0.5f, -0.5f, 0.5f, third),
+    corner(0.5f, -0.5f, 0.5f, 0.75f, third),
+    corner(0.5f, 0.5f, 0.5f, 0.75f, two_thirds),
+    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds),
+    corner(0.5f, -0.5f, -0.5f, 0.5f, third),
     // y = -0.5, corners in (x, z)
-    corner(-0.5f, -0.5f, 0.5f, 0.25f, 0.0f), corner(-0.5f, -0.5f, -0.5f, 0.25f, third),
-    corner(0.5f, -0.5f, -0.5f, 0.5f, third), corner(0.5f, -0.5f, 0.5f, 0.5f, 0.0f),
+    corner(-0.5f, -0.5f, 0.5f, 0.25f, 0.0f),
+    corner(-0.5f, -0.5f, -0.5f, 0.25f, third),
+    corner(0.5f, -0.5f, -0.5f, 0.5f, third),
+    corner(0.5f, -0.5f, 0.5f, 0.5f, 0.0f),
     // y = +0.5
-    corner(-0.5f, 0.5f, 0.5f, 0.25f, 1.0f), corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds),
-    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds), corner(0.5f, 0.5f, 0.5f, 0.5f, 1.0f),
+    corner(-0.5f, 0.5f, 0.5f, 0.25f, 1.0f),
+    corner(-0.5f, 0.5f, -0.5f, 0.25f, two_thirds),
+    corner(0.5f, 0.5f, -0.5f, 0.5f, two_thirds),
+    corner(0.5f, 0.5f, 0.5f, 0.5f, 1.0f),
 };
 
 const std::vector<std::uint32_t> box_indices = [] {
@@ -51,10 +63,7 @@ const std::vector<std::uint32_t> box_indices = [] {
 
 } // namespace
 
-boxmesh::boxmesh()
-    : mesh_3d(box_vertices, box_indices, nullptr)
-{
-}
+boxmesh::boxmesh() : mesh_3d(box_vertices, box_indices, nullptr) {}
 
 boxmesh::~boxmesh() = default;
 

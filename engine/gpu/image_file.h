@@ -15,7 +15,7 @@
 
 namespace zorl {
 
-inline constexpr int max_image_side = 16384;                      // pixels
+inline constexpr int max_image_side = 16384;                         // pixels
 inline constexpr std::int64_t max_image_pixels = 64ll * 1024 * 1024; // width x height
 
 struct image_size {

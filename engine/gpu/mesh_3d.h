@@ -62,7 +62,7 @@ private:
     std::uint32_t vertex_buffer_ = 0;
     std::uint32_t vertex_array_ = 0;
     std::shared_ptr<zorl::material> material_;
-    float radius_ = -1.0f;  // negative: stale
+    float radius_ = -1.0f; // negative: stale
 };
 
 } // namespace zorl

@@ -59,11 +59,13 @@ void point_shadow_samplers_at_their_unit(GLuint program)
         GLint size = 0;
         GLenum type = 0;
         glGetActiveUniform(program, GLuint(index), sizeof name, nullptr, &size, &type, name);
-        if (type == GL_SAMPLER_2D_SHADOW) glUniform1i(glGetUniformLocation(program, name), shadow_sampler_unit);
+        if (type == GL_SAMPLER_2D_SHADOW)
+            glUniform1i(glGetUniformLocation(program, name), shadow_sampler_unit);
     }
     // The previous program may have been deleted while current; it is gone now that
     // it no longer is, and using its name again would be an error.
-    if (previous != 0 && !glIsProgram(GLuint(previous))) previous = 0;
+    if (previous != 0 && !glIsProgram(GLuint(previous)))
+        previous = 0;
     glUseProgram(GLuint(previous));
 }
 
@@ -119,7 +121,8 @@ void shader::compile()
     glValidateProgram(program_);
     GLint valid = GL_FALSE;
     glGetProgramiv(program_, GL_VALIDATE_STATUS, &valid);
-    if (!valid) console_red({"error validating shader program", program_log(program_)});
+    if (!valid)
+        console_red({"error validating shader program", program_log(program_)});
 }
 
 void shader::use() const
@@ -130,7 +133,8 @@ void shader::use() const
 
 int shader::uniform_location(std::string_view name)
 {
-    if (auto found = uniform_cache_.find(name); found != uniform_cache_.end()) return found->second;
+    if (auto found = uniform_cache_.find(name); found != uniform_cache_.end())
+        return found->second;
     std::string key(name);
     // Asking an unlinked program is a GL error; it has no uniforms anyway.
     const GLint location = linked_ ? glGetUniformLocation(program_, key.c_str()) : -1;

@@ -14,10 +14,7 @@
 
 namespace zorl {
 
-texture::texture(const std::string& path, bool flip, int filter) : filter_(filter)
-{
-    load_from_file(path, flip);
-}
+texture::texture(const std::string& path, bool flip, int filter) : filter_(filter) { load_from_file(path, flip); }
 
 texture::texture(const unsigned char* pixels, int width, int height, int channels, bool flip_rows, int filter)
     : filter_(filter)
@@ -25,10 +22,7 @@ texture::texture(const unsigned char* pixels, int width, int height, int channel
     load_from_pixels(pixels, width, height, channels, flip_rows);
 }
 
-texture::texture(const void* data, size_t size, bool flip) : filter_(0)
-{
-    load_from_memory(data, size, flip);
-}
+texture::texture(const void* data, size_t size, bool flip) : filter_(0) { load_from_memory(data, size, flip); }
 
 texture::~texture()
 {
@@ -40,7 +34,8 @@ texture::~texture()
 
 void texture::load_from_file(const std::string& path, bool flip)
 {
-    if (id_ != 0) return;
+    if (id_ != 0)
+        return;
     const auto bytes = files::read(path);
     if (!bytes || bytes->empty() || !decode_and_upload(bytes->data(), bytes->size(), flip)) {
         console_red({"Texture::load_from_file(): nothing here", path});
@@ -49,8 +44,10 @@ void texture::load_from_file(const std::string& path, bool flip)
 
 void texture::load_from_memory(const void* data, size_t size, bool flip)
 {
-    if (id_ != 0 || data == nullptr || size == 0) return;
-    if (!decode_and_upload(data, size, flip)) console_red({"Texture::load_from_memory(): error loading from memory"});
+    if (id_ != 0 || data == nullptr || size == 0)
+        return;
+    if (!decode_and_upload(data, size, flip))
+        console_red({"Texture::load_from_memory(): error loading from memory"});
 }
 
 bool texture::decode_and_upload(const void* data, size_t size, bool flip)
@@ -58,7 +55,8 @@ bool texture::decode_and_upload(const void* data, size_t size, bool flip)
     stbi_set_flip_vertically_on_load(flip ? 1 : 0);
     const decoded_image image = decode_image(data, size, 4);
     stbi_set_flip_vertically_on_load(0);
-    if (!image.pixels) return false;
+    if (!image.pixels)
+        return false;
     width_ = image.width;
     height_ = image.height;
     channels_ = image.channels;
@@ -68,7 +66,8 @@ bool texture::decode_and_upload(const void* data, size_t size, bool flip)
 
 void texture::load_from_pixels(const unsigned char* pixels, int width, int height, int channels, bool flip_rows)
 {
-    if (id_ != 0 || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (id_ != 0 || pixels == nullptr || width <= 0 || height <= 0)
+        return;
     if (channels < 1 || channels > 4) {
         console_red({"texture::load_from_pixels(): unsupported channel count", std::to_string(channels)});
         return;
@@ -105,8 +104,10 @@ void texture::upload(const unsigned char* pixels, unsigned format)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_ == 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint internal_format = GLint(format);
-    if (format == GL_RED) internal_format = GL_R8;
-    if (format == GL_RG) internal_format = GL_RG8;
+    if (format == GL_RED)
+        internal_format = GL_R8;
+    if (format == GL_RG)
+        internal_format = GL_RG8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width_, height_, 0, format, GL_UNSIGNED_BYTE, pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -118,16 +119,14 @@ void texture::bind(uint8_t unit) const
     glBindTexture(GL_TEXTURE_2D, id_);
 }
 
-render_texture::~render_texture()
-{
-    release();
-}
+render_texture::~render_texture() { release(); }
 
 bool render_texture::resize(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (framebuffer_ != 0 && width == width_ && height == height_) return true;
+    if (framebuffer_ != 0 && width == width_ && height == height_)
+        return true;
 
     release();
     GLint previous = 0;
@@ -168,8 +167,10 @@ bool render_texture::resize(int width, int height)
 
 void render_texture::release()
 {
-    if (depth_stencil_ != 0) glDeleteRenderbuffers(1, &depth_stencil_);
-    if (colour_ != 0) glDeleteTextures(1, &colour_);
+    if (depth_stencil_ != 0)
+        glDeleteRenderbuffers(1, &depth_stencil_);
+    if (colour_ != 0)
+        glDeleteTextures(1, &colour_);
     if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
         gpu_count::render_targets(-1);

@@ -18,7 +18,9 @@ public:
     texture(const std::string& path, bool flip, int filter);
     // A path given as a literal, which would otherwise match the memory constructor too.
     template <size_t n>
-    texture(const char (&path)[n], bool flip, int filter) : texture(std::string(path), flip, filter) {}
+    texture(const char (&path)[n], bool flip, int filter) : texture(std::string(path), flip, filter)
+    {
+    }
     // Rows of width x channels bytes, tightly packed, top row first unless flip_rows.
     texture(const unsigned char* pixels, int width, int height, int channels, bool flip_rows, int filter);
     // An encoded image (PNG, JPEG, ...) in memory; filter 0.

@@ -10,12 +10,12 @@
 namespace zorl {
 
 struct vertex {
-    glm::vec3 position{0.0f};  // attribute 0, model space
-    glm::vec3 normal{0.0f};    // attribute 1
-    glm::vec3 colour{0.0f};    // attribute 2, RGB
-    glm::vec2 uv{0.0f};        // attribute 3
-    glm::vec4 joints{0.0f};    // attribute 4: up to four skin joint indices, as floats
-    glm::vec4 weights{0.0f};   // attribute 5
+    glm::vec3 position{0.0f}; // attribute 0, model space
+    glm::vec3 normal{0.0f};   // attribute 1
+    glm::vec3 colour{0.0f};   // attribute 2, RGB
+    glm::vec2 uv{0.0f};       // attribute 3
+    glm::vec4 joints{0.0f};   // attribute 4: up to four skin joint indices, as floats
+    glm::vec4 weights{0.0f};  // attribute 5
 };
 
 static_assert(sizeof(vertex) == 76, "the vertex buffer layout is 76 bytes a vertex");

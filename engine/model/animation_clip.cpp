@@ -52,8 +52,8 @@ glm::vec4 animation_sampler::sample_vec4(float t) const
             const float s = f;
             const float s2 = s * s;
             const float s3 = s2 * s;
-            return (2.0f * s3 - 3.0f * s2 + 1.0f) * values[3 * i + 1] + (s3 - 2.0f * s2 + s) * d * values[3 * i + 2]
-                + (-2.0f * s3 + 3.0f * s2) * values[3 * i + 4] + (s3 - s2) * d * values[3 * i + 3];
+            return (2.0f * s3 - 3.0f * s2 + 1.0f) * values[3 * i + 1] + (s3 - 2.0f * s2 + s) * d * values[3 * i + 2] +
+                (-2.0f * s3 + 3.0f * s2) * values[3 * i + 4] + (s3 - s2) * d * values[3 * i + 3];
         }
         return values[std::min(3 * i + 1, m - 1)];
     }
@@ -65,10 +65,7 @@ glm::vec4 animation_sampler::sample_vec4(float t) const
     }
 }
 
-glm::vec3 animation_sampler::sample_vec3(float t) const
-{
-    return glm::vec3(sample_vec4(t));
-}
+glm::vec3 animation_sampler::sample_vec3(float t) const { return glm::vec3(sample_vec4(t)); }
 
 glm::quat animation_sampler::sample_rotation(float t) const
 {
@@ -109,10 +106,7 @@ glm::quat animation_sampler::sample_rotation(float t) const
     return glm::quat(r.w, r.x, r.y, r.z); // glm's constructor takes w first
 }
 
-animation_clip::animation_clip(const std::string& clip_name)
-    : name(clip_name)
-{
-}
+animation_clip::animation_clip(const std::string& clip_name) : name(clip_name) {}
 
 void animation_clip::update_duration()
 {

@@ -11,7 +11,8 @@ const std::vector<glm::mat4> no_matrices;
 
 } // namespace
 
-animator::animator(const std::shared_ptr<zorl::skeleton>& skeleton, std::vector<std::shared_ptr<animation_clip>>&& clips)
+animator::animator(const std::shared_ptr<zorl::skeleton>& skeleton,
+                   std::vector<std::shared_ptr<animation_clip>>&& clips)
     : skeleton_(skeleton)
     , clips_(std::move(clips))
 {
@@ -70,10 +71,7 @@ void animator::set_time(float seconds)
     advance(0.0f);
 }
 
-void animator::pause()
-{
-    playing_ = false;
-}
+void animator::pause() { playing_ = false; }
 
 void animator::resume()
 {
@@ -268,7 +266,8 @@ void animator::compute_joint_matrices()
         }
         const std::int32_t p = pose_[c].parent;
         const bool has_parent = p >= 0 && static_cast<std::size_t>(p) < count;
-        joint_matrices_[c] = has_parent ? joint_matrices_[p] * joint_local_matrix(pose_[c]) : joint_local_matrix(pose_[c]);
+        joint_matrices_[c] =
+            has_parent ? joint_matrices_[p] * joint_local_matrix(pose_[c]) : joint_local_matrix(pose_[c]);
     }
 }
 

@@ -26,9 +26,6 @@ struct bind_pose {
 bind_pose make_bind_pose(const skeleton& s);
 
 // The position of a joint (translation column of its model-space matrix).
-inline glm::vec3 matrix_position(const glm::mat4& m)
-{
-    return glm::vec3(m[3]);
-}
+inline glm::vec3 matrix_position(const glm::mat4& m) { return glm::vec3(m[3]); }
 
 } // namespace zorl

@@ -117,10 +117,7 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
     }
 }
 
-bool gltf_instance_3d::is_transparent()
-{
-    return material_ && material_->dissolve() < 1.0f;
-}
+bool gltf_instance_3d::is_transparent() { return material_ && material_->dissolve() < 1.0f; }
 
 float gltf_instance_3d::bounding_radius()
 {
@@ -137,7 +134,8 @@ float gltf_instance_3d::bounding_radius()
             continue;
         }
         const glm::mat4& j = animator_->joint_matrix(p.node);
-        const float stretch = std::max({glm::length(glm::vec3(j[0])), glm::length(glm::vec3(j[1])), glm::length(glm::vec3(j[2]))});
+        const float stretch =
+            std::max({glm::length(glm::vec3(j[0])), glm::length(glm::vec3(j[1])), glm::length(glm::vec3(j[2]))});
         r = std::max(r, p.mesh->radius() * stretch + glm::length(glm::vec3(j[3])));
     }
     const glm::vec3 s = scale();
@@ -146,8 +144,8 @@ float gltf_instance_3d::bounding_radius()
 
 const void* gltf_instance_3d::batch_key()
 {
-    if (!model_ || !animator_ || material_ || sheen_strength_ > 0.0f || fog_limit_ < 1.0f || !hidden_nodes_.empty()
-        || render_mode_ != gl_fill || primitive_ != gl_triangles) {
+    if (!model_ || !animator_ || material_ || sheen_strength_ > 0.0f || fog_limit_ < 1.0f || !hidden_nodes_.empty() ||
+        render_mode_ != gl_fill || primitive_ != gl_triangles) {
         return nullptr;
     }
     for (const auto& p : model_->primitives()) {
@@ -158,7 +156,8 @@ const void* gltf_instance_3d::batch_key()
     return model_.get();
 }
 
-void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& batch)
+void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context,
+                                  const std::vector<render_object_3d*>& batch)
 {
     if (!model_) {
         return;
@@ -189,7 +188,7 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context, 
         }
         list.set_surface(context, p.mesh->texture(), p.mesh->material());
         list.draw_with_matrices(gl_triangles, p.mesh->vertex_array(), p.mesh->index_buffer(), p.mesh->indices().size(),
-            std::move(matrices));
+                                std::move(matrices));
     }
     list.set_int("u_instanced", 0);
     members.clear();

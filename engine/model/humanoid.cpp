@@ -64,10 +64,7 @@ subtree_measures measure_subtrees(const bind_pose& pose)
     return m;
 }
 
-float side_of(const bind_pose& pose, std::int32_t j)
-{
-    return pose.bind[j][3][0];
-}
+float side_of(const bind_pose& pose, std::int32_t j) { return pose.bind[j][3][0]; }
 
 // The child with the most descendants; the first in children order wins ties.
 std::int32_t heaviest_child(const std::vector<std::int32_t>& children, const subtree_measures& m)
@@ -119,7 +116,7 @@ humanoid find_humanoid(const bind_pose& pose)
         return {};
     }
     std::stable_sort(below_hips.begin(), below_hips.end(),
-        [&](std::int32_t a, std::int32_t b) { return m.mean_height[a] > m.mean_height[b]; });
+                     [&](std::int32_t a, std::int32_t b) { return m.mean_height[a] > m.mean_height[b]; });
     const std::int32_t leg_a = below_hips[below_hips.size() - 2];
     const std::int32_t leg_b = below_hips.back();
     const bool a_is_high = side_of(pose, leg_a) > side_of(pose, leg_b);
@@ -131,8 +128,8 @@ humanoid find_humanoid(const bind_pose& pose)
         body.spine.push_back(c);
         const auto& kids = pose.children[c];
         const float x = side_of(pose, c);
-        if (kids.size() > 2
-            || (kids.size() == 2 && (side_of(pose, kids[0]) - x) * (side_of(pose, kids[1]) - x) < 0.0f)) {
+        if (kids.size() > 2 ||
+            (kids.size() == 2 && (side_of(pose, kids[0]) - x) * (side_of(pose, kids[1]) - x) < 0.0f)) {
             break; // c is the chest
         }
         if (kids.empty() || body.spine.size() > 8) {
@@ -144,7 +141,7 @@ humanoid find_humanoid(const bind_pose& pose)
 
     chain below_chest = pose.children[chest];
     std::stable_sort(below_chest.begin(), below_chest.end(),
-        [&](std::int32_t a, std::int32_t b) { return side_of(pose, a) > side_of(pose, b); });
+                     [&](std::int32_t a, std::int32_t b) { return side_of(pose, a) > side_of(pose, b); });
     body.high_x_arm = follow_chain(pose, m, below_chest.front(), 4);
     body.low_x_arm = follow_chain(pose, m, below_chest.back(), 4);
 
@@ -185,7 +182,8 @@ float body_height(const bind_pose& pose, const humanoid& body)
     return d > 1e-4f ? d : 1.0f;
 }
 
-std::vector<std::pair<float, float>> chain_spans(const bind_pose& pose, const std::vector<std::int32_t>& chain, float height)
+std::vector<std::pair<float, float>> chain_spans(const bind_pose& pose, const std::vector<std::int32_t>& chain,
+                                                 float height)
 {
     std::vector<std::pair<float, float>> spans;
     const std::size_t m = chain.size();
@@ -213,7 +211,7 @@ namespace {
 // Pairs two chains of different lengths by overlap along the chain, keeping their order and
 // using each source joint at most once.
 void pair_by_span(joint_map& map, const bind_pose& from_pose, const chain& f, float hf, const bind_pose& to_pose,
-    const chain& t, float ht)
+                  const chain& t, float ht)
 {
     const auto sf = chain_spans(from_pose, f, hf);
     const auto st = chain_spans(to_pose, t, ht);
@@ -264,10 +262,8 @@ joint_map match_humanoid_joints(const skeleton& from, const skeleton& to)
     const float hf = body_height(from_pose, fh);
     const float ht = body_height(to_pose, th);
     const std::pair<const chain*, const chain*> pairs[] = {
-        {&fh.neck, &th.neck},
-        {&fh.high_x_leg, &th.high_x_leg},
-        {&fh.low_x_leg, &th.low_x_leg},
-        {&fh.high_x_arm, &th.high_x_arm},
+        {&fh.neck, &th.neck},           {&fh.high_x_leg, &th.high_x_leg},
+        {&fh.low_x_leg, &th.low_x_leg}, {&fh.high_x_arm, &th.high_x_arm},
         {&fh.low_x_arm, &th.low_x_arm},
     };
     for (const auto& [f, t] : pairs) {

@@ -19,8 +19,8 @@ using joint_map = std::vector<std::int32_t>;
 // humanoid has hips -1 and every chain empty.
 struct humanoid {
     std::int32_t hips = -1;
-    std::vector<std::int32_t> spine; // above the hips up to the chest (where the arms branch); 1..9
-    std::vector<std::int32_t> neck; // neck and head; 0..2
+    std::vector<std::int32_t> spine;      // above the hips up to the chest (where the arms branch); 1..9
+    std::vector<std::int32_t> neck;       // neck and head; 0..2
     std::vector<std::int32_t> high_x_leg; // 1..4, from the hips outwards
     std::vector<std::int32_t> low_x_leg;
     std::vector<std::int32_t> high_x_arm; // 1..4, from the chest outwards
@@ -33,7 +33,8 @@ humanoid find_humanoid(const bind_pose& pose);
 float body_height(const bind_pose& pose, const humanoid& body);
 
 // Each chain joint's stretch (start, end) along the chain, in body heights.
-std::vector<std::pair<float, float>> chain_spans(const bind_pose& pose, const std::vector<std::int32_t>& chain, float height);
+std::vector<std::pair<float, float>> chain_spans(const bind_pose& pose, const std::vector<std::int32_t>& chain,
+                                                 float height);
 
 // Maps every joint of to onto the joint of from that plays the same part in the body;
 // all -1 when either rig is not humanoid.

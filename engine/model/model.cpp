@@ -4,10 +4,7 @@
 
 namespace zorl {
 
-model::model()
-    : multimesh_(std::make_shared<multimesh_3d>())
-{
-}
+model::model() : multimesh_(std::make_shared<multimesh_3d>()) {}
 
 model::~model() = default;
 

@@ -17,18 +17,11 @@
 
 namespace zorl {
 
-model_gltf::model_gltf(const std::string& path)
-    : skeleton_(std::make_shared<zorl::skeleton>())
-{
-    load(path);
-}
+model_gltf::model_gltf(const std::string& path) : skeleton_(std::make_shared<zorl::skeleton>()) { load(path); }
 
 model_gltf::~model_gltf() = default;
 
-std::shared_ptr<gltf_instance_3d> model_gltf::make_instance()
-{
-    return make_gltf_instance();
-}
+std::shared_ptr<gltf_instance_3d> model_gltf::make_instance() { return make_gltf_instance(); }
 
 std::shared_ptr<gltf_instance_3d> model_gltf::make_gltf_instance()
 {
@@ -69,7 +62,8 @@ void model_gltf::load(const std::string& path)
                 continue;
             }
             const gltf_surface surface = make_gltf_surface(context, primitive.material);
-            auto built = std::make_shared<mesh_3d>(std::move(geometry->vertices), std::move(geometry->indices), surface.texture);
+            auto built =
+                std::make_shared<mesh_3d>(std::move(geometry->vertices), std::move(geometry->indices), surface.texture);
             built->set_material(surface.material);
             multimesh_->meshes().push_back(built);
             primitives_.push_back({built, static_cast<std::int32_t>(i), skin});
@@ -79,7 +73,7 @@ void model_gltf::load(const std::string& path)
     read_gltf_clips(document, clips_);
 
     console_yellow({"model_gltf: loaded", path, "-", std::to_string(primitives_.size()), "primitives,",
-        std::to_string(skeleton_->skins.size()), "skins,", std::to_string(clips_.size()), "animations"});
+                    std::to_string(skeleton_->skins.size()), "skins,", std::to_string(clips_.size()), "animations"});
 }
 
 std::vector<std::string> model_gltf::clip_names() const

@@ -27,10 +27,7 @@ glm::quat inverse_of(const glm::quat& q)
     return len2 > 0.0f ? glm::conjugate(q) / len2 : identity_rotation;
 }
 
-glm::vec4 as_vec4(const glm::quat& q)
-{
-    return glm::vec4(q.x, q.y, q.z, q.w);
-}
+glm::vec4 as_vec4(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
 
 // The map as the functions below may use it: entries that name no joint of from read as -1,
 // and the map is as long as to has joints, so no lookup can leave either skeleton.
@@ -46,10 +43,7 @@ joint_map checked_map(const joint_map& map, const skeleton& from, const skeleton
     return out;
 }
 
-glm::vec3 bind_position(const bind_pose& pose, std::int32_t j)
-{
-    return matrix_position(pose.bind[j]);
-}
+glm::vec3 bind_position(const bind_pose& pose, std::int32_t j) { return matrix_position(pose.bind[j]); }
 
 // Joints of s in tree order, then any the tree walk cannot reach, so every joint gets keys.
 std::vector<std::int32_t> every_joint_in_tree_order(const skeleton& s)
@@ -83,7 +77,8 @@ glm::quat matrix_rotation(const glm::mat4& m)
     return normalise(glm::quat_cast(r));
 }
 
-std::vector<glm::quat> rest_corrections(const bind_pose& from, const bind_pose& to, const humanoid& to_body, const joint_map& map)
+std::vector<glm::quat> rest_corrections(const bind_pose& from, const bind_pose& to, const humanoid& to_body,
+                                        const joint_map& map)
 {
     std::vector<glm::quat> out(to.bind.size(), identity_rotation);
     const humanoid from_body = find_humanoid(from);
@@ -154,7 +149,8 @@ glm::quat joint_rest_correction(const skeleton& from, const skeleton& to, const 
     return normalise(inverse_of(b) * k[joint] * t);
 }
 
-std::shared_ptr<animation_clip> retarget_clip(const animation_clip& clip, const skeleton& from, const skeleton& to, const joint_map& given)
+std::shared_ptr<animation_clip> retarget_clip(const animation_clip& clip, const skeleton& from, const skeleton& to,
+                                              const joint_map& given)
 {
     if (given.size() != to.joints.size()) {
         return {};
@@ -228,8 +224,8 @@ std::shared_ptr<animation_clip> retarget_clip(const animation_clip& clip, const 
     std::vector<glm::quat> bind_change(n, identity_rotation);
     for (std::size_t j = 0; j < n; ++j) {
         if (map[j] >= 0) {
-            bind_change[j] = inverse_of(matrix_rotation(from_pose.bind[map[j]])) * corrections[j]
-                * matrix_rotation(to_pose.bind[j]);
+            bind_change[j] =
+                inverse_of(matrix_rotation(from_pose.bind[map[j]])) * corrections[j] * matrix_rotation(to_pose.bind[j]);
         }
     }
     glm::mat4 hips_parent_inverse(1.0f);
@@ -254,7 +250,8 @@ std::shared_ptr<animation_clip> retarget_clip(const animation_clip& clip, const 
         std::fill(posed.begin(), posed.end(), 0);
         for (const std::int32_t j : order) {
             const std::int32_t p = to.joints[j].parent;
-            const glm::quat parent = p >= 0 && static_cast<std::size_t>(p) < n && posed[p] ? model_rotation[p] : identity_rotation;
+            const glm::quat parent =
+                p >= 0 && static_cast<std::size_t>(p) < n && posed[p] ? model_rotation[p] : identity_rotation;
             glm::quat s;
             if (map[j] < 0) {
                 s = normalise(parent * to.joints[j].rotation);
@@ -284,8 +281,9 @@ std::shared_ptr<animation_clip> retarget_clip(const animation_clip& clip, const 
 }
 
 std::uint64_t borrow_retargeted_clips(const std::string& from_path, const skeleton& from,
-    const std::vector<std::shared_ptr<animation_clip>>& from_clips, const std::string& to_path, const skeleton& to,
-    std::vector<std::shared_ptr<animation_clip>>& to_clips, bool replace)
+                                      const std::vector<std::shared_ptr<animation_clip>>& from_clips,
+                                      const std::string& to_path, const skeleton& to,
+                                      std::vector<std::shared_ptr<animation_clip>>& to_clips, bool replace)
 {
     const joint_map map = match_humanoid_joints(from, to);
     if (std::none_of(map.begin(), map.end(), [](std::int32_t s) { return s >= 0; })) {
@@ -297,7 +295,8 @@ std::uint64_t borrow_retargeted_clips(const std::string& from_path, const skelet
         if (!c) {
             continue;
         }
-        auto same = std::find_if(to_clips.begin(), to_clips.end(), [&](const auto& own) { return own && own->name == c->name; });
+        auto same = std::find_if(to_clips.begin(), to_clips.end(),
+                                 [&](const auto& own) { return own && own->name == c->name; });
         const bool found = same != to_clips.end();
         if (found && !replace) {
             continue;

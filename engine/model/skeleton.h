@@ -18,7 +18,7 @@ inline constexpr std::size_t max_skin_joints = 64;
 // One node of the model. Rigid parts hang on joints too: there is one joint per node.
 struct joint {
     std::string name;
-    std::int32_t parent = -1; // -1 for a root
+    std::int32_t parent = -1;           // -1 for a root
     std::vector<std::int32_t> children; // in the order the file lists them
     glm::vec3 translation{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f}; // stored x, y, z, w; used as stored, not renormalised
@@ -27,7 +27,7 @@ struct joint {
 
 struct skin {
     std::string name;
-    std::vector<std::int32_t> joints; // at most max_skin_joints, in the skin's order
+    std::vector<std::int32_t> joints;             // at most max_skin_joints, in the skin's order
     std::vector<glm::mat4> inverse_bind_matrices; // one per entry of joints; identity where the file gives none
 };
 

@@ -17,7 +17,8 @@ struct audio::music_record {
     Mix_Music* music = nullptr;
     ~music_record()
     {
-        if (music) Mix_FreeMusic(music);
+        if (music)
+            Mix_FreeMusic(music);
     }
 };
 
@@ -26,7 +27,8 @@ struct audio::sound_record {
     Mix_Chunk* chunk = nullptr;
     ~sound_record()
     {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk)
+            Mix_FreeChunk(chunk);
     }
 };
 
@@ -69,7 +71,8 @@ audio::audio()
 
 audio::~audio()
 {
-    if (!ready_) return;
+    if (!ready_)
+        return;
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     sound_cache_.clear();
@@ -79,14 +82,12 @@ audio::~audio()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool audio::music_playing() const
-{
-    return ready_ && Mix_PlayingMusic() != 0;
-}
+bool audio::music_playing() const { return ready_ && Mix_PlayingMusic() != 0; }
 
 void audio::play_music(const std::string& name, float fade_seconds)
 {
-    if (!ready_ || name == wanted_music_) return;
+    if (!ready_ || name == wanted_music_)
+        return;
     wanted_music_ = name;
     fade_speed_ = fade_speed_for(fade_seconds);
     if (!Mix_PlayingMusic()) {
@@ -103,7 +104,8 @@ void audio::play_music(const std::string& name, float fade_seconds)
 
 void audio::stop_music(float fade_seconds)
 {
-    if (!ready_) return;
+    if (!ready_)
+        return;
     wanted_music_.clear();
     fade_target_ = 0.0f;
     fade_speed_ = fade_speed_for(fade_seconds);
@@ -112,13 +114,15 @@ void audio::stop_music(float fade_seconds)
 void audio::set_music_volume(float volume)
 {
     music_volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (ready_) apply_music_volume();
+    if (ready_)
+        apply_music_volume();
 }
 
 void audio::set_sound_volume(float volume)
 {
     sound_volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (!ready_) return;
+    if (!ready_)
+        return;
     for (size_t channel = 0; channel < channel_volumes_.size(); ++channel) {
         Mix_Volume(int(channel), int(sound_volume_ * channel_volumes_[channel] * MIX_MAX_VOLUME));
     }
@@ -126,15 +130,20 @@ void audio::set_sound_volume(float volume)
 
 void audio::update(float dt)
 {
-    if (!ready_) return;
+    if (!ready_)
+        return;
     const float step = dt * fade_speed_;
-    if (fade_level_ < fade_target_) fade_level_ = std::min(fade_level_ + step, fade_target_);
-    else if (fade_level_ > fade_target_) fade_level_ = std::max(fade_level_ - step, fade_target_);
+    if (fade_level_ < fade_target_)
+        fade_level_ = std::min(fade_level_ + step, fade_target_);
+    else if (fade_level_ > fade_target_)
+        fade_level_ = std::max(fade_level_ - step, fade_target_);
 
-    if (fade_level_ > 0.0f) return apply_music_volume();
+    if (fade_level_ > 0.0f)
+        return apply_music_volume();
 
     if (playing_music_ != wanted_music_) {
-        if (Mix_PlayingMusic()) Mix_HaltMusic();
+        if (Mix_PlayingMusic())
+            Mix_HaltMusic();
         playing_music_ = wanted_music_;
         if (!playing_music_.empty()) {
             if (music_record* record = music_for(playing_music_)) {
@@ -161,7 +170,8 @@ void audio::apply_music_volume()
 
 audio::music_record* audio::music_for(const std::string& name)
 {
-    if (auto found = music_cache_.find(name); found != music_cache_.end()) return found->second.get();
+    if (auto found = music_cache_.find(name); found != music_cache_.end())
+        return found->second.get();
     auto bytes = files::read(name);
     if (!bytes) {
         console_red({"audio: could not load", name, ":", "no such file"});
@@ -188,7 +198,8 @@ audio::music_record* audio::music_for(const std::string& name)
 
 audio::sound_record* audio::sound_for(const std::string& name)
 {
-    if (auto found = sound_cache_.find(name); found != sound_cache_.end()) return found->second.get();
+    if (auto found = sound_cache_.find(name); found != sound_cache_.end())
+        return found->second.get();
     const auto bytes = files::read(name);
     if (!bytes) {
         console_red({"audio: could not load", name, ":", "no such file"});
@@ -225,46 +236,60 @@ void audio::set_channel(int channel, float volume, float pan)
     } else if (pan > 1.0f) {
         left = 0;
     } else {
-        if (1.0f - pan < 1.0f) left = int((1.0f - pan) * 255.0f);
-        if (1.0f + pan < 1.0f) right = int((1.0f + pan) * 255.0f);
+        if (1.0f - pan < 1.0f)
+            left = int((1.0f - pan) * 255.0f);
+        if (1.0f + pan < 1.0f)
+            right = int((1.0f + pan) * 255.0f);
     }
     Mix_SetPanning(channel, Uint8(left), Uint8(right));
 }
 
 audio::handle audio::play_sound(const std::string& name, bool loop, float volume, float pan)
 {
-    if (!ready_ || generations_.empty()) return 0;
+    if (!ready_ || generations_.empty())
+        return 0;
     sound_record* record = sound_for(name);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     const int channel = Mix_GroupAvailable(-1);
-    if (channel < 0 || size_t(channel) >= generations_.size()) return 0; // all busy: dropped
+    if (channel < 0 || size_t(channel) >= generations_.size())
+        return 0; // all busy: dropped
     set_channel(channel, volume, pan);
-    if (Mix_PlayChannel(channel, record->chunk, loop ? -1 : 0) < 0) return 0;
+    if (Mix_PlayChannel(channel, record->chunk, loop ? -1 : 0) < 0)
+        return 0;
     const uint32_t generation = ++generations_[size_t(channel)] & generation_mask;
     return uint32_t(channel + 1) | (generation << 8);
 }
 
 int audio::current_channel(handle sound) const
 {
-    if (!ready_ || sound == 0) return -1;
+    if (!ready_ || sound == 0)
+        return -1;
     const int channel = int(sound & 255) - 1;
-    if (channel < 0 || size_t(channel) >= generations_.size()) return -1;
-    if ((generations_[size_t(channel)] & generation_mask) != sound >> 8) return -1;
-    if (!Mix_Playing(channel)) return -1;
+    if (channel < 0 || size_t(channel) >= generations_.size())
+        return -1;
+    if ((generations_[size_t(channel)] & generation_mask) != sound >> 8)
+        return -1;
+    if (!Mix_Playing(channel))
+        return -1;
     return channel;
 }
 
 void audio::adjust_sound(handle sound, float volume, float pan)
 {
-    if (const int channel = current_channel(sound); channel >= 0) set_channel(channel, volume, pan);
+    if (const int channel = current_channel(sound); channel >= 0)
+        set_channel(channel, volume, pan);
 }
 
 void audio::stop_sound(handle sound, float fade_seconds)
 {
     const int channel = current_channel(sound);
-    if (channel < 0) return;
-    if (fade_seconds > 0.0f) Mix_FadeOutChannel(channel, int(fade_seconds * 1000.0f));
-    else Mix_HaltChannel(channel);
+    if (channel < 0)
+        return;
+    if (fade_seconds > 0.0f)
+        Mix_FadeOutChannel(channel, int(fade_seconds * 1000.0f));
+    else
+        Mix_HaltChannel(channel);
 }
 
 } // namespace zorl

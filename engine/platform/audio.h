@@ -68,8 +68,8 @@ private:
     std::map<std::string, std::unique_ptr<music_record>> music_cache_; // null: the name failed
     std::map<std::string, std::unique_ptr<sound_record>> sound_cache_; // likewise
     float sound_volume_ = 1.0f;
-    std::vector<uint32_t> generations_;   // sounds each channel has started
-    std::vector<float> channel_volumes_;  // the volume each channel's sound was given
+    std::vector<uint32_t> generations_;  // sounds each channel has started
+    std::vector<float> channel_volumes_; // the volume each channel's sound was given
 };
 
 } // namespace zorl

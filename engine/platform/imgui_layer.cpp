@@ -8,7 +8,9 @@
 
 namespace zorl {
 
-imgui_layer::imgui_layer(std::shared_ptr<window_glfw> window, unsigned glsl_version) : window_(std::move(window)), glsl_version_("#version " + std::to_string(glsl_version))
+imgui_layer::imgui_layer(std::shared_ptr<window_glfw> window, unsigned glsl_version)
+    : window_(std::move(window))
+    , glsl_version_("#version " + std::to_string(glsl_version))
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -31,7 +33,8 @@ imgui_layer::~imgui_layer()
 
 void imgui_layer::begin_frame()
 {
-    if (frame_started_) return;
+    if (frame_started_)
+        return;
     ImGui_ImplOpenGL3_NewFrame();
     if (window_ && window_->glfw_window()) {
         ImGui_ImplGlfw_NewFrame();
@@ -46,7 +49,8 @@ void imgui_layer::begin_frame()
 
 void imgui_layer::end_frame()
 {
-    if (!frame_started_) return;
+    if (!frame_started_)
+        return;
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     frame_started_ = false;

@@ -12,7 +12,8 @@ glfw_input_calls glfw_input_calls::glfw()
 input_handler_glfw::input_handler_glfw(GLFWwindow* window) : input_handler_glfw(window, glfw_input_calls::glfw()) {}
 
 input_handler_glfw::input_handler_glfw(GLFWwindow* window, const glfw_input_calls& calls)
-    : window_(window), calls_(calls)
+    : window_(window)
+    , calls_(calls)
 {
 }
 
@@ -20,28 +21,33 @@ input_handler_glfw::~input_handler_glfw() = default;
 
 void input_handler_glfw::poll_keyboard()
 {
-    if (!window_) return;
+    if (!window_)
+        return;
     // Codes below space and above the last key always read as released (GLFW would
     // only record an invalid-key error for each), so they are not asked.
     for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
         const bool down = calls_.get_key(window_, key) != 0;
         if (down) {
             if (key_down_[key]) {
-                for (auto& listener : key_held_listeners) listener(key);
+                for (auto& listener : key_held_listeners)
+                    listener(key);
             } else {
                 key_down_[key] = 1;
-                for (auto& listener : key_pressed_listeners) listener(key);
+                for (auto& listener : key_pressed_listeners)
+                    listener(key);
             }
         } else if (key_down_[key]) {
             key_down_[key] = 0;
-            for (auto& listener : key_released_listeners) listener(key);
+            for (auto& listener : key_released_listeners)
+                listener(key);
         }
     }
 }
 
 void input_handler_glfw::poll_mouse()
 {
-    if (!window_) return;
+    if (!window_)
+        return;
     double x = 0.0, y = 0.0;
     calls_.get_cursor_pos(window_, &x, &y);
     if (!mouse_seen_) {
@@ -53,29 +59,36 @@ void input_handler_glfw::poll_mouse()
         dy_ = last_y_ - y; // screen y grows downward; moving the mouse up is positive
         last_x_ = x;
         last_y_ = y;
-        for (auto& listener : cursor_listeners) listener(dx_, dy_);
+        for (auto& listener : cursor_listeners)
+            listener(dx_, dy_);
     }
     for (int button = 0; button < button_count; ++button) {
         const unsigned char pressed = calls_.get_mouse_button(window_, button) != 0 ? 1 : 0;
-        if (pressed == button_down_[button]) continue;
+        if (pressed == button_down_[button])
+            continue;
         button_down_[button] = pressed;
-        for (auto& listener : button_listeners) listener(button, pressed != 0, x, y);
+        for (auto& listener : button_listeners)
+            listener(button, pressed != 0, x, y);
     }
 }
 
 gamepad_state input_handler_glfw::poll_gamepad()
 {
     for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
-        if (!calls_.joystick_is_gamepad(joystick)) continue;
+        if (!calls_.joystick_is_gamepad(joystick))
+            continue;
         GLFWgamepadstate read{};
-        if (!calls_.get_gamepad_state(joystick, &read)) continue;
+        if (!calls_.get_gamepad_state(joystick, &read))
+            continue;
         gamepad_state state;
         state.connected = true;
-        for (int axis = 0; axis < 4; ++axis) state.axes[axis] = read.axes[axis];
+        for (int axis = 0; axis < 4; ++axis)
+            state.axes[axis] = read.axes[axis];
         // GLFW reports the triggers from -1 (released) to 1.
         state.left_trigger = (read.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] + 1.0f) * 0.5f;
         state.right_trigger = (read.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] + 1.0f) * 0.5f;
-        for (int button = 0; button < 15; ++button) state.buttons[button] = read.buttons[button] == GLFW_PRESS;
+        for (int button = 0; button < 15; ++button)
+            state.buttons[button] = read.buttons[button] == GLFW_PRESS;
         return state;
     }
     return {};

@@ -66,7 +66,7 @@ private:
     glfw_input_calls calls_;
     bool mouse_seen_ = false;
     double last_x_ = 0.0, last_y_ = 0.0; // screen coordinates relative to the window, y down
-    double dx_ = 0.0, dy_ = 0.0;          // listeners get dx by reference to this field
+    double dx_ = 0.0, dy_ = 0.0;         // listeners get dx by reference to this field
     unsigned char key_down_[key_count] = {};
     unsigned char button_down_[button_count] = {};
 };

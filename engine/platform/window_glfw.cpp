@@ -52,7 +52,8 @@ void report_likely_cause(bool at_init)
     } else if (code == GLFW_VERSION_UNAVAILABLE || code == GLFW_API_UNAVAILABLE || code == GLFW_FORMAT_UNAVAILABLE) {
         cause = "window: OpenGL 3.3 core is not available";
     }
-    if (!cause) return;
+    if (!cause)
+        return;
     if (description) {
         console_red({cause, description});
     } else {
@@ -81,11 +82,13 @@ void keep_gl_driver_loaded()
 
 double frame_target_seconds(bool iconified, bool focused, int foreground_cap, int background_cap)
 {
-    if (iconified) return 0.2;
+    if (iconified)
+        return 0.2;
     int cap = foreground_cap;
     if (!focused && background_cap >= 1) {
         cap = background_cap;
-        if (foreground_cap >= 1 && foreground_cap < background_cap) cap = foreground_cap;
+        if (foreground_cap >= 1 && foreground_cap < background_cap)
+            cap = foreground_cap;
     }
     return cap >= 1 ? 1.0 / cap : 0.0;
 }
@@ -94,7 +97,8 @@ void limit_frame(double target_seconds, double start_seconds, double (*now)())
 {
     for (;;) {
         const double remaining = target_seconds - (now() - start_seconds);
-        if (remaining <= 0.0) return;
+        if (remaining <= 0.0)
+            return;
         // The last 1.5 to 2 ms are yielded away rather than slept: a sleep can
         // overshoot by a scheduler tick, a yield lands close to the target.
         if (remaining > 0.002) {
@@ -109,8 +113,10 @@ int monitor_holding(const std::vector<monitor_area>& areas, int x, int y)
 {
     for (size_t i = 0; i < areas.size(); ++i) {
         const monitor_area& area = areas[i];
-        if (!area.has_mode) continue;
-        if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height) return int(i);
+        if (!area.has_mode)
+            continue;
+        if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height)
+            return int(i);
     }
     return -1;
 }
@@ -129,7 +135,8 @@ window_glfw::window_glfw(int initial_width, int initial_height, const std::strin
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // A failed creation is caught by glewInit below, which finds no current context.
     handle_ = glfwCreateWindow(initial_width, initial_height, title.c_str(), nullptr, nullptr);
-    if (!handle_) report_likely_cause(false);
+    if (!handle_)
+        report_likely_cause(false);
     glfwMakeContextCurrent(handle_);
     // Core contexts report extensions only through glGetStringi; without this GLEW
     // would leave some entry points unloaded.
@@ -164,10 +171,13 @@ void window_glfw::run()
         glfwGetWindowSize(handle_, &width, &height);
         const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
         const bool visible = width >= 1 && height >= 1 && !iconified;
-        if (on_update) on_update(float(now - previous));
+        if (on_update)
+            on_update(float(now - previous));
         if (visible) {
-            if (on_draw) on_draw();
-            if (on_draw_ui) on_draw_ui();
+            if (on_draw)
+                on_draw();
+            if (on_draw_ui)
+                on_draw_ui();
         }
         input_->poll_keyboard();
         input_->poll_mouse();
@@ -217,14 +227,16 @@ void window_glfw::set_vsync(bool on)
 int window_glfw::refresh_rate()
 {
     GLFWmonitor* monitor = current_monitor();
-    if (!monitor) return 60;
+    if (!monitor)
+        return 60;
     const GLFWvidmode* mode = glfwGetVideoMode(monitor);
     return mode ? mode->refreshRate : 60;
 }
 
 GLFWmonitor* window_glfw::current_monitor()
 {
-    if (GLFWmonitor* full_screen = glfwGetWindowMonitor(handle_)) return full_screen;
+    if (GLFWmonitor* full_screen = glfwGetWindowMonitor(handle_))
+        return full_screen;
     int x = 0, y = 0, w = 0, h = 0;
     glfwGetWindowPos(handle_, &x, &y);
     glfwGetWindowSize(handle_, &w, &h);
@@ -240,21 +252,25 @@ GLFWmonitor* window_glfw::current_monitor()
         }
     }
     const int found = monitor_holding(areas, x + w / 2, y + h / 2);
-    if (found >= 0) return monitors[found];
+    if (found >= 0)
+        return monitors[found];
     return glfwGetPrimaryMonitor();
 }
 
 void window_glfw::set_window_mode(int mode)
 {
     window_mode_ = mode;
-    if (mode < 0 || mode > 2) return;
+    if (mode < 0 || mode > 2)
+        return;
     GLFWmonitor* monitor = current_monitor();
     const GLFWvidmode* video = monitor ? glfwGetVideoMode(monitor) : nullptr;
     int mx = 0, my = 0;
-    if (monitor) glfwGetMonitorPos(monitor, &mx, &my);
+    if (monitor)
+        glfwGetMonitorPos(monitor, &mx, &my);
     // Borderless and full screen take their size from the video mode; without one
     // they change nothing.
-    if (mode != 0 && !video) return;
+    if (mode != 0 && !video)
+        return;
     glfwSetWindowAttrib(handle_, GLFW_AUTO_ICONIFY, GLFW_FALSE);
     glfwSetWindowAttrib(handle_, GLFW_DECORATED, mode == 1 ? GLFW_FALSE : GLFW_TRUE);
     if (mode == 1) {

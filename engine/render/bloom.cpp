@@ -146,7 +146,8 @@ bool bloom::make_target(bloom_target& target, int width, int height, bool with_d
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status == GL_FRAMEBUFFER_COMPLETE)
         return true;
-    console_red({"bloom: could not make a", std::to_string(target.width), "x", std::to_string(target.height), "target"});
+    console_red(
+        {"bloom: could not make a", std::to_string(target.width), "x", std::to_string(target.height), "target"});
     release_target(target);
     return false;
 }

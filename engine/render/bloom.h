@@ -19,10 +19,10 @@ class shader;
 // One off-screen framebuffer; every id is 0 when not made.
 struct bloom_target {
     std::uint32_t framebuffer = 0;
-    std::uint32_t texture = 0;  // colour, RGBA half-float
-    std::uint32_t depth = 0;    // depth-stencil renderbuffer; 0 for targets without depth
-    std::int32_t width = 0;     // pixels
-    std::int32_t height = 0;    // pixels
+    std::uint32_t texture = 0; // colour, RGBA half-float
+    std::uint32_t depth = 0;   // depth-stencil renderbuffer; 0 for targets without depth
+    std::int32_t width = 0;    // pixels
+    std::int32_t height = 0;   // pixels
 };
 
 class bloom {
@@ -71,7 +71,7 @@ private:
     float intensity_ = 0.65f;
     std::int32_t passes_ = 4;
     bool active_ = false;
-    bool failed_ = false;  // for good: bloom stays off for the life of the object
+    bool failed_ = false; // for good: bloom stays off for the life of the object
     std::int32_t frame_width_ = 0;
     std::int32_t frame_height_ = 0;
     bloom_target scene_;

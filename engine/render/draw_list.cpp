@@ -11,7 +11,6 @@ uniform_name::uniform_name(std::string_view name) { assign(name); }
 
 uniform_name::uniform_name(const uniform_name& other) { assign(other.view()); }
 
-
 uniform_name& uniform_name::operator=(const uniform_name& other)
 {
     if (this != &other)

@@ -47,8 +47,8 @@ inline constexpr std::int32_t blend_mode = 14;
 } // namespace draw_kind
 
 struct polygon_mode_args {
-    std::int32_t face = 0;  // a GL face, such as GL_FRONT_AND_BACK
-    std::int32_t mode = 0;  // GL_FILL, GL_LINE or GL_POINT
+    std::int32_t face = 0; // a GL face, such as GL_FRONT_AND_BACK
+    std::int32_t mode = 0; // GL_FILL, GL_LINE or GL_POINT
 };
 
 // A uniform's name, null-terminated. Names up to inline_capacity characters live
@@ -80,8 +80,8 @@ private:
     std::unique_ptr<char[]> heap_;
 };
 
-using uniform_variant = std::variant<glm::mat4, glm::vec3, glm::vec4, float, std::int32_t, std::vector<glm::mat4>,
-                                     std::vector<glm::vec4>>;
+using uniform_variant =
+    std::variant<glm::mat4, glm::vec3, glm::vec4, float, std::int32_t, std::vector<glm::mat4>, std::vector<glm::vec4>>;
 
 struct uniform_value {
     uniform_name name;
@@ -90,14 +90,14 @@ struct uniform_value {
 
 struct texture_binding {
     std::shared_ptr<zorl::texture> texture;
-    std::int32_t unit = 0;  // played as "u_texture_" + unit
+    std::int32_t unit = 0; // played as "u_texture_" + unit
 };
 
 struct draw_args {
-    std::uint32_t mode = 0;  // GL primitive
+    std::uint32_t mode = 0; // GL primitive
     std::uint32_t vertex_array = 0;
     std::uint32_t index_buffer = 0;
-    std::uint64_t index_count = 0;  // 32-bit unsigned indices
+    std::uint64_t index_count = 0; // 32-bit unsigned indices
     std::uint64_t instance_count = 1;
 };
 
@@ -106,7 +106,7 @@ struct instanced_draw_args {
     std::uint32_t vertex_array = 0;
     std::uint32_t index_buffer = 0;
     std::uint64_t index_count = 0;
-    std::vector<glm::mat4> matrices;  // one model matrix per instance
+    std::vector<glm::mat4> matrices; // one model matrix per instance
 };
 
 // The alternative always matches the kind: polygon_mode_args for 0, the shader for

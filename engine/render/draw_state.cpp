@@ -270,16 +270,20 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
     };
     int at = -1;
     auto mat4 = [&](std::string_view name, const glm::mat4& m) {
-        if (found(name, at)) glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
+        if (found(name, at))
+            glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
     };
     auto vec3 = [&](std::string_view name, const glm::vec3& v) {
-        if (found(name, at)) glUniform3f(at, v.x, v.y, v.z);
+        if (found(name, at))
+            glUniform3f(at, v.x, v.y, v.z);
     };
     auto one_f = [&](std::string_view name, float x) {
-        if (found(name, at)) glUniform1f(at, x);
+        if (found(name, at))
+            glUniform1f(at, x);
     };
     auto one_i = [&](std::string_view name, int i) {
-        if (found(name, at)) glUniform1i(at, i);
+        if (found(name, at))
+            glUniform1i(at, i);
     };
 
     mat4("u_view", c.view);

@@ -23,11 +23,11 @@ struct instanced_draw_args;
 
 // Counters of the pass since the last draw_state::begin.
 struct draw_stats {
-    std::uint64_t commands = 0;         // commands played by play_all
-    std::uint64_t draw_calls = 0;       // element draws issued (kinds 10, 11, 12)
-    std::uint64_t shader_switches = 0;  // real program changes
-    std::uint64_t uniform_uploads = 0;  // uniform values sent, frame uniforms included
-    std::uint64_t skipped = 0;          // commands not passed to GL: the state was already set
+    std::uint64_t commands = 0;        // commands played by play_all
+    std::uint64_t draw_calls = 0;      // element draws issued (kinds 10, 11, 12)
+    std::uint64_t shader_switches = 0; // real program changes
+    std::uint64_t uniform_uploads = 0; // uniform values sent, frame uniforms included
+    std::uint64_t skipped = 0;         // commands not passed to GL: the state was already set
 };
 
 class draw_state {
@@ -67,12 +67,12 @@ private:
     std::shared_ptr<zorl::shader> override_shader_;
     draw_context context_{};
     std::shared_ptr<zorl::shader> current_shader_;
-    std::uint32_t current_program_ = 0;  // 0: none known to be current
+    std::uint32_t current_program_ = 0; // 0: none known to be current
     std::uint32_t current_vertex_array_ = 0;
     std::uint32_t current_index_buffer_ = 0;
-    std::uint32_t instance_buffer_ = 0;  // made on first use
-    std::int32_t polygon_mode_ = -1;     // -1: none set since the last reset
-    std::int32_t depth_mask_ = -1;       // 0 off, 1 on, -1 none set since the last reset
+    std::uint32_t instance_buffer_ = 0; // made on first use
+    std::int32_t polygon_mode_ = -1;    // -1: none set since the last reset
+    std::int32_t depth_mask_ = -1;      // 0 off, 1 on, -1 none set since the last reset
     std::int32_t blend_mode_ = 0;
     std::unordered_set<std::uint32_t> sent_programs_;
     draw_stats stats_{};

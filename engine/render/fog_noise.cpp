@@ -9,7 +9,7 @@ namespace zorl {
 namespace {
 
 constexpr int cell_pixels = 8;
-constexpr int cells = 256;  // the lattice repeats after this many cells
+constexpr int cells = 256; // the lattice repeats after this many cells
 
 float fract(float x) { return x - std::floor(x); }
 

@@ -8,7 +8,7 @@
 
 namespace zorl {
 
-inline constexpr int fog_noise_size = 2048;  // pixels a side
+inline constexpr int fog_noise_size = 2048; // pixels a side
 
 // fog_noise_size squared bytes, row 0 first; identical on every run.
 std::vector<std::uint8_t> fog_noise_image();

@@ -19,10 +19,7 @@ renderer_2d::renderer_2d(const std::string& vertex_path, const std::string& frag
     make_gpu_buffers();
 }
 
-renderer_2d::renderer_2d(std::shared_ptr<shader> program) : shader_(std::move(program))
-{
-    make_gpu_buffers();
-}
+renderer_2d::renderer_2d(std::shared_ptr<shader> program) : shader_(std::move(program)) { make_gpu_buffers(); }
 
 void renderer_2d::make_gpu_buffers()
 {
@@ -44,7 +41,8 @@ void renderer_2d::make_gpu_buffers()
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * 4 * sizeof(vertex)), nullptr, GL_DYNAMIC_DRAW);
     glGenBuffers(1, &index_buffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
 
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), reinterpret_cast<void*>(offsetof(vertex, x)));
@@ -59,9 +57,12 @@ void renderer_2d::make_gpu_buffers()
 
 renderer_2d::~renderer_2d()
 {
-    if (index_buffer_ != 0) glDeleteBuffers(1, &index_buffer_);
-    if (vertex_buffer_ != 0) glDeleteBuffers(1, &vertex_buffer_);
-    if (vertex_array_ != 0) glDeleteVertexArrays(1, &vertex_array_);
+    if (index_buffer_ != 0)
+        glDeleteBuffers(1, &index_buffer_);
+    if (vertex_buffer_ != 0)
+        glDeleteBuffers(1, &vertex_buffer_);
+    if (vertex_array_ != 0)
+        glDeleteVertexArrays(1, &vertex_array_);
 }
 
 void renderer_2d::begin(const glm::vec2& viewport)
@@ -82,7 +83,8 @@ void renderer_2d::begin(const glm::vec2& viewport)
         const glm::mat4 ortho = glm::ortho(0.0f, viewport_.x, viewport_.y, 0.0f, -1.0f, 1.0f);
         glUniformMatrix4fv(projection, 1, GL_FALSE, glm::value_ptr(ortho));
     }
-    if (const int sampler = shader_->uniform_location("u_texture_0"); sampler >= 0) glUniform1i(sampler, 0);
+    if (const int sampler = shader_->uniform_location("u_texture_0"); sampler >= 0)
+        glUniform1i(sampler, 0);
 }
 
 void renderer_2d::end()
@@ -95,7 +97,8 @@ void renderer_2d::end()
 
 void renderer_2d::flush()
 {
-    if (quads_ == 0) return;
+    if (quads_ == 0)
+        return;
     glBindVertexArray(vertex_array_);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
     // New storage of just the batch's size with every draw, rather than writing over
@@ -113,7 +116,8 @@ void renderer_2d::flush()
 void renderer_2d::set_texture(const std::shared_ptr<texture>& t)
 {
     const std::shared_ptr<texture>& wanted = t ? t : white_;
-    if (wanted == current_) return;
+    if (wanted == current_)
+        return;
     flush();
     current_ = wanted;
 }
@@ -122,8 +126,10 @@ void renderer_2d::set_texture(const std::shared_ptr<texture>& t)
 inline void renderer_2d::append(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0,
                                 const glm::vec2& uv1, const glm::vec4& colour)
 {
-    if (!begun_ || size.x <= 0.0f || size.y <= 0.0f || colour.a <= 0.0f) return;
-    if (quads_ == capacity_) flush();
+    if (!begun_ || size.x <= 0.0f || size.y <= 0.0f || colour.a <= 0.0f)
+        return;
+    if (quads_ == capacity_)
+        flush();
     const float x0 = position.x, y0 = position.y, x1 = position.x + size.x, y1 = position.y + size.y;
     const float r = colour.r, g = colour.g, b = colour.b, a = colour.a;
     vertex* v = batch_.data() + quads_ * 4;
@@ -142,22 +148,26 @@ void renderer_2d::quad(const glm::vec2& position, const glm::vec2& size, const g
 
 void renderer_2d::rect(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour)
 {
-    if (current_ != white_) set_texture(white_);
+    if (current_ != white_)
+        set_texture(white_);
     append(position, size, glm::vec2(0.0f), glm::vec2(1.0f), colour);
 }
 
 void renderer_2d::image(const glm::vec2& position, const glm::vec2& size, const std::shared_ptr<texture>& t,
                         const glm::vec4& colour, const glm::vec2& uv0, const glm::vec2& uv1)
 {
-    if (current_ != (t ? t : white_)) set_texture(t);
+    if (current_ != (t ? t : white_))
+        set_texture(t);
     append(position, size, uv0, uv1, colour);
 }
 
 void renderer_2d::rounded_rect(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour, float radius)
 {
-    if (radius < 0.0f) return rect(position, size, colour);
+    if (radius < 0.0f)
+        return rect(position, size, colour);
     const float r = std::floor(std::min(std::min(size.x, size.y) / 2.0f, radius));
-    if (r < 1.0f) return rect(position, size, colour);
+    if (r < 1.0f)
+        return rect(position, size, colour);
 
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     rect({x, y + r}, {w, h - 2.0f * r}, colour);
@@ -174,7 +184,8 @@ void renderer_2d::rounded_rect(const glm::vec2& position, const glm::vec2& size,
 
 void renderer_2d::border(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour, float thickness)
 {
-    if (thickness <= 0.0f) return;
+    if (thickness <= 0.0f)
+        return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     const float b = std::min(std::min(w, h) / 2.0f, thickness);
     rect({x, y}, {w, b}, colour);
@@ -186,9 +197,11 @@ void renderer_2d::border(const glm::vec2& position, const glm::vec2& size, const
 void renderer_2d::rounded_border(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour,
                                  float thickness, float radius)
 {
-    if (radius < 0.0f) return border(position, size, colour, thickness);
+    if (radius < 0.0f)
+        return border(position, size, colour, thickness);
     const float r = std::floor(std::min(std::min(size.x, size.y) / 2.0f, radius));
-    if (r < 1.0f || thickness <= 0.0f) return border(position, size, colour, thickness);
+    if (r < 1.0f || thickness <= 0.0f)
+        return border(position, size, colour, thickness);
 
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     const float t = std::min(thickness, r);
@@ -209,7 +222,8 @@ void renderer_2d::rounded_border(const glm::vec2& position, const glm::vec2& siz
             x1 = std::min(r, ri - std::sqrt(std::max(0.0f, ri * ri - inner_dy * inner_dy)) + t);
         }
         const float width = x1 - x0;
-        if (width <= 0.0f) continue;
+        if (width <= 0.0f)
+            continue;
         for (const float row : {y + fi, y + h - 1.0f - fi}) {
             rect({x + x0, row}, {width, 1.0f}, colour);
             rect({x + w - x0 - width, row}, {width, 1.0f}, colour);
@@ -219,7 +233,8 @@ void renderer_2d::rounded_border(const glm::vec2& position, const glm::vec2& siz
 
 void renderer_2d::bar(const glm::vec2& position, const glm::vec2& size, const glm::vec4& colour, float fraction)
 {
-    if (fraction <= 0.0f) return;
+    if (fraction <= 0.0f)
+        return;
     rect(position, {size.x, std::min(fraction, 1.0f) * size.y}, colour);
 }
 
@@ -230,8 +245,10 @@ void renderer_2d::meter(const glm::vec2& position, const glm::vec2& size, const 
     const float b = border_thickness;
     rect(position, size, back);
     const float inner_w = size.x - 2.0f * b, inner_h = size.y - 2.0f * b;
-    if (inner_w > 0.0f && inner_h > 0.0f) rect({position.x + b, position.y + b}, {f * inner_w, inner_h}, fill);
-    if (b > 0.0f) border(position, size, border_colour, b);
+    if (inner_w > 0.0f && inner_h > 0.0f)
+        rect({position.x + b, position.y + b}, {f * inner_w, inner_h}, fill);
+    if (b > 0.0f)
+        border(position, size, border_colour, b);
 }
 
 } // namespace zorl

@@ -14,8 +14,7 @@
 
 namespace zorl {
 
-renderer_3d::renderer_3d(std::shared_ptr<window_glfw> window)
-    : window_(std::move(window))
+renderer_3d::renderer_3d(std::shared_ptr<window_glfw> window) : window_(std::move(window))
 {
     clock_.start();
     glClearColor(clear_colour_.r, clear_colour_.g, clear_colour_.b, 1.0f);
@@ -160,8 +159,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
         sky->draw(main_list_, context);
     }
 
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(transparent_.begin(), transparent_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [distance, drawable] : transparent_)
         drawable->draw(main_list_, context);
 

@@ -88,7 +88,8 @@ public:
     void render(const std::shared_ptr<scene_3d>& scene, bool shadows);
     // Draws a scene into the target without shadows and restores every GL state it
     // touched. Nothing happens for a null scene or a target without a framebuffer.
-    void render_to_texture(const std::shared_ptr<scene_3d>& scene, render_texture& target, const glm::vec4& clear_colour);
+    void render_to_texture(const std::shared_ptr<scene_3d>& scene, render_texture& target,
+                           const glm::vec4& clear_colour);
 
     // The frame's context from the scene's camera, light, point lights and fog.
     draw_context collect(const std::shared_ptr<scene_3d>& scene);

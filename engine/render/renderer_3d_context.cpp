@@ -12,7 +12,7 @@ namespace zorl {
 
 namespace {
 
-constexpr float fog_bank_cut_off = 600.0f;  // world units
+constexpr float fog_bank_cut_off = 600.0f; // world units
 
 } // namespace
 

@@ -51,8 +51,8 @@ public:
 
 private:
     bool enabled_ = false;
-    std::int32_t size_ = 1024;  // texels
-    float distance_ = 120.0f;   // world units
+    std::int32_t size_ = 1024; // texels
+    float distance_ = 120.0f;  // world units
     std::uint32_t framebuffer_ = 0;
     std::uint32_t depth_texture_ = 0;
     std::int32_t previous_framebuffer_ = 0;

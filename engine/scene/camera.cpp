@@ -8,10 +8,7 @@
 
 namespace zorl {
 
-camera::camera()
-    : object_3d("")
-{
-}
+camera::camera() : object_3d("") {}
 
 camera::~camera() = default;
 

@@ -13,7 +13,7 @@ namespace zorl {
 
 struct ray {
     glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, -1.0f};  // unit length where a camera makes it
+    glm::vec3 direction{0.0f, 0.0f, -1.0f}; // unit length where a camera makes it
 };
 
 class camera : public object_3d {

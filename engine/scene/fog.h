@@ -15,15 +15,15 @@ inline constexpr int max_fog_banks = 16;
 
 struct fog_bank_data {
     bool enabled = false;
-    glm::vec3 centre{0.0f};  // world position of the bank's middle
-    float radius = 1.0f;     // horizontal, world units
-    float inner = 0.0f;      // radius of the hole in the middle; 0 for none
-    float bottom = 0.0f;     // height above centre.y
-    float top = 0.0f;        // height above centre.y
+    glm::vec3 centre{0.0f}; // world position of the bank's middle
+    float radius = 1.0f;    // horizontal, world units
+    float inner = 0.0f;     // radius of the hole in the middle; 0 for none
+    float bottom = 0.0f;    // height above centre.y
+    float top = 0.0f;       // height above centre.y
     float density = 0.0f;
     glm::vec3 color{1.0f};
-    float billow = 1.0f;  // billow size, world units
-    float spin = 0.0f;    // degrees per second
+    float billow = 1.0f; // billow size, world units
+    float spin = 0.0f;   // degrees per second
 };
 
 struct fog_settings {

@@ -2,10 +2,7 @@
 
 namespace zorl {
 
-light::light()
-    : object_3d("")
-{
-}
+light::light() : object_3d("") {}
 
 light::light(glm::vec3 ambient, glm::vec3 diffuse, glm::vec3 specular)
     : object_3d("")
@@ -65,8 +62,15 @@ float point_light::attenuation(float distance) const
 
 point_light_data point_light::shader_data() const
 {
-    return {const_cast<point_light*>(this)->position(), colour_ * intensity_, ambient_, diffuse_, specular_,
-            constant_, linear_, quadratic_, range_};
+    return {const_cast<point_light*>(this)->position(),
+            colour_ * intensity_,
+            ambient_,
+            diffuse_,
+            specular_,
+            constant_,
+            linear_,
+            quadratic_,
+            range_};
 }
 
 } // namespace zorl

@@ -14,7 +14,7 @@ inline constexpr int max_point_lights = 8;
 
 struct light_data {
     glm::vec3 direction{0.0f, -1.0f, 0.0f};
-    glm::vec3 color{1.0f};  // colour times intensity
+    glm::vec3 color{1.0f}; // colour times intensity
     glm::vec3 ambient{1.0f};
     glm::vec3 diffuse{1.0f};
     glm::vec3 specular{1.0f};
@@ -24,14 +24,14 @@ struct light_data {
 // No enabled flag: disabled point lights are left out of the frame altogether.
 struct point_light_data {
     glm::vec3 position{0.0f};
-    glm::vec3 color{1.0f};  // colour times intensity
+    glm::vec3 color{1.0f}; // colour times intensity
     glm::vec3 ambient{0.0f};
     glm::vec3 diffuse{1.0f};
     glm::vec3 specular{1.0f};
     float constant = 1.0f;
     float linear = 0.09f;
     float quadratic = 0.03f;
-    float range = 50.0f;  // world units
+    float range = 50.0f; // world units
 };
 
 class light : public object_3d {

@@ -11,11 +11,7 @@
 
 namespace zorl {
 
-mesh_instance_3d::mesh_instance_3d(const std::shared_ptr<mesh_3d>& mesh)
-    : render_object_3d("")
-    , mesh_(mesh)
-{
-}
+mesh_instance_3d::mesh_instance_3d(const std::shared_ptr<mesh_3d>& mesh) : render_object_3d(""), mesh_(mesh) {}
 
 mesh_instance_3d::~mesh_instance_3d() = default;
 

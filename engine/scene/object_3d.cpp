@@ -31,10 +31,7 @@ std::string random_id()
     return id;
 }
 
-nlohmann::json vector_json(glm::vec3 v)
-{
-    return {{"x", v.x}, {"y", v.y}, {"z", v.z}};
-}
+nlohmann::json vector_json(glm::vec3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
 
 glm::vec3 vector_from(const nlohmann::json& v)
 {
@@ -43,8 +40,7 @@ glm::vec3 vector_from(const nlohmann::json& v)
 
 } // namespace
 
-object_3d::object_3d(const std::string& name)
-    : id_(name.empty() ? random_id() : name)
+object_3d::object_3d(const std::string& name) : id_(name.empty() ? random_id() : name)
 {
     object_3d::update_directions();
 }
@@ -236,7 +232,8 @@ void object_3d::update_directions()
 {
     const float pitch = rotation_.x * radians_per_degree;
     const float yaw = rotation_.y * radians_per_degree;
-    front_ = glm::normalize(glm::vec3(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)));
+    front_ =
+        glm::normalize(glm::vec3(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)));
     right_ = glm::normalize(glm::cross(front_, glm::vec3(0.0f, 1.0f, 0.0f)));
     up_ = glm::normalize(glm::cross(right_, front_));
 }

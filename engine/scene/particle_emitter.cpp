@@ -36,10 +36,7 @@ shared_quad& quad()
 
 } // namespace
 
-particle_emitter::particle_emitter()
-    : render_object_3d("")
-{
-}
+particle_emitter::particle_emitter() : render_object_3d("") {}
 
 particle_emitter::~particle_emitter() = default;
 

@@ -78,7 +78,7 @@ private:
     int style_ = 0;
     glm::vec3 born_{1.0f, 0.75f, 0.25f};
     glm::vec3 dying_{0.9f, 0.15f, 0.05f};
-    float lifetime_ = 1.1f;       // seconds
+    float lifetime_ = 1.1f; // seconds
     float particle_speed_ = 1.0f;
     float size_ = 0.18f;
     float radius_ = 0.1f;
@@ -90,8 +90,8 @@ private:
     bool thinning_ = false;
     bool dark_ = false;
     bool once_ = false;
-    float births_ = 0.0f;  // seconds
-    float clock_ = 0.0f;   // seconds
+    float births_ = 0.0f; // seconds
+    float clock_ = 0.0f;  // seconds
 };
 
 } // namespace zorl

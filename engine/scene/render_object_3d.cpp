@@ -9,10 +9,7 @@
 
 namespace zorl {
 
-render_object_3d::render_object_3d(const std::string& name)
-    : object_3d(name)
-{
-}
+render_object_3d::render_object_3d(const std::string& name) : object_3d(name) {}
 
 render_object_3d::~render_object_3d() = default;
 
@@ -67,7 +64,8 @@ float render_object_3d::bounding_radius() { return 0.0f; }
 
 const void* render_object_3d::batch_key() { return nullptr; }
 
-void render_object_3d::draw_batch(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& batch)
+void render_object_3d::draw_batch(draw_list& list, const draw_context& context,
+                                  const std::vector<render_object_3d*>& batch)
 {
     for (render_object_3d* object : batch)
         object->draw(list, context);

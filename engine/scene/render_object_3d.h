@@ -23,8 +23,7 @@ class material;
 class mesh_3d;
 class render_object_3d;
 
-using drawable_set =
-    std::set<std::shared_ptr<render_object_3d>, std::owner_less<std::shared_ptr<render_object_3d>>>;
+using drawable_set = std::set<std::shared_ptr<render_object_3d>, std::owner_less<std::shared_ptr<render_object_3d>>>;
 
 class render_object_3d : public object_3d {
 public:

@@ -52,10 +52,7 @@ void record_bank(draw_list& list, int index, const fog_bank_data& stored)
 
 } // namespace
 
-sky::sky(const std::shared_ptr<mesh_3d>& mesh)
-    : mesh_instance_3d(mesh)
-{
-}
+sky::sky(const std::shared_ptr<mesh_3d>& mesh) : mesh_instance_3d(mesh) {}
 
 sky::~sky() = default;
 
@@ -66,8 +63,8 @@ void sky::draw(draw_list& list, const draw_context& context)
         return;
     std::shared_ptr<zorl::shader>& program = sky_program();
     if (!program) {
-        program = std::make_shared<zorl::shader>(sky_vertex_source(), sky_fragment_source(),
-                                                 zorl::shader::source_strings);
+        program =
+            std::make_shared<zorl::shader>(sky_vertex_source(), sky_fragment_source(), zorl::shader::source_strings);
         program->compile();
     }
 
@@ -87,8 +84,7 @@ void sky::draw(draw_list& list, const draw_context& context)
     // With the light off there is no sun, glow or halo.
     list.set_vec3("u_sun_color", context.light.enabled ? settings_.sun_color : glm::vec3(0.0f));
 
-    const float angle =
-        settings_.sun_size < smallest_sun ? 0.0008726646f : settings_.sun_size * radians_per_degree;
+    const float angle = settings_.sun_size < smallest_sun ? 0.0008726646f : settings_.sun_size * radians_per_degree;
     list.set_float("u_sun_cos_outer", std::cos(angle));
     list.set_float("u_sun_cos_inner", std::cos(0.75f * angle));
     list.set_float("u_sun_glow", std::max(0.0f, settings_.sun_glow));

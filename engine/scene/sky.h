@@ -14,14 +14,14 @@
 namespace zorl {
 
 struct sky_settings {
-    glm::vec3 zenith{0.16f, 0.32f, 0.62f};   // straight up
+    glm::vec3 zenith{0.16f, 0.32f, 0.62f}; // straight up
     glm::vec3 horizon{0.62f, 0.72f, 0.82f};
-    glm::vec3 ground{0.3f, 0.3f, 0.32f};     // below the horizon
-    float horizon_falloff = 0.45f;           // exponent of the horizon-to-zenith blend; sent as at least 0.01
+    glm::vec3 ground{0.3f, 0.3f, 0.32f}; // below the horizon
+    float horizon_falloff = 0.45f;       // exponent of the horizon-to-zenith blend; sent as at least 0.01
     glm::vec3 sun_color{1.0f, 0.93f, 0.78f};
-    float sun_size = 1.6f;                   // degrees, the disc's angular radius; below 0.05 taken as 0.05
-    float sun_glow = 0.35f;                  // strength and width of the glow; sent as at least 0
-    float stars = 0.0f;                      // brightness; 0 draws none; sent as at least 0
+    float sun_size = 1.6f;  // degrees, the disc's angular radius; below 0.05 taken as 0.05
+    float sun_glow = 0.35f; // strength and width of the glow; sent as at least 0
+    float stars = 0.0f;     // brightness; 0 draws none; sent as at least 0
 
     bool operator==(const sky_settings&) const = default;
 };

@@ -49,10 +49,7 @@ void third_person_camera::set_zoom_rate(float rate) { zoom_rate_ = std::max(0.0f
 
 void third_person_camera::set_ground_clearance(float clearance) { ground_clearance_ = std::max(0.0f, clearance); }
 
-glm::vec3 third_person_camera::look_at_point() const
-{
-    return {target_.x, target_.y + target_height_, target_.z};
-}
+glm::vec3 third_person_camera::look_at_point() const { return {target_.x, target_.y + target_height_, target_.z}; }
 
 glm::vec3 third_person_camera::back_direction() const
 {

@@ -74,7 +74,7 @@ public:
     // Puts the eye there and turns it towards the look-at point.
     void place(const glm::vec3& eye);
 
-    void update(float dt);  // seconds
+    void update(float dt); // seconds
     void snap();
 
 private:
@@ -83,16 +83,16 @@ private:
 
     glm::vec3 target_{0.0f};
     float target_height_ = 1.0f;
-    float yaw_ = 0.0f;          // degrees
-    float pitch_ = 35.0f;       // degrees
-    float min_pitch_ = -80.0f;  // degrees
-    float max_pitch_ = 80.0f;   // degrees
+    float yaw_ = 0.0f;         // degrees
+    float pitch_ = 35.0f;      // degrees
+    float min_pitch_ = -80.0f; // degrees
+    float max_pitch_ = 80.0f;  // degrees
     float turn_rate_ = 0.25f;
     bool invert_pitch_ = false;
     float distance_ = 16.0f;
     float min_distance_ = 1.5f;
     float current_distance_ = 16.0f;
-    float zoom_rate_ = 12.0f;   // units per second
+    float zoom_rate_ = 12.0f; // units per second
     std::shared_ptr<terrain_3d> terrain_;
     float ground_clearance_ = 0.6f;
     obstruction_test obstruction_test_;

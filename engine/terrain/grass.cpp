@@ -15,9 +15,9 @@ namespace vessarine {
 
 namespace {
 
-constexpr float cell_size = 6.0f;      // metres
-constexpr float grow_reach = 484.0f;   // squared metres: cells within 22 m grow
-constexpr float keep_reach = 784.0f;   // squared metres: cells beyond 28 m go
+constexpr float cell_size = 6.0f;    // metres
+constexpr float grow_reach = 484.0f; // squared metres: cells within 22 m grow
+constexpr float keep_reach = 784.0f; // squared metres: cells beyond 28 m go
 constexpr int grown_per_update = 6;
 constexpr int tufts_per_cell = 7;
 constexpr int blades_per_tuft = 9;
@@ -49,10 +49,7 @@ glm::vec2 cell_centre(int x, int z)
 
 } // namespace
 
-grass::grass(std::shared_ptr<zorl::object_3d> node)
-    : node_(std::move(node))
-{
-}
+grass::grass(std::shared_ptr<zorl::object_3d> node) : node_(std::move(node)) {}
 
 grass::~grass() { clear(); }
 

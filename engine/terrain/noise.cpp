@@ -8,8 +8,8 @@ namespace zorl {
 namespace {
 
 // Skew and unskew factors between the square grid and the triangular lattice.
-constexpr double skew = 0.36602540378443864676;    // (sqrt(3) - 1) / 2
-constexpr double unskew = 0.21132486540518711775;  // (3 - sqrt(3)) / 6
+constexpr double skew = 0.36602540378443864676;   // (sqrt(3) - 1) / 2
+constexpr double unskew = 0.21132486540518711775; // (3 - sqrt(3)) / 6
 
 // A lattice point's contribution reaches zero at this squared distance, which is
 // the height of a lattice triangle: only the three corners of the point's own
@@ -40,7 +40,8 @@ constexpr double gradients[32][2] = {
 // five bits are used, and those mix every input bit.
 inline std::uint32_t hash(std::uint32_t seed, std::int32_t i, std::int32_t j)
 {
-    std::uint32_t h = seed ^ (static_cast<std::uint32_t>(i) * 0x8da6b343u) ^ (static_cast<std::uint32_t>(j) * 0xd8163841u);
+    std::uint32_t h =
+        seed ^ (static_cast<std::uint32_t>(i) * 0x8da6b343u) ^ (static_cast<std::uint32_t>(j) * 0xd8163841u);
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
@@ -86,7 +87,7 @@ inline double lattice_noise(std::uint32_t sd, double x, double y)
     return corner(sd, i, j, x0, y0) + corner(sd, i + i1, j + j1, x1, y1) + corner(sd, i + 1, j + 1, x2, y2);
 }
 
-}  // namespace
+} // namespace
 
 void simplex_noise::set_octaves(std::int32_t octaves)
 {

@@ -17,7 +17,7 @@ public:
     // replaced by the largest float below 1.
     float unit()
     {
-        const float u = static_cast<float>(engine_()) * 2.3283064365386963e-10f;  // 2^-32
+        const float u = static_cast<float>(engine_()) * 2.3283064365386963e-10f; // 2^-32
         return u < 1.0f ? u : 0.99999994f;
     }
     // One output mapped linearly onto a..b.

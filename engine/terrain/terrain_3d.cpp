@@ -50,10 +50,7 @@ terrain_3d::height_function make_noise_height(const terrain_noise& settings, flo
 
 // A float index range clamped into 0..last before it becomes an int, so that huge
 // or infinite brush extents cannot overflow.
-int clamp_index(double v, int last)
-{
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(last)));
-}
+int clamp_index(double v, int last) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(last))); }
 
 } // namespace
 
@@ -270,8 +267,8 @@ bool terrain_3d::raycast(const ray& ray, glm::vec3& hit) const
     if (std::isfinite(o.x) && std::isfinite(o.z) && std::isfinite(d.x) && std::isfinite(d.z)) {
         const double rx = static_cast<double>(o.x) - position_.x, rz = static_cast<double>(o.z) - position_.z;
         // Wider than the square by more than a float's rounding of the ray's points.
-        const double reach = half() + 1e-3 + 1e-4 * (half() + std::abs(rx) + std::abs(rz) +
-                                                     2000.0 * (std::abs(d.x) + std::abs(d.z)));
+        const double reach =
+            half() + 1e-3 + 1e-4 * (half() + std::abs(rx) + std::abs(rz) + 2000.0 * (std::abs(d.x) + std::abs(d.z)));
         double enter = -std::numeric_limits<double>::infinity();
         const double origin[2] = {rx, rz}, direction[2] = {d.x, d.z};
         for (int axis = 0; axis < 2; ++axis) {
@@ -402,16 +399,22 @@ bool terrain_3d::sculpt(const glm::vec3& centre, int mode, float radius, float s
             const float old = sample;
             float value = old;
             switch (mode) {
-            case sculpt_raise: value = old + w; break;
-            case sculpt_lower: value = old - w; break;
+            case sculpt_raise:
+                value = old + w;
+                break;
+            case sculpt_lower:
+                value = old - w;
+                break;
             case sculpt_smooth: {
                 const float a = (original(i, j) + original(i, j - 1) + original(i, j + 1) + original(i - 1, j) +
                                  original(i + 1, j)) /
-                                5.0f;
+                    5.0f;
                 value = old + (a - old) * g;
                 break;
             }
-            default: value = old + (target - old) * g; break;
+            default:
+                value = old + (target - old) * g;
+                break;
             }
             sample = value;
             if (value != old)

@@ -31,8 +31,8 @@ struct ray;
 struct vertex;
 
 struct terrain_colour_band {
-    float height = 0.0f;          // local units: where the band's colour is reached
-    glm::vec3 colour{0.0f};       // 0..1 per channel
+    float height = 0.0f;    // local units: where the band's colour is reached
+    glm::vec3 colour{0.0f}; // 0..1 per channel
 };
 
 struct terrain_paint_layer {
@@ -49,31 +49,31 @@ struct terrain_paint_layer {
 // Settings of a generated terrain; the field names are the level file's keys.
 struct terrain_noise {
     std::int32_t seed = 1337;
-    float frequency = 0.02f;       // per world unit
-    std::int32_t octaves = 4;      // below 1 acts as 1
+    float frequency = 0.02f;  // per world unit
+    std::int32_t octaves = 4; // below 1 acts as 1
     float lacunarity = 2.0f;
     float gain = 0.5f;
-    float amplitude = 6.0f;        // world units: the height of noise value 1
-    float flat_radius = 0.0f;      // world units kept flat around the centre; <= 0 none
-    float flat_falloff = 12.0f;    // world units over which the flat centre rises
-    float edge_falloff = 0.0f;     // world units over which the noise fades at the edges; <= 0 none
+    float amplitude = 6.0f;     // world units: the height of noise value 1
+    float flat_radius = 0.0f;   // world units kept flat around the centre; <= 0 none
+    float flat_falloff = 12.0f; // world units over which the flat centre rises
+    float edge_falloff = 0.0f;  // world units over which the noise fades at the edges; <= 0 none
 
     bool operator==(const terrain_noise&) const = default;
 };
 
 struct terrain_scatter {
     std::uint32_t seed = 1;
-    std::int32_t count = 0;        // <= 0 places none
-    float max_slope = 90.0f;       // degrees
-    float min_height = -1.0e9f;    // world y
-    float max_height = 1.0e9f;     // world y
-    float clear_radius = 0.0f;     // world units around the centre kept clear when above 0
-    float margin = -1.0f;          // world units kept from the edges when 0 or more
+    std::int32_t count = 0;     // <= 0 places none
+    float max_slope = 90.0f;    // degrees
+    float min_height = -1.0e9f; // world y
+    float max_height = 1.0e9f;  // world y
+    float clear_radius = 0.0f;  // world units around the centre kept clear when above 0
+    float margin = -1.0f;       // world units kept from the edges when 0 or more
     float min_scale = 1.0f;
     float max_scale = 1.0f;
     bool random_yaw = false;
     bool align_to_normal = false;
-    std::int32_t attempts = 16;    // tries per instance; below 1 acts as 1
+    std::int32_t attempts = 16; // tries per instance; below 1 acts as 1
 };
 
 class terrain_3d : public mesh_instance_3d {
@@ -107,13 +107,13 @@ public:
     void bake_heights();
 
     // ---- queries
-    float sample_heights(float x, float z) const;  // local, bilinear; 0 without samples
+    float sample_heights(float x, float z) const; // local, bilinear; 0 without samples
     float local_height(float x, float z) const;
     glm::vec3 local_normal(float x, float z) const;
-    float height_at(float x, float z) const;       // world
-    glm::vec3 normal_at(float x, float z) const;   // world point
-    float slope_at(float x, float z) const;        // degrees: 0 level, 90 a wall
-    bool contains(float x, float z) const;         // world point over the square, edges included
+    float height_at(float x, float z) const;     // world
+    glm::vec3 normal_at(float x, float z) const; // world point
+    float slope_at(float x, float z) const;      // degrees: 0 level, 90 a wall
+    bool contains(float x, float z) const;       // world point over the square, edges included
     glm::vec3 on_ground(const glm::vec3& p) const;
     // World units; stored as max(r, 0). 0 means no bound.
     void set_bounds_radius(float r);
@@ -219,8 +219,8 @@ private:
     std::vector<terrain_colour_band> height_colours_;
     bool cliff_enabled_ = false;
     glm::vec3 cliff_colour_{0.40f, 0.38f, 0.35f};
-    float cliff_angle_ = 38.0f;  // degrees
-    float cliff_blend_ = 12.0f;  // degrees
+    float cliff_angle_ = 38.0f; // degrees
+    float cliff_blend_ = 12.0f; // degrees
     height_function height_function_;
     std::vector<float> heights_;
     std::vector<terrain_paint_layer> paint_layers_;
@@ -229,7 +229,7 @@ private:
     std::array<std::shared_ptr<zorl::texture>, 8> paint_textures_;
     std::array<std::shared_ptr<zorl::texture>, 2> splat_textures_;
     float base_tiling_ = 24.0f;
-    float bounds_radius_ = 0.0f;  // world units
+    float bounds_radius_ = 0.0f; // world units
     bool splats_stale_ = true;
     bool smooth_mesh_ = false;
     terrain_noise noise_;

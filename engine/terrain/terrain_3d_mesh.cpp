@@ -102,7 +102,7 @@ bool terrain_3d::set_paint_weights(std::vector<std::uint8_t> weights)
 std::size_t terrain_3d::weight_index(int j, int i) const
 {
     return (static_cast<std::size_t>(i) * static_cast<std::size_t>(samples_per_side()) + static_cast<std::size_t>(j)) *
-           paint_layers_.size();
+        paint_layers_.size();
 }
 
 // ---------------------------------------------------------------- colours

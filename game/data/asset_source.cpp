@@ -27,7 +27,8 @@ std::shared_ptr<asset_source> current_source()
 std::string pack_key_of(const std::string& path)
 {
     std::string key = fs::path(path).lexically_normal().generic_string();
-    while (key.size() >= 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
+    while (key.size() >= 2 && key.compare(0, 2, "./") == 0)
+        key.erase(0, 2);
     return key;
 }
 } // namespace
@@ -41,20 +42,23 @@ void set_asset_source(std::shared_ptr<asset_source> source)
 
 std::optional<std::string> read_asset(const std::string& path)
 {
-    if (auto source = current_source()) return source->read(path);
+    if (auto source = current_source())
+        return source->read(path);
     return read_asset_from_disk(path);
 }
 
 bool asset_exists(const std::string& path)
 {
-    if (auto source = current_source()) return source->exists(path);
+    if (auto source = current_source())
+        return source->exists(path);
     std::error_code error;
     return fs::is_regular_file(fs::status(path, error));
 }
 
 std::vector<std::string> list_assets(const std::string& folder)
 {
-    if (auto source = current_source()) return source->list(folder);
+    if (auto source = current_source())
+        return source->list(folder);
     return list_files_on_disk(folder);
 }
 
@@ -68,13 +72,15 @@ std::vector<std::string> list_files_on_disk(const std::string& folder)
 {
     std::vector<std::string> found;
     std::error_code error;
-    if (!fs::is_directory(fs::status(folder, error))) return found;
+    if (!fs::is_directory(fs::status(folder, error)))
+        return found;
 
     const fs::path base(folder);
     fs::recursive_directory_iterator walk(base, error);
     for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
         std::error_code type_error;
-        if (!walk->is_regular_file(type_error)) continue;
+        if (!walk->is_regular_file(type_error))
+            continue;
         // Relative by the walk's own spelling: resolving links (fs::relative) would
         // list a linked file under its target's path instead of its own.
         found.push_back(folder + "/" + walk->path().lexically_relative(base).generic_string());
@@ -90,7 +96,8 @@ std::optional<std::string> read_data_file(const std::string& path)
         const data_pack_state& pack = pack_state();
         if (pack.from_pack) {
             auto hit = pack.contents.find(pack_key_of(path));
-            if (hit != pack.contents.end()) return hit->second;
+            if (hit != pack.contents.end())
+                return hit->second;
         }
     }
     return read_asset(path);

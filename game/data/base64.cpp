@@ -11,8 +11,10 @@ constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 constexpr std::array<std::int8_t, 256> make_values()
 {
     std::array<std::int8_t, 256> values{};
-    for (auto& v : values) v = -1;
-    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    for (auto& v : values)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
     return values;
 }
 
@@ -35,7 +37,8 @@ std::string encode_base64(std::span<const std::uint8_t> bytes)
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
         std::uint32_t v = std::uint32_t(bytes[i]) << 16;
-        if (rest == 2) v |= std::uint32_t(bytes[i + 1]) << 8;
+        if (rest == 2)
+            v |= std::uint32_t(bytes[i + 1]) << 8;
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';
@@ -52,7 +55,8 @@ std::vector<std::uint8_t> decode_base64(std::string_view text)
     int bits = 0;
     for (char c : text) {
         const std::int8_t v = values[static_cast<unsigned char>(c)];
-        if (v < 0) continue;
+        if (v < 0)
+            continue;
         pending = (pending << 6) | std::uint32_t(v);
         bits += 6;
         if (bits >= 8) {

@@ -38,7 +38,8 @@ private:
     {
         std::string_view part = take(uint64_t(n));
         uint64_t value = 0;
-        for (int i = int(part.size()) - 1; i >= 0; --i) value = value << 8 | uint8_t(part[size_t(i)]);
+        for (int i = int(part.size()) - 1; i >= 0; --i)
+            value = value << 8 | uint8_t(part[size_t(i)]);
         return value;
     }
 

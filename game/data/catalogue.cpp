@@ -43,7 +43,8 @@ catalogue_entry monster_entry(const std::filesystem::path& data_folder, const st
     entry.display_name = display_name_from_stem(stem);
     entry.model_path = file.lexically_relative(data_folder).generic_string();
     entry.group = file.parent_path().lexically_relative(monsters).generic_string();
-    if (entry.group == ".") entry.group.clear();
+    if (entry.group == ".")
+        entry.group.clear();
 
     float size = 2.0f;
     if (const auto kind = monster_kinds().find(entry.name); kind != monster_kinds().end()) {
@@ -87,7 +88,8 @@ std::vector<catalogue_entry>& catalogue()
 const catalogue_entry* find_in_catalogue(const std::string& name)
 {
     for (const catalogue_entry& entry : catalogue()) {
-        if (entry.name == name) return &entry;
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }
@@ -103,15 +105,17 @@ std::string display_name_from_stem(const std::string& stem)
     std::string t = stem;
     std::replace(t.begin(), t.end(), '_', ' ');
     std::string out;
-    if (t.empty()) return out;
+    if (t.empty())
+        return out;
     out.reserve(t.size() + t.size() / 2);
     out += t[0];
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         const char c = t[i + 1];
         const char before = t[i];
-        const bool new_word = is_lower(before) || is_digit(before) ||
-                              (is_upper(before) && i + 2 < t.size() && is_lower(t[i + 2]));
-        if (is_upper(c) && out.back() != ' ' && new_word) out += ' ';
+        const bool new_word =
+            is_lower(before) || is_digit(before) || (is_upper(before) && i + 2 < t.size() && is_lower(t[i + 2]));
+        if (is_upper(c) && out.back() != ' ' && new_word)
+            out += ' ';
         out += c;
     }
     return out;
@@ -122,7 +126,8 @@ std::vector<std::string> scan_model_folder(const std::filesystem::path& data_fol
     std::vector<std::string> models;
     for (const char* folder : {"buildings", "nature", "scenery", "creatures"}) {
         for (const std::string& listed : list_assets((data_folder / folder).generic_string())) {
-            if (!is_model_file(listed)) continue;
+            if (!is_model_file(listed))
+                continue;
             models.push_back(std::filesystem::path(listed).lexically_relative(data_folder).generic_string());
         }
     }
@@ -134,16 +139,19 @@ void rebuild_catalogue(const std::filesystem::path& data_folder)
 {
     std::vector<catalogue_entry>& entries = catalogue();
     entries.clear();
-    for (const char* side : {"humans", "smorcs"}) entries.push_back(tower_entry(side));
+    for (const char* side : {"humans", "smorcs"})
+        entries.push_back(tower_entry(side));
 
     const std::filesystem::path monsters = data_folder / "monsters";
     for (const std::string& listed : list_assets(monsters.generic_string())) {
-        if (!is_model_file(listed)) continue;
+        if (!is_model_file(listed))
+            continue;
         entries.push_back(monster_entry(data_folder, monsters, listed));
     }
 
     std::sort(entries.begin(), entries.end(), [](const catalogue_entry& a, const catalogue_entry& b) {
-        if (a.group != b.group) return a.group < b.group;
+        if (a.group != b.group)
+            return a.group < b.group;
         return a.display_name < b.display_name;
     });
 }

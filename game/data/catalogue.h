@@ -21,14 +21,14 @@ struct catalogue_entry {
     float max_health = 120;
     float scale = 0.5f;
     std::int32_t level = 1;
-    bool flying = true;       // hovers and bobs instead of walking on the ground
-    float aggro_radius = 11;  // starts chasing a target that comes this close
-    float leash_radius = 45;  // gives up once the target is this far from home
+    bool flying = true;        // hovers and bobs instead of walking on the ground
+    float aggro_radius = 11;   // starts chasing a target that comes this close
+    float leash_radius = 45;   // gives up once the target is this far from home
     float attack_range = 2.6f; // reach beyond the target's own radius
     float attack_damage = 9;
-    float attack_interval = 1.8f; // seconds between two attacks
-    float move_speed = 3.2f;      // world units per second
-    std::string side;         // a tower's side, "humans" or "smorcs"
+    float attack_interval = 1.8f;                    // seconds between two attacks
+    float move_speed = 3.2f;                         // world units per second
+    std::string side;                                // a tower's side, "humans" or "smorcs"
     std::array<bool, 3> markers{false, false, true}; // carried with the entry, read by nobody here
 };
 

@@ -18,7 +18,8 @@ namespace {
 
 void put_le(std::string& out, uint64_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
 // A whole zlib stream (header, DEFLATE blocks, Adler-32), also for empty input: the
@@ -26,12 +27,14 @@ void put_le(std::string& out, uint64_t value, int bytes)
 // when there is nothing to compress.
 std::string zlib_compress(std::string_view plain)
 {
-    if (plain.size() >= 0x80000000) throw std::length_error("seal_blob: too large to compress");
+    if (plain.size() >= 0x80000000)
+        throw std::length_error("seal_blob: too large to compress");
     uLongf length = compressBound(uLong(plain.size()));
     std::string packed(size_t(length), '\0');
     const int result = compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
                                  reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()), Z_BEST_COMPRESSION);
-    if (result != Z_OK) throw std::runtime_error("seal_blob: compression failed");
+    if (result != Z_OK)
+        throw std::runtime_error("seal_blob: compression failed");
     packed.resize(size_t(length));
     return packed;
 }
@@ -53,7 +56,8 @@ std::string seal_blob(std::string_view plain, bool compress)
 std::string seal_blob(std::string_view plain, bool compress, const std::array<uint8_t, 16>& nonce)
 {
     // The reader refuses a longer stated length; a blob it cannot open is not written.
-    if (plain.size() > sealed_max_plain) throw std::length_error("seal_blob: content over 0x80000000 bytes");
+    if (plain.size() > sealed_max_plain)
+        throw std::length_error("seal_blob: content over 0x80000000 bytes");
     std::string payload = compress ? zlib_compress(plain) : std::string(plain);
     apply_blob_keystream(nonce, payload.data(), payload.size());
 
@@ -84,7 +88,8 @@ std::string write_asset_bundle(const std::vector<container_entry>& entries, bool
         data_area += blob;
     }
     const std::string index = seal_blob(nlohmann::json{{"files", files}}.dump(), compress);
-    if (index.size() > bundle_max_index) throw std::length_error("write_asset_bundle: index over 0x10000000 bytes");
+    if (index.size() > bundle_max_index)
+        throw std::length_error("write_asset_bundle: index over 0x10000000 bytes");
     return frame_asset_bundle(index, data_area);
 }
 
@@ -94,7 +99,8 @@ std::vector<container_entry> gather_folder(const std::filesystem::path& folder, 
     for (const std::string& listed : list_files_on_disk(folder.string())) {
         const std::string below = listed.substr(folder.string().size() + 1);
         auto content = read_asset_from_disk(listed);
-        if (!content) throw std::runtime_error("cannot read " + listed);
+        if (!content)
+            throw std::runtime_error("cannot read " + listed);
         entries.push_back({prefix + below, std::move(*content)});
     }
     return entries;
@@ -103,12 +109,14 @@ std::vector<container_entry> gather_folder(const std::filesystem::path& folder, 
 std::string write_data_pack(const std::vector<container_entry>& entries)
 {
     // Counts and name lengths the fields cannot hold would be cut silently.
-    if (entries.size() > pack_max_entries) throw std::length_error("write_data_pack: more than 100000 entries");
+    if (entries.size() > pack_max_entries)
+        throw std::length_error("write_data_pack: more than 100000 entries");
     std::string out(pack_magic);
     put_le(out, entries.size(), 4);
     uint64_t offset = 0;
     for (const container_entry& entry : entries) {
-        if (entry.name.size() > 0xffff) throw std::length_error("write_data_pack: a name over 65535 bytes");
+        if (entry.name.size() > 0xffff)
+            throw std::length_error("write_data_pack: a name over 65535 bytes");
         put_le(out, entry.name.size(), 2);
         out += entry.name;
         put_le(out, offset, 8);

@@ -45,9 +45,11 @@ std::optional<std::string> data_file_digest(const fs::path& path)
 {
     std::error_code error;
     const uint64_t size = fs::file_size(path, error);
-    if (error) return std::nullopt;
+    if (error)
+        return std::nullopt;
     const fs::file_time_type written = fs::last_write_time(path, error);
-    if (error) return std::nullopt;
+    if (error)
+        return std::nullopt;
 
     const std::string key = path.generic_string();
     auto& cache = digest_cache();
@@ -55,7 +57,8 @@ std::optional<std::string> data_file_digest(const fs::path& path)
         return hit->second.digest;
     }
     const std::optional<std::string> bytes = read_asset_from_disk(path.string());
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     std::string digest = hex_of(*bytes);
     cache.insert_or_assign(key, cached_digest{size, written, digest});
     return digest;
@@ -69,7 +72,8 @@ data_digests data_manifest(const fs::path& data_folder, const fs::path& levels_f
     const data_pack_state& pack = pack_state();
     if (pack.from_pack) {
         // Already in name order; pack entries are hashed afresh, never cached.
-        for (const auto& [name, content] : pack.contents) manifest.emplace_back(name, hex_of(content));
+        for (const auto& [name, content] : pack.contents)
+            manifest.emplace_back(name, hex_of(content));
         return manifest;
     }
 
@@ -82,14 +86,14 @@ data_digests data_manifest(const fs::path& data_folder, const fs::path& levels_f
     std::error_code error;
     for (fs::directory_iterator walk(levels_folder, error), end; !error && walk != end; walk.increment(error)) {
         const fs::path& path = walk->path();
-        if (path.extension() != ".json") continue;
+        if (path.extension() != ".json")
+            continue;
         if (auto digest = data_file_digest(path)) {
             manifest.emplace_back("levels/" + path.filename().string(), std::move(*digest));
         }
     }
 
-    std::sort(manifest.begin(), manifest.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(manifest.begin(), manifest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return manifest;
 }
 
@@ -98,7 +102,8 @@ std::optional<std::string> first_manifest_difference(const data_digests& a, cons
     // An entry, not a structured binding: clang before 16 cannot capture bindings.
     for (const auto& entry : a) {
         auto partner = std::find_if(b.begin(), b.end(), [&](const auto& pair) { return pair.first == entry.first; });
-        if (partner == b.end() || partner->second != entry.second) return entry.first;
+        if (partner == b.end() || partner->second != entry.second)
+            return entry.first;
     }
     return std::nullopt;
 }

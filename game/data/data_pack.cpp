@@ -29,15 +29,19 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path)
 {
     // A folder opens as a stream on Linux and seeks to nonsense; it is not a pack.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return std::nullopt;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     in.seekg(0, std::ios::end);
     const std::streamoff length = in.tellg();
-    if (length < 0) return std::nullopt;
+    if (length < 0)
+        return std::nullopt;
     in.seekg(0, std::ios::beg);
     std::string bytes(size_t(length), '\0');
-    if (!in.read(bytes.data(), length)) return std::nullopt;
+    if (!in.read(bytes.data(), length))
+        return std::nullopt;
     return bytes;
 }
 
@@ -62,7 +66,8 @@ void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
 
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_keystream_path path)
 {
-    if (size == 0) return;
+    if (size == 0)
+        return;
     // Every block's input is key, name, counter: the whole 64-byte blocks of key and
     // name are compressed once, and each block finishes from that state with its own
     // tail (the rest of key and name, the counter, the padding and the bit length).
@@ -83,7 +88,8 @@ void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_k
     std::memcpy(job.tail, prefix.data() + whole, rest);
     job.tail[rest + 8] = 0x80;
     const uint64_t bits = uint64_t(prefix.size() + 8) * 8;
-    for (int i = 0; i < 8; ++i) job.tail[job.tail_blocks * 64 - 1 - size_t(i)] = uint8_t(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        job.tail[job.tail_blocks * 64 - 1 - size_t(i)] = uint8_t(bits >> (8 * i));
     apply_pack_keystream(path, job, bytes, size);
 }
 
@@ -91,12 +97,15 @@ bool load_data_pak(const std::filesystem::path& path)
 {
     try {
         const std::optional<std::string> file = read_whole_file(path);
-        if (!file) return false;
+        if (!file)
+            return false;
 
         byte_reader in(*file);
-        if (in.take(pack_magic.size()) != pack_magic) return false;
+        if (in.take(pack_magic.size()) != pack_magic)
+            return false;
         const uint32_t count = in.u32();
-        if (!in.ok() || count > pack_max_entries) return false;
+        if (!in.ok() || count > pack_max_entries)
+            return false;
 
         std::vector<pack_record> table;
         table.reserve(count);
@@ -107,7 +116,8 @@ bool load_data_pak(const std::filesystem::path& path)
             record.size = in.u64();
             // Names are taken byte for byte: an entry is only ever found by its exact
             // key, never turned into a path.
-            if (!in.ok()) return false;
+            if (!in.ok())
+                return false;
             table.push_back(record);
         }
 
@@ -115,9 +125,11 @@ bool load_data_pak(const std::filesystem::path& path)
         const uint64_t data_length = file->size() - data_start;
         uint64_t plain_bytes = 0;
         for (const pack_record& record : table) {
-            if (record.offset > data_length || record.size > data_length - record.offset) return false;
+            if (record.offset > data_length || record.size > data_length - record.offset)
+                return false;
             plain_bytes += record.size;
-            if (plain_bytes > pack_max_plain_bytes) return false;
+            if (plain_bytes > pack_max_plain_bytes)
+                return false;
         }
 
         std::map<std::string, std::string> contents;

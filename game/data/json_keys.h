@@ -15,7 +15,8 @@ namespace vessarine::json_keys {
 // The member's value, or null when the value is not an object or has no such key.
 inline const nlohmann::json* member(const nlohmann::json& object, const char* key)
 {
-    if (!object.is_object()) return nullptr;
+    if (!object.is_object())
+        return nullptr;
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
 }
@@ -36,8 +37,10 @@ inline double number(const nlohmann::json& object, const char* key, double fallb
 inline float to_float(double value)
 {
     constexpr double most = 3.4028234663852886e38;
-    if (value > most) return static_cast<float>(most);
-    if (value < -most) return static_cast<float>(-most);
+    if (value > most)
+        return static_cast<float>(most);
+    if (value < -most)
+        return static_cast<float>(-most);
     return static_cast<float>(value);
 }
 
@@ -45,21 +48,26 @@ inline float to_float(double value)
 // 64-bit range saturate.
 inline std::int64_t whole_of(const nlohmann::json& value)
 {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
         const std::uint64_t raw = value.get<std::uint64_t>();
         return raw > std::uint64_t(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(raw);
     }
     const double raw = value.get<double>();
-    if (raw >= 9.2233720368547758e18) return INT64_MAX;
-    if (raw <= -9.2233720368547758e18) return INT64_MIN;
+    if (raw >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (raw <= -9.2233720368547758e18)
+        return INT64_MIN;
     return static_cast<std::int64_t>(raw);
 }
 
 inline std::int32_t to_int32(std::int64_t value)
 {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
     return static_cast<std::int32_t>(value);
 }
 

@@ -21,8 +21,7 @@ struct monster_clips {
 // order), then the first clip, in the model's order, whose lower-cased name holds
 // the earliest candidate that occurs anywhere. A clip whose lower-cased name holds
 // an excluded word is never chosen. Empty when nothing fits.
-std::string find_clip_for_role(const std::vector<std::string>& clips,
-                               const std::vector<std::string>& candidates,
+std::string find_clip_for_role(const std::vector<std::string>& clips, const std::vector<std::string>& candidates,
                                const std::vector<std::string>& excluded);
 
 // One find_clip_for_role per role, with the built-in candidate and excluded lists.

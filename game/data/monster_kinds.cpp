@@ -63,7 +63,8 @@ const std::unordered_map<std::string, monster_kind>& monster_kinds()
 {
     static const std::unordered_map<std::string, monster_kind> kinds = [] {
         std::unordered_map<std::string, monster_kind> built;
-        for (const kind_row& row : kind_rows) built.emplace(row.name, monster_kind{row.max_health, row.size, row.level});
+        for (const kind_row& row : kind_rows)
+            built.emplace(row.name, monster_kind{row.max_health, row.size, row.level});
         return built;
     }();
     return kinds;
@@ -74,7 +75,8 @@ const std::unordered_map<std::string, float>& monster_model_scales()
     static const std::unordered_map<std::string, float> scales = [] {
         std::unordered_map<std::string, float> built;
         for (const kind_row& row : kind_rows) {
-            if (row.model_scale > 0) built.emplace(row.name, row.model_scale);
+            if (row.model_scale > 0)
+                built.emplace(row.name, row.model_scale);
         }
         return built;
     }();

@@ -23,7 +23,8 @@ std::optional<std::uint8_t> find(const char* const (&names)[count], const std::s
 {
     static_assert(count <= 256, "an index must fit a byte");
     for (std::size_t index = 0; index < count; ++index) {
-        if (text == names[index]) return static_cast<std::uint8_t>(index);
+        if (text == names[index])
+            return static_cast<std::uint8_t>(index);
     }
     return std::nullopt;
 }

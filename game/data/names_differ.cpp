@@ -2,9 +2,6 @@
 
 namespace vessarine {
 
-bool names_differ(const std::string& a, const std::string& b)
-{
-    return a.empty() || a != b;
-}
+bool names_differ(const std::string& a, const std::string& b) { return a.empty() || a != b; }
 
 } // namespace vessarine

@@ -58,7 +58,8 @@ __attribute__((always_inline)) inline void compress_lanes(V (&state)[8], const V
     for (int t = 16; t < first; ++t) {
         const V& w15 = w[(t - 15) & 15];
         const V& w2 = w[(t - 2) & 15];
-        w[t & 15] += (rotr(w15, 7) ^ rotr(w15, 18) ^ (w15 >> 3)) + w[(t - 7) & 15] + (rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10));
+        w[t & 15] +=
+            (rotr(w15, 7) ^ rotr(w15, 18) ^ (w15 >> 3)) + w[(t - 7) & 15] + (rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10));
     }
     for (int t = first; t < 64; ++t) {
         if (t >= 16) {
@@ -127,7 +128,8 @@ inline uint32_t big_endian_word(const uint8_t* p)
 
 inline void xor_block(const uint32_t digest[8], char* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) bytes[i] ^= char(uint8_t(digest[i / 4] >> (24 - 8 * (i % 4))));
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] ^= char(uint8_t(digest[i / 4] >> (24 - 8 * (i % 4))));
 }
 
 // The blocks of the whole entry, L at a time; the last group runs with its unused
@@ -142,16 +144,18 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
     const size_t words = job.tail_blocks * 16;
     const int first_counter_word = int(job.counter_at / 4), last_counter_word = int((job.counter_at + 7) / 4);
     uint32_t word[32];
-    for (size_t i = 0; i < words; ++i) word[i] = big_endian_word(job.tail + 4 * i);
+    for (size_t i = 0; i < words; ++i)
+        word[i] = big_endian_word(job.tail + 4 * i);
 
     // The working values after the shared rounds of the first tail block.
     uint32_t shared[8];
     std::memcpy(shared, job.start, sizeof shared);
     for (int t = 0; t < first_counter_word; ++t) {
         const uint32_t e = shared[4], a = shared[0];
-        const uint32_t t1 = shared[7] + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & shared[5]) ^ (~e & shared[6])) +
-                            round_constants[t] + word[t];
-        const uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & shared[1]) ^ (a & shared[2]) ^ (shared[1] & shared[2]));
+        const uint32_t t1 = shared[7] + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) +
+            ((e & shared[5]) ^ (~e & shared[6])) + round_constants[t] + word[t];
+        const uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) +
+            ((a & shared[1]) ^ (a & shared[2]) ^ (shared[1] & shared[2]));
         shared[7] = shared[6];
         shared[6] = shared[5];
         shared[5] = shared[4];
@@ -165,13 +169,15 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
     uint32_t second_k[64] = {};
     if (known_second) {
         uint32_t w[64];
-        for (int t = 0; t < 16; ++t) w[t] = word[16 + t];
+        for (int t = 0; t < 16; ++t)
+            w[t] = word[16 + t];
         for (int t = 16; t < 64; ++t) {
             const uint32_t s0 = rotr32(w[t - 15], 7) ^ rotr32(w[t - 15], 18) ^ (w[t - 15] >> 3);
             const uint32_t s1 = rotr32(w[t - 2], 17) ^ rotr32(w[t - 2], 19) ^ (w[t - 2] >> 10);
             w[t] = w[t - 16] + s0 + w[t - 7] + s1;
         }
-        for (int t = 0; t < 64; ++t) second_k[t] = w[t] + round_constants[t];
+        for (int t = 0; t < 64; ++t)
+            second_k[t] = w[t] + round_constants[t];
     }
 
     V start[8], work[8], constant[32];
@@ -182,7 +188,8 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
         }
     }
     for (size_t i = 0; i < words; ++i) {
-        for (int lane = 0; lane < L; ++lane) constant[i][lane] = word[i];
+        for (int lane = 0; lane < L; ++lane)
+            constant[i][lane] = word[i];
     }
     for (size_t group = 0; group < blocks; group += L) {
         V message[32];
@@ -192,8 +199,10 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
             std::memcpy(tail + 4 * first_counter_word, job.tail + 4 * first_counter_word,
                         size_t(4 * (last_counter_word - first_counter_word + 1)));
             const uint64_t counter = uint64_t(group) + uint64_t(lane);
-            for (int i = 0; i < 8; ++i) tail[job.counter_at + size_t(i)] = uint8_t(counter >> (8 * i));
-            for (int i = first_counter_word; i <= last_counter_word; ++i) message[i][lane] = big_endian_word(tail + 4 * i);
+            for (int i = 0; i < 8; ++i)
+                tail[job.counter_at + size_t(i)] = uint8_t(counter >> (8 * i));
+            for (int i = first_counter_word; i <= last_counter_word; ++i)
+                message[i][lane] = big_endian_word(tail + 4 * i);
         }
         V state[8];
         std::memcpy(state, start, sizeof state);
@@ -213,9 +222,11 @@ __attribute__((always_inline)) inline void run_lanes(const pack_keystream_job& j
         }
         for (int lane = 0; lane < L; ++lane) {
             const size_t block = group + size_t(lane);
-            if (block >= blocks) break;
+            if (block >= blocks)
+                break;
             uint32_t digest[8];
-            for (int i = 0; i < 8; ++i) digest[i] = state[i][lane];
+            for (int i = 0; i < 8; ++i)
+                digest[i] = state[i][lane];
             xor_block(digest, bytes + block * 32, std::min<size_t>(32, size - block * 32));
         }
     }
@@ -236,7 +247,8 @@ void run_one_at_a_time(const pack_keystream_job& job, char* bytes, size_t size)
     uint8_t tail[128];
     std::memcpy(tail, job.tail, sizeof tail);
     for (uint64_t block = 0; size_t(block) * 32 < size; ++block) {
-        for (int i = 0; i < 8; ++i) tail[job.counter_at + size_t(i)] = uint8_t(block >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            tail[job.counter_at + size_t(i)] = uint8_t(block >> (8 * i));
         uint32_t state[8];
         std::memcpy(state, job.start, sizeof state);
         zorl::sha256::transform(state, tail, job.tail_blocks);
@@ -250,9 +262,12 @@ void run_one_at_a_time(const pack_keystream_job& job, char* bytes, size_t size)
 bool has_pack_keystream_path(pack_keystream_path path)
 {
     switch (path) {
-    case pack_keystream_path::one_at_a_time: return true;
-    case pack_keystream_path::avx2_lanes: return __builtin_cpu_supports("avx2");
-    case pack_keystream_path::avx512_lanes: return __builtin_cpu_supports("avx512f");
+    case pack_keystream_path::one_at_a_time:
+        return true;
+    case pack_keystream_path::avx2_lanes:
+        return __builtin_cpu_supports("avx2");
+    case pack_keystream_path::avx512_lanes:
+        return __builtin_cpu_supports("avx512f");
     }
     return false;
 }
@@ -261,9 +276,12 @@ pack_keystream_path fastest_pack_keystream_path()
 {
     // Sixteen lanes beat the SHA extensions' one block at a time; those beat eight.
     static const pack_keystream_path chosen = [] {
-        if (has_pack_keystream_path(pack_keystream_path::avx512_lanes)) return pack_keystream_path::avx512_lanes;
-        if (zorl::sha256::has_path(zorl::sha256::path::sha_extensions)) return pack_keystream_path::one_at_a_time;
-        if (has_pack_keystream_path(pack_keystream_path::avx2_lanes)) return pack_keystream_path::avx2_lanes;
+        if (has_pack_keystream_path(pack_keystream_path::avx512_lanes))
+            return pack_keystream_path::avx512_lanes;
+        if (zorl::sha256::has_path(zorl::sha256::path::sha_extensions))
+            return pack_keystream_path::one_at_a_time;
+        if (has_pack_keystream_path(pack_keystream_path::avx2_lanes))
+            return pack_keystream_path::avx2_lanes;
         return pack_keystream_path::one_at_a_time;
     }();
     return chosen;
@@ -271,11 +289,15 @@ pack_keystream_path fastest_pack_keystream_path()
 
 void apply_pack_keystream(pack_keystream_path path, const pack_keystream_job& job, char* bytes, size_t size)
 {
-    if (size == 0) return;
+    if (size == 0)
+        return;
     switch (path) {
-    case pack_keystream_path::avx512_lanes: return run_avx512(job, bytes, size);
-    case pack_keystream_path::avx2_lanes: return run_avx2(job, bytes, size);
-    case pack_keystream_path::one_at_a_time: return run_one_at_a_time(job, bytes, size);
+    case pack_keystream_path::avx512_lanes:
+        return run_avx512(job, bytes, size);
+    case pack_keystream_path::avx2_lanes:
+        return run_avx2(job, bytes, size);
+    case pack_keystream_path::one_at_a_time:
+        return run_one_at_a_time(job, bytes, size);
     }
 }
 

@@ -15,9 +15,9 @@ namespace vessarine {
 // padded tail of every block's message with the counter's place in it.
 struct pack_keystream_job {
     uint32_t start[8];
-    uint8_t tail[128];   // the padded tail; the counter's eight bytes are filled per block
-    size_t tail_blocks;  // 1 or 2
-    size_t counter_at;   // offset of the little-endian counter in tail
+    uint8_t tail[128];  // the padded tail; the counter's eight bytes are filled per block
+    size_t tail_blocks; // 1 or 2
+    size_t counter_at;  // offset of the little-endian counter in tail
 };
 
 // The ways to run it: one block at a time through zorl::sha256::transform (the SHA

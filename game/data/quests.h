@@ -11,8 +11,8 @@
 namespace vessarine {
 
 struct quest {
-    std::string id;            // never empty in the table
-    std::string title;         // the id when the file gives none
+    std::string id;    // never empty in the table
+    std::string title; // the id when the file gives none
     std::string text;
     std::string finished_text; // shown in place of text once the quest is ready to hand in
     bool words_only = false;   // the giver only talks: no state, no accept, no hand-in

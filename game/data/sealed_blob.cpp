@@ -32,12 +32,14 @@ void apply_blob_keystream(const std::array<uint8_t, 16>& nonce, char* bytes, siz
     shake128_xor(work, sizeof work, bytes, size);
     // Kept only while the blob is opened.
     volatile uint8_t* wipe = work;
-    for (size_t i = 0; i < sizeof work; ++i) wipe[i] = 0;
+    for (size_t i = 0; i < sizeof work; ++i)
+        wipe[i] = 0;
 }
 
 std::optional<std::string> unseal(std::string bytes)
 {
-    if (!is_sealed(bytes)) return bytes;
+    if (!is_sealed(bytes))
+        return bytes;
 
     byte_reader header(bytes);
     header.take(sealed_magic.size());
@@ -45,23 +47,28 @@ std::optional<std::string> unseal(std::string bytes)
     const uint64_t plain = header.u64();
     std::array<uint8_t, 16> nonce;
     std::memcpy(nonce.data(), header.take(16).data(), 16);
-    if (plain > sealed_max_plain) return std::nullopt;
+    if (plain > sealed_max_plain)
+        return std::nullopt;
 
     try {
         bytes.erase(0, sealed_header_size); // the payload, deciphered in place
         apply_blob_keystream(nonce, bytes.data(), bytes.size());
 
         if (!(flags & sealed_compressed_flag)) {
-            if (bytes.size() != plain) return std::nullopt;
+            if (bytes.size() != plain)
+                return std::nullopt;
             return bytes;
         }
 
         // The decoder counts in signed 32-bit ints.
-        if (plain >= 0x80000000 || bytes.size() >= 0x80000000) return std::nullopt;
-        if (plain > max_inflated_size(bytes.size())) return std::nullopt;
+        if (plain >= 0x80000000 || bytes.size() >= 0x80000000)
+            return std::nullopt;
+        if (plain > max_inflated_size(bytes.size()))
+            return std::nullopt;
         std::string out(size_t(plain), '\0');
         const int got = stbi_zlib_decode_buffer(out.data(), int(plain), bytes.data(), int(bytes.size()));
-        if (got < 0 || uint64_t(got) != plain) return std::nullopt;
+        if (got < 0 || uint64_t(got) != plain)
+            return std::nullopt;
         return out;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

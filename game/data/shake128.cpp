@@ -11,24 +11,28 @@ namespace {
 constexpr size_t rate = 168;
 
 constexpr uint64_t round_constants[24] = {
-    0x0000000000000001, 0x0000000000008082, 0x800000000000808a, 0x8000000080008000,
-    0x000000000000808b, 0x0000000080000001, 0x8000000080008081, 0x8000000000008009,
-    0x000000000000008a, 0x0000000000000088, 0x0000000080008009, 0x000000008000000a,
-    0x000000008000808b, 0x800000000000008b, 0x8000000000008089, 0x8000000000008003,
-    0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
+    0x0000000000000001, 0x0000000000008082, 0x800000000000808a, 0x8000000080008000, 0x000000000000808b,
+    0x0000000080000001, 0x8000000080008081, 0x8000000000008009, 0x000000000000008a, 0x0000000000000088,
+    0x0000000080008009, 0x000000008000000a, 0x000000008000808b, 0x800000000000008b, 0x8000000000008089,
+    0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
     0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008,
 };
 
 // State byte i is byte i % 8 of lane i / 8, least significant byte first.
 inline uint8_t state_byte(const uint64_t lanes[25], size_t i) { return uint8_t(lanes[i / 8] >> (8 * (i % 8))); }
-inline void xor_state_byte(uint64_t lanes[25], size_t i, uint8_t value) { lanes[i / 8] ^= uint64_t(value) << (8 * (i % 8)); }
+inline void xor_state_byte(uint64_t lanes[25], size_t i, uint8_t value)
+{
+    lanes[i / 8] ^= uint64_t(value) << (8 * (i % 8));
+}
 
 } // namespace
 
 void keccak_f1600(uint64_t a[25])
 {
     // Unrolled within a round; the lanes live in locals.
-    uint64_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8], a9 = a[9], a10 = a[10], a11 = a[11], a12 = a[12], a13 = a[13], a14 = a[14], a15 = a[15], a16 = a[16], a17 = a[17], a18 = a[18], a19 = a[19], a20 = a[20], a21 = a[21], a22 = a[22], a23 = a[23], a24 = a[24];
+    uint64_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8],
+             a9 = a[9], a10 = a[10], a11 = a[11], a12 = a[12], a13 = a[13], a14 = a[14], a15 = a[15], a16 = a[16],
+             a17 = a[17], a18 = a[18], a19 = a[19], a20 = a[20], a21 = a[21], a22 = a[22], a23 = a[23], a24 = a[24];
     for (int round = 0; round < 24; ++round) {
         // theta
         const uint64_t c0 = a0 ^ a5 ^ a10 ^ a15 ^ a20;
@@ -121,19 +125,45 @@ void keccak_f1600(uint64_t a[25])
         // iota
         a0 ^= round_constants[round];
     }
-    a[0] = a0; a[1] = a1; a[2] = a2; a[3] = a3; a[4] = a4; a[5] = a5; a[6] = a6; a[7] = a7; a[8] = a8; a[9] = a9; a[10] = a10; a[11] = a11; a[12] = a12; a[13] = a13; a[14] = a14; a[15] = a15; a[16] = a16; a[17] = a17; a[18] = a18; a[19] = a19; a[20] = a20; a[21] = a21; a[22] = a22; a[23] = a23; a[24] = a24;
+    a[0] = a0;
+    a[1] = a1;
+    a[2] = a2;
+    a[3] = a3;
+    a[4] = a4;
+    a[5] = a5;
+    a[6] = a6;
+    a[7] = a7;
+    a[8] = a8;
+    a[9] = a9;
+    a[10] = a10;
+    a[11] = a11;
+    a[12] = a12;
+    a[13] = a13;
+    a[14] = a14;
+    a[15] = a15;
+    a[16] = a16;
+    a[17] = a17;
+    a[18] = a18;
+    a[19] = a19;
+    a[20] = a20;
+    a[21] = a21;
+    a[22] = a22;
+    a[23] = a23;
+    a[24] = a24;
 }
 
 void shake128_xor(const uint8_t* input, size_t input_size, char* data, size_t size)
 {
     uint64_t lanes[25] = {};
     while (input_size >= rate) {
-        for (size_t i = 0; i < rate; ++i) xor_state_byte(lanes, i, input[i]);
+        for (size_t i = 0; i < rate; ++i)
+            xor_state_byte(lanes, i, input[i]);
         keccak_f1600(lanes);
         input += rate;
         input_size -= rate;
     }
-    for (size_t i = 0; i < input_size; ++i) xor_state_byte(lanes, i, input[i]);
+    for (size_t i = 0; i < input_size; ++i)
+        xor_state_byte(lanes, i, input[i]);
     xor_state_byte(lanes, input_size, 0x1f);
     xor_state_byte(lanes, rate - 1, 0x80);
 
@@ -149,9 +179,11 @@ void shake128_xor(const uint8_t* input, size_t input_size, char* data, size_t si
                 word ^= lanes[i / 8];
                 std::memcpy(data + i, &word, 8);
             }
-            for (; i < count; ++i) data[i] ^= char(state_byte(lanes, i));
+            for (; i < count; ++i)
+                data[i] ^= char(state_byte(lanes, i));
         } else {
-            for (size_t i = 0; i < count; ++i) data[i] ^= char(state_byte(lanes, i));
+            for (size_t i = 0; i < count; ++i)
+                data[i] ^= char(state_byte(lanes, i));
         }
         data += count;
         size -= count;

@@ -4,17 +4,22 @@ namespace vessarine {
 
 std::string default_weapon(const std::string& class_name)
 {
-    if (class_name == "magician") return "staff_oak";
-    if (class_name == "priest") return "tome_novice";
-    if (class_name == "rogue") return "dagger_iron";
-    if (class_name == "warrior") return "sword_iron";
+    if (class_name == "magician")
+        return "staff_oak";
+    if (class_name == "priest")
+        return "tome_novice";
+    if (class_name == "rogue")
+        return "dagger_iron";
+    if (class_name == "warrior")
+        return "sword_iron";
     return {};
 }
 
 std::vector<starting_gear_item> starting_gear(const std::string& class_name)
 {
     const std::string weapon = default_weapon(class_name);
-    if (weapon.empty()) return {};
+    if (weapon.empty())
+        return {};
 
     std::vector<starting_gear_item> lines{{weapon, 1, true}};
     if (class_name == "warrior") {

@@ -27,7 +27,8 @@ const std::vector<villager_model>& villager_models()
 const villager_model* find_villager_model(const std::string& name)
 {
     for (const villager_model& row : villager_models()) {
-        if (row.name == name) return &row;
+        if (row.name == name)
+            return &row;
     }
     return nullptr;
 }

@@ -9,11 +9,11 @@
 namespace vessarine {
 
 struct villager_model {
-    std::string name;         // the townsperson kind a level names, such as "villager_wizard"
+    std::string name; // the townsperson kind a level names, such as "villager_wizard"
     std::string display_name;
-    std::string model_path;   // relative to the data folder
+    std::string model_path; // relative to the data folder
     float scale = 0;
-    std::string idle_clip;    // played while the townsperson stands
+    std::string idle_clip; // played while the townsperson stands
 };
 
 const std::vector<villager_model>& villager_models();

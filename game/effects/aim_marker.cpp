@@ -14,7 +14,8 @@ aim_marker::aim_marker(std::shared_ptr<zorl::scene_3d> scene) : scene_(std::move
 
 aim_marker::~aim_marker()
 {
-    if (scene_ && circle_) scene_->remove_child(circle_);
+    if (scene_ && circle_)
+        scene_->remove_child(circle_);
 }
 
 void aim_marker::set_ground_height(ground_height height)
@@ -25,11 +26,12 @@ void aim_marker::set_ground_height(ground_height height)
 
 void aim_marker::show(const glm::vec3& point, const glm::vec3& colour, bool in_range, float radius)
 {
-    if (!scene_) return;
+    if (!scene_)
+        return;
     const glm::vec3 c = in_range ? colour : out_of_range_colour;
     const float moved = glm::length(glm::vec2(point.x - last_point_.x, point.z - last_point_.z));
     const bool keep = circle_ && moved <= 0.25f && std::abs(radius - last_radius_) <= 0.01f &&
-                      glm::length(c - last_colour_) <= 0.001f;
+        glm::length(c - last_colour_) <= 0.001f;
     if (!keep) {
         auto mesh = make_ground_glow_mesh(point, c, 1, ground_height_, radius);
         if (circle_) {
@@ -50,7 +52,8 @@ void aim_marker::show(const glm::vec3& point, const glm::vec3& colour, bool in_r
 
 void aim_marker::hide()
 {
-    if (circle_) circle_->set_visible(false);
+    if (circle_)
+        circle_->set_visible(false);
 }
 
 } // namespace vessarine

@@ -17,7 +17,7 @@
 namespace zorl {
 class mesh_instance_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 

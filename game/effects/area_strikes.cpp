@@ -27,7 +27,10 @@ vec3 normalised(const vec3& v) { return v / glm::length(v); }
 
 area_strikes::area_strikes(const world_units& units, effect_manager& effects, spell_particles& particles,
                            flights& flying)
-    : units_(units), effects_(effects), particles_(particles), flights_(flying)
+    : units_(units)
+    , effects_(effects)
+    , particles_(particles)
+    , flights_(flying)
 {
 }
 
@@ -64,15 +67,20 @@ void area_strikes::strike_with_lightning(const vec3& point, const std::shared_pt
 
     std::vector<vec3> targets;
     for (const std::shared_ptr<unit>& member : units_.all()) {
-        if (targets.size() >= lightning_target_limit) break;
-        if (!member || !member->is_alive()) continue;
-        if (caster && (member == caster || !caster->other_side(*member))) continue;
+        if (targets.size() >= lightning_target_limit)
+            break;
+        if (!member || !member->is_alive())
+            continue;
+        if (caster && (member == caster || !caster->other_side(*member)))
+            continue;
         const vec3 at = member->position();
         const float dx = at.x - point.x;
         const float dz = at.z - point.z;
-        if (std::sqrt(dx * dx + dz * dz) <= radius) targets.push_back(at);
+        if (std::sqrt(dx * dx + dz * dz) <= radius)
+            targets.push_back(at);
     }
-    if (targets.empty()) targets.push_back(point);
+    if (targets.empty())
+        targets.push_back(point);
 
     const int wave_count = std::max(1, waves);
     const float n = static_cast<float>(targets.size());
@@ -121,7 +129,8 @@ void area_strikes::plasma_arcs(const vec3& centre, float radius, float duration)
         const float ox = to.x - centre.x;
         const float oz = to.z - centre.z;
         const float out = std::sqrt(ox * ox + oz * oz);
-        if (out > edge) to = vec3(centre.x + ox * edge / out, to.y, centre.z + oz * edge / out);
+        if (out > edge)
+            to = vec3(centre.x + ox * edge / out, to.y, centre.z + oz * edge / out);
         const vec3 lift{0, 0.25f, 0};
         effects_.add_beam(on_ground(from) + lift, on_ground(to) + lift, look,
                           (d5 + static_cast<float>(i)) * spread / static_cast<float>(n));
@@ -137,8 +146,7 @@ void area_strikes::void_tendril_ring(const vec3& centre, const particle_look& lo
         const float away = static_cast<float>((r >> 8) % 100) / 100.0f * 0.6f + 0.9f;
         const vec3 point = centre + vec3(away * std::cos(angle), 0, away * std::sin(angle));
         const float heading = glm::degrees(std::atan2(-(centre.z - point.z), centre.x - point.x));
-        effects_.add_spikes(on_ground(point), {0.42f, 0.1f, 0.62f}, 1, heading, 2, 2.6f,
-                            0.07f * static_cast<float>(k));
+        effects_.add_spikes(on_ground(point), {0.42f, 0.1f, 0.62f}, 1, heading, 2, 2.6f, 0.07f * static_cast<float>(k));
     }
     particles_.spawn(centre, look);
 }

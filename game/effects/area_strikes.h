@@ -40,8 +40,8 @@ public:
     // radius metres of point on the ground (the caster's enemies when a caster is
     // given; at most 30), or onto point itself when there are none. Waves come 0.9 s
     // apart from alternating sides; the targets of a wave follow each other over 0.6 s.
-    void strike_with_lightning(const glm::vec3& point, const std::shared_ptr<unit>& caster,
-                               const std::string& spell_id, int waves, float radius);
+    void strike_with_lightning(const glm::vec3& point, const std::shared_ptr<unit>& caster, const std::string& spell_id,
+                               int waves, float radius);
     // 0.2 R^2 arcs (12..110) flickering over the circle, spread over duration seconds
     // (1..4), each laid 0.25 m above the ground.
     void plasma_arcs(const glm::vec3& centre, float radius, float duration);

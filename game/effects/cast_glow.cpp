@@ -33,7 +33,21 @@ const glow_row glow_rows[] = {
     {"lightning", tone::bright, tone::mid, none, none, 6, 70, 0.08f, 0.55f, 0.35f, 0.12f, 0, 3.2f, true, false},
     {"lightning", tone::bright, tone::deep, none, none, 6, 90, 0.07f, 0.35f, 0.8f, 0.16f, 0, 2.6f, false, false},
     {"holy", tone::bright, tone::mid, none, none, 0, 60, 0.12f, 1.3f, 0.85f, 1.3f, 0, 1.8f, false, false},
-    {"shadow", tone::fixed, tone::fixed, {0.12f, 0.02f, 0.18f}, {0.04f, 0.0f, 0.07f}, 1, 26, 0.9f, 0.35f, 0.7f, 1.4f, 0, 0.45f, false, true},
+    {"shadow",
+     tone::fixed,
+     tone::fixed,
+     {0.12f, 0.02f, 0.18f},
+     {0.04f, 0.0f, 0.07f},
+     1,
+     26,
+     0.9f,
+     0.35f,
+     0.7f,
+     1.4f,
+     0,
+     0.45f,
+     false,
+     true},
     {"shadow", tone::mid, tone::deep, none, none, 0, 40, 0.16f, 0.9f, 0.8f, 1.0f, 0, 1.6f, false, false},
     {"nature", tone::bright, tone::deep, none, none, 0, 50, 0.14f, 1.1f, 0.85f, 1.1f, 0, 1.8f, false, false},
     {"", tone::bright, tone::mid, none, none, 7, 9, 0.22f, 2.0f, 0.95f, 1.0f, 0.9f, 2.6f, false, false},
@@ -43,10 +57,14 @@ const glow_row glow_rows[] = {
 glm::vec3 colour_of(tone t, const glm::vec3& fixed, const element_colour_set& c)
 {
     switch (t) {
-    case tone::bright: return c.bright;
-    case tone::mid: return c.mid;
-    case tone::deep: return c.deep;
-    case tone::fixed: break;
+    case tone::bright:
+        return c.bright;
+    case tone::mid:
+        return c.mid;
+    case tone::deep:
+        return c.deep;
+    case tone::fixed:
+        break;
     }
     return fixed;
 }
@@ -69,11 +87,15 @@ cast_emitter element_emitter()
 std::optional<cast_particles_look> cast_particles_look_for(const std::string& skill_id)
 {
     const skill* found = find_skill(skill_id);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     const std::optional<spell> cast = spell_of_skill(*found);
-    if (!cast || cast->cast_time <= 0) return std::nullopt;
-    if (found->spell.targeting == "single_target" && found->spell.range <= 6) return std::nullopt;
-    if (impact_kind_of(skill_id) == 7) return std::nullopt;
+    if (!cast || cast->cast_time <= 0)
+        return std::nullopt;
+    if (found->spell.targeting == "single_target" && found->spell.range <= 6)
+        return std::nullopt;
+    if (impact_kind_of(skill_id) == 7)
+        return std::nullopt;
 
     cast_particles_look look;
     const std::string element = visual_element_of(skill_id);
@@ -114,10 +136,12 @@ std::optional<cast_particles_look> cast_particles_look_for(const std::string& sk
 
     bool named = false;
     for (const glow_row& row : glow_rows)
-        if (row.element == element) named = true;
+        if (row.element == element)
+            named = true;
     const std::string_view key = named ? std::string_view(element) : std::string_view();
     for (const glow_row& row : glow_rows) {
-        if (row.element != key) continue;
+        if (row.element != key)
+            continue;
         cast_emitter e = element_emitter();
         e.style = row.style;
         e.born = colour_of(row.born_tone, row.born_fixed, c);

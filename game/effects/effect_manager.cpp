@@ -22,7 +22,8 @@ namespace {
 float fraction(float age, float lifetime)
 {
     const float t = age / lifetime;
-    if (!(t > 0.0f)) return age > 0.0f ? 1.0f : 0.0f;
+    if (!(t > 0.0f))
+        return age > 0.0f ? 1.0f : 0.0f;
     return t > 1.0f ? 1.0f : t;
 }
 
@@ -40,11 +41,14 @@ effect_manager::effect_manager(std::shared_ptr<zorl::scene_3d> scene) : scene_(s
 
 effect_manager::~effect_manager()
 {
-    if (!scene_) return;
+    if (!scene_)
+        return;
     for (effect& e : effects)
-        if (e.object) scene_->remove_child(e.object);
+        if (e.object)
+            scene_->remove_child(e.object);
     for (effect_light& l : lights)
-        if (l.light) scene_->remove_point_light(l.light);
+        if (l.light)
+            scene_->remove_point_light(l.light);
 }
 
 void effect_manager::set_ground_height(ground_height height) { ground_height_ = std::move(height); }
@@ -68,13 +72,15 @@ effect effect_manager::start_effect(const std::shared_ptr<zorl::mesh_3d>& mesh, 
 
 void effect_manager::add_effect(effect record)
 {
-    if (record.object && scene_) scene_->add_child(record.object);
+    if (record.object && scene_)
+        scene_->add_child(record.object);
     effects.push_back(std::move(record));
 }
 
 void effect_manager::add_light(effect_light record)
 {
-    if (record.light && scene_) scene_->add_point_light(record.light);
+    if (record.light && scene_)
+        scene_->add_point_light(record.light);
     lights.push_back(std::move(record));
 }
 
@@ -106,7 +112,8 @@ void effect_manager::show_cast_circle(int key, const glm::vec3& point, const glm
                                       float duration)
 {
     remove(key);
-    if (key == 0 || !(duration > 0.0f)) return;
+    if (key == 0 || !(duration > 0.0f))
+        return;
     size = std::max(0.5f, size);
     effect record =
         start_effect(make_ground_glow_mesh(point, colour, 0, ground_height_, size), point, glow_material(0.0f));
@@ -169,10 +176,10 @@ void effect_manager::add_spikes(const glm::vec3& point, const glm::vec3& colour,
     }
 
     struct piece {
-        float scale, heading, tilt, distance;  // factor, degrees, degrees, share of size
+        float scale, heading, tilt, distance; // factor, degrees, degrees, share of size
     };
-    static const piece crystals[3] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.62f, 110.0f, 24.0f, 0.12f},
-                                      {0.48f, 235.0f, 30.0f, 0.12f}};
+    static const piece crystals[3] = {
+        {1.0f, 0.0f, 0.0f, 0.0f}, {0.62f, 110.0f, 24.0f, 0.12f}, {0.48f, 235.0f, 30.0f, 0.12f}};
     static const piece thorn[1] = {{1.0f, 0.0f, 0.0f, 0.0f}};
     const bool is_crystal = variant == 0;
     const piece* pieces = is_crystal ? crystals : thorn;
@@ -205,14 +212,16 @@ void effect_manager::add_spikes(const glm::vec3& point, const glm::vec3& colour,
 std::shared_ptr<zorl::mesh_3d> effect_manager::block_mesh(const glm::vec3& colour)
 {
     std::shared_ptr<zorl::mesh_3d>& cached = block_meshes[colour_key(colour)];
-    if (!cached) cached = make_block_mesh(colour);
+    if (!cached)
+        cached = make_block_mesh(colour);
     return cached;
 }
 
 std::shared_ptr<zorl::mesh_3d> effect_manager::shock_ring_mesh(const glm::vec3& colour)
 {
     std::shared_ptr<zorl::mesh_3d>& cached = shock_ring_meshes[colour_key(colour)];
-    if (!cached) cached = make_shock_ring_mesh(colour);
+    if (!cached)
+        cached = make_shock_ring_mesh(colour);
     return cached;
 }
 
@@ -220,20 +229,24 @@ std::shared_ptr<zorl::mesh_3d> effect_manager::spike_mesh(const glm::vec3& colou
 {
     const std::uint32_t key = colour_key(colour) | (variant == 1 ? 1u << 31 : 0u);
     std::shared_ptr<zorl::mesh_3d>& cached = spike_meshes[key];
-    if (!cached) cached = variant == 1 ? make_thorn_mesh(colour) : make_crystal_mesh(colour);
+    if (!cached)
+        cached = variant == 1 ? make_thorn_mesh(colour) : make_crystal_mesh(colour);
     return cached;
 }
 
 void effect_manager::remove(int key)
 {
-    if (key == 0) return;
+    if (key == 0)
+        return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < effects.size(); ++i) {
         if (effects[i].key == key) {
-            if (effects[i].object && scene_) scene_->remove_child(effects[i].object);
+            if (effects[i].object && scene_)
+                scene_->remove_child(effects[i].object);
             continue;
         }
-        if (kept != i) effects[kept] = std::move(effects[i]);
+        if (kept != i)
+            effects[kept] = std::move(effects[i]);
         ++kept;
     }
     effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(kept), effects.end());
@@ -247,7 +260,8 @@ void effect_manager::update(float dt)
         zorl::material* material = object ? object->material().get() : nullptr;
         if (e.delay > 0.0f) {
             e.delay -= dt;
-            if (material) material->set_dissolve(0.0f);
+            if (material)
+                material->set_dissolve(0.0f);
             continue;
         }
         e.age += dt;
@@ -285,7 +299,8 @@ void effect_manager::update(float dt)
             }
             }
         }
-        if (material) set_effect_opacity(*material, effect_envelope(e.kind, t, e.double_blink) * e.strength);
+        if (material)
+            set_effect_opacity(*material, effect_envelope(e.kind, t, e.double_blink) * e.strength);
     }
 
     // 2. Lights: erased in place as they end, the others keep their order.
@@ -298,12 +313,15 @@ void effect_manager::update(float dt)
             l.age += dt;
             const float t = l.age / l.lifetime;
             if (!(t < 1.0f)) {
-                if (l.light && scene_) scene_->remove_point_light(l.light);
+                if (l.light && scene_)
+                    scene_->remove_point_light(l.light);
                 continue;
             }
-            if (l.light) l.light->set_intensity(flash_curve(l.double_blink, t) * l.peak_intensity);
+            if (l.light)
+                l.light->set_intensity(flash_curve(l.double_blink, t) * l.peak_intensity);
         }
-        if (kept != i) lights[kept] = std::move(l);
+        if (kept != i)
+            lights[kept] = std::move(l);
         ++kept;
     }
     lights.erase(lights.begin() + static_cast<std::ptrdiff_t>(kept), lights.end());
@@ -313,10 +331,12 @@ void effect_manager::update(float dt)
     for (std::size_t i = 0; i < effects.size(); ++i) {
         effect& e = effects[i];
         if (e.age >= e.lifetime) {
-            if (e.object && scene_) scene_->remove_child(e.object);
+            if (e.object && scene_)
+                scene_->remove_child(e.object);
             continue;
         }
-        if (kept != i) effects[kept] = std::move(e);
+        if (kept != i)
+            effects[kept] = std::move(e);
         ++kept;
     }
     effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(kept), effects.end());

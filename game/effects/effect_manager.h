@@ -34,7 +34,7 @@ class mesh_3d;
 class point_light;
 class render_object_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -43,28 +43,28 @@ struct swing_look;
 
 // One effect of the manager. An adder starts from these values and overwrites what it sets.
 struct effect {
-    std::shared_ptr<zorl::render_object_3d> object;  // the drawable in the scene
-    float age = 0.0f;       // seconds since it started, its delay not counted
-    float lifetime = 0.5f;  // seconds; it ends when its age reaches it
-    float size = 1.0f;      // grow: the scale at the end; other kinds: kept for reference
+    std::shared_ptr<zorl::render_object_3d> object; // the drawable in the scene
+    float age = 0.0f;                               // seconds since it started, its delay not counted
+    float lifetime = 0.5f;                          // seconds; it ends when its age reaches it
+    float size = 1.0f;                              // grow: the scale at the end; other kinds: kept for reference
     effect_kind kind = effect_kind::widen;
-    float strength = 0.3f;  // the opacity at the top of the envelope
-    float delay = 0.0f;     // seconds left before it starts: invisible and not ageing
-    bool double_blink = false;  // curve: which flash curve
-    int key = 0;                // owner key (a unit's id), 0 for none
+    float strength = 0.3f;     // the opacity at the top of the envelope
+    float delay = 0.0f;        // seconds left before it starts: invisible and not ageing
+    bool double_blink = false; // curve: which flash curve
+    int key = 0;               // owner key (a unit's id), 0 for none
     // sweep and grow: the effect's axes (columns 0..2) and position (column 3).
     glm::mat4 base_matrix{1.0f};
-    float spin = 0.0f;         // sweep: the whole turn over the lifetime, radians
-    float start_scale = 0.0f;  // grow: the scale at the start
+    float spin = 0.0f;        // sweep: the whole turn over the lifetime, radians
+    float start_scale = 0.0f; // grow: the scale at the start
 };
 
 // A flash light of the manager, put into the scene's point lights at intensity 0.
 struct effect_light {
     std::shared_ptr<zorl::point_light> light;
     float peak_intensity = 0.0f;
-    float age = 0.0f;       // seconds
-    float lifetime = 0.0f;  // seconds
-    float delay = 0.0f;     // seconds left before it starts
+    float age = 0.0f;      // seconds
+    float lifetime = 0.0f; // seconds
+    float delay = 0.0f;    // seconds left before it starts
     bool double_blink = false;
 };
 
@@ -142,16 +142,16 @@ public:
     std::shared_ptr<zorl::mesh_3d> spike_mesh(const glm::vec3& colour, int variant);
 
     // Process-wide visual randomness, one state for each user, never reseeded.
-    static inline visual_random spike_random{24680};  // add_spikes
-    static inline visual_random beam_random{97531};   // add_beam
-    static inline visual_random crack_random{90210};  // add_ground_cracks
+    static inline visual_random spike_random{24680}; // add_spikes
+    static inline visual_random beam_random{97531};  // add_beam
+    static inline visual_random crack_random{90210}; // add_ground_cracks
 
     // Read by tests and by later effects; change them only through the operations above.
     std::map<std::uint32_t, std::shared_ptr<zorl::mesh_3d>> spike_meshes;
     std::map<std::uint32_t, std::shared_ptr<zorl::mesh_3d>> block_meshes;
     std::map<std::uint32_t, std::shared_ptr<zorl::mesh_3d>> shock_ring_meshes;
-    std::vector<effect_light> lights;  // in insertion order
-    std::vector<effect> effects;       // in insertion order
+    std::vector<effect_light> lights; // in insertion order
+    std::vector<effect> effects;      // in insertion order
 
 private:
     ground_height ground_height_;

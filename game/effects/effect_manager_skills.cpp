@@ -20,14 +20,16 @@ namespace vessarine {
 void effect_manager::add_beam(const glm::vec3& from, const glm::vec3& to, const beam_look& look, float delay)
 {
     const std::vector<polyline> lines = beam_polylines(from, to, look, beam_random);
-    if (lines.empty()) return;
+    if (lines.empty())
+        return;
     if (look.glow_width > 0.0f && look.glow_strength > 0.0f)
         add_beam_layer(lines, look.glow_colour, look.glow_width, look.glow_strength, look.lifetime, look.flicker,
                        delay);
     add_beam_layer(lines, look.core_colour, look.core_width, look.core_strength, look.lifetime, look.flicker, delay);
 
     if (look.light_intensity > 0.0f) {
-        auto light = std::make_shared<zorl::point_light>((look.core_colour + look.glow_colour) * 0.5f, look.light_range);
+        auto light =
+            std::make_shared<zorl::point_light>((look.core_colour + look.glow_colour) * 0.5f, look.light_range);
         light->set_intensity(0.0f);
         light->set_position(to + glm::vec3(0.0f, 1.2f, 0.0f));
         effect_light record;
@@ -57,8 +59,8 @@ void effect_manager::add_beam_layer(const std::vector<std::vector<glm::vec3>>& l
 void effect_manager::add_swing_arc(const glm::vec3& origin, const glm::vec3& facing, swing_look look, float delay)
 {
     const glm::mat4 frame = swing_arc_frame(origin, facing, look.tilt_degrees);
-    effect record = start_effect(upload_effect_mesh(swing_arc_geometry(look), effect_material(1.0f)), origin,
-                                 glow_material(0.0f));
+    effect record =
+        start_effect(upload_effect_mesh(swing_arc_geometry(look), effect_material(1.0f)), origin, glow_material(0.0f));
     record.object->set_model_matrix(frame);
     record.kind = effect_kind::sweep;
     record.lifetime = std::max(0.05f, look.lifetime);
@@ -69,12 +71,13 @@ void effect_manager::add_swing_arc(const glm::vec3& origin, const glm::vec3& fac
     add_effect(std::move(record));
 }
 
-void effect_manager::add_ground_cracks(const glm::vec3& centre, int count, const glm::vec3& glow,
-                                       const glm::vec3& seam, float length, float lifetime)
+void effect_manager::add_ground_cracks(const glm::vec3& centre, int count, const glm::vec3& glow, const glm::vec3& seam,
+                                       float length, float lifetime)
 {
     effect_geometry cracks = ground_cracks_geometry(centre, count, glow, seam, length, ground(), crack_random);
     // No cracks, no effect (the base direction has been drawn all the same).
-    if (cracks.vertices.empty()) return;
+    if (cracks.vertices.empty())
+        return;
     effect record =
         start_effect(upload_effect_mesh(std::move(cracks), effect_material(1.0f)), centre, glow_material(0.0f));
     record.kind = effect_kind::flash;

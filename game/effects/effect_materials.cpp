@@ -26,7 +26,8 @@ std::shared_ptr<zorl::material> glow_material(float opacity)
 
 void set_effect_opacity(zorl::material& material, float opacity)
 {
-    if (material.blend_mode() == 1 && opacity > additive_opacity_limit) opacity = additive_opacity_limit;
+    if (material.blend_mode() == 1 && opacity > additive_opacity_limit)
+        opacity = additive_opacity_limit;
     material.set_dissolve(opacity);
 }
 

@@ -74,7 +74,8 @@ effect_geometry ground_glow_geometry(const glm::vec3& centre, const glm::vec3& c
             g.add_vertex({x, height(x, z), z}, up, ring_colour, 0.0f, r);
         }
     }
-    for (std::uint32_t k = 1; k <= points; ++k) g.add_triangle(0, k, (k % points) + 1);
+    for (std::uint32_t k = 1; k <= points; ++k)
+        g.add_triangle(0, k, (k % points) + 1);
     for (std::uint32_t b = 0; b + 1 < rings; ++b) {
         const std::uint32_t o = points * b;
         for (std::uint32_t j = 0; j < points; ++j) {
@@ -110,13 +111,15 @@ effect_geometry disc_geometry(int segments, const glm::vec3& colour)
 {
     effect_geometry g;
     g.add_vertex(glm::vec3(0.0f), up, colour, 0.5f, 0.5f);
-    if (segments <= 0) return g;
+    if (segments <= 0)
+        return g;
     for (int i = 0; i < segments; ++i) {
         const float a = two_pi * static_cast<float>(i) / static_cast<float>(segments);
         g.add_vertex({std::cos(a), 0.0f, std::sin(a)}, up, colour, 0.0f, 0.0f);
     }
     const auto n = static_cast<std::uint32_t>(segments);
-    for (std::uint32_t i = 0; i < n; ++i) g.add_triangle(0, i + 1, ((i + 1) % n) + 1);
+    for (std::uint32_t i = 0; i < n; ++i)
+        g.add_triangle(0, i + 1, ((i + 1) % n) + 1);
     return g;
 }
 
@@ -141,8 +144,7 @@ effect_geometry block_geometry(const glm::vec3& colour)
                 const glm::vec3 p = f.o + s * f.u + t * f.v;
                 const glm::vec3 q = glm::clamp(p, glm::vec3(-0.58f), glm::vec3(0.58f));
                 const glm::vec3 n = glm::normalize(p - q);
-                const float edge =
-                    (1.0f - std::max({std::abs(n.x), std::abs(n.y), std::abs(n.z)})) / 0.4226497f;
+                const float edge = (1.0f - std::max({std::abs(n.x), std::abs(n.y), std::abs(n.z)})) / 0.4226497f;
                 g.add_vertex(0.5f * (q + 0.42f * n), n,
                              shade_colour(colour * (0.85f + 0.15f * edge), n, 0.25f + 0.4f * edge),
                              static_cast<float>(j) / 12.0f, static_cast<float>(i) / 12.0f);

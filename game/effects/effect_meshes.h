@@ -23,7 +23,7 @@
 namespace zorl {
 class material;
 class mesh_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -74,12 +74,13 @@ std::shared_ptr<zorl::mesh_3d> upload_effect_mesh(effect_geometry&& geometry,
 
 // The geometry above, uploaded with its mesh material.
 std::shared_ptr<zorl::mesh_3d> make_ground_glow_mesh(const glm::vec3& centre, const glm::vec3& colour, int profile,
-                                                     const ground_height& ground, float radius);  // glow_material(1)
-std::shared_ptr<zorl::mesh_3d> make_ring_band_mesh(int segments, const glm::vec3& colour, float width);  // effect_material(1)
-std::shared_ptr<zorl::mesh_3d> make_disc_mesh(int segments, const glm::vec3& colour);  // effect_material(0.15)
-std::shared_ptr<zorl::mesh_3d> make_block_mesh(const glm::vec3& colour);               // effect_material(0.42)
-std::shared_ptr<zorl::mesh_3d> make_thorn_mesh(const glm::vec3& colour);               // effect_material(1)
-std::shared_ptr<zorl::mesh_3d> make_crystal_mesh(const glm::vec3& colour);             // effect_material(1)
-std::shared_ptr<zorl::mesh_3d> make_shock_ring_mesh(const glm::vec3& colour);          // effect_material(1)
+                                                     const ground_height& ground, float radius); // glow_material(1)
+std::shared_ptr<zorl::mesh_3d> make_ring_band_mesh(int segments, const glm::vec3& colour,
+                                                   float width);                      // effect_material(1)
+std::shared_ptr<zorl::mesh_3d> make_disc_mesh(int segments, const glm::vec3& colour); // effect_material(0.15)
+std::shared_ptr<zorl::mesh_3d> make_block_mesh(const glm::vec3& colour);              // effect_material(0.42)
+std::shared_ptr<zorl::mesh_3d> make_thorn_mesh(const glm::vec3& colour);              // effect_material(1)
+std::shared_ptr<zorl::mesh_3d> make_crystal_mesh(const glm::vec3& colour);            // effect_material(1)
+std::shared_ptr<zorl::mesh_3d> make_shock_ring_mesh(const glm::vec3& colour);         // effect_material(1)
 
 } // namespace vessarine

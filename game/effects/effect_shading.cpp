@@ -11,8 +11,10 @@ namespace {
 
 std::uint32_t channel_bits(float value)
 {
-    if (value < 0.0f) return 0;
-    if (value > 1.0f) return 31;
+    if (value < 0.0f)
+        return 0;
+    if (value > 1.0f)
+        return 31;
     return static_cast<std::uint32_t>(value * 31.0f);
 }
 

@@ -179,8 +179,8 @@ void arcane_look(flight_look& look, const element_colour_set& c)
 // Two emitters and puffs in one colour, no meshes and no light.
 void plain_look(flight_look& look, const vec3& p)
 {
-    look.layers.push_back(layer(11, glm::min(vec3(1.0f), 1.3f * p), 0.5f * p, 44, 0.13f, 12, 0.15f, 0.24f, 2.4f,
-                                false, true));
+    look.layers.push_back(
+        layer(11, glm::min(vec3(1.0f), 1.3f * p), 0.5f * p, 44, 0.13f, 12, 0.15f, 0.24f, 2.4f, false, true));
     look.layers.push_back(layer(4, p, 0.4f * p, 16, 0.22f, 0, 0.12f, 0.2f, 2.0f, false, false));
     look.puff = puff(4, p, 0.4f * p, 4, 0.14f, 0, 0.2f, 0.35f, 1.6f);
 }
@@ -210,8 +210,8 @@ flight_look flight_look_for(const std::string& spell_id)
         arcane_look(look, colours);
     } else {
         const skill* found = find_skill(spell_id);
-        const vec3 p = found ? vec3(found->spell.colour[0], found->spell.colour[1], found->spell.colour[2])
-                             : colours.mid;
+        const vec3 p =
+            found ? vec3(found->spell.colour[0], found->spell.colour[1], found->spell.colour[2]) : colours.mid;
         plain_look(look, p);
     }
     return look;

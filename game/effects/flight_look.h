@@ -39,20 +39,20 @@ struct flight_layer : particle_look {
 };
 
 struct flight_look {
-    std::string spell_id;                   // the stem of the mesh cache keys
+    std::string spell_id; // the stem of the mesh cache keys
     std::optional<flight_core> core;
-    std::optional<glm::vec3> arrow_colour;  // an arrow is built only when set
-    float arrow_length = 1.5f;              // metres, tip to tail
-    glm::vec3 streak_colour{0.0f};          // all zero: no streak
-    float streak_length = 2.5f;             // metres; also the distance over which it grows in
-    float streak_width = 0.2f;              // metres, at its head
-    float streak_opacity = 0.5f;            // of its additive material
+    std::optional<glm::vec3> arrow_colour; // an arrow is built only when set
+    float arrow_length = 1.5f;             // metres, tip to tail
+    glm::vec3 streak_colour{0.0f};         // all zero: no streak
+    float streak_length = 2.5f;            // metres; also the distance over which it grows in
+    float streak_width = 0.2f;             // metres, at its head
+    float streak_opacity = 0.5f;           // of its additive material
     std::vector<flight_layer> layers;
-    std::optional<particle_look> puff;      // the trail puff
-    float puff_interval = 0.035f;           // seconds between two puffs
-    float spin = 0;                         // degrees per second about the direction of flight
-    glm::vec3 light_colour{0.0f};           // all zero: no light
-    float light_range = 7;                  // metres
+    std::optional<particle_look> puff; // the trail puff
+    float puff_interval = 0.035f;      // seconds between two puffs
+    float spin = 0;                    // degrees per second about the direction of flight
+    glm::vec3 light_colour{0.0f};      // all zero: no light
+    float light_range = 7;             // metres
     float light_intensity = 2;
 
     bool operator==(const flight_look&) const = default;

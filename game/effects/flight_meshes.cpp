@@ -27,8 +27,10 @@ effect_geometry arrow_geometry(const vec3& colour, float length)
     g.vertices.reserve(21);
     g.indices.reserve(96);
     const vec3 corners[4] = {{s, s, 0}, {s, -s, 0}, {-s, -s, 0}, {-s, s, 0}};
-    for (const vec3& c : corners) g.add_vertex({c.x, c.y, -0.5f * l}, up, wood, 0, 0);
-    for (const vec3& c : corners) g.add_vertex({c.x, c.y, 0.32f * l}, up, wood, 0, 0);
+    for (const vec3& c : corners)
+        g.add_vertex({c.x, c.y, -0.5f * l}, up, wood, 0, 0);
+    for (const vec3& c : corners)
+        g.add_vertex({c.x, c.y, 0.32f * l}, up, wood, 0, 0);
     g.add_vertex({h, 0, 0.32f * l}, up, colour, 0, 0);
     g.add_vertex({0, h, 0.32f * l}, up, 0.8f * colour, 0, 0);
     g.add_vertex({-h, 0, 0.32f * l}, up, colour, 0, 0);
@@ -48,7 +50,8 @@ effect_geometry arrow_geometry(const vec3& colour, float length)
         g.add_both_sides(j, n, n + 4);
         g.add_both_sides(j, n + 4, j + 4);
     }
-    for (std::uint32_t j = 8; j < 12; ++j) g.add_both_sides(j, j == 11 ? 8 : j + 1, 12);
+    for (std::uint32_t j = 8; j < 12; ++j)
+        g.add_both_sides(j, j == 11 ? 8 : j + 1, 12);
     g.add_both_sides(13, 14, 15);
     g.add_both_sides(13, 15, 16);
     g.add_both_sides(17, 18, 19);
@@ -73,11 +76,11 @@ effect_geometry core_geometry(const flight_core& core)
         for (int i = 0; i < around; ++i) {
             const float b = static_cast<float>(i) * glm::two_pi<float>() / 14.0f;
             const vec3 position{std::cos(b) * std::sin(a) * r, std::sin(b) * std::sin(a) * r, std::cos(a) * h};
-            const vec3 normal = glm::normalize(vec3(std::cos(b) * std::sin(a) / r_floor,
-                                                    std::sin(b) * std::sin(a) / r_floor, std::cos(a) / h_floor));
+            const vec3 normal = glm::normalize(
+                vec3(std::cos(b) * std::sin(a) / r_floor, std::sin(b) * std::sin(a) / r_floor, std::cos(a) / h_floor));
             const vec3 colour = core.evenly_lit
-                                    ? glm::min(vec3(1.0f), (core.colour * 0.94f + 0.06f) * (0.95f + 0.1f * u))
-                                    : shade_colour(core.colour * (0.75f + 0.35f * u), normal, 0.3f * u);
+                ? glm::min(vec3(1.0f), (core.colour * 0.94f + 0.06f) * (0.95f + 0.1f * u))
+                : shade_colour(core.colour * (0.75f + 0.35f * u), normal, 0.3f * u);
             g.add_vertex(position, normal, colour, 0, 0);
         }
     }

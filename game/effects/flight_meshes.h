@@ -16,7 +16,7 @@
 namespace zorl {
 class material;
 class mesh_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 

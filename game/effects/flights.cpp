@@ -55,20 +55,23 @@ glm::mat4 flight_matrix(const glm::vec3& p, const glm::vec3& d, float angle)
 }
 
 flights::flights(std::shared_ptr<zorl::scene_3d> scene, spell_particles* particles)
-    : scene_(std::move(scene)), particles_(particles)
+    : scene_(std::move(scene))
+    , particles_(particles)
 {
 }
 
 flights::~flights()
 {
-    for (flight& f : in_flight_) remove_objects(f);
+    for (flight& f : in_flight_)
+        remove_objects(f);
 }
 
 std::shared_ptr<zorl::mesh_3d> flights::cached_mesh(const std::string& key,
                                                     const std::function<std::shared_ptr<zorl::mesh_3d>()>& factory)
 {
     auto found = mesh_cache_.find(key);
-    if (found != mesh_cache_.end()) return found->second;
+    if (found != mesh_cache_.end())
+        return found->second;
     auto mesh = factory();
     mesh_cache_.emplace(key, mesh);
     return mesh;
@@ -86,11 +89,13 @@ void flights::launch(const glm::vec3& from, flight_target target_getter, const f
     f.target_getter = std::move(target_getter);
     f.on_arrival = std::move(on_arrival);
     if (f.target_getter) {
-        if (const std::optional<glm::vec3> point = f.target_getter()) f.target = *point;
+        if (const std::optional<glm::vec3> point = f.target_getter())
+            f.target = *point;
     }
     const glm::vec3 towards = f.target - from;
     const float distance = glm::length(towards);
-    if (distance > 0.001f) f.direction = towards / distance;
+    if (distance > 0.001f)
+        f.direction = towards / distance;
 
     // Meshes, shared through the cache by spell id; each flight has its own instances.
     if (look.arrow_colour) {
@@ -103,7 +108,8 @@ void flights::launch(const glm::vec3& from, flight_target target_getter, const f
         const flight_core& core = *look.core;
         auto mesh = cached_mesh(look.spell_id + "#core", [&] { return make_core_mesh(core); });
         auto instance = std::make_shared<zorl::mesh_instance_3d>(mesh);
-        if (core.opacity < 1.0f) instance->set_material(flight_material(false, core.opacity));
+        if (core.opacity < 1.0f)
+            instance->set_material(flight_material(false, core.opacity));
         f.meshes.push_back(std::move(instance));
     }
     if (look.streak_colour != glm::vec3(0.0f)) {
@@ -115,7 +121,8 @@ void flights::launch(const glm::vec3& from, flight_target target_getter, const f
         f.streak_index = static_cast<std::int32_t>(f.meshes.size());
         f.meshes.push_back(std::move(instance));
     }
-    for (const auto& mesh : f.meshes) scene_->add_child(mesh);
+    for (const auto& mesh : f.meshes)
+        scene_->add_child(mesh);
 
     auto add_emitter = [&](const flight_layer& layer) {
         auto emitter = std::make_shared<zorl::particle_emitter>();
@@ -132,8 +139,10 @@ void flights::launch(const glm::vec3& from, flight_target target_getter, const f
         f.emitters.push_back(std::move(emitter));
         f.oriented_flags.push_back(layer.oriented);
     };
-    for (const flight_layer& layer : look.layers) add_emitter(layer);
-    if (look.core && look.core->halo_intensity > 0 && look.core->halo_size > 0) add_emitter(halo_layer(*look.core));
+    for (const flight_layer& layer : look.layers)
+        add_emitter(layer);
+    if (look.core && look.core->halo_intensity > 0 && look.core->halo_size > 0)
+        add_emitter(halo_layer(*look.core));
 
     if (look.light_colour != glm::vec3(0.0f) && light_count_ < light_limit) {
         f.light = std::make_shared<zorl::point_light>(look.light_colour, look.light_range);
@@ -166,11 +175,13 @@ void flights::update(float elapsed)
 
         bool ends = false;
         if (distance <= arrival_reach + step) {
-            if (distance > 0.001f) f.direction = d / distance;
+            if (distance > 0.001f)
+                f.direction = d / distance;
             arrivals_.push_back({std::move(f.on_arrival), f.target, f.direction});
             ends = true;
         } else if (f.age > f.max_age) {
-            if (f.look.puff && particles_) particles_->burst(f.position, *f.look.puff);
+            if (f.look.puff && particles_)
+                particles_->burst(f.position, *f.look.puff);
             ends = true;
         } else {
             f.direction = d / distance;
@@ -180,7 +191,8 @@ void flights::update(float elapsed)
             f.puff_timer += elapsed;
             if (f.look.puff && f.puff_timer >= f.look.puff_interval) {
                 f.puff_timer = 0;
-                if (particles_) particles_->burst(f.position, *f.look.puff);
+                if (particles_)
+                    particles_->burst(f.position, *f.look.puff);
             }
         }
 
@@ -188,7 +200,8 @@ void flights::update(float elapsed)
             remove_objects(f);
             continue;
         }
-        if (kept != i) in_flight_[kept] = std::move(f);
+        if (kept != i)
+            in_flight_[kept] = std::move(f);
         ++kept;
     }
     in_flight_.erase(in_flight_.begin() + static_cast<std::ptrdiff_t>(kept), in_flight_.end());
@@ -197,7 +210,8 @@ void flights::update(float elapsed)
     // index, as a callback's launch never touches this queue.
     for (std::size_t i = 0; i < arrivals_.size(); ++i) {
         arrival& a = arrivals_[i];
-        if (a.callback) a.callback(a.point, a.direction);
+        if (a.callback)
+            a.callback(a.point, a.direction);
     }
     arrivals_.clear();
 }
@@ -220,18 +234,23 @@ void flights::place(flight& f)
     const glm::mat4 e(n[0], n[2], -n[1], n[3]);
     for (std::size_t i = 0; i < f.emitters.size(); ++i) {
         f.emitters[i]->set_position(f.position);
-        if (f.oriented_flags[i]) f.emitters[i]->set_model_matrix(e);
+        if (f.oriented_flags[i])
+            f.emitters[i]->set_model_matrix(e);
     }
-    if (f.light) f.light->set_position(f.position);
+    if (f.light)
+        f.light->set_position(f.position);
 }
 
 void flights::remove_objects(flight& f)
 {
-    for (const auto& mesh : f.meshes) scene_->remove_child(mesh);
-    for (const auto& emitter : f.emitters) scene_->remove_child(emitter);
+    for (const auto& mesh : f.meshes)
+        scene_->remove_child(mesh);
+    for (const auto& emitter : f.emitters)
+        scene_->remove_child(emitter);
     if (f.light) {
         scene_->remove_point_light(f.light);
-        if (light_count_ > 0) --light_count_;
+        if (light_count_ > 0)
+            --light_count_;
     }
     f.meshes.clear();
     f.emitters.clear();

@@ -30,7 +30,7 @@ class mesh_3d;
 class object_3d;
 class point_light;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -44,21 +44,21 @@ using flight_arrival = std::function<void(const glm::vec3& point, const glm::vec
 struct flight {
     glm::vec3 position{0.0f};
     glm::vec3 direction{0.0f, 0.0f, 1.0f}; // unit; (0, 0, 1) until a distinct target is known
-    glm::vec3 target{0.0f};                 // the last target point known
-    flight_target target_getter;            // may be empty
-    flight_arrival on_arrival;              // may be empty
+    glm::vec3 target{0.0f};                // the last target point known
+    flight_target target_getter;           // may be empty
+    flight_arrival on_arrival;             // may be empty
     flight_look look;
-    float speed = 1;        // metres per second, at least 1
-    float age = 0;          // seconds since launch
-    float max_age = 4;      // seconds; dropped without arriving once age exceeds it
-    float puff_timer = 0;   // seconds since the last trail puff
-    float spin_angle = 0;   // radians about the direction of flight
-    float travelled = 0;    // metres flown since launch
-    std::int32_t streak_index = -1;  // index of the streak in meshes, -1 for none
-    std::vector<std::shared_ptr<zorl::object_3d>> meshes;   // arrow, core, streak, each when the look has it
+    float speed = 1;                                      // metres per second, at least 1
+    float age = 0;                                        // seconds since launch
+    float max_age = 4;                                    // seconds; dropped without arriving once age exceeds it
+    float puff_timer = 0;                                 // seconds since the last trail puff
+    float spin_angle = 0;                                 // radians about the direction of flight
+    float travelled = 0;                                  // metres flown since launch
+    std::int32_t streak_index = -1;                       // index of the streak in meshes, -1 for none
+    std::vector<std::shared_ptr<zorl::object_3d>> meshes; // arrow, core, streak, each when the look has it
     std::vector<std::shared_ptr<zorl::object_3d>> emitters;
-    std::vector<bool> oriented_flags;                       // one per emitter
-    std::shared_ptr<zorl::point_light> light;               // may be empty
+    std::vector<bool> oriented_flags;         // one per emitter
+    std::shared_ptr<zorl::point_light> light; // may be empty
 };
 
 // The frame of a projectile at p flying along the unit d, spun by angle radians:
@@ -101,11 +101,11 @@ private:
                                                const std::function<std::shared_ptr<zorl::mesh_3d>()>& factory);
 
     std::shared_ptr<zorl::scene_3d> scene_;
-    spell_particles* particles_;  // not owned
-    std::vector<flight> in_flight_;  // in launch order
-    std::map<std::string, std::shared_ptr<zorl::mesh_3d>> mesh_cache_;  // only grows
+    spell_particles* particles_;                                       // not owned
+    std::vector<flight> in_flight_;                                    // in launch order
+    std::map<std::string, std::shared_ptr<zorl::mesh_3d>> mesh_cache_; // only grows
     std::uint64_t light_count_ = 0;
-    std::vector<arrival> arrivals_;  // this update's arrivals, kept for their capacity
+    std::vector<arrival> arrivals_; // this update's arrivals, kept for their capacity
 };
 
 } // namespace vessarine

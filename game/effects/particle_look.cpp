@@ -48,7 +48,8 @@ struct profile {
 
 constexpr profile single_profile = {48, 86, 0.36f, 2.6f, 2.21f, 0.35f, 0.5f, 0.6f, 0, true, 0.05f, 0.8f, 0.9f, 0.96f};
 constexpr profile self_profile = {280, 504, 0.68f, 2.6f, 2.21f, 1.3f, 0.55f, 0.8f, 0, false, 0, 0.8f, 1.2f, 1.28f};
-constexpr profile area_profile = {560, 1008, 0.95f, 4.5f, 3.825f, 0.85f, 0.9f, 2.6f, 0.35f, false, 0, 1.6f, 3.9f, 4.16f};
+constexpr profile area_profile = {560,  1008,  0.95f, 4.5f, 3.825f, 0.85f, 0.9f,
+                                  2.6f, 0.35f, false, 0,    1.6f,   3.9f,  4.16f};
 constexpr profile point_profile = {48, 86, 0.36f, 2.6f, 2.21f, 0.35f, 0.5f, 0.6f, 0, true, 0.05f, 1.6f, 0.9f, 0.96f};
 
 // ---------------------------------------------------------------- per-skill overrides
@@ -86,55 +87,318 @@ constexpr bool no = false;
 
 // style, colours, base count, size, speed, radius, lifetime, duration, rise, factor t, once
 const override_row override_rows[] = {
-    {{"fire_staff", "ice_staff", "lightning_staff"}, 4, keep_colours, v(300), v(0.62f), v(8.5f), v(1.5f), v(0.32f), v(0.38f), v(0.6f), v(3.2f), no},
+    {{"fire_staff", "ice_staff", "lightning_staff"},
+     4,
+     keep_colours,
+     v(300),
+     v(0.62f),
+     v(8.5f),
+     v(1.5f),
+     v(0.32f),
+     v(0.38f),
+     v(0.6f),
+     v(3.2f),
+     no},
     {{"incineration"}, -1, keep_colours, v(340), v(0.42f), v(7), v(0.7f), v(0.85f), v(0.9f), v(4.5f), v(3.4f), no},
     {{"supernova"}, 4, keep_colours, v(480), v(0.95f), k, k, v(0.75f), v(1), v(0), v(3.2f), no},
     {{"abyssal_meteor"}, 4, keep_colours, v(620), v(0.95f), k, k, v(0.75f), v(1), v(0), v(3.2f), no},
-    {{"plasma_field"}, 2, c(v3(0.92f, 0.85f, 1), v3(0.45f, 0.2f, 0.9f)), v(300), v(0.22f), v(1.4f), k, v(0.45f), k, v(0), v(2), no},
-    {{"thunderstorm"}, 1, c(v3(0.16f, 0.15f, 0.26f), v3(0.05f, 0.05f, 0.1f)), v(220), v(1.6f), v(0.55f), k, v(2.6f), A, v(0.15f), v(0.9f), no},
+    {{"plasma_field"},
+     2,
+     c(v3(0.92f, 0.85f, 1), v3(0.45f, 0.2f, 0.9f)),
+     v(300),
+     v(0.22f),
+     v(1.4f),
+     k,
+     v(0.45f),
+     k,
+     v(0),
+     v(2),
+     no},
+    {{"thunderstorm"},
+     1,
+     c(v3(0.16f, 0.15f, 0.26f), v3(0.05f, 0.05f, 0.1f)),
+     v(220),
+     v(1.6f),
+     v(0.55f),
+     k,
+     v(2.6f),
+     A,
+     v(0.15f),
+     v(0.9f),
+     no},
     {{"ice_age"}, 1, keep_colours, v(220), v(0.7f), v(1.2f), k, v(1.6f), B, v(-0.3f), v(1.3f), no},
     {{"blizzard"}, 3, keep_colours, v(420), v(0.45f), R(1.5f, 1.7f), k, v(1.7f), B, v(0), v(1.3f), no},
-    {{"lightning_strike", "synapse_surge"}, 2, keep_colours, v(40), v(0.2f), v(4), v(0.2f), v(0.35f), v(0.45f), k, v(1.6f), yes},
-    {{"flash_heal", "basic_heal"}, 4, c(v3(1, 0.98f, 0.82f), v3(1, 0.78f, 0.25f)), v(200), v(0.3f), v(2.4f), v(0.8f), v(0.7f), v(0.9f), v(1.8f), k, no},
-    {{"greater_heal"}, 3, c(v3(1, 0.95f, 0.7f), v3(1, 0.8f, 0.35f)), v(260), v(0.22f), v(1.375f), v(1.1f), v(1.2f), v(1.3f), k, v(2.8f), no},
+    {{"lightning_strike", "synapse_surge"},
+     2,
+     keep_colours,
+     v(40),
+     v(0.2f),
+     v(4),
+     v(0.2f),
+     v(0.35f),
+     v(0.45f),
+     k,
+     v(1.6f),
+     yes},
+    {{"flash_heal", "basic_heal"},
+     4,
+     c(v3(1, 0.98f, 0.82f), v3(1, 0.78f, 0.25f)),
+     v(200),
+     v(0.3f),
+     v(2.4f),
+     v(0.8f),
+     v(0.7f),
+     v(0.9f),
+     v(1.8f),
+     k,
+     no},
+    {{"greater_heal"},
+     3,
+     c(v3(1, 0.95f, 0.7f), v3(1, 0.8f, 0.35f)),
+     v(260),
+     v(0.22f),
+     v(1.375f),
+     v(1.1f),
+     v(1.2f),
+     v(1.3f),
+     k,
+     v(2.8f),
+     no},
     {{"purify"}, 2, c(v3(1, 1, 1), v3(0.62f, 0.92f, 1)), v(200), v(0.25f), v(6), v(1.2f), v(0.45f), v(0.55f), k, k, no},
-    {{"resurrect"}, 4, c(v3(1, 0.92f, 0.55f), v3(1, 1, 0.92f)), v(420), v(0.32f), v(2.2f), v(1.1f), v(1.2f), v(2.2f), v(2.4f), k, no},
-    {{"aegis_barrier"}, 4, c(v3(1, 0.9f, 0.5f), v3(1, 1, 0.9f)), v(260), v(0.28f), v(3.2f), v(1.4f), v(0.8f), v(1), v(0.2f), k, no},
-    {{"prayer_of_healing"}, 3, c(v3(1, 0.97f, 0.78f), v3(1, 0.82f, 0.4f)), v(380), v(0.22f), R(1.5f, 1.6f), k, v(1.6f), k, v(0), v(1.8f), no},
-    {{"circle_of_healing"}, 4, c(v3(0.85f, 1, 0.6f), v3(1, 0.86f, 0.35f)), v(440), v(0.5f), v(2), k, v(1.2f), k, v(1.4f), k, no},
-    {{"holy_smite", "basic_smite"}, 2, c(v3(1, 0.92f, 0.62f), v3(1, 0.62f, 0.1f)), v(56), v(0.28f), v(5), v(0.3f), v(0.45f), v(0.5f), k, k, yes},
-    {{"word_of_pain"}, 1, c(v3(0.85f, 0.15f, 0.4f), v3(0.25f, 0, 0.18f)), v(220), v(0.45f), v(1.2f), v(0.7f), v(1), v(1.2f), v(-0.6f), k, no},
-    {{"mind_flay"}, 10, c(v3(0.85f, 0.55f, 1), v3(0.45f, 0.1f, 0.7f)), v(60), v(0.2f), v(2.5f), v(1.1f), v(0.45f), v(0.9f), k, k, no},
-    {{"vampiric_touch"}, 1, c(v3(1, 0.22f, 0.32f), v3(0.35f, 0, 0.06f)), v(200), v(0.4f), v(1.6f), v(0.75f), v(0.8f), v(0.9f), k, k, no},
+    {{"resurrect"},
+     4,
+     c(v3(1, 0.92f, 0.55f), v3(1, 1, 0.92f)),
+     v(420),
+     v(0.32f),
+     v(2.2f),
+     v(1.1f),
+     v(1.2f),
+     v(2.2f),
+     v(2.4f),
+     k,
+     no},
+    {{"aegis_barrier"},
+     4,
+     c(v3(1, 0.9f, 0.5f), v3(1, 1, 0.9f)),
+     v(260),
+     v(0.28f),
+     v(3.2f),
+     v(1.4f),
+     v(0.8f),
+     v(1),
+     v(0.2f),
+     k,
+     no},
+    {{"prayer_of_healing"},
+     3,
+     c(v3(1, 0.97f, 0.78f), v3(1, 0.82f, 0.4f)),
+     v(380),
+     v(0.22f),
+     R(1.5f, 1.6f),
+     k,
+     v(1.6f),
+     k,
+     v(0),
+     v(1.8f),
+     no},
+    {{"circle_of_healing"},
+     4,
+     c(v3(0.85f, 1, 0.6f), v3(1, 0.86f, 0.35f)),
+     v(440),
+     v(0.5f),
+     v(2),
+     k,
+     v(1.2f),
+     k,
+     v(1.4f),
+     k,
+     no},
+    {{"holy_smite", "basic_smite"},
+     2,
+     c(v3(1, 0.92f, 0.62f), v3(1, 0.62f, 0.1f)),
+     v(56),
+     v(0.28f),
+     v(5),
+     v(0.3f),
+     v(0.45f),
+     v(0.5f),
+     k,
+     k,
+     yes},
+    {{"word_of_pain"},
+     1,
+     c(v3(0.85f, 0.15f, 0.4f), v3(0.25f, 0, 0.18f)),
+     v(220),
+     v(0.45f),
+     v(1.2f),
+     v(0.7f),
+     v(1),
+     v(1.2f),
+     v(-0.6f),
+     k,
+     no},
+    {{"mind_flay"},
+     10,
+     c(v3(0.85f, 0.55f, 1), v3(0.45f, 0.1f, 0.7f)),
+     v(60),
+     v(0.2f),
+     v(2.5f),
+     v(1.1f),
+     v(0.45f),
+     v(0.9f),
+     k,
+     k,
+     no},
+    {{"vampiric_touch"},
+     1,
+     c(v3(1, 0.22f, 0.32f), v3(0.35f, 0, 0.06f)),
+     v(200),
+     v(0.4f),
+     v(1.6f),
+     v(0.75f),
+     v(0.8f),
+     v(0.9f),
+     k,
+     k,
+     no},
     {{"psychic_scream"}, 4, keep_colours, v(420), v(0.5f), v(9), k, v(0.6f), v(0.8f), v(0), k, no},
-    {{"void_tendrils"}, 1, c(v3(0.45f, 0.12f, 0.62f), v3(0.1f, 0, 0.16f)), v(240), v(0.8f), v(0.8f), k, v(1.4f), k, v(-0.2f), k, no},
+    {{"void_tendrils"},
+     1,
+     c(v3(0.45f, 0.12f, 0.62f), v3(0.1f, 0, 0.16f)),
+     v(240),
+     v(0.8f),
+     v(0.8f),
+     k,
+     v(1.4f),
+     k,
+     v(-0.2f),
+     k,
+     no},
     {{"void_eruption"}, 4, keep_colours, v(520), v(0.9f), k, k, v(0.75f), v(1.1f), v(0.6f), v(3), no},
-    {{"cleave"}, 2, c(v3(1, 0.55f, 0.22f), v3(0.55f, 0.02f, 0)), v(44), v(0.2f), v(5), v(0.3f), v(0.4f), v(0.45f), v(0), v(2), yes},
-    {{"whirlwind"}, 4, c(v3(0.55f, 0.42f, 0.3f), v3(0.22f, 0.08f, 0.05f)), v(240), v(0.45f), k, k, v(0.8f), v(1), v(0.1f), v(0.9f), no},
-    {{"undying_rage"}, 0, c(v3(1, 0.55f, 0.18f), v3(0.7f, 0.04f, 0)), v(420), v(0.55f), v(5.5f), v(1.1f), v(0.6f), v(0.8f), v(0.6f), v(3), no},
-    {{"shadowform"}, 4, c(v3(0.7f, 0.3f, 0.95f), v3(0.1f, 0, 0.18f)), v(300), k, v(2.6f), v(1.2f), v(1), v(1.2f), v(0.8f), k, no},
-    {{"shot", "basic_shot"}, 2, c(v3(1, 0.78f, 0.45f), v3(0.45f, 0.2f, 0.06f)), v(30), v(0.17f), v(3.4f), v(0.15f), v(0.32f), v(0.4f), k, v(1.8f), yes},
-    {{"critical_strike"}, 2, c(v3(1, 0.45f, 0.25f), v3(0.5f, 0.02f, 0)), v(46), v(0.2f), v(4.5f), v(0.15f), v(0.32f), v(0.4f), k, v(1.8f), yes},
-    {{"ice_shot"}, 2, c(v3(0.7f, 0.9f, 1), v3(0.25f, 0.55f, 1)), v(34), v(0.17f), v(3.8f), v(0.2f), v(0.38f), v(0.45f), k, v(2), yes},
-    {{"lightning_shot"}, 2, c(v3(0.62f, 0.75f, 1), v3(0.1f, 0.18f, 0.85f)), v(34), v(0.17f), v(3.8f), v(0.2f), v(0.38f), v(0.45f), k, v(2), yes},
+    {{"cleave"},
+     2,
+     c(v3(1, 0.55f, 0.22f), v3(0.55f, 0.02f, 0)),
+     v(44),
+     v(0.2f),
+     v(5),
+     v(0.3f),
+     v(0.4f),
+     v(0.45f),
+     v(0),
+     v(2),
+     yes},
+    {{"whirlwind"},
+     4,
+     c(v3(0.55f, 0.42f, 0.3f), v3(0.22f, 0.08f, 0.05f)),
+     v(240),
+     v(0.45f),
+     k,
+     k,
+     v(0.8f),
+     v(1),
+     v(0.1f),
+     v(0.9f),
+     no},
+    {{"undying_rage"},
+     0,
+     c(v3(1, 0.55f, 0.18f), v3(0.7f, 0.04f, 0)),
+     v(420),
+     v(0.55f),
+     v(5.5f),
+     v(1.1f),
+     v(0.6f),
+     v(0.8f),
+     v(0.6f),
+     v(3),
+     no},
+    {{"shadowform"},
+     4,
+     c(v3(0.7f, 0.3f, 0.95f), v3(0.1f, 0, 0.18f)),
+     v(300),
+     k,
+     v(2.6f),
+     v(1.2f),
+     v(1),
+     v(1.2f),
+     v(0.8f),
+     k,
+     no},
+    {{"shot", "basic_shot"},
+     2,
+     c(v3(1, 0.78f, 0.45f), v3(0.45f, 0.2f, 0.06f)),
+     v(30),
+     v(0.17f),
+     v(3.4f),
+     v(0.15f),
+     v(0.32f),
+     v(0.4f),
+     k,
+     v(1.8f),
+     yes},
+    {{"critical_strike"},
+     2,
+     c(v3(1, 0.45f, 0.25f), v3(0.5f, 0.02f, 0)),
+     v(46),
+     v(0.2f),
+     v(4.5f),
+     v(0.15f),
+     v(0.32f),
+     v(0.4f),
+     k,
+     v(1.8f),
+     yes},
+    {{"ice_shot"},
+     2,
+     c(v3(0.7f, 0.9f, 1), v3(0.25f, 0.55f, 1)),
+     v(34),
+     v(0.17f),
+     v(3.8f),
+     v(0.2f),
+     v(0.38f),
+     v(0.45f),
+     k,
+     v(2),
+     yes},
+    {{"lightning_shot"},
+     2,
+     c(v3(0.62f, 0.75f, 1), v3(0.1f, 0.18f, 0.85f)),
+     v(34),
+     v(0.17f),
+     v(3.8f),
+     v(0.2f),
+     v(0.38f),
+     v(0.45f),
+     k,
+     v(2),
+     yes},
 };
 
 const override_row* override_of(const std::string& id)
 {
     for (const override_row& row : override_rows)
         for (std::string_view name : row.ids)
-            if (!name.empty() && name == id) return &row;
+            if (!name.empty() && name == id)
+                return &row;
     return nullptr;
 }
 
 void apply(const cell& at, float& target, const profile& p, float profile_radius)
 {
     switch (at.kind) {
-    case cell::keep: break;
-    case cell::value: target = at.a; break;
-    case cell::long_a: target = p.long_a; break;
-    case cell::long_b: target = p.long_b; break;
-    case cell::radius_ratio: target = profile_radius * at.a / at.b; break;
+    case cell::keep:
+        break;
+    case cell::value:
+        target = at.a;
+        break;
+    case cell::long_a:
+        target = p.long_a;
+        break;
+    case cell::long_b:
+        target = p.long_b;
+        break;
+    case cell::radius_ratio:
+        target = profile_radius * at.a / at.b;
+        break;
     }
 }
 
@@ -152,8 +416,10 @@ particle_look particle_look_of(const skill& source)
     look.born = from_school.born;
     look.dying = from_school.dying;
     for (const ladder_colours& row : ladder_rows) {
-        if (row.ladder != ladder) continue;
-        if (row.style >= 0) look.style = row.style;
+        if (row.ladder != ladder)
+            continue;
+        if (row.style >= 0)
+            look.style = row.style;
         look.born = row.born;
         look.dying = row.dying;
         break;
@@ -192,7 +458,8 @@ particle_look particle_look_of(const skill& source)
 
     // 5. The hand-tuned skills.
     if (const override_row* row = override_of(source.id)) {
-        if (row->style >= 0) look.style = row->style;
+        if (row->style >= 0)
+            look.style = row->style;
         if (row->colours.set) {
             look.born = row->colours.born;
             look.dying = row->colours.dying;
@@ -205,7 +472,8 @@ particle_look particle_look_of(const skill& source)
         apply(row->duration, look.duration, *p, profile_radius);
         apply(row->rise, look.rise, *p, profile_radius);
         apply(row->factor, t, *p, profile_radius);
-        if (row->once) look.once = true;
+        if (row->once)
+            look.once = true;
     }
 
     // 6. Count (truncated towards zero, worked out in float) and intensity.
@@ -216,7 +484,8 @@ particle_look particle_look_of(const skill& source)
 
 particle_look particle_look_for(const std::string& skill_id, float area_radius)
 {
-    if (const skill* found = find_skill(skill_id)) return particle_look_of(*found);
+    if (const skill* found = find_skill(skill_id))
+        return particle_look_of(*found);
     particle_look look;
     look.style = 0;
     look.born = {1.0f, 0.6f, 0.2f};
@@ -283,10 +552,13 @@ std::optional<particle_look> lasting_look_for(const std::string& skill_id)
 std::vector<particle_look> impact_particles_for(const std::string& skill_id)
 {
     const skill* found = find_skill(skill_id);
-    if (!found) return {};
+    if (!found)
+        return {};
     const std::string element = visual_element_of(skill_id);
-    if (element.empty()) return {};
-    if (found->spell.targeting == "single_target" && found->spell.range <= 6) return {};
+    if (element.empty())
+        return {};
+    if (found->spell.targeting == "single_target" && found->spell.range <= 6)
+        return {};
 
     const element_colour_set colours = element_colours(element);
     const bool fire = element == "fire";

@@ -43,16 +43,19 @@ std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to,
                                      visual_random& random)
 {
     const float length = glm::length(to - from);
-    if (length < 0.05f) return {};
+    if (length < 0.05f)
+        return {};
     std::vector<polyline> lines;
     lines.push_back({from, to});
     const glm::vec3 d = (to - from) / length;
     const direction_basis across = basis_from_direction(d);
-    if (look.jitter > 0.0f) zig_zag(lines[0], across.u, across.v, look.jitter * length, 5, random);
+    if (look.jitter > 0.0f)
+        zig_zag(lines[0], across.u, across.v, look.jitter * length, 5, random);
 
     for (int b = 0; b < look.branches; ++b) {
         const std::size_t n = lines[0].size();
-        if (n < 5) break;
+        if (n < 5)
+            break;
         const auto k = static_cast<std::size_t>((random.draw() * 0.45f + 0.15f) * static_cast<float>(n - 1));
         const float r1 = random.signed_draw();
         const float r2 = random.signed_draw();
@@ -74,13 +77,15 @@ effect_geometry beam_layer_geometry(const std::vector<polyline>& lines, const gl
 {
     effect_geometry g;
     std::size_t points = 0;
-    for (const polyline& line : lines) points += line.size();
+    for (const polyline& line : lines)
+        points += line.size();
     g.vertices.reserve(5 * points);
     g.indices.reserve(3 * 16 * points);
     for (std::size_t s = 0; s < lines.size(); ++s) {
         const polyline& line = lines[s];
         const std::size_t n = line.size();
-        if (n < 2) continue;
+        if (n < 2)
+            continue;
         const float taper = s == 0 ? 0.3f : 0.9f;
         const float w = s == 0 ? width : 0.55f * width;
         const direction_basis across = basis_from_direction(glm::normalize(line.back() - line.front()));
@@ -94,7 +99,8 @@ effect_geometry beam_layer_geometry(const std::vector<polyline>& lines, const gl
             g.add_vertex(p - h * across.u, up, black, 1.0f, t);
             g.add_vertex(p + h * across.v, up, black, 0.0f, t);
             g.add_vertex(p - h * across.v, up, black, 1.0f, t);
-            if (i == 0) continue;
+            if (i == 0)
+                continue;
             const std::uint32_t c0 = first + 5 * static_cast<std::uint32_t>(i - 1);
             const std::uint32_t c1 = c0 + 5;
             for (std::uint32_t k = 1; k <= 4; ++k) {
@@ -146,11 +152,12 @@ effect_geometry swing_arc_geometry(const swing_look& look)
         g.add_vertex(edge + glm::vec3(0.0f, 0.35f * w, 0.0f), up, black, 0.0f, t);
         g.add_vertex(edge - glm::vec3(0.0f, 0.35f * w, 0.0f), up, black, 1.0f, t);
     }
-    static const std::uint32_t pairs[10][3] = {{0, 6, 7},  {0, 7, 1},  {0, 6, 8},  {0, 8, 2},  {2, 8, 9},
-                                               {2, 9, 3},  {0, 6, 10}, {0, 10, 4}, {0, 6, 11}, {0, 11, 5}};
+    static const std::uint32_t pairs[10][3] = {{0, 6, 7}, {0, 7, 1},  {0, 6, 8},  {0, 8, 2},  {2, 8, 9},
+                                               {2, 9, 3}, {0, 6, 10}, {0, 10, 4}, {0, 6, 11}, {0, 11, 5}};
     for (std::uint32_t i = 0; i + 1 < samples; ++i) {
         const std::uint32_t o = 6 * i;
-        for (const auto& t : pairs) g.add_both_sides(o + t[0], o + t[1], o + t[2]);
+        for (const auto& t : pairs)
+            g.add_both_sides(o + t[0], o + t[1], o + t[2]);
     }
     return g;
 }
@@ -191,15 +198,14 @@ void append_crack(effect_geometry& geometry, glm::vec2 start, float angle, float
     }
 }
 
-effect_geometry ground_cracks_geometry(const glm::vec3& centre, int count, const glm::vec3& glow,
-                                       const glm::vec3& seam, float length, const ground_height& ground,
-                                       visual_random& random)
+effect_geometry ground_cracks_geometry(const glm::vec3& centre, int count, const glm::vec3& glow, const glm::vec3& seam,
+                                       float length, const ground_height& ground, visual_random& random)
 {
     effect_geometry g;
     const float base = random.draw() * glm::two_pi<float>();
     for (int i = 0; i < count; ++i) {
-        const float a = (static_cast<float>(i) + random.draw() * 0.3f) * glm::two_pi<float>() /
-                            static_cast<float>(count) + base;
+        const float a =
+            (static_cast<float>(i) + random.draw() * 0.3f) * glm::two_pi<float>() / static_cast<float>(count) + base;
         const float l = length * (random.draw() * 0.4f + 0.6f);
         const glm::vec2 start = 0.25f * glm::vec2(std::cos(a), std::sin(a));
         append_crack(g, start, a, l, 0.07f, glow, seam, centre, ground, random);
@@ -207,8 +213,8 @@ effect_geometry ground_cracks_geometry(const glm::vec3& centre, int count, const
             const float f = random.draw() * 0.3f + 0.35f;
             const float side = random.draw() < 0.5f ? -1.0f : 1.0f;
             const float branch_angle = a + side * (random.draw() * 0.4f + 0.5f);
-            append_crack(g, start + glm::vec2(std::cos(a), std::sin(a)) * l * f, branch_angle, 0.45f * l, 0.04f,
-                         glow, seam, centre, ground, random);
+            append_crack(g, start + glm::vec2(std::cos(a), std::sin(a)) * l * f, branch_angle, 0.45f * l, 0.04f, glow,
+                         seam, centre, ground, random);
         }
     }
     return g;

@@ -56,8 +56,7 @@ void append_crack(effect_geometry& geometry, glm::vec2 start, float angle, float
                   const glm::vec3& glow, const glm::vec3& seam, const glm::vec3& centre, const ground_height& ground,
                   visual_random& random);
 // count cracks radiating from the centre, most with a side branch.
-effect_geometry ground_cracks_geometry(const glm::vec3& centre, int count, const glm::vec3& glow,
-                                       const glm::vec3& seam, float length, const ground_height& ground,
-                                       visual_random& random);
+effect_geometry ground_cracks_geometry(const glm::vec3& centre, int count, const glm::vec3& glow, const glm::vec3& seam,
+                                       float length, const ground_height& ground, visual_random& random);
 
 } // namespace vessarine

@@ -48,7 +48,7 @@ struct school_element {
     std::string_view element;
 };
 constexpr school_element school_elements[] = {
-    {"fire", "fire"}, {"frost", "ice"}, {"arcane", "arcane"},
+    {"fire", "fire"},     {"frost", "ice"}, {"arcane", "arcane"},
     {"shadow", "shadow"}, {"holy", "holy"}, {"nature", "nature"},
 };
 
@@ -57,31 +57,36 @@ constexpr school_element school_elements[] = {
 school_colour_set school_colours(const std::string& school)
 {
     for (const named_school_set& row : school_rows)
-        if (row.school == school) return row.set;
+        if (row.school == school)
+            return row.set;
     return fire_school;
 }
 
 std::string visual_element_of(const std::string& skill_id)
 {
     const skill* found = find_skill(skill_id);
-    if (!found) return {};
+    if (!found)
+        return {};
     const std::string& ladder = school_of(*found);
     if (!ladder.empty()) {
         for (std::string_view element : element_ladders)
-            if (ladder == element) return ladder;
+            if (ladder == element)
+                return ladder;
         // Any other ladder has no element, whatever its spell's school says.
         return {};
     }
     // A skill without a spell still carries the record's default school ("arcane").
     for (const school_element& row : school_elements)
-        if (row.school == found->spell.school) return std::string(row.element);
+        if (row.school == found->spell.school)
+            return std::string(row.element);
     return {};
 }
 
 element_colour_set element_colours(const std::string& element)
 {
     for (const named_element_set& row : element_rows)
-        if (row.element == element) return row.set;
+        if (row.element == element)
+            return row.set;
     return arcane_element;
 }
 

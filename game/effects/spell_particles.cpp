@@ -23,8 +23,10 @@ float spawned_duration(const particle_look& look)
 // Fade in over the first 8 %, full until 60 %, then a square fade to the end.
 float envelope(float p)
 {
-    if (p < 0.08f) return p / 0.08f;
-    if (p < 0.6f) return 1.0f;
+    if (p < 0.08f)
+        return p / 0.08f;
+    if (p < 0.6f)
+        return 1.0f;
     const float f = (1.0f - p) / 0.4f;
     return f * f;
 }
@@ -66,18 +68,19 @@ visual_random& spell_particles::bolt_random()
     return random;
 }
 
-spell_particles::spell_particles(std::shared_ptr<zorl::scene_3d> scene)
-    : scene_(std::move(scene))
-{
-}
+spell_particles::spell_particles(std::shared_ptr<zorl::scene_3d> scene) : scene_(std::move(scene)) {}
 
 spell_particles::~spell_particles()
 {
-    for (entry& e : entries_) detach(e);
-    for (entry& e : bursts_) detach(e);
-    for (auto& [key, orbit] : stun_orbits_) scene_->remove_child(orbit);
+    for (entry& e : entries_)
+        detach(e);
+    for (entry& e : bursts_)
+        detach(e);
+    for (auto& [key, orbit] : stun_orbits_)
+        scene_->remove_child(orbit);
     // A level light left behind would stay lit in the scene for good.
-    for (level_light& l : lights_) scene_->remove_point_light(l.light);
+    for (level_light& l : lights_)
+        scene_->remove_point_light(l.light);
 }
 
 std::shared_ptr<zorl::particle_emitter> spell_particles::make_emitter(const particle_look& look, const glm::vec3& at)
@@ -100,7 +103,8 @@ std::shared_ptr<zorl::particle_emitter> spell_particles::make_emitter(const part
 
 void spell_particles::detach(entry& e)
 {
-    if (e.emitter) scene_->remove_child(e.emitter);
+    if (e.emitter)
+        scene_->remove_child(e.emitter);
     e.emitter.reset();
 }
 
@@ -113,7 +117,8 @@ void spell_particles::remove_where(std::vector<entry>& list, Pred matches)
             detach(list[i]);
             continue;
         }
-        if (kept != i) list[kept] = std::move(list[i]);
+        if (kept != i)
+            list[kept] = std::move(list[i]);
         ++kept;
     }
     list.resize(kept);
@@ -121,7 +126,8 @@ void spell_particles::remove_where(std::vector<entry>& list, Pred matches)
 
 void spell_particles::drop_oldest(std::vector<entry>& list, std::size_t limit)
 {
-    if (list.size() < limit) return;
+    if (list.size() < limit)
+        return;
     detach(list.front());
     list.erase(list.begin());
 }
@@ -203,7 +209,8 @@ void spell_particles::send(const glm::vec3& from, const glm::vec3& to, const par
 void spell_particles::place(int unit_key, const std::string& spell_id, const glm::vec3& point,
                             const particle_look& look, float duration)
 {
-    if (unit_key == 0 || duration <= 0) return;
+    if (unit_key == 0 || duration <= 0)
+        return;
     remove_where(entries_, [&](const entry& e) { return e.place_key == unit_key && e.name == spell_id; });
     entry e;
     e.place_key = unit_key;
@@ -219,7 +226,8 @@ void spell_particles::place(int unit_key, const std::string& spell_id, const glm
 void spell_particles::start_cast(int unit_key, const glm::vec3& unit_point, const glm::vec3& hand_point,
                                  const cast_particles_look& look, float cast_time)
 {
-    if (unit_key == 0 || cast_time <= 0) return;
+    if (unit_key == 0 || cast_time <= 0)
+        return;
     stop(unit_key);
     for (const cast_emitter& glow : look.emitters) {
         const particle_look& part = glow;
@@ -237,13 +245,15 @@ void spell_particles::start_cast(int unit_key, const glm::vec3& unit_point, cons
 
 void spell_particles::stop(int unit_key)
 {
-    if (unit_key == 0) return;
+    if (unit_key == 0)
+        return;
     remove_where(entries_, [&](const entry& e) { return e.cast_key == unit_key; });
 }
 
 void spell_particles::follow(int unit_key, const glm::vec3& unit_point, const glm::vec3& hand_point)
 {
-    if (unit_key == 0) return;
+    if (unit_key == 0)
+        return;
     for (entry& e : entries_) {
         glm::vec3 anchor;
         if (e.cast_key == unit_key)
@@ -254,10 +264,12 @@ void spell_particles::follow(int unit_key, const glm::vec3& unit_point, const gl
             continue;
         e.from = anchor + up(e.look.height);
         e.to = e.from;
-        if (e.emitter) e.emitter->set_position(e.from);
+        if (e.emitter)
+            e.emitter->set_position(e.from);
     }
     for (level_light& l : lights_)
-        if (l.key == unit_key) l.point = unit_point;
+        if (l.key == unit_key)
+            l.point = unit_point;
 }
 
 void spell_particles::level_up(int unit_key, const glm::vec3& unit_point)
@@ -312,9 +324,8 @@ void spell_particles::sync_auras(const std::map<int, glm::vec3>& heads)
     }
 }
 
-std::vector<spell_particles::bolt_strike> spell_particles::scatter_bolts(const glm::vec3& centre,
-                                                                         const particle_look& look, float radius,
-                                                                         float spread)
+std::vector<spell_particles::bolt_strike>
+spell_particles::scatter_bolts(const glm::vec3& centre, const particle_look& look, float radius, float spread)
 {
     const long n = std::clamp(std::lround(11.0f * radius * radius / 100.0f), 6L, 56L);
     particle_look bolt;
@@ -361,7 +372,8 @@ void spell_particles::update(float elapsed)
             spawn(p.point, p.look);
             continue;
         }
-        if (kept != i) pending_[kept] = std::move(p);
+        if (kept != i)
+            pending_[kept] = std::move(p);
         ++kept;
     }
     pending_.resize(kept);
@@ -373,7 +385,8 @@ void spell_particles::update(float elapsed)
         entry& e = entries_[i];
         e.age += elapsed;
         if (e.duration <= 0 || e.age / e.duration >= 1.0f) {
-            if (e.travels) arrivals_.emplace_back(e.to, e.look);
+            if (e.travels)
+                arrivals_.emplace_back(e.to, e.look);
             detach(e);
             continue;
         }
@@ -417,12 +430,14 @@ void spell_particles::update(float elapsed)
             emitter.set_position(e.from + up(p * e.look.rise));
             emitter.set_intensity(e.look.intensity * (e.look.once ? 1.0f : envelope(p)));
         }
-        if (kept != i) entries_[kept] = std::move(e);
+        if (kept != i)
+            entries_[kept] = std::move(e);
         ++kept;
     }
     entries_.resize(kept);
     // Arrivals first age in the next frame.
-    for (const auto& [point, look] : arrivals_) spawn(point, look);
+    for (const auto& [point, look] : arrivals_)
+        spawn(point, look);
 
     // 3. The burst pool, trail puffs of this frame included.
     kept = 0;
@@ -436,7 +451,8 @@ void spell_particles::update(float elapsed)
         }
         e.emitter->set_position(e.from + up(p * e.look.rise));
         e.emitter->set_intensity(e.look.intensity * (e.look.once ? 1.0f : 1.0f - p));
-        if (kept != i) bursts_[kept] = std::move(e);
+        if (kept != i)
+            bursts_[kept] = std::move(e);
         ++kept;
     }
     bursts_.resize(kept);
@@ -453,7 +469,8 @@ void spell_particles::update(float elapsed)
         }
         l.light->set_position(l.point + up(level_light_height));
         l.light->set_intensity(6.0f * envelope(p));
-        if (kept != i) lights_[kept] = std::move(l);
+        if (kept != i)
+            lights_[kept] = std::move(l);
         ++kept;
     }
     lights_.resize(kept);

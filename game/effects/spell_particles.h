@@ -31,7 +31,7 @@ namespace zorl {
 class particle_emitter;
 class point_light;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -40,16 +40,16 @@ public:
     // One live emitter.
     struct entry {
         std::shared_ptr<zorl::particle_emitter> emitter;
-        particle_look look; // as made from: for fading, trail puffs and the arrival burst
-        float age = 0;      // seconds since it started
-        float duration = 0; // seconds after which it ends
-        int cast_key = 0;   // unit of a cast glow
-        int follow_key = 0; // unit a level-up glow follows
-        int place_key = 0;  // unit of a placed lasting look
-        std::string name;   // spell id of a placed lasting look
-        bool at_hand = false; // a cast glow emitter at the casting hand
-        bool travels = false; // moves from `from` to `to` over its duration
-        bool trail = false;   // a travelling emitter that drops puffs
+        particle_look look;    // as made from: for fading, trail puffs and the arrival burst
+        float age = 0;         // seconds since it started
+        float duration = 0;    // seconds after which it ends
+        int cast_key = 0;      // unit of a cast glow
+        int follow_key = 0;    // unit a level-up glow follows
+        int place_key = 0;     // unit of a placed lasting look
+        std::string name;      // spell id of a placed lasting look
+        bool at_hand = false;  // a cast glow emitter at the casting hand
+        bool travels = false;  // moves from `from` to `to` over its duration
+        bool trail = false;    // a travelling emitter that drops puffs
         float trail_clock = 0; // seconds since the last puff
         glm::vec3 from{0.0f};  // anchor: where it was placed, or where its travel starts
         glm::vec3 to{0.0f};    // end of the travel; equal to from for the other kinds

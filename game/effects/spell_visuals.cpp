@@ -144,7 +144,8 @@ bool play_by_id(const std::string& id, const skill_hit& hit, effect_manager& eff
         strike_impact(effects, hit, {0.75f, 0.8f, 0.95f}, id == "shield_bash" ? 0.3f : 0.45f);
     } else if (id == "stab" || id == "basic_stab") {
         vec3 u = blow_of(hit);
-        if (glm::length(u) < 0.001f) u = hit.direction;
+        if (glm::length(u) < 0.001f)
+            u = hit.direction;
         // A hit without any direction stabs along +z rather than along a vector of NaNs.
         u = glm::length(u) < 0.001f ? vec3(0, 0, 1) : glm::normalize(u);
         effects.add_beam(at - 1.1f * u, at + 0.5f * u,
@@ -166,8 +167,7 @@ bool play_by_id(const std::string& id, const skill_hit& hit, effect_manager& eff
         particles.spawn(at, burst(converge, {1, 0.25f, 0.3f}, {0.5f, 0, 0.05f}, 40, 0.2f, 3, 1.2f, 0.45f));
     } else if (id == "poison_blade") {
         swing_for(effects, hit, id);
-        particles.spawn(at,
-                        burst(cloud, {0.45f, 0.85f, 0.25f}, {0.1f, 0.3f, 0.05f}, 14, 0.5f, 0.9f, 0.3f, 0.7f, 1.2f));
+        particles.spawn(at, burst(cloud, {0.45f, 0.85f, 0.25f}, {0.1f, 0.3f, 0.05f}, 14, 0.5f, 0.9f, 0.3f, 0.7f, 1.2f));
     } else if (id == "stun") {
         particles.spawn(at, flash({1, 0.85f, 0.45f}, 1.4f, 0.2f));
         particles.spawn(at, burst(spark, {1, 0.9f, 0.55f}, {0.6f, 0.35f, 0.08f}, 34, 0.16f, 4.2f, 0.15f, 0.35f));
@@ -178,8 +178,7 @@ bool play_by_id(const std::string& id, const skill_hit& hit, effect_manager& eff
             crackle(effects, hit, c, 3, 1.2f);
         } else {
             const bool fire = element == "fire";
-            particles.spawn(at, burst(fire ? flame : spark, c.bright, c.deep, 30, fire ? 0.35f : 0.15f, 3, 0.2f,
-                                      0.4f));
+            particles.spawn(at, burst(fire ? flame : spark, c.bright, c.deep, 30, fire ? 0.35f : 0.15f, 3, 0.2f, 0.4f));
         }
     } else if (id == "shot" || id == "basic_shot") {
         thrust_line(effects, hit, {1, 0.95f, 0.85f}, {1, 0.7f, 0.3f}, 1.2f, 0.06f);
@@ -206,9 +205,9 @@ bool play_by_id(const std::string& id, const skill_hit& hit, effect_manager& eff
     return true;
 }
 
-void play_by_element(const std::string& id, const skill_hit& hit, effect_manager& effects,
-                     spell_particles& particles, const skill* found, const element_colour_set& c,
-                     const std::string& element, const vec3& skill_colour)
+void play_by_element(const std::string& id, const skill_hit& hit, effect_manager& effects, spell_particles& particles,
+                     const skill* found, const element_colour_set& c, const std::string& element,
+                     const vec3& skill_colour)
 {
     const vec3 at = hit.at;
     const bool big = found && found->spell.has_spell && found->spell.cast_time >= 1.0f;
@@ -217,8 +216,8 @@ void play_by_element(const std::string& id, const skill_hit& hit, effect_manager
         particle_look first = flash(c.mid, big ? 2.4f : 1.5f, big ? 0.28f : 0.2f);
         first.intensity = 0.9f;
         particles.spawn(at, first);
-        particles.spawn(at, burst(flame, c.bright, c.deep, big ? 80 : 40, big ? 0.6f : 0.45f, big ? 2.6f : 2.0f,
-                                  0.3f, 0.5f));
+        particles.spawn(
+            at, burst(flame, c.bright, c.deep, big ? 80 : 40, big ? 0.6f : 0.45f, big ? 2.6f : 2.0f, 0.3f, 0.5f));
         particles.spawn(at, burst(spark, c.bright, c.deep, big ? 48 : 24, 0.12f, 4.5f, 0.2f, 0.45f));
         effects.add_ground_flash(hit.ground, c.mid, big ? 3.0f : 1.6f, big ? 0.6f : 0.45f);
         if (id == "incineration") {
@@ -246,7 +245,8 @@ void play_by_element(const std::string& id, const skill_hit& hit, effect_manager
         particles.spawn(at, flash(c.mid, 1.4f, 0.22f));
         particles.spawn(at, burst(converge, c.bright, c.mid, 40, 0.2f, 3, 1.3f, 0.45f));
         particles.spawn(at, burst(cloud, {0.1f, 0, 0.16f}, {0.04f, 0, 0.06f}, 8, 0.7f, 0.7f, 0.2f, 0.6f, 0.5f, true));
-        if (id != "shadow_bolt") particles.spawn(at, own_look());
+        if (id != "shadow_bolt")
+            particles.spawn(at, own_look());
         effects.add_ground_flash(hit.ground, c.mid, 1.6f, 0.45f);
     } else if (element == "holy" && (id == "holy_smite" || id == "basic_smite")) {
         particles.spawn(at, flash(c.mid, 1.6f, 0.22f));
@@ -288,8 +288,8 @@ void strike_impact(effect_manager& effects, const skill_hit& hit, const vec3& co
     const vec3 u = length > 0.001f ? flat / length : vec3(0, 0, 1);
     effects.add_shock_ring(hit.at, u, colour, 0.2f, 1.4f * s + 0.9f, 0.12f * s + 0.2f, 0.0f);
     if (s >= 0.5f) {
-        effects.add_shock_ring(hit.at + 0.3f * u, u, 0.4f * colour + vec3(0.6f, 0.552f, 0.48f), 0.15f,
-                               0.8f * s + 0.6f, 0.18f, 0.05f);
+        effects.add_shock_ring(hit.at + 0.3f * u, u, 0.4f * colour + vec3(0.6f, 0.552f, 0.48f), 0.15f, 0.8f * s + 0.6f,
+                               0.18f, 0.05f);
     }
     if (s >= 0.4f) {
         const int count = static_cast<int>(std::round(4.0f * s)) + 2; // halves away from zero
@@ -326,21 +326,21 @@ void crackle(effect_manager& effects, const skill_hit& hit, const element_colour
     }
 }
 
-void play_skill(const std::string& spell_id, const skill_hit& hit, effect_manager& effects,
-                spell_particles& particles)
+void play_skill(const std::string& spell_id, const skill_hit& hit, effect_manager& effects, spell_particles& particles)
 {
-    if (the_hook()) the_hook()(spell_id, hit.at);
+    if (the_hook())
+        the_hook()(spell_id, hit.at);
     const skill* found = find_skill(spell_id);
     const vec3 skill_colour =
         found ? vec3(found->spell.colour[0], found->spell.colour[1], found->spell.colour[2]) : vec3(1.0f);
     const std::string element = visual_element_of(spell_id);
     const element_colour_set colours = element_colours(element);
-    if (play_by_id(spell_id, hit, effects, particles, found, colours, element)) return;
+    if (play_by_id(spell_id, hit, effects, particles, found, colours, element))
+        return;
     play_by_element(spell_id, hit, effects, particles, found, colours, element, skill_colour);
 }
 
-void fire_impact(const vec3& point, effect_manager& effects, spell_particles& particles, float radius,
-                 float lifetime)
+void fire_impact(const vec3& point, effect_manager& effects, spell_particles& particles, float radius, float lifetime)
 {
     const float r = radius;
     const element_colour_set c = element_colours("fire");
@@ -353,15 +353,15 @@ void fire_impact(const vec3& point, effect_manager& effects, spell_particles& pa
     effects.add_beam(point, point + vec3(0, 7, 0), pillar, 0.0f);
     particles.spawn(point + vec3(0, 0.8f, 0), flash(c.mid, 6.0f, 0.4f));
 
-    particle_look flames = burst(wave, {1, 0.42f, 0.08f}, c.deep,
-                                 static_cast<std::uint64_t>(std::clamp(26.0f * r, 200.0f, 900.0f)), 1.3f, 1.6f, r,
-                                 0.95f, 1.5f);
+    particle_look flames =
+        burst(wave, {1, 0.42f, 0.08f}, c.deep, static_cast<std::uint64_t>(std::clamp(26.0f * r, 200.0f, 900.0f)), 1.3f,
+              1.6f, r, 0.95f, 1.5f);
     flames.height = 0.4f;
     flames.births = 0.06f;
     particles.spawn(point, flames);
     particle_look smoke = burst(wave, {0.1f, 0.06f, 0.04f}, {0.04f, 0.03f, 0.03f},
-                                static_cast<std::uint64_t>(std::clamp(8.0f * r, 60.0f, 260.0f)), 2.2f, 0.8f,
-                                0.92f * r, 1.15f, 0.45f, true);
+                                static_cast<std::uint64_t>(std::clamp(8.0f * r, 60.0f, 260.0f)), 2.2f, 0.8f, 0.92f * r,
+                                1.15f, 0.45f, true);
     smoke.height = 0.6f;
     smoke.births = 0.15f;
     particles.spawn(point, smoke);

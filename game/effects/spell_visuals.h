@@ -26,10 +26,10 @@ namespace spell_visuals {
 
 // Where a skill visual plays; built by the caller for one call.
 struct skill_hit {
-    glm::vec3 at{0.0f};        // where it lands: the target's body point, the arrival point, or ground + 1 m
-    glm::vec3 ground{0.0f};    // the target's point on the ground: flashes, rings, cracks and ice go here
-    float height = 1.8f;       // metres, the target's height; 1.8 for a ground point
-    glm::vec3 from{0.0f};      // the caster's point, when has_from
+    glm::vec3 at{0.0f};     // where it lands: the target's body point, the arrival point, or ground + 1 m
+    glm::vec3 ground{0.0f}; // the target's point on the ground: flashes, rings, cracks and ice go here
+    float height = 1.8f;    // metres, the target's height; 1.8 for a ground point
+    glm::vec3 from{0.0f};   // the caster's point, when has_from
     bool has_from = false;
     glm::vec3 direction{0.0f}; // unit, caster towards target; may be zero
 };
@@ -46,8 +46,7 @@ inline visual_random random{13579};
 
 // Calls the hook, then shows the skill's visual: the row of its id when one matches
 // exactly, else the impact of its element (big when its cast time is 1 s or more).
-void play_skill(const std::string& spell_id, const skill_hit& hit, effect_manager& effects,
-                spell_particles& particles);
+void play_skill(const std::string& spell_id, const skill_hit& hit, effect_manager& effects, spell_particles& particles);
 // A fire explosion on the ground at point over radius metres; the burning disc lasts
 // lifetime seconds.
 void fire_impact(const glm::vec3& point, effect_manager& effects, spell_particles& particles, float radius,

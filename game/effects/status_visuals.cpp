@@ -41,7 +41,8 @@ effect_geometry emblem_geometry(const glm::vec3& colour)
     };
     static const outline outlines[5] = {{0.8f, 0.1f}, {0.92f, 0.35f}, {0.985f, 1.0f}, {1.03f, 0.55f}, {1.12f, 0.0f}};
     glm::vec2 shape[outline_points];
-    for (int k = 0; k < outline_points; ++k) shape[k] = outline_point(k);
+    for (int k = 0; k < outline_points; ++k)
+        shape[k] = outline_point(k);
 
     effect_geometry g;
     g.vertices.reserve(2 * (1 + 5 * outline_points));
@@ -106,7 +107,8 @@ void status_visuals::show(const glm::vec3& position, const glm::vec3& colour, in
     const std::shared_ptr<zorl::mesh_3d> mesh = make_emblem_mesh(colour);
     for (int i = 0; i < 3; ++i) {
         auto emblem = std::make_shared<zorl::mesh_instance_3d>(mesh);
-        if (scene_) scene_->add_child(emblem);
+        if (scene_)
+            scene_->add_child(emblem);
         emblems_.push_back(std::move(emblem));
     }
     built_ = true;
@@ -114,7 +116,8 @@ void status_visuals::show(const glm::vec3& position, const glm::vec3& colour, in
 
 void status_visuals::animate(float dt)
 {
-    if (!built_) return;
+    if (!built_)
+        return;
     angle_ += 1.1f * dt;
     const float y0 = position_.y + 0.55f * height_;
     const auto n = static_cast<float>(emblems_.size());
@@ -132,7 +135,8 @@ void status_visuals::animate(float dt)
 void status_visuals::clear()
 {
     for (const auto& emblem : emblems_)
-        if (scene_) scene_->remove_child(emblem);
+        if (scene_)
+            scene_->remove_child(emblem);
     emblems_.clear();
     built_ = false;
 }

@@ -15,7 +15,7 @@
 namespace zorl {
 class mesh_instance_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -52,10 +52,10 @@ private:
     std::shared_ptr<zorl::scene_3d> scene_;
     std::vector<std::shared_ptr<zorl::mesh_instance_3d>> emblems_;
     glm::vec3 position_{0.0f};
-    float height_ = 1.2f;  // metres
+    float height_ = 1.2f; // metres
     glm::vec3 last_colour_{-1.0f};
     int last_style_ = 0;
-    float angle_ = 0.0f;  // radians
+    float angle_ = 0.0f; // radians
     bool built_ = false;
 };
 

@@ -28,14 +28,16 @@ target_ring::target_ring(std::shared_ptr<zorl::scene_3d> scene) : scene_(std::mo
 
 target_ring::~target_ring()
 {
-    if (!scene_ || !built_) return;
+    if (!scene_ || !built_)
+        return;
     scene_->remove_child(ring_);
     scene_->remove_child(disc_);
 }
 
 void target_ring::show(const glm::vec3& point, bool friendly, float radius, float dt)
 {
-    if (!scene_) return;
+    if (!scene_)
+        return;
     if (!built_) {
         friendly_ring_mesh_ = make_ring_band_mesh(64, friendly_colour, 0.14f);
         hostile_ring_mesh_ = make_ring_band_mesh(64, hostile_colour, 0.14f);
@@ -64,7 +66,8 @@ void target_ring::show(const glm::vec3& point, bool friendly, float radius, floa
 
 void target_ring::hide()
 {
-    if (!built_) return;
+    if (!built_)
+        return;
     ring_->set_visible(false);
     disc_->set_visible(false);
 }

@@ -13,7 +13,7 @@ namespace zorl {
 class mesh_3d;
 class mesh_instance_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -43,7 +43,7 @@ private:
     std::shared_ptr<zorl::mesh_instance_3d> disc_;
     std::shared_ptr<zorl::mesh_3d> friendly_ring_mesh_, hostile_ring_mesh_;
     std::shared_ptr<zorl::mesh_3d> friendly_disc_mesh_, hostile_disc_mesh_;
-    float clock_ = 0.0f;  // seconds
+    float clock_ = 0.0f; // seconds
     bool built_ = false;
 };
 

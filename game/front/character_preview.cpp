@@ -26,10 +26,10 @@ namespace vessarine {
 namespace {
 
 constexpr float degrees_per_pixel = 0.45f;
-constexpr float turn_back_rate = 2.5f;     // of the turn, per second
-constexpr float shown_turn = -20.0f;       // degrees: the character stands a little to the side
+constexpr float turn_back_rate = 2.5f; // of the turn, per second
+constexpr float shown_turn = -20.0f;   // degrees: the character stands a little to the side
 constexpr int portrait_renders = 3;
-constexpr int smallest_portrait = 8;       // pixels
+constexpr int smallest_portrait = 8;        // pixels
 constexpr float portrait_pose_time = 0.35f; // seconds into the current clip
 
 } // namespace
@@ -43,7 +43,9 @@ float spring_back_yaw(float yaw, float dt)
 
 character_preview::character_preview(std::shared_ptr<zorl::renderer_3d> renderer, std::shared_ptr<zorl::shader> shader,
                                      preview_wardrobe* wardrobe, const std::string& asset_folder)
-    : renderer_(std::move(renderer)), scene_(std::make_shared<zorl::scene_3d>()), wardrobe_(wardrobe)
+    : renderer_(std::move(renderer))
+    , scene_(std::make_shared<zorl::scene_3d>())
+    , wardrobe_(wardrobe)
 {
     scene_->set_shader(std::move(shader));
     make_parts(asset_folder);
@@ -71,7 +73,11 @@ character_preview::character_preview(std::shared_ptr<zorl::renderer_3d> renderer
 
 character_preview::character_preview(std::shared_ptr<zorl::scene_3d> scene, preview_wardrobe* wardrobe,
                                      const std::string& asset_folder, glm::vec3 position, float facing)
-    : scene_(std::move(scene)), wardrobe_(wardrobe), in_scene_(true), position_(position), facing_(facing)
+    : scene_(std::move(scene))
+    , wardrobe_(wardrobe)
+    , in_scene_(true)
+    , position_(position)
+    , facing_(facing)
 {
     make_parts(asset_folder);
 }
@@ -85,17 +91,20 @@ character_preview::~character_preview()
 
 void character_preview::make_parts(const std::string& asset_folder)
 {
-    if (wardrobe_) hands_ = wardrobe_->make_hands(scene_, asset_folder);
+    if (wardrobe_)
+        hands_ = wardrobe_->make_hands(scene_, asset_folder);
     effects_ = std::make_unique<skin_effects>(scene_);
 }
 
 void character_preview::set_look(const std::string& class_name, const std::string& side_name, const outfit& worn)
 {
-    if (class_name == shown_class_ && side_name == shown_side_ && worn == shown_) return;
+    if (class_name == shown_class_ && side_name == shown_side_ && worn == shown_)
+        return;
     clear();
     character_class_id class_id{};
     faction side{};
-    if (!parse_character_class(class_name, class_id) || !parse_faction(side_name, side)) return;
+    if (!parse_character_class(class_name, class_id) || !parse_faction(side_name, side))
+        return;
 
     dressed_character character;
     if (wardrobe_)
@@ -105,19 +114,24 @@ void character_preview::set_look(const std::string& class_name, const std::strin
     shown_class_ = class_name;
     shown_side_ = side_name;
     shown_ = worn;
-    if (!character.model) return;
+    if (!character.model)
+        return;
 
     instance_ = character.model->make_gltf_instance();
     instance_->set_scale(glm::vec3(character.scale));
     scene_->add_child(instance_);
-    if (in_scene_) instance_->set_position(position_);
-    if (const auto animator = instance_->animator()) animator->play(character.idle_clip, true);
+    if (in_scene_)
+        instance_->set_position(position_);
+    if (const auto animator = instance_->animator())
+        animator->play(character.idle_clip, true);
 
-    if (hands_) hands_->hold(instance_, character, worn);
+    if (hands_)
+        hands_->hold(instance_, character, worn);
     const skin* worn_skin = skin_catalogue::find_for_side(worn.skin, class_name, side_name);
     effects_->set(instance_, worn_skin);
     wardrobe_->apply_glow(*instance_, worn.armour, worn_skin);
-    if (hands_) hands_->set_effects_shown(worn_skin && worn_skin->weapon_light);
+    if (hands_)
+        hands_->set_effects_shown(worn_skin && worn_skin->weapon_light);
 
     yaw_ = 0.0f;
     portrait_turn_ = wardrobe_->portrait_turn(class_name);
@@ -136,20 +150,25 @@ void character_preview::draw(glm::vec2 size)
         yaw_ = spring_back_yaw(yaw_, dt);
 
     if (in_scene_) {
-        if (!instance_) return;
+        if (!instance_)
+            return;
         instance_->set_rotation(glm::vec3(0.0f, facing_ + shown_turn + portrait_turn_ + yaw_, 0.0f));
-        if (hands_) hands_->update(dt);
+        if (hands_)
+            hands_->update(dt);
         effects_->update(dt);
         return;
     }
-    if (!instance_ || !renderer_) return;
+    if (!instance_ || !renderer_)
+        return;
     const int width = std::max(1, static_cast<int>(size.x));
     const int height = std::max(1, static_cast<int>(size.y));
-    if (!target_.resize(width, height)) return;
+    if (!target_.resize(width, height))
+        return;
     instance_->set_rotation(glm::vec3(0.0f, portrait_turn_ + shown_turn + yaw_, 0.0f));
     camera_->set_target(glm::vec3(0.0f));
     camera_->update(dt);
-    if (hands_) hands_->update(dt);
+    if (hands_)
+        hands_->update(dt);
     effects_->update(dt);
     renderer_->render_to_texture(scene_, target_, glm::vec4(0.0f));
     // The target's rows run bottom-up: the image is flipped.
@@ -160,7 +179,8 @@ void character_preview::draw(glm::vec2 size)
 
 std::uint32_t character_preview::render_portrait(int size)
 {
-    if (!instance_ || !renderer_) return 0;
+    if (!instance_ || !renderer_)
+        return 0;
     size = std::max(size, smallest_portrait);
     if (size != portrait_size_) {
         // A size whose target cannot be made is tried once, not on every frame.
@@ -172,7 +192,8 @@ std::uint32_t character_preview::render_portrait(int size)
         portrait_renders_left_ = std::max(portrait_renders_left_, portrait_renders);
         portrait_size_ = size;
     }
-    if (portrait_renders_left_ <= 0) return target_.texture_id();
+    if (portrait_renders_left_ <= 0)
+        return target_.texture_id();
 
     instance_->set_rotation(glm::vec3(0.0f, portrait_turn_ + shown_turn, 0.0f));
     const auto animator = instance_->animator();
@@ -182,15 +203,18 @@ std::uint32_t character_preview::render_portrait(int size)
     }
     glm::vec3 head(0.0f, 1.65f, 0.0f);
     int joint = instance_->find_joint("mixamorig:Head");
-    if (joint < 0) joint = instance_->find_joint("mixamorig:Neck");
-    if (joint >= 0 && animator) head = glm::vec3(instance_->model_matrix() * animator->joint_matrix(joint)[3]);
+    if (joint < 0)
+        joint = instance_->find_joint("mixamorig:Neck");
+    if (joint >= 0 && animator)
+        head = glm::vec3(instance_->model_matrix() * animator->joint_matrix(joint)[3]);
 
     camera_->set_target_height(0.0f);
     camera_->set_distance(0.8f);
     camera_->set_pitch(6.0f);
     camera_->set_target(glm::vec3(head.x, head.y - 0.04f, head.z));
     camera_->update(1.0f);
-    if (hands_) hands_->update(0.0f);
+    if (hands_)
+        hands_->update(0.0f);
     renderer_->render_to_texture(scene_, target_, glm::vec4(0.0f));
     --portrait_renders_left_;
     return target_.texture_id();
@@ -198,8 +222,10 @@ std::uint32_t character_preview::render_portrait(int size)
 
 void character_preview::clear()
 {
-    if (hands_) hands_->detach();
-    if (effects_) effects_->clear();
+    if (hands_)
+        hands_->detach();
+    if (effects_)
+        effects_->clear();
     if (instance_) {
         scene_->remove_child(instance_);
         instance_.reset();

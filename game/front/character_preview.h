@@ -27,7 +27,7 @@ class renderer_3d;
 class scene_3d;
 class shader;
 class third_person_camera;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -42,8 +42,8 @@ public:
     character_preview(std::shared_ptr<zorl::renderer_3d> renderer, std::shared_ptr<zorl::shader> shader,
                       preview_wardrobe* wardrobe, const std::string& asset_folder);
     // Standing in a scene drawn by its owner, at position, facing in degrees.
-    character_preview(std::shared_ptr<zorl::scene_3d> scene, preview_wardrobe* wardrobe, const std::string& asset_folder,
-                      glm::vec3 position, float facing);
+    character_preview(std::shared_ptr<zorl::scene_3d> scene, preview_wardrobe* wardrobe,
+                      const std::string& asset_folder, glm::vec3 position, float facing);
     ~character_preview();
     character_preview(const character_preview&) = delete;
     character_preview& operator=(const character_preview&) = delete;
@@ -74,21 +74,21 @@ private:
     std::shared_ptr<zorl::renderer_3d> renderer_;
     std::shared_ptr<zorl::scene_3d> scene_;
     std::shared_ptr<zorl::third_person_camera> camera_;
-    preview_wardrobe* wardrobe_ = nullptr;  // not owned
+    preview_wardrobe* wardrobe_ = nullptr; // not owned
     std::shared_ptr<zorl::gltf_instance_3d> instance_;
-    std::unique_ptr<preview_hands> hands_;   // the weapon and the off hand
+    std::unique_ptr<preview_hands> hands_; // the weapon and the off hand
     std::unique_ptr<skin_effects> effects_;
     outfit shown_;
     zorl::render_texture target_;
     std::string shown_class_;
     std::string shown_side_;
-    float yaw_ = 0.0f;            // degrees, from dragging
-    float portrait_turn_ = 0.0f;  // degrees, from the class look
+    float yaw_ = 0.0f;           // degrees, from dragging
+    float portrait_turn_ = 0.0f; // degrees, from the class look
     bool in_scene_ = false;
     glm::vec3 position_{0.0f};
-    float facing_ = 0.0f;         // degrees
+    float facing_ = 0.0f; // degrees
     std::int32_t portrait_renders_left_ = 0;
-    std::int32_t portrait_size_ = 0;  // pixels
+    std::int32_t portrait_size_ = 0; // pixels
     // A portrait size whose target could not be made: not retried every frame.
     std::int32_t failed_portrait_size_ = 0;
 };

@@ -17,9 +17,9 @@ namespace vessarine {
 
 namespace {
 
-constexpr float hero_facing = -75.0f;        // degrees
+constexpr float hero_facing = -75.0f;                                   // degrees
 constexpr auto build_step_budget = std::chrono::nanoseconds(5'999'999); // a step stops above this
-constexpr auto slow_slice = std::chrono::nanoseconds(100'999'999);     // a slice above this is reported
+constexpr auto slow_slice = std::chrono::nanoseconds(100'999'999);      // a slice above this is reported
 
 float far_plane_for(float fog_far)
 {
@@ -36,41 +36,27 @@ character_stage::backdrop& character_stage::backdrop::operator=(backdrop&&) noex
 
 character_stage::character_stage(std::shared_ptr<zorl::shader> shader_, preview_wardrobe* wardrobe_,
                                  std::string assets_dir_, std::string levels_dir_)
-    : shader(std::move(shader_)), wardrobe(wardrobe_), assets_dir(std::move(assets_dir_)),
-      levels_dir(std::move(levels_dir_)), clock_([] { return std::chrono::steady_clock::now(); })
+    : shader(std::move(shader_))
+    , wardrobe(wardrobe_)
+    , assets_dir(std::move(assets_dir_))
+    , levels_dir(std::move(levels_dir_))
+    , clock_([] { return std::chrono::steady_clock::now(); })
 {
-    for (std::size_t i = 0; i < backdrops.size(); ++i) backdrops[i].side = stage_sides[i];
+    for (std::size_t i = 0; i < backdrops.size(); ++i)
+        backdrops[i].side = stage_sides[i];
 }
 
-character_stage::~character_stage()
-{
-    unload();
-}
+character_stage::~character_stage() { unload(); }
 
-void character_stage::set_side(const std::string& side)
-{
-    current_side = side == "smorcs" ? 1 : 0;
-}
+void character_stage::set_side(const std::string& side) { current_side = side == "smorcs" ? 1 : 0; }
 
-bool character_stage::ready() const
-{
-    return current().hero != nullptr;
-}
+bool character_stage::ready() const { return current().hero != nullptr; }
 
-character_preview* character_stage::hero_preview() const
-{
-    return current().hero.get();
-}
+character_preview* character_stage::hero_preview() const { return current().hero.get(); }
 
-std::shared_ptr<zorl::scene_3d> character_stage::scene() const
-{
-    return current().scene;
-}
+std::shared_ptr<zorl::scene_3d> character_stage::scene() const { return current().scene; }
 
-glm::vec3 character_stage::clear_colour() const
-{
-    return current().clear_colour;
-}
+glm::vec3 character_stage::clear_colour() const { return current().clear_colour; }
 
 std::string character_stage::level_path(std::size_t index) const
 {
@@ -86,7 +72,8 @@ bool character_stage::load_slice()
 {
     const auto started = clock_();
     bool done = load_step(backdrops[current_side]);
-    if (done) done = load_step(backdrops[1 - current_side]);
+    if (done)
+        done = load_step(backdrops[1 - current_side]);
     const auto took = clock_() - started;
     if (took > slow_slice) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
@@ -97,8 +84,10 @@ bool character_stage::load_slice()
 
 bool character_stage::load_step(backdrop& into)
 {
-    if (into.hero) return true;
-    if (into.failed) return true;
+    if (into.hero)
+        return true;
+    if (into.failed)
+        return true;
     if (!into.level_scene) {
         const std::size_t index = &into == &backdrops[1] ? 1 : 0;
         level_step(into, index);
@@ -124,10 +113,9 @@ void character_stage::level_step(backdrop& into, std::size_t index)
     }
 
     into.pending = std::move(record.props);
-    std::stable_sort(into.pending.begin(), into.pending.end(),
-                     [](const struct level::prop& a, const struct level::prop& b) {
-                         return is_large_prop(a) && !is_large_prop(b);
-                     });
+    std::stable_sort(
+        into.pending.begin(), into.pending.end(),
+        [](const struct level::prop& a, const struct level::prop& b) { return is_large_prop(a) && !is_large_prop(b); });
     into.next_prop = 0;
     record.props.clear();
     record.npcs.clear();
@@ -141,7 +129,8 @@ void character_stage::level_step(backdrop& into, std::size_t index)
 
     into.stand_point = glm::vec3(0.0f);
     into.clear_colour = record.sky.horizon;
-    if (!record.spawns.empty()) into.stand_point = record.spawns.front().position;
+    if (!record.spawns.empty())
+        into.stand_point = record.spawns.front().position;
     if (const auto ground = into.level_scene->terrain())
         into.stand_point.y = ground->height_at(into.stand_point.x, into.stand_point.z);
 
@@ -170,10 +159,14 @@ void character_stage::build_step(backdrop& into)
         const struct level::prop& placed = into.pending[into.next_prop];
         into.level_scene->add_prop(placed);
         ++into.next_prop;
-        if (is_large_prop(placed)) return;
-        if (into.next_prop >= into.pending.size()) return;
-        if (is_large_prop(into.pending[into.next_prop])) return;
-        if (clock_() - started > build_step_budget) return;
+        if (is_large_prop(placed))
+            return;
+        if (into.next_prop >= into.pending.size())
+            return;
+        if (is_large_prop(into.pending[into.next_prop]))
+            return;
+        if (clock_() - started > build_step_budget)
+            return;
     }
 }
 
@@ -186,7 +179,8 @@ void character_stage::hero_step(backdrop& into)
 void character_stage::update(float dt)
 {
     backdrop& shown = current();
-    if (!shown.hero) return;
+    if (!shown.hero)
+        return;
     time_ += dt;
     shown.level_scene->animate(dt);
     shown.camera->set_yaw(1.6f * std::sin(0.21f * time_));
@@ -209,7 +203,8 @@ void character_stage::unload()
 void character_stage::clear_heroes()
 {
     for (backdrop& each : backdrops)
-        if (each.hero) each.hero->clear();
+        if (each.hero)
+            each.hero->clear();
 }
 
 } // namespace vessarine

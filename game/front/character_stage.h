@@ -23,7 +23,7 @@ namespace zorl {
 class scene_3d;
 class shader;
 class third_person_camera;
-}
+} // namespace zorl
 
 namespace vessarine {
 

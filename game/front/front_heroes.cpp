@@ -22,14 +22,10 @@ using net::connection_state;
 namespace {
 
 constexpr ImGuiWindowFlags card_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
-                                        ImGuiWindowFlags_NoSavedSettings;
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
 
-ImFont* or_current(ImFont* font)
-{
-    return font ? font : ImGui::GetFont();
-}
+ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 void copy_cut(char* to, std::size_t capacity, const std::string& from)
 {
@@ -38,10 +34,7 @@ void copy_cut(char* to, std::size_t capacity, const std::string& from)
     to[n] = 0;
 }
 
-int clamped_calling(std::int32_t calling)
-{
-    return std::clamp(calling, 0, 3);
-}
+int clamped_calling(std::int32_t calling) { return std::clamp(calling, 0, 3); }
 
 // 48 points on an axis-aligned ellipse, the first at angle 0.
 void fill_ellipse(ImDrawList* list, ImVec2 centre, ImVec2 radii, ImU32 colour)
@@ -75,7 +68,8 @@ void front_screen::set_auto_sign_in(const std::string& name, const std::string& 
 void front_screen::step_auto_sign_in(float dt)
 {
     auto_timer += dt;
-    if (auto_timer < 0.9f) return;
+    if (auto_timer < 0.9f)
+        return;
     auto_timer = 0.0f;
     const connection_state st = client_->state();
     if (st == connection_state::connected) {
@@ -112,19 +106,19 @@ void front_screen::settle_heroes()
         new_hero_open = false;
         chosen_hero = std::int32_t(n - 1);
     }
-    if (!awaiting_new_hero && n == 0) new_hero_open = true;
+    if (!awaiting_new_hero && n == 0)
+        new_hero_open = true;
     chosen_hero = std::clamp<std::int32_t>(chosen_hero, 0, std::max<std::int32_t>(std::int32_t(n) - 1, 0));
-    if (!new_hero_open) name_focused = false;
+    if (!new_hero_open)
+        name_focused = false;
 }
 
-bool front_screen::can_create() const
-{
-    return is_valid_hero_name(new_hero_name) && !awaiting_new_hero;
-}
+bool front_screen::can_create() const { return is_valid_hero_name(new_hero_name) && !awaiting_new_hero; }
 
 void front_screen::press_create()
 {
-    if (!can_create()) return;
+    if (!can_create())
+        return;
     awaiting_new_hero = true;
     heroes_at_create = client_->characters().size();
     errors_at_create = client_->error_count();
@@ -135,19 +129,22 @@ void front_screen::press_create()
 void front_screen::settle_create()
 {
     // A refusal is a new error, even one that reads like the last.
-    if (awaiting_new_hero && client_->error_count() != errors_at_create) awaiting_new_hero = false;
+    if (awaiting_new_hero && client_->error_count() != errors_at_create)
+        awaiting_new_hero = false;
 }
 
 const net::character_entry* front_screen::chosen() const
 {
     const auto& heroes = client_->characters();
-    if (heroes.empty() || chosen_hero < 0 || std::size_t(chosen_hero) >= heroes.size()) return nullptr;
+    if (heroes.empty() || chosen_hero < 0 || std::size_t(chosen_hero) >= heroes.size())
+        return nullptr;
     return &heroes[std::size_t(chosen_hero)];
 }
 
 void front_screen::press_enter_world()
 {
-    if (const net::character_entry* hero = chosen()) client_->send_enter_world(hero->id);
+    if (const net::character_entry* hero = chosen())
+        client_->send_enter_world(hero->id);
 }
 
 void front_screen::draw_heroes(ImVec2 size)
@@ -155,7 +152,8 @@ void front_screen::draw_heroes(ImVec2 size)
     settle_heroes();
     draw_hero_list(size);
     draw_chosen_hero(size);
-    if (new_hero_open) draw_new_hero(size);
+    if (new_hero_open)
+        draw_new_hero(size);
     draw_leave(size, true);
 }
 
@@ -173,7 +171,8 @@ void front_screen::draw_hero_list(ImVec2 size)
     } else {
         const float list_height = std::min(0.5f * h, float(n) * 56.0f);
         ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
-        if (float(n) * 56.0f <= 0.5f * h) flags |= ImGuiWindowFlags_NoScrollbar;
+        if (float(n) * 56.0f <= 0.5f * h)
+            flags |= ImGuiWindowFlags_NoScrollbar;
         ImGui::BeginChild("##list", ImVec2(0, list_height), false, flags);
         ImFont* name_font = or_current(f.button);
         ImFont* body_font = or_current(f.body);
@@ -189,7 +188,8 @@ void front_screen::draw_hero_list(ImVec2 size)
                 new_hero_open = false;
             }
             const bool hovered = ImGui::IsItemHovered();
-            if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) client_->send_enter_world(hero.id);
+            if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                client_->send_enter_world(hero.id);
             ImGui::PopID();
             const ImVec2 q(p.x + row.x, p.y + row.y);
             if (is_chosen) {
@@ -242,9 +242,11 @@ void front_screen::draw_new_hero(ImVec2 size)
     ui::section_title("A New Hero");
     // Asked again until the field has it: a card that opens is measured in a hidden
     // first frame, which drops a focus request.
-    if (!name_focused) ImGui::SetKeyboardFocusHere();
+    if (!name_focused)
+        ImGui::SetKeyboardFocusHere();
     ui::text_field("Name", "##new_name", new_hero_name, 13, 0, "letters and numbers, up to 12");
-    if (ImGui::IsItemActive()) name_focused = true;
+    if (ImGui::IsItemActive())
+        name_focused = true;
     keep_letters_and_digits(new_hero_name);
 
     auto caption = [&](const char* text) {
@@ -259,13 +261,17 @@ void front_screen::draw_new_hero(ImVec2 size)
     };
     caption("Side");
     const float half = (ImGui::GetContentRegionAvail().x - 8.0f) * 0.5f;
-    if (ui::chip("Humans of Kafkamur", new_hero_side == 0, 0, half)) new_hero_side = 0;
+    if (ui::chip("Humans of Kafkamur", new_hero_side == 0, 0, half))
+        new_hero_side = 0;
     ImGui::SameLine();
-    if (ui::chip("Smorcs of Anzor", new_hero_side == 1, 0, half)) new_hero_side = 1;
+    if (ui::chip("Smorcs of Anzor", new_hero_side == 1, 0, half))
+        new_hero_side = 1;
     caption("Calling");
     for (int i = 0; i < 4; ++i) {
-        if (i % 2 == 1) ImGui::SameLine();
-        if (ui::chip(callings[std::size_t(i)].name, calling == i, 0, half)) calling = i;
+        if (i % 2 == 1)
+            ImGui::SameLine();
+        if (ui::chip(callings[std::size_t(i)].name, calling == i, 0, half))
+            calling = i;
     }
     ImGui::Dummy(ImVec2(0, 2));
     const calling_row& row = callings[std::size_t(clamped_calling(calling))];
@@ -284,7 +290,8 @@ void front_screen::draw_new_hero(ImVec2 size)
 
     const bool usable = can_create();
     ImGui::BeginDisabled(!usable);
-    if (ui::button("Create", ui::button_style::primary, 0.0f, 40.0f)) press_create();
+    if (ui::button("Create", ui::button_style::primary, 0.0f, 40.0f))
+        press_create();
     ImGui::EndDisabled();
 
     if (!client_->characters().empty()) {
@@ -339,8 +346,8 @@ void front_screen::draw_chosen_hero(ImVec2 size)
     ImDrawList* back = ImGui::GetBackgroundDrawList();
     if (!calling_id.empty() && !stage_shown())
         for (int k = 6; k >= 1; --k)
-            fill_ellipse(back, ImVec2(cx, top + 0.87f * H), ImVec2(0.5f * W * float(k) / 6.0f, 0.045f * H * float(k) / 6.0f),
-                         IM_COL32(255, 196, 110, 12));
+            fill_ellipse(back, ImVec2(cx, top + 0.87f * H),
+                         ImVec2(0.5f * W * float(k) / 6.0f, 0.045f * H * float(k) / 6.0f), IM_COL32(255, 196, 110, 12));
 
     ImGui::SetNextWindowPos(ImVec2(cx - 0.5f * W, top));
     ImGui::SetNextWindowSize(ImVec2(W, H));
@@ -379,7 +386,8 @@ void front_screen::draw_chosen_hero(ImVec2 size)
     ImGui::End();
     ImGui::PopStyleVar(2);
 
-    if (!new_hero_open && hero) draw_enter(*hero, cx, top + H + 80.0f);
+    if (!new_hero_open && hero)
+        draw_enter(*hero, cx, top + H + 80.0f);
 }
 
 void front_screen::draw_enter(const net::character_entry& hero, float cx, float y)
@@ -391,7 +399,8 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
     const bool pressed = ui::button("Enter the World", ui::button_style::primary, 250.0f, 42.0f);
     // The Enter key counts once a press: key repeat does not send it again.
     const bool key = !ImGui::GetIO().WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
-    if (pressed || key) client_->send_enter_world(hero.id);
+    if (pressed || key)
+        client_->send_enter_world(hero.id);
 
     const std::vector<net::boost> boosts = client_->boosts_owned();
     const net::boost* b = boost_above(boosts, hero.level);
@@ -402,7 +411,8 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
         if (boost_to_confirm != b->name) {
             char label[64];
             std::snprintf(label, sizeof label, "Boost to level %d##boost", int(b->target_level));
-            if (ui::button(label, ui::button_style::secondary, 250.0f, 30.0f)) boost_to_confirm = b->name;
+            if (ui::button(label, ui::button_style::secondary, 250.0f, 30.0f))
+                boost_to_confirm = b->name;
             const std::string count = boosts_to_spend(boosts.size());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 250.0f);
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
@@ -411,7 +421,7 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
             ImGui::PopTextWrapPos();
         } else {
             const std::string ask = "Take " + hero.name + " to level " + std::to_string(b->target_level) +
-                                    "? This spends the boost and cannot be undone.";
+                "? This spends the boost and cannot be undone.";
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 250.0f);
             ImGui::PushStyleColor(ImGuiCol_Text, ui::light_gold(1.0f));
             ImGui::TextUnformatted(ask.c_str());
@@ -420,8 +430,10 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
             const bool yes = ui::button("Yes##boost", ui::button_style::primary, 121.0f, 30.0f);
             ImGui::SameLine();
             const bool not_now = ui::button("Not now##boost", ui::button_style::secondary, 121.0f, 30.0f);
-            if (yes) client_->send_redeem_boost(b->name, hero.id);
-            if (yes || not_now) boost_to_confirm.clear();
+            if (yes)
+                client_->send_redeem_boost(b->name, hero.id);
+            if (yes || not_now)
+                boost_to_confirm.clear();
         }
     }
     ImGui::End();

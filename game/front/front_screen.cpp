@@ -20,7 +20,8 @@ using net::connection_state;
 void wipe(char* buffer, std::size_t size)
 {
     volatile char* p = buffer;
-    for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = 0;
 }
 
 void wipe(std::string& text)
@@ -30,13 +31,16 @@ void wipe(std::string& text)
 }
 
 front_screen::front_screen(front_link* client, const std::string& picture_path)
-    : client_(client), background_(picture_path)
+    : client_(client)
+    , background_(picture_path)
 {
     set_site(default_site_url);
 }
 
 front_screen::front_screen(net::client& client, const std::string& picture_path)
-    : own_link_(std::make_unique<client_link>(client)), client_(own_link_.get()), background_(picture_path)
+    : own_link_(std::make_unique<client_link>(client))
+    , client_(own_link_.get())
+    , background_(picture_path)
 {
     set_site(default_site_url);
 }
@@ -76,20 +80,11 @@ bool front_screen::signed_in() const
     return st == connection_state::logged_in || st == connection_state::playing;
 }
 
-bool front_screen::playing() const
-{
-    return client_->state() == connection_state::playing;
-}
+bool front_screen::playing() const { return client_->state() == connection_state::playing; }
 
-bool front_screen::stage_shown() const
-{
-    return stage_ && stage_->ready() && signed_in();
-}
+bool front_screen::stage_shown() const { return stage_ && stage_->ready() && signed_in(); }
 
-character_preview* front_screen::hero_preview() const
-{
-    return stage_shown() ? stage_->hero_preview() : preview_;
-}
+character_preview* front_screen::hero_preview() const { return stage_shown() ? stage_->hero_preview() : preview_; }
 
 std::string front_screen::stage_side() const
 {
@@ -110,17 +105,20 @@ bool front_screen::take_exit_request()
 
 void front_screen::settle_sent_token()
 {
-    if (token_sent && client_->state() == connection_state::logged_in) token_sent = false;
+    if (token_sent && client_->state() == connection_state::logged_in)
+        token_sent = false;
 }
 
 void front_screen::draw(ImVec2 size)
 {
     settle_sent_token();
-    if (auto_sign_in && !playing()) step_auto_sign_in(ImGui::GetIO().DeltaTime);
+    if (auto_sign_in && !playing())
+        step_auto_sign_in(ImGui::GetIO().DeltaTime);
     update_steam_sign_in();
 
     ImDrawList* back = ImGui::GetBackgroundDrawList();
-    if (stage_ && signed_in()) stage_->set_side(stage_side());
+    if (stage_ && signed_in())
+        stage_->set_side(stage_side());
 
     float alpha = 1.0f;
     float fade = 0.0f;
@@ -149,9 +147,8 @@ void front_screen::draw(ImVec2 size)
 namespace {
 
 constexpr ImGuiWindowFlags card_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
-                                        ImGuiWindowFlags_NoSavedSettings;
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
 
 } // namespace
 
@@ -183,10 +180,12 @@ void front_screen::draw_leave(ImVec2 size, bool with_log_out)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
     ImGui::Begin("##leave", nullptr, card_flags);
     if (with_log_out) {
-        if (ui::button("Log out", ui::button_style::secondary, 96.0f)) log_out();
+        if (ui::button("Log out", ui::button_style::secondary, 96.0f))
+            log_out();
         ImGui::SameLine();
     }
-    if (ui::button("Exit", ui::button_style::secondary, 96.0f)) exit_requested = true;
+    if (ui::button("Exit", ui::button_style::secondary, 96.0f))
+        exit_requested = true;
     ImGui::End();
     ImGui::PopStyleVar(2);
 }
@@ -202,15 +201,14 @@ void front_screen::log_out()
     new_hero_open = false;
     awaiting_new_hero = false;
     link_message.clear();
-    if (preview_) preview_->clear();
-    if (stage_) stage_->clear_heroes();
+    if (preview_)
+        preview_->clear();
+    if (stage_)
+        stage_->clear_heroes();
     client_->connect(server_host, server_port);
 }
 
-std::string front_screen::site_name() const
-{
-    return net::site_host(site_url);
-}
+std::string front_screen::site_name() const { return net::site_host(site_url); }
 
 // ---- words of the hero cards ------------------------------------------------------------
 
@@ -223,35 +221,28 @@ const std::array<calling_row, 4> callings{{
 
 namespace {
 
-bool ascii_alnum(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool ascii_alnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 } // namespace
 
 bool is_valid_hero_name(const std::string& name)
 {
-    if (name.size() < 3 || name.size() > 12) return false;
+    if (name.size() < 3 || name.size() > 12)
+        return false;
     return std::all_of(name.begin(), name.end(), [](char c) { return ascii_alnum(static_cast<unsigned char>(c)); });
 }
 
 const char* calling_name(const std::string& id)
 {
     for (const calling_row& row : callings)
-        if (id == row.id) return row.name;
+        if (id == row.id)
+            return row.name;
     return "Adventurer";
 }
 
-const char* side_word(const std::string& side)
-{
-    return side == "smorcs" ? "Smorcs" : "Humans";
-}
+const char* side_word(const std::string& side) { return side == "smorcs" ? "Smorcs" : "Humans"; }
 
 std::string readable_level_name(const std::string& name)
 {
@@ -273,7 +264,8 @@ std::string readable_level_name(const std::string& name)
 const net::boost* boost_above(const std::vector<net::boost>& boosts, std::int64_t hero_level)
 {
     for (const net::boost& b : boosts)
-        if (std::int64_t(b.target_level) > hero_level) return &b;
+        if (std::int64_t(b.target_level) > hero_level)
+            return &b;
     return nullptr;
 }
 
@@ -286,7 +278,8 @@ void keep_letters_and_digits(char* text)
 {
     char* out = text;
     for (const char* in = text; *in; ++in)
-        if (ascii_alnum(static_cast<unsigned char>(*in))) *out++ = *in;
+        if (ascii_alnum(static_cast<unsigned char>(*in)))
+            *out++ = *in;
     *out = 0;
 }
 

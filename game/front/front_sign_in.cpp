@@ -52,10 +52,7 @@ std::future<net::password_answer> start_password_sign_in(std::string site, std::
                       });
 }
 
-ImFont* or_current(ImFont* font)
-{
-    return font ? font : ImGui::GetFont();
-}
+ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 void wrapped(const std::string& text, ImFont* font, ImU32 colour)
 {
@@ -70,10 +67,7 @@ void wrapped(const std::string& text, ImFont* font, ImU32 colour)
 
 } // namespace
 
-bool front_screen::through_steam() const
-{
-    return steam_ && steam_->running();
-}
+bool front_screen::through_steam() const { return steam_ && steam_->running(); }
 
 void front_screen::ask_steam_ticket()
 {
@@ -139,7 +133,8 @@ void front_screen::step_sign_in()
         keep_token(token);
         if (connected) {
             sign_in_with_token(token);
-            if (through_steam()) link_token = token;
+            if (through_steam())
+                link_token = token;
         }
         wipe(token);
     }
@@ -151,7 +146,8 @@ void front_screen::step_sign_in()
             sign_in_error.clear();
             wipe(password_field, sizeof password_field);
             keep_token(answer.token);
-            if (connected) sign_in_with_token(answer.token);
+            if (connected)
+                sign_in_with_token(answer.token);
         } else {
             sign_in_error = answer.error;
         }
@@ -161,8 +157,10 @@ void front_screen::step_sign_in()
 
 void front_screen::press_sign_in()
 {
-    if (client_->state() != connection_state::connected || password_task.valid() || token_sent) return;
-    if (!name_field[0] || !password_field[0]) return;
+    if (client_->state() != connection_state::connected || password_task.valid() || token_sent)
+        return;
+    if (!name_field[0] || !password_field[0])
+        return;
     sign_in_error.clear();
     password_task = start_password_sign_in(site_url, name_field, password_field);
     // The task has its own copy: the password does not stay in the field.
@@ -171,7 +169,8 @@ void front_screen::press_sign_in()
 
 void front_screen::update_steam_sign_in()
 {
-    if (!through_steam()) return;
+    if (!through_steam())
+        return;
     const connection_state st = client_->state();
     const bool connected = st == connection_state::connected;
 
@@ -208,7 +207,8 @@ void front_screen::update_steam_sign_in()
     case 2:
     case 4: {
         std::optional<net::steam_site::answer> answer = steam_site.take_answer();
-        if (!answer) break;
+        if (!answer)
+            break;
         if (steam_step == 2) {
             if (!answer->agreed) {
                 steam_message = answer->error;
@@ -256,22 +256,24 @@ void front_screen::draw_credentials(ImVec2 size)
             wrapped(message, f.body, ui::ember(1.0f));
         }
         ImGui::Spacing();
-        if (ui::button("Cancel", ui::button_style::secondary)) browser.stop();
+        if (ui::button("Cancel", ui::button_style::secondary))
+            browser.stop();
     } else {
-        if (through_steam()) draw_steam_block(connected);
+        if (through_steam())
+            draw_steam_block(connected);
         if (!(through_steam() && steam_first_time)) {
             const bool usable = connected && !token_sent && steam_step == 0;
             ImGui::BeginDisabled(!usable);
             bool pressed = false;
             if (through_steam()) {
                 const std::string label = "Use an account from " + site + "##browser";
-                pressed = ui::button(label.c_str(), ui::button_style::secondary, 0.0f,
-                                     ImGui::GetTextLineHeight());
+                pressed = ui::button(label.c_str(), ui::button_style::secondary, 0.0f, ImGui::GetTextLineHeight());
             } else {
                 pressed = ui::button("Sign in with your browser", ui::button_style::primary, 0.0f, 40.0f);
             }
             ImGui::EndDisabled();
-            if (pressed && usable) browser.start(site_url);
+            if (pressed && usable)
+                browser.start(site_url);
         }
         if (browser.state() == net::browser_sign_in::failed) {
             const std::string message = browser.message();
@@ -298,7 +300,8 @@ void front_screen::draw_credentials(ImVec2 size)
     ImGui::Dummy(ImVec2(0, 4));
 
     if (down) {
-        if (ui::button("Try again", ui::button_style::secondary)) client_->connect(server_host, server_port);
+        if (ui::button("Try again", ui::button_style::secondary))
+            client_->connect(server_host, server_port);
     } else if (!connected || password_task.valid()) {
         ImGui::BeginDisabled(true);
         ui::button(password_task.valid() ? "Signing in...##sign_in" : "Sign in##sign_in", ui::button_style::secondary);
@@ -307,7 +310,8 @@ void front_screen::draw_credentials(ImVec2 size)
         ImGui::BeginDisabled(token_sent);
         const bool pressed = ui::button("Sign in##sign_in", ui::button_style::secondary);
         ImGui::EndDisabled();
-        if (pressed || enter) press_sign_in();
+        if (pressed || enter)
+            press_sign_in();
     }
 
     if (!sign_in_error.empty()) {
@@ -355,7 +359,8 @@ void front_screen::draw_steam_block(bool connected)
         ImGui::EndDisabled();
     } else if (steam_step == 0 && !token_sent) {
         ImGui::BeginDisabled(!connected);
-        if (ui::button("Sign in with Steam", ui::button_style::primary, 0.0f, 40.0f) && connected) ask_steam_ticket();
+        if (ui::button("Sign in with Steam", ui::button_style::primary, 0.0f, 40.0f) && connected)
+            ask_steam_ticket();
         ImGui::EndDisabled();
     } else {
         ui::centred_text("Signing in through Steam...", f.large_body, ui::parchment(1.0f));
@@ -375,11 +380,13 @@ void front_screen::draw_links()
         const char* label;
         const char* path;
     };
-    for (const link& l : {link{"I need an account", "/accounts/signup/"}, link{"Delete my account", "/account/delete"}}) {
+    for (const link& l :
+         {link{"I need an account", "/accounts/signup/"}, link{"Delete my account", "/account/delete"}}) {
         const float text = body->CalcTextSizeA(body->FontSize, FLT_MAX, 0.0f, l.label).x + 4.0f;
         const float indent = std::max((ImGui::GetContentRegionAvail().x - text) * 0.5f, 0.0f);
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-        if (ui::button(l.label, ui::button_style::link)) net::open_in_browser(base + l.path);
+        if (ui::button(l.label, ui::button_style::link))
+            net::open_in_browser(base + l.path);
     }
 }
 

@@ -8,12 +8,12 @@
 namespace vessarine {
 
 struct outfit {
-    std::string weapon;              // item id; empty for none
-    std::uint8_t weapon_level = 0;   // plus level
-    std::string offhand;             // item id
+    std::string weapon;            // item id; empty for none
+    std::uint8_t weapon_level = 0; // plus level
+    std::string offhand;           // item id
     std::uint8_t offhand_level = 0;
-    std::string armour;              // item id
-    std::string skin;                // skin id; empty for none
+    std::string armour; // item id
+    std::string skin;   // skin id; empty for none
 
     bool operator==(const outfit&) const = default;
 };

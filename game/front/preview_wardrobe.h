@@ -16,7 +16,7 @@ class gltf_instance_3d;
 class model_gltf;
 class render_object_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -25,9 +25,9 @@ struct skin;
 
 // A dressed character as the preview needs it.
 struct dressed_character {
-    std::shared_ptr<zorl::model_gltf> model;  // empty: nothing to show
-    float scale = 1.0f;                        // on all three axes
-    std::string idle_clip;                     // played looping when the model animates
+    std::shared_ptr<zorl::model_gltf> model; // empty: nothing to show
+    float scale = 1.0f;                      // on all three axes
+    std::string idle_clip;                   // played looping when the model animates
     // The wardrobe's own record of the character (its grips), handed back to the hands.
     std::any record;
 };

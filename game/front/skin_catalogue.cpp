@@ -35,7 +35,8 @@ const json* member(const json& object, const char* key) { return json_keys::memb
 const json* object_member(const json& object, const char* key)
 {
     const json* value = member(object, key);
-    if (value && !value->is_object()) throw unreadable(where(key) + " is not an object");
+    if (value && !value->is_object())
+        throw unreadable(where(key) + " is not an object");
     return value;
 }
 
@@ -43,35 +44,42 @@ const json* object_member(const json& object, const char* key)
 const json* array_member(const json& object, const char* key)
 {
     const json* value = member(object, key);
-    if (value && !value->is_array()) throw unreadable(where(key) + " is not an array");
+    if (value && !value->is_array())
+        throw unreadable(where(key) + " is not an array");
     return value;
 }
 
 void read_text(const json& object, const char* key, std::string& field)
 {
     const json* value = member(object, key);
-    if (!value) return;
-    if (!value->is_string()) throw unreadable(where(key) + " is not a string");
+    if (!value)
+        return;
+    if (!value->is_string())
+        throw unreadable(where(key) + " is not a string");
     field = value->get<std::string>();
 }
 
 // A number, or a boolean taken as 0 or 1.
 double number_of(const json& value, const char* key)
 {
-    if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-    if (!value.is_number()) throw unreadable(where(key) + " is not a number");
+    if (value.is_boolean())
+        return value.get<bool>() ? 1.0 : 0.0;
+    if (!value.is_number())
+        throw unreadable(where(key) + " is not a number");
     return value.get<double>();
 }
 
 void read_float(const json& object, const char* key, float& field)
 {
-    if (const json* value = member(object, key)) field = json_keys::to_float(number_of(*value, key));
+    if (const json* value = member(object, key))
+        field = json_keys::to_float(number_of(*value, key));
 }
 
 void read_count(const json& object, const char* key, std::int32_t& field)
 {
     const json* value = member(object, key);
-    if (!value) return;
+    if (!value)
+        return;
     number_of(*value, key); // the type check
     field = value->is_boolean() ? (value->get<bool>() ? 1 : 0) : json_keys::to_int32(json_keys::whole_of(*value));
 }
@@ -79,8 +87,10 @@ void read_count(const json& object, const char* key, std::int32_t& field)
 void read_flag(const json& object, const char* key, bool& field)
 {
     const json* value = member(object, key);
-    if (!value) return;
-    if (!value->is_boolean()) throw unreadable(where(key) + " is not a boolean");
+    if (!value)
+        return;
+    if (!value->is_boolean())
+        throw unreadable(where(key) + " is not a boolean");
     field = value->get<bool>();
 }
 
@@ -89,16 +99,19 @@ void read_flag(const json& object, const char* key, bool& field)
 void read_vec3(const json& object, const char* key, glm::vec3& field)
 {
     const json* value = member(object, key);
-    if (!value || !value->is_array() || value->size() != 3) return;
+    if (!value || !value->is_array() || value->size() != 3)
+        return;
     for (const json& element : *value)
-        if (!element.is_number()) throw unreadable(where(key) + " holds a value that is not a number");
+        if (!element.is_number())
+            throw unreadable(where(key) + " holds a value that is not a number");
     field = glm::vec3(json_keys::to_float((*value)[0].get<double>()), json_keys::to_float((*value)[1].get<double>()),
                       json_keys::to_float((*value)[2].get<double>()));
 }
 
 skin_effect read_effect(const json& entry)
 {
-    if (!entry.is_object()) throw unreadable("an effect is not an object");
+    if (!entry.is_object())
+        throw unreadable("an effect is not an object");
     skin_effect effect;
     read_text(entry, "bone", effect.bone);
     read_vec3(entry, "offset", effect.offset);
@@ -144,12 +157,14 @@ skin_effect read_effect(const json& entry)
 void read_effects(const json& holder, std::vector<skin_effect>& out)
 {
     if (const json* effects = array_member(holder, "effects"))
-        for (const json& entry : *effects) out.push_back(read_effect(entry));
+        for (const json& entry : *effects)
+            out.push_back(read_effect(entry));
 }
 
 void prefix_model_path(skin_effect& effect, const std::string& assets_folder)
 {
-    if (!effect.model_path.empty()) effect.model_path = assets_folder + "/" + effect.model_path;
+    if (!effect.model_path.empty())
+        effect.model_path = assets_folder + "/" + effect.model_path;
 }
 
 std::string side_key(const std::string& id, const char* side) { return id + "/" + side; }
@@ -157,12 +172,14 @@ std::string side_key(const std::string& id, const char* side) { return id + "/" 
 void read_document(std::string_view text, const std::string& assets_folder, tables& out)
 {
     const json document = json::parse(text.begin(), text.end(), nullptr, true, false);
-    if (!document.is_object()) throw unreadable("the document is not an object");
+    if (!document.is_object())
+        throw unreadable("the document is not an object");
     // Side effects in file order under their side key, across entries of the same id.
     std::map<std::string, std::vector<skin_effect>> side_effects;
     if (const json* skins = array_member(document, "skins")) {
         for (const json& entry : *skins) {
-            if (!entry.is_object()) throw unreadable("a skin is not an object");
+            if (!entry.is_object())
+                throw unreadable("a skin is not an object");
             skin record;
             read_text(entry, "id", record.id);
             read_text(entry, "name", record.name);
@@ -177,27 +194,33 @@ void read_document(std::string_view text, const std::string& assets_folder, tabl
                 read_effects(*ambience, record.effects);
                 for (const char* side : side_names) {
                     const json* own = member(*ambience, side);
-                    if (own && own->is_object()) read_effects(*own, side_effects[side_key(record.id, side)]);
+                    if (own && own->is_object())
+                        read_effects(*own, side_effects[side_key(record.id, side)]);
                 }
             }
             if (const json* models = member(entry, "models"); models && models->is_object()) {
                 for (const auto& [side, path] : models->items()) {
-                    if (!path.is_string()) throw unreadable("a body model path is not a string");
+                    if (!path.is_string())
+                        throw unreadable("a body model path is not a string");
                     const std::string body = path.get<std::string>();
-                    if (body.empty()) continue; // the same as no entry
+                    if (body.empty())
+                        continue; // the same as no entry
                     if (!is_safe_asset_path(body)) {
                         zorl::console_red(
-                            {"vessarine-vevoze: a skin body model is not a relative path inside the data folder:", body});
+                            {"vessarine-vevoze: a skin body model is not a relative path inside the data folder:",
+                             body});
                         continue;
                     }
                     record.models[side] = body;
                 }
             }
-            if (!record.id.empty()) out.skins.push_back(std::move(record));
+            if (!record.id.empty())
+                out.skins.push_back(std::move(record));
         }
     }
     for (skin& record : out.skins)
-        for (skin_effect& effect : record.effects) prefix_model_path(effect, assets_folder);
+        for (skin_effect& effect : record.effects)
+            prefix_model_path(effect, assets_folder);
     // The side lists are shared by every entry of one id: each copy is prefixed, never
     // the list itself, so a path gets the folder once however many entries share it.
     for (const skin& record : out.skins) {
@@ -244,11 +267,13 @@ bool read(std::string_view text, const std::string& assets_folder, tables& out, 
 const std::vector<skin>& load(const std::string& assets_folder)
 {
     catalogue& state = the_catalogue();
-    if (state.loaded) return state.contents.skins;
+    if (state.loaded)
+        return state.contents.skins;
     // Set first: a catalogue that fails to load stays empty for the run.
     state.loaded = true;
     const std::optional<std::string> text = read_data_file(assets_folder + "/skins/catalog.json");
-    if (!text) return state.contents.skins;
+    if (!text)
+        return state.contents.skins;
     std::string error;
     if (!read(*text, assets_folder, state.contents, error))
         zorl::console_red({"vessarine-vevoze: the skin catalogue cannot be read:", error});
@@ -257,23 +282,27 @@ const std::vector<skin>& load(const std::string& assets_folder)
 
 const skin* find(const std::string& id)
 {
-    if (id.empty()) return nullptr;
+    if (id.empty())
+        return nullptr;
     for (const skin& record : the_catalogue().contents.skins)
-        if (record.id == id) return &record;
+        if (record.id == id)
+            return &record;
     return nullptr;
 }
 
 const skin* find_for_class(const std::string& id, const std::string& class_name)
 {
     const skin* found = find(id);
-    if (!found || (!found->class_name.empty() && found->class_name != class_name)) return nullptr;
+    if (!found || (!found->class_name.empty() && found->class_name != class_name))
+        return nullptr;
     return found;
 }
 
 std::string body_model(const std::string& id, const std::string& class_name, const std::string& side_name)
 {
     const skin* found = find_for_class(id, class_name);
-    if (!found) return {};
+    if (!found)
+        return {};
     const auto entry = found->models.find(side_name);
     return entry == found->models.end() ? std::string() : entry->second;
 }
@@ -281,7 +310,8 @@ std::string body_model(const std::string& id, const std::string& class_name, con
 const skin* find_for_side(const std::string& id, const std::string& class_name, const std::string& side_name)
 {
     const skin* found = find_for_class(id, class_name);
-    if (!found) return nullptr;
+    if (!found)
+        return nullptr;
     const auto& sides = the_catalogue().contents.sides;
     const auto worn = sides.find(id + "/" + side_name);
     return worn == sides.end() ? found : &worn->second;

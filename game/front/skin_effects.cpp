@@ -39,8 +39,10 @@ std::set<std::string>& failed_paths()
 std::shared_ptr<zorl::model_gltf> cached_model(const std::string& path)
 {
     model_map& models = cache();
-    if (const auto found = models.find(path); found != models.end()) return found->second;
-    if (failed_paths().count(path)) return nullptr;
+    if (const auto found = models.find(path); found != models.end())
+        return found->second;
+    if (failed_paths().count(path))
+        return nullptr;
     try {
         auto made = std::make_shared<zorl::model_gltf>(path);
         models.emplace(path, made);
@@ -67,9 +69,11 @@ int skin_particle_style(const std::string& style)
         const char* name;
         int style;
     };
-    static constexpr named styles[] = {{"cloud", 1}, {"spark", 2}, {"fall", 3}, {"swirl", 4}, {"orbit", 7}, {"vortex", 8}};
+    static constexpr named styles[] = {{"cloud", 1}, {"spark", 2}, {"fall", 3},
+                                       {"swirl", 4}, {"orbit", 7}, {"vortex", 8}};
     for (const named& entry : styles)
-        if (style == entry.name) return entry.style;
+        if (style == entry.name)
+            return entry.style;
     return 0;
 }
 
@@ -85,16 +89,19 @@ const std::map<std::string, std::shared_ptr<zorl::model_gltf>>& skin_effects::mo
 
 void skin_effects::set(std::shared_ptr<zorl::gltf_instance_3d> model, const vessarine::skin* worn)
 {
-    if (model == model_ && worn == skin_) return;
+    if (model == model_ && worn == skin_)
+        return;
     clear();
     model_ = std::move(model);
     skin_ = worn;
-    if (model_ && skin_ && enabled_) build();
+    if (model_ && skin_ && enabled_)
+        build();
 }
 
 void skin_effects::set_enabled(bool enabled)
 {
-    if (enabled == enabled_) return;
+    if (enabled == enabled_)
+        return;
     enabled_ = enabled;
     if (!enabled_)
         detach();
@@ -113,9 +120,12 @@ void skin_effects::detach()
 {
     for (instance& placed : instances_) {
         if (scene_) {
-            if (placed.emitter) scene_->remove_child(placed.emitter);
-            if (placed.model) scene_->remove_child(placed.model);
-            if (placed.light) scene_->remove_point_light(placed.light);
+            if (placed.emitter)
+                scene_->remove_child(placed.emitter);
+            if (placed.model)
+                scene_->remove_child(placed.model);
+            if (placed.light)
+                scene_->remove_point_light(placed.light);
         }
     }
     instances_.clear();
@@ -123,10 +133,12 @@ void skin_effects::detach()
 
 void skin_effects::build()
 {
-    if (!scene_) return;
+    if (!scene_)
+        return;
     for (const skin_effect& effect : skin_->effects) {
         const int joint = model_->find_joint(effect.bone);
-        if (joint < 0) continue;
+        if (joint < 0)
+            continue;
         instance placed;
         placed.effect = &effect;
         placed.joint = joint;
@@ -176,9 +188,11 @@ void skin_effects::build()
 
 void skin_effects::update(float dt)
 {
-    if (instances_.empty() || !model_) return;
+    if (instances_.empty() || !model_)
+        return;
     const std::shared_ptr<zorl::animator> animator = model_->animator();
-    if (!animator) return;
+    if (!animator)
+        return;
     time_ += dt;
     const glm::mat4 world = model_->model_matrix();
     for (instance& placed : instances_) {

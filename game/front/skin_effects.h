@@ -25,7 +25,7 @@ class model_gltf;
 class particle_emitter;
 class point_light;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -33,12 +33,12 @@ class skin_effects {
 public:
     // One placed effect.
     struct instance {
-        const skin_effect* effect = nullptr;  // the catalogue record it was built from
-        std::int32_t joint = -1;              // in the character's skeleton
-        std::shared_ptr<zorl::particle_emitter> emitter;  // null: no particles
-        std::shared_ptr<zorl::point_light> light;         // null: no light
-        std::shared_ptr<zorl::gltf_instance_3d> model;    // null: no model
-        float phase = 0.0f;  // offset of the model's bobbing and turning; 0 without a model
+        const skin_effect* effect = nullptr;             // the catalogue record it was built from
+        std::int32_t joint = -1;                         // in the character's skeleton
+        std::shared_ptr<zorl::particle_emitter> emitter; // null: no particles
+        std::shared_ptr<zorl::point_light> light;        // null: no light
+        std::shared_ptr<zorl::gltf_instance_3d> model;   // null: no model
+        float phase = 0.0f;                              // offset of the model's bobbing and turning; 0 without a model
     };
 
     explicit skin_effects(std::shared_ptr<zorl::scene_3d> scene);
@@ -70,7 +70,7 @@ private:
 
     std::shared_ptr<zorl::scene_3d> scene_;
     std::shared_ptr<zorl::gltf_instance_3d> model_;
-    const vessarine::skin* skin_ = nullptr;  // a catalogue record, valid for the run
+    const vessarine::skin* skin_ = nullptr; // a catalogue record, valid for the run
     std::vector<instance> instances_;
     bool enabled_ = true;
     // Seconds. Double, so that a session of many hours keeps the spin and pulse smooth.

@@ -29,8 +29,10 @@ wardrobe::wardrobe(std::string assets_dir) : assets_dir_(std::move(assets_dir)) 
 
 std::shared_ptr<zorl::model_gltf> wardrobe::model(const std::string& path)
 {
-    if (path.empty() || failed_.count(path) != 0) return nullptr;
-    if (const auto it = cache_.find(path); it != cache_.end()) return it->second;
+    if (path.empty() || failed_.count(path) != 0)
+        return nullptr;
+    if (const auto it = cache_.find(path); it != cache_.end())
+        return it->second;
     if (!is_safe_asset_path(path)) {
         // Paths come from looks.json and the skins catalogue: they never leave the folder.
         zorl::console_red({"wardrobe: could not load", path, "-", "not a relative path inside the asset folder"});
@@ -54,7 +56,8 @@ void wardrobe::correct_grip(const zorl::model_gltf& body, const zorl::model_gltf
     const int joint = body.skeleton()->find_joint(rig.bone);
     const glm::quat q = zorl::joint_rest_correction(*authored_on.skeleton(), *body.skeleton(), joint_map, joint);
     const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    rig.orientation = norm > 0.0f ? glm::quat(q.w / norm, -q.x / norm, -q.y / norm, -q.z / norm) : glm::quat(1, 0, 0, 0);
+    rig.orientation =
+        norm > 0.0f ? glm::quat(q.w / norm, -q.x / norm, -q.y / norm, -q.z / norm) : glm::quat(1, 0, 0, 0);
 }
 
 character_model wardrobe::dress(character_class_id id, faction side, rarity tier, const std::string& skin_body)
@@ -76,16 +79,20 @@ character_model wardrobe::dress(character_class_id id, faction side, rarity tier
 
     // A copy, since a skin body may take its place.
     std::string path = look->body_model(side, tier);
-    if (!skin_body.empty() && model(skin_body)) path = skin_body; // a failing skin falls back to the looks body
+    if (!skin_body.empty() && model(skin_body))
+        path = skin_body; // a failing skin falls back to the looks body
     dressed.model = model(path);
-    if (!dressed.model) return dressed;
+    if (!dressed.model)
+        return dressed;
 
     // Marked before borrowing, so that a body is never asked twice, whatever happens.
     if (borrowed_.insert(path).second) {
         for (const std::string& file : look->animations) {
-            if (file == path) continue;
+            if (file == path)
+                continue;
             const auto lender = model(file);
-            if (!lender) continue;
+            if (!lender)
+                continue;
             const std::uint64_t added = dressed.model->borrow_clips(*lender, false);
             zorl::console_yellow({"wardrobe:", path, "borrowed", std::to_string(added), "clips from", file});
         }
@@ -93,16 +100,21 @@ character_model wardrobe::dress(character_class_id id, faction side, rarity tier
 
     dressed.weapon_rig = rig_of(bone_grip{look->weapon_bone, look->weapon_grip});
     dressed.offhand_rig = rig_of(bone_grip{look->offhand_bone, look->offhand_grip});
-    for (const auto& [kind, entry] : look->weapon_grips) dressed.weapon_rigs[kind] = rig_of(entry);
-    for (const auto& [kind, entry] : look->offhand_grips) dressed.offhand_rigs[kind] = rig_of(entry);
+    for (const auto& [kind, entry] : look->weapon_grips)
+        dressed.weapon_rigs[kind] = rig_of(entry);
+    for (const auto& [kind, entry] : look->offhand_grips)
+        dressed.offhand_rigs[kind] = rig_of(entry);
 
     if (!look->animations.empty() && look->animations.front() != path) {
         if (const auto authored_on = model(look->animations.front())) {
-            const zorl::joint_map map = zorl::match_humanoid_joints(*authored_on->skeleton(), *dressed.model->skeleton());
+            const zorl::joint_map map =
+                zorl::match_humanoid_joints(*authored_on->skeleton(), *dressed.model->skeleton());
             correct_grip(*dressed.model, *authored_on, map, dressed.weapon_rig);
             correct_grip(*dressed.model, *authored_on, map, dressed.offhand_rig);
-            for (auto& [kind, rig] : dressed.weapon_rigs) correct_grip(*dressed.model, *authored_on, map, rig);
-            for (auto& [kind, rig] : dressed.offhand_rigs) correct_grip(*dressed.model, *authored_on, map, rig);
+            for (auto& [kind, rig] : dressed.weapon_rigs)
+                correct_grip(*dressed.model, *authored_on, map, rig);
+            for (auto& [kind, rig] : dressed.offhand_rigs)
+                correct_grip(*dressed.model, *authored_on, map, rig);
         }
     }
     return dressed;

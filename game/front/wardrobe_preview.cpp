@@ -12,15 +12,13 @@ namespace vessarine {
 
 namespace {
 
-bag_slot worn_slot_of(const std::string& id, std::uint8_t level)
-{
-    return bag_slot{id, id.empty() ? 0 : 1, level, 0};
-}
+bag_slot worn_slot_of(const std::string& id, std::uint8_t level) { return bag_slot{id, id.empty() ? 0 : 1, level, 0}; }
 
 class held_item_hands : public preview_hands {
 public:
     held_item_hands(const std::shared_ptr<zorl::scene_3d>& scene, const std::string& folder)
-        : weapon_(scene, folder), offhand_(scene, folder)
+        : weapon_(scene, folder)
+        , offhand_(scene, folder)
     {
     }
 
@@ -79,8 +77,10 @@ float wardrobe_preview::portrait_turn(const std::string& class_name)
 
 void wardrobe_preview::apply_glow(zorl::render_object_3d& body, const std::string& armour, const skin* worn)
 {
-    if (worn) apply_item_glow(body, 0, armour, worn->sheen_amount, worn->sheen_colour);
-    else apply_item_glow(body, 0, armour);
+    if (worn)
+        apply_item_glow(body, 0, armour, worn->sheen_amount, worn->sheen_colour);
+    else
+        apply_item_glow(body, 0, armour);
 }
 
 std::unique_ptr<preview_hands> wardrobe_preview::make_hands(const std::shared_ptr<zorl::scene_3d>& scene,

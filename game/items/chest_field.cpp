@@ -14,16 +14,21 @@
 namespace vessarine {
 
 chest::chest(std::uint32_t id, std::shared_ptr<zorl::gltf_instance_3d> model, glm::vec3 position, loot contents)
-    : id_(id), model_(std::move(model)), position_(position), contents_(std::move(contents))
+    : id_(id)
+    , model_(std::move(model))
+    , position_(position)
+    , contents_(std::move(contents))
 {
 }
 
 loot chest::open()
 {
-    if (opened_) return {};
+    if (opened_)
+        return {};
     opened_ = true;
     if (model_) {
-        if (auto animator = model_->animator()) animator->play("Open", false);
+        if (auto animator = model_->animator())
+            animator->play("Open", false);
     }
     loot out = std::move(contents_);
     contents_ = {};
@@ -40,32 +45,26 @@ bool chest::within(glm::vec3 point, float reach) const
 void chest::advance(float dt)
 {
     age_ += dt;
-    if (opened_) open_time_ += dt;
+    if (opened_)
+        open_time_ += dt;
 }
 
-bool chest::expired() const
-{
-    return opened_ ? open_time_ >= open_seconds : age_ >= unopened_seconds;
-}
+bool chest::expired() const { return opened_ ? open_time_ >= open_seconds : age_ >= unopened_seconds; }
 
 chest_field::chest_field(std::shared_ptr<zorl::scene_3d> scene, std::string assets_folder)
-    : scene_(std::move(scene)), assets_folder_(std::move(assets_folder))
+    : scene_(std::move(scene))
+    , assets_folder_(std::move(assets_folder))
 {
 }
 
-chest_field::~chest_field()
-{
-    clear();
-}
+chest_field::~chest_field() { clear(); }
 
-void chest_field::set_terrain(std::shared_ptr<zorl::terrain_3d> terrain)
-{
-    terrain_ = std::move(terrain);
-}
+void chest_field::set_terrain(std::shared_ptr<zorl::terrain_3d> terrain) { terrain_ = std::move(terrain); }
 
 std::optional<std::uint32_t> chest_field::spawn(glm::vec3 position, loot contents)
 {
-    if (contents.items.empty() && contents.coins < 1) return std::nullopt;
+    if (contents.items.empty() && contents.coins < 1)
+        return std::nullopt;
     if (!chest_model_) {
         try {
             chest_model_ = std::make_shared<zorl::model_gltf>(asset_file_path(assets_folder_, model_name));
@@ -75,10 +74,13 @@ std::optional<std::uint32_t> chest_field::spawn(glm::vec3 position, loot content
         }
     }
     glm::vec3 at = position;
-    if (terrain_) at.y = terrain_->height_at(at.x, at.z);
+    if (terrain_)
+        at.y = terrain_->height_at(at.x, at.z);
     std::shared_ptr<zorl::gltf_instance_3d> instance = chest_model_->make_gltf_instance();
-    if (!instance) return std::nullopt;
-    if (scene_) scene_->add_child(instance);
+    if (!instance)
+        return std::nullopt;
+    if (scene_)
+        scene_->add_child(instance);
     instance->set_render_layer(1);
     const std::uint32_t id = next_id_++;
     instance->set_position(at);
@@ -89,7 +91,8 @@ std::optional<std::uint32_t> chest_field::spawn(glm::vec3 position, loot content
 
 bool chest_field::spawn_with_id(std::uint32_t loot_id, glm::vec3 position, loot contents, bool mine)
 {
-    if (!spawn(position, std::move(contents))) return false;
+    if (!spawn(position, std::move(contents)))
+        return false;
     chests_.back()->set_id(loot_id);
     chests_.back()->set_mine(mine);
     return true;
@@ -99,12 +102,14 @@ nearest_chest chest_field::nearest_closed(glm::vec3 point)
 {
     nearest_chest best;
     for (const auto& c : chests_) {
-        if (c->is_open() || !c->is_mine() || !c->within(point, reach)) continue;
+        if (c->is_open() || !c->is_mine() || !c->within(point, reach))
+            continue;
         const float dx = point.x - c->position().x;
         const float dz = point.z - c->position().z;
         const float d = dx * dx + dz * dz;
         // Strictly nearer only: on a tie the earlier placed chest stays.
-        if (!best.found || d < best.distance_squared) best = {c.get(), d};
+        if (!best.found || d < best.distance_squared)
+            best = {c.get(), d};
     }
     return best;
 }
@@ -116,7 +121,8 @@ nearest_chest chest_field::nearest(glm::vec3 point)
         const float dx = point.x - c->position().x;
         const float dz = point.z - c->position().z;
         const float d = dx * dx + dz * dz;
-        if (!best.found || d < best.distance_squared) best = {c.get(), d};
+        if (!best.found || d < best.distance_squared)
+            best = {c.get(), d};
     }
     return best;
 }
@@ -124,21 +130,26 @@ nearest_chest chest_field::nearest(glm::vec3 point)
 chest* chest_field::find(std::uint32_t loot_id)
 {
     for (const auto& c : chests_)
-        if (c->id() == loot_id) return c.get();
+        if (c->id() == loot_id)
+            return c.get();
     return nullptr;
 }
 
 void chest_field::open_by_id(std::uint32_t loot_id)
 {
-    if (chest* c = find(loot_id)) c->open();
+    if (chest* c = find(loot_id))
+        c->open();
 }
 
 void chest_field::update(float dt)
 {
-    for (const auto& c : chests_) c->advance(dt);
+    for (const auto& c : chests_)
+        c->advance(dt);
     std::erase_if(chests_, [this](const std::unique_ptr<chest>& c) {
-        if (!c->expired()) return false;
-        if (scene_ && c->model()) scene_->remove_child(c->model());
+        if (!c->expired())
+            return false;
+        if (scene_ && c->model())
+            scene_->remove_child(c->model());
         return true;
     });
 }
@@ -146,7 +157,8 @@ void chest_field::update(float dt)
 void chest_field::clear()
 {
     for (const auto& c : chests_)
-        if (scene_ && c->model()) scene_->remove_child(c->model());
+        if (scene_ && c->model())
+            scene_->remove_child(c->model());
     chests_.clear();
 }
 

@@ -20,14 +20,14 @@ class gltf_instance_3d;
 class model_gltf;
 class scene_3d;
 class terrain_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
 class chest {
 public:
-    static constexpr float open_seconds = 1.6f;    // an opened chest stays this long
-    static constexpr float unopened_seconds = 20;  // an unopened one this long
+    static constexpr float open_seconds = 1.6f;   // an opened chest stays this long
+    static constexpr float unopened_seconds = 20; // an unopened one this long
 
     chest(std::uint32_t id, std::shared_ptr<zorl::gltf_instance_3d> model, glm::vec3 position, loot contents);
 

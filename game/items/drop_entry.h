@@ -15,11 +15,11 @@ namespace vessarine {
 inline constexpr std::array<const char*, 5> item_group_names{"@common", "@rare", "@epic", "@legendary", "@junk"};
 
 struct drop_entry {
-    std::string item;          // an item id, or one of item_group_names
-    float chance = 0.1f;       // 0..1
-    std::int32_t least = 1;    // at least 1
-    std::int32_t most = 1;     // at least least
-    std::int32_t level = 0;    // plus level of the item, at least 0
+    std::string item;       // an item id, or one of item_group_names
+    float chance = 0.1f;    // 0..1
+    std::int32_t least = 1; // at least 1
+    std::int32_t most = 1;  // at least least
+    std::int32_t level = 0; // plus level of the item, at least 0
 
     // The item equals one of the group patterns exactly (same bytes, same length).
     bool is_group() const;

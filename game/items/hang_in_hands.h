@@ -18,9 +18,8 @@ namespace vessarine {
 class held_item;
 struct hand_rig;
 
-using hang_function =
-    std::function<void(int hand, const std::shared_ptr<zorl::gltf_instance_3d>& owner, const hand_rig& rig,
-                       const bag_slot& worn)>;
+using hang_function = std::function<void(int hand, const std::shared_ptr<zorl::gltf_instance_3d>& owner,
+                                         const hand_rig& rig, const bag_slot& worn)>;
 
 // Hand 2 goes to the off-hand item, any other to the weapon; an empty slot shows nothing.
 // Both items must outlive the function.

@@ -27,21 +27,24 @@ namespace {
 // How far along the grip-to-tip vector the light sits, doubled: 2 puts it at the tip.
 float light_factor(const item_def* item)
 {
-    if (!item) return 2.0f;
+    if (!item)
+        return 2.0f;
     switch (item->kind) {
-    case item_kind::sword: return 1.42f;
+    case item_kind::sword:
+        return 1.42f;
     case item_kind::axe:
-    case item_kind::hammer: return 1.72f;
-    case item_kind::dagger: return 1.3f;
-    case item_kind::bow: return 0.0f;
-    default: return 2.0f;
+    case item_kind::hammer:
+        return 1.72f;
+    case item_kind::dagger:
+        return 1.3f;
+    case item_kind::bow:
+        return 0.0f;
+    default:
+        return 2.0f;
     }
 }
 
-float light_intensity(float strength)
-{
-    return 1.1f * strength + 1.1f;
-}
+float light_intensity(float strength) { return 1.1f * strength + 1.1f; }
 
 } // namespace
 
@@ -52,7 +55,8 @@ glm::mat4 grip_pad_matrix(const item_hold& hold)
     m = glm::rotate(m, hold.rotation.x * degrees, glm::vec3(1, 0, 0));
     m = glm::rotate(m, hold.rotation.y * degrees, glm::vec3(0, 1, 0));
     m = glm::rotate(m, hold.rotation.z * degrees, glm::vec3(0, 0, 1));
-    if (hold.scale > 0) m = glm::scale(m, glm::vec3(hold.scale));
+    if (hold.scale > 0)
+        m = glm::scale(m, glm::vec3(hold.scale));
     return m;
 }
 
@@ -71,14 +75,12 @@ void apply_item_glow(zorl::render_object_3d& body, std::uint8_t level, const std
 }
 
 held_item::held_item(std::shared_ptr<zorl::scene_3d> scene, std::string assets_folder)
-    : scene_(std::move(scene)), assets_folder_(std::move(assets_folder))
+    : scene_(std::move(scene))
+    , assets_folder_(std::move(assets_folder))
 {
 }
 
-held_item::~held_item()
-{
-    detach();
-}
+held_item::~held_item() { detach(); }
 
 void held_item::hang_on(std::shared_ptr<zorl::gltf_instance_3d> rig, const std::string& bone,
                         const std::string& fallback, const item_hold& grip_pad)
@@ -89,12 +91,17 @@ void held_item::hang_on(std::shared_ptr<zorl::gltf_instance_3d> rig, const std::
     joint_ = -1;
     orientation_ = glm::mat4(1.0f);
     normalise_bone_ = false;
-    if (!rig_) return;
-    if (!bone_.empty()) joint_ = rig_->find_joint(bone_);
-    if (joint_ < 0 || bone_.empty()) joint_ = rig_->find_joint(fallback);
-    if (joint_ < 0) zorl::console_red({"held item: this model has no", fallback, "to hang anything from"});
+    if (!rig_)
+        return;
+    if (!bone_.empty())
+        joint_ = rig_->find_joint(bone_);
+    if (joint_ < 0 || bone_.empty())
+        joint_ = rig_->find_joint(fallback);
+    if (joint_ < 0)
+        zorl::console_red({"held item: this model has no", fallback, "to hang anything from"});
     // Hidden whether or not it was found: a weapon built into the body must not show.
-    if (!bone_.empty()) rig_->set_node_visible(bone_, false);
+    if (!bone_.empty())
+        rig_->set_node_visible(bone_, false);
 }
 
 void held_item::hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const std::string& bone,
@@ -113,8 +120,10 @@ void held_item::hang_on_rig(std::shared_ptr<zorl::gltf_instance_3d> rig, const h
 
 std::shared_ptr<zorl::model_gltf> held_item::load_model(const std::string& name)
 {
-    if (name.empty()) return nullptr;
-    if (auto found = model_cache_.find(name); found != model_cache_.end()) return found->second;
+    if (name.empty())
+        return nullptr;
+    if (auto found = model_cache_.find(name); found != model_cache_.end())
+        return found->second;
     std::shared_ptr<zorl::model_gltf> model;
     if (!is_safe_asset_path(name)) {
         // A model named by items.json never leaves the assets folder.
@@ -133,8 +142,10 @@ std::shared_ptr<zorl::model_gltf> held_item::load_model(const std::string& name)
 
 void held_item::remove_model()
 {
-    if (!item_model_) return;
-    if (scene_) scene_->remove_child(item_model_);
+    if (!item_model_)
+        return;
+    if (scene_)
+        scene_->remove_child(item_model_);
     item_model_.reset();
 }
 
@@ -142,21 +153,27 @@ void held_item::show(const bag_slot& slot)
 {
     const bool same_presence = (slot.count <= 0) == (shown_.count <= 0);
     const bool both_empty = slot.id.empty() && shown_.id.empty();
-    if (slot.level == shown_.level && slot.bound == shown_.bound && (both_empty || (same_presence && slot.id == shown_.id)))
+    if (slot.level == shown_.level && slot.bound == shown_.bound &&
+        (both_empty || (same_presence && slot.id == shown_.id)))
         return;
 
     shown_ = slot;
     remove_model();
     clear_effects();
-    if (slot.id.empty() || slot.count <= 0) return;
+    if (slot.id.empty() || slot.count <= 0)
+        return;
     const item_def* item = find_item_def(slot.id);
-    if (!item || item->model.empty()) return;
+    if (!item || item->model.empty())
+        return;
     std::shared_ptr<zorl::model_gltf> model = load_model(item->model);
-    if (!model) return;
+    if (!model)
+        return;
 
     item_model_ = model->make_instance();
-    if (!item_model_) return;
-    if (scene_) scene_->add_child(item_model_);
+    if (!item_model_)
+        return;
+    if (scene_)
+        scene_->add_child(item_model_);
     item_model_->set_material(material_);
     item_model_->set_render_layer(1);
 
@@ -169,20 +186,24 @@ void held_item::show(const bag_slot& slot)
                            item_sheen_strength(item->rarity == rarity::common ? 0 : slot.level),
                            has_element ? 0.4f : 0.0f);
     tip_length_ = item->hold.tip;
-    if ((s > 0 || legendary) && has_element) build_level_effects(*item, slot.level);
+    if ((s > 0 || legendary) && has_element)
+        build_level_effects(*item, slot.level);
 }
 
 void held_item::update(float dt)
 {
-    if (!item_model_ || !rig_ || joint_ < 0) return;
+    if (!item_model_ || !rig_ || joint_ < 0)
+        return;
     const std::shared_ptr<zorl::animator> animator = rig_->animator();
-    if (!animator) return;
+    if (!animator)
+        return;
 
     glm::mat4 bone = animator->joint_matrix(joint_);
     if (normalise_bone_) {
         for (int c = 0; c < 3; ++c) {
             const float length = glm::length(glm::vec3(bone[c]));
-            if (length > 0) bone[c] /= length; // all four components of the column
+            if (length > 0)
+                bone[c] /= length; // all four components of the column
         }
     }
     const item_def* item = find_item_def(shown_.id);
@@ -195,7 +216,8 @@ void held_item::update(float dt)
     placed_ = true;
     item_matrix_ = s;
 
-    if (main_emitter_) place_level_effects(item);
+    if (main_emitter_)
+        place_level_effects(item);
     if (light_) {
         light_clock_ += dt;
         const float strength = item_glow_strength(item, shown_.level);
@@ -207,29 +229,36 @@ void held_item::update(float dt)
 
 void held_item::set_render_resource(std::shared_ptr<zorl::material> material)
 {
-    if (material == material_) return;
+    if (material == material_)
+        return;
     material_ = std::move(material);
-    if (item_model_) item_model_->set_material(material_);
+    if (item_model_)
+        item_model_->set_material(material_);
 }
 
 void held_item::make_light(const item_def& item, std::uint8_t level)
 {
-    if (!light_switch_ || light_ || item.element == element::none) return;
+    if (!light_switch_ || light_ || item.element == element::none)
+        return;
     light_ = std::make_shared<zorl::point_light>(element_colour(item.element), light_range);
     light_->set_intensity(light_intensity(item_glow_strength(&item, level)));
-    if (scene_) scene_->add_point_light(light_);
+    if (scene_)
+        scene_->add_point_light(light_);
 }
 
 void held_item::set_effects_shown(bool on)
 {
-    if (on == light_switch_) return;
+    if (on == light_switch_)
+        return;
     light_switch_ = on;
     if (on) {
         if (main_emitter_) {
-            if (const item_def* item = find_item_def(shown_.id)) make_light(*item, shown_.level);
+            if (const item_def* item = find_item_def(shown_.id))
+                make_light(*item, shown_.level);
         }
     } else if (light_) {
-        if (scene_) scene_->remove_point_light(light_);
+        if (scene_)
+            scene_->remove_point_light(light_);
         light_.reset();
     }
 }
@@ -237,7 +266,8 @@ void held_item::set_effects_shown(bool on)
 void held_item::set_plain_glow(const glm::vec3& colour)
 {
     clear_effects();
-    if (!item_model_) return;
+    if (!item_model_)
+        return;
     item_model_->set_glow(glm::vec3(1.0f), 0.0f);
     item_model_->set_sheen(colour, 0.12f, 9.0f);
 }
@@ -253,31 +283,37 @@ void held_item::detach()
 void held_item::clear_effects()
 {
     if (light_) {
-        if (scene_) scene_->remove_point_light(light_);
+        if (scene_)
+            scene_->remove_point_light(light_);
         light_.reset();
     }
     for (std::shared_ptr<zorl::particle_emitter>* emitter : {&main_emitter_, &arc_emitter_, &cloud_emitter_}) {
-        if (!*emitter) continue;
-        if (scene_) scene_->remove_child(*emitter);
+        if (!*emitter)
+            continue;
+        if (scene_)
+            scene_->remove_child(*emitter);
         emitter->reset();
     }
 }
 
 std::optional<glm::vec3> held_item::grip_position() const
 {
-    if (!item_model_ || !placed_) return std::nullopt;
+    if (!item_model_ || !placed_)
+        return std::nullopt;
     return glm::vec3(item_matrix_[3]);
 }
 
 std::optional<glm::vec3> held_item::tip_position() const
 {
-    if (!item_model_ || !placed_) return std::nullopt;
+    if (!item_model_ || !placed_)
+        return std::nullopt;
     return glm::vec3(item_matrix_[3]) + glm::vec3(item_matrix_[1]) * tip_length_;
 }
 
 bool held_item::is_bow() const
 {
-    if (!item_model_) return false;
+    if (!item_model_)
+        return false;
     const item_def* item = find_item_def(shown_.id);
     return item && item->kind == item_kind::bow;
 }

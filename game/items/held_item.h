@@ -33,7 +33,7 @@ class particle_emitter;
 class point_light;
 class render_object_3d;
 class scene_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -133,8 +133,8 @@ private:
     std::shared_ptr<zorl::particle_emitter> cloud_emitter_;
     float tip_length_ = 0;
     std::map<std::string, std::shared_ptr<zorl::model_gltf>> model_cache_; // null: did not load
-    std::vector<glm::vec3> path_points_; // world directions from the grip, this frame
-    float light_clock_ = 0; // seconds, runs only while a light exists
+    std::vector<glm::vec3> path_points_;                                   // world directions from the grip, this frame
+    float light_clock_ = 0;                                                // seconds, runs only while a light exists
     std::shared_ptr<zorl::material> material_;
 };
 

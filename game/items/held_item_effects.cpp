@@ -34,34 +34,42 @@ struct kind_factors {
 kind_factors factors_of(item_kind kind)
 {
     switch (kind) {
-    case item_kind::sword: return {1.9f, 1.0f, 0.8f};
+    case item_kind::sword:
+        return {1.9f, 1.0f, 0.8f};
     case item_kind::axe:
-    case item_kind::hammer: return {1.3f, 1.0f, 1.55f};
-    case item_kind::dagger: return {1.3f, 1.0f, 0.65f};
-    case item_kind::bow: return {3.0f, 0.4f, 0.45f};
-    default: return {};
+    case item_kind::hammer:
+        return {1.3f, 1.0f, 1.55f};
+    case item_kind::dagger:
+        return {1.3f, 1.0f, 0.65f};
+    case item_kind::bow:
+        return {3.0f, 0.4f, 0.45f};
+    default:
+        return {};
     }
 }
 
 // Where along the grip-to-tip vector the particles start (the segment runs to the tip).
 float start_fraction(const item_def* item)
 {
-    if (!item) return 1.0f;
+    if (!item)
+        return 1.0f;
     switch (item->kind) {
-    case item_kind::sword: return 0.42f;
+    case item_kind::sword:
+        return 0.42f;
     case item_kind::axe:
-    case item_kind::hammer: return 0.72f;
-    case item_kind::dagger: return 0.3f;
-    case item_kind::bow: return -1.0f;
-    default: return 1.0f;
+    case item_kind::hammer:
+        return 0.72f;
+    case item_kind::dagger:
+        return 0.3f;
+    case item_kind::bow:
+        return -1.0f;
+    default:
+        return 1.0f;
     }
 }
 
 // Counts are cut toward zero.
-std::uint64_t count_of(float value)
-{
-    return value > 0 ? static_cast<std::uint64_t>(value) : 0;
-}
+std::uint64_t count_of(float value) { return value > 0 ? static_cast<std::uint64_t>(value) : 0; }
 
 void set_main_look(zorl::particle_emitter& e, element kind)
 {
@@ -107,14 +115,12 @@ void set_main_look(zorl::particle_emitter& e, element kind)
         e.set_size(0.28f);
         e.set_radius(0.12f);
         break;
-    case element::none: break;
+    case element::none:
+        break;
     }
 }
 
-glm::mat4 at_point(const glm::vec3& p)
-{
-    return glm::translate(glm::mat4(1.0f), p);
-}
+glm::mat4 at_point(const glm::vec3& p) { return glm::translate(glm::mat4(1.0f), p); }
 
 } // namespace
 
@@ -139,7 +145,8 @@ void held_item::build_level_effects(const item_def& item, std::uint8_t level)
         arc.set_radius(has_body ? 0.1f : 0.3f);
         arc.set_count(has_body ? 420 : 150);
         arc.set_intensity(2.2f + 0.8f * s);
-        if (scene_) scene_->add_child(arc_emitter_);
+        if (scene_)
+            scene_->add_child(arc_emitter_);
         if (item.kind == item_kind::staff && item.rarity == rarity::legendary) {
             // A dark storm cloud above the tip.
             cloud_emitter_ = std::make_shared<zorl::particle_emitter>();
@@ -154,7 +161,8 @@ void held_item::build_level_effects(const item_def& item, std::uint8_t level)
             cloud.set_count(64);
             cloud.set_intensity(0.6f + 0.2f * s);
             cloud.set_thinning(true);
-            if (scene_) scene_->add_child(cloud_emitter_);
+            if (scene_)
+                scene_->add_child(cloud_emitter_);
         }
     }
 
@@ -166,7 +174,8 @@ void held_item::build_level_effects(const item_def& item, std::uint8_t level)
     case element::ice: {
         const bool sword = item.kind == item_kind::sword;
         float count = (28.0f + 20.0f * s) * k.count;
-        if (sword) count *= 1.6f;
+        if (sword)
+            count *= 1.6f;
         main.set_count(count_of(count));
         float intensity = 0.3f + 0.2f * s;
         if (sword) {
@@ -188,8 +197,10 @@ void held_item::build_level_effects(const item_def& item, std::uint8_t level)
         break;
     }
     main.set_thinning(true);
-    if (arc_emitter_) arc_emitter_->set_thinning(true);
-    if (scene_) scene_->add_child(main_emitter_);
+    if (arc_emitter_)
+        arc_emitter_->set_thinning(true);
+    if (scene_)
+        scene_->add_child(main_emitter_);
 }
 
 void held_item::place_level_effects(const item_def* item)
@@ -202,7 +213,8 @@ void held_item::place_level_effects(const item_def* item)
     path_points_.clear();
     if (item && item->hold.body.size() >= 2) {
         const glm::mat3 turn(item_matrix_);
-        for (const glm::vec3& p : item->hold.body) path_points_.push_back(turn * p);
+        for (const glm::vec3& p : item->hold.body)
+            path_points_.push_back(turn * p);
     }
     const bool on_path = !path_points_.empty();
 

@@ -29,7 +29,7 @@ struct item_hold {
     glm::vec3 offset{0.0f};
     glm::vec3 rotation{0.0f};
     float scale = 1;
-    float tip = 0; // grip to tip along the item's own axis
+    float tip = 0;               // grip to tip along the item's own axis
     std::vector<glm::vec3> body; // points along the item, in file order
 };
 
@@ -37,24 +37,24 @@ struct item_hold {
 using grip = item_hold;
 
 struct item_def {
-    std::string id;    // never empty in the table
+    std::string id; // never empty in the table
     std::string name;
     std::string model; // relative to the data folder; empty for no model
     std::string icon;  // relative to the data folder; empty for the placeholder
     item_kind kind = item_kind::misc;
     vessarine::rarity rarity = vessarine::rarity::common;
-    std::string look;  // for armour: the rarity whose look the body shows; empty for the item's own
+    std::string look; // for armour: the rarity whose look the body shows; empty for the item's own
     vessarine::element element = vessarine::element::none;
     bool two_handed = false;
-    std::int64_t value = 10; // shop value in coins at level 0
+    std::int64_t value = 10;    // shop value in coins at level 0
     std::int32_t stack_max = 1; // at least 1
-    attributes requires_; // what the wearer needs ("requires" in items.json)
-    attributes grants; // at level 0
-    std::int32_t defence = 0; // at level 0, at least 0
+    attributes requires_;       // what the wearer needs ("requires" in items.json)
+    attributes grants;          // at level 0
+    std::int32_t defence = 0;   // at level 0, at least 0
     bool upgradeable = false;
     bool bound = false;
     bool junk = false;
-    bool retired = false; // still found by lookups, never handed out or offered
+    bool retired = false;             // still found by lookups, never handed out or offered
     std::vector<std::string> classes; // empty: every class
     item_drink drink;
     item_hold hold;

@@ -28,15 +28,17 @@ struct bad_flag {
 bool flag(const json& object, const char* key, bool fallback)
 {
     const json* value = keys::member(object, key);
-    if (!value) return fallback;
-    if (!value->is_boolean()) throw bad_flag{key, value->type_name()};
+    if (!value)
+        return fallback;
+    if (!value->is_boolean())
+        throw bad_flag{key, value->type_name()};
     return value->get<bool>();
 }
 
 bool is_vec3(const json& value)
 {
     return value.is_array() && value.size() == 3 && value[0].is_number() && value[1].is_number() &&
-           value[2].is_number();
+        value[2].is_number();
 }
 
 glm::vec3 vec3_of(const json& value)
@@ -57,7 +59,8 @@ item_drink drink_of(const json& object, const std::string& id)
     drink.health = keys::to_float(std::clamp(keys::number(object, "health", 0), 0.0, 1.0));
     drink.mana = keys::to_float(std::clamp(keys::number(object, "mana", 0), 0.0, 1.0));
     const std::string status = keys::text(object, "status", "");
-    if (status.empty()) return drink;
+    if (status.empty())
+        return drink;
     if (parse_status_kind(status, drink.status)) {
         drink.has_status = true;
         drink.magnitude = keys::to_float(keys::number(object, "magnitude", 0));
@@ -71,7 +74,8 @@ item_drink drink_of(const json& object, const std::string& id)
 item_hold hold_of(const json& object)
 {
     item_hold hold;
-    if (const json* offset = keys::member(object, "offset"); offset && is_vec3(*offset)) hold.offset = vec3_of(*offset);
+    if (const json* offset = keys::member(object, "offset"); offset && is_vec3(*offset))
+        hold.offset = vec3_of(*offset);
     if (const json* rotation = keys::member(object, "rotation"); rotation && is_vec3(*rotation)) {
         hold.rotation = vec3_of(*rotation);
     }
@@ -79,7 +83,8 @@ item_hold hold_of(const json& object)
     hold.tip = keys::to_float(keys::number(object, "tip", 0));
     if (const json* body = keys::member(object, "body"); body && body->is_array()) {
         for (const json& point : *body) {
-            if (is_vec3(point)) hold.body.push_back(vec3_of(point));
+            if (is_vec3(point))
+                hold.body.push_back(vec3_of(point));
         }
     }
     return hold;
@@ -106,10 +111,14 @@ item_def item_of(const json& element, const std::string& id)
     item.two_handed = flag(element, "two_handed", false);
     item.value = whole_key(element, "value", 10);
     item.stack_max = keys::to_int32(std::max<std::int64_t>(whole_key(element, "stack_max", 1), 1));
-    if (const json* drink = keys::member(element, "drink"); drink && drink->is_object()) item.drink = drink_of(*drink, id);
-    if (const json* needs = keys::member(element, "requires")) item.requires_ = attributes_from_json(*needs);
-    if (const json* grants = keys::member(element, "grants")) item.grants = attributes_from_json(*grants);
-    if (const json* hold = keys::member(element, "hold"); hold && hold->is_object()) item.hold = hold_of(*hold);
+    if (const json* drink = keys::member(element, "drink"); drink && drink->is_object())
+        item.drink = drink_of(*drink, id);
+    if (const json* needs = keys::member(element, "requires"))
+        item.requires_ = attributes_from_json(*needs);
+    if (const json* grants = keys::member(element, "grants"))
+        item.grants = attributes_from_json(*grants);
+    if (const json* hold = keys::member(element, "hold"); hold && hold->is_object())
+        item.hold = hold_of(*hold);
     const bool worn = worn_slot_of_kind(item.kind) != worn_slot::none;
     item.upgradeable = flag(element, "upgradeable", worn && item.stack_max == 1);
     item.bound = flag(element, "bound", false);
@@ -117,7 +126,8 @@ item_def item_of(const json& element, const std::string& id)
     item.retired = flag(element, "retired", false);
     if (const json* classes = keys::member(element, "classes"); classes && classes->is_array()) {
         for (const json& name : *classes) {
-            if (name.is_string()) item.classes.push_back(name.get<std::string>());
+            if (name.is_string())
+                item.classes.push_back(name.get<std::string>());
         }
     }
     return item;
@@ -152,7 +162,8 @@ id_index& item_index()
 void rebuild_index(id_index& index, const std::vector<item_def>& table)
 {
     index.first.clear();
-    for (std::size_t i = 0; i < table.size(); ++i) index.first.try_emplace(table[i].id, i);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        index.first.try_emplace(table[i].id, i);
     index.data = table.data();
     index.size = table.size();
 }
@@ -171,9 +182,11 @@ const item_def* find_item_def(const std::string& id)
 {
     const std::vector<item_def>& table = item_defs();
     id_index& index = item_index();
-    if (index.data != table.data() || index.size != table.size()) rebuild_index(index, table);
+    if (index.data != table.data() || index.size != table.size())
+        rebuild_index(index, table);
     if (const auto hit = index.first.find(id); hit != index.first.end()) {
-        if (hit->second < table.size() && table[hit->second].id == id) return &table[hit->second];
+        if (hit->second < table.size() && table[hit->second].id == id)
+            return &table[hit->second];
     }
     for (const item_def& item : table) {
         if (item.id == id) {
@@ -195,11 +208,13 @@ const item_def& item_def_or_empty(const std::string& id)
 attributes attributes_from_json(const json& value)
 {
     attributes result;
-    if (!value.is_object()) return result;
+    if (!value.is_object())
+        return result;
     for (const auto& [key, member] : value.items()) {
         bool known = false;
         const attribute which = parse_attribute(key, known);
-        if (!known || !member.is_number()) continue;
+        if (!known || !member.is_number())
+            continue;
         result.set(which, keys::to_int32(keys::whole_of(member)));
     }
     return result;
@@ -207,10 +222,12 @@ attributes attributes_from_json(const json& value)
 
 void parse_item_defs(const json& list, std::vector<item_def>& out)
 {
-    if (!list.is_array()) return;
+    if (!list.is_array())
+        return;
     for (const json& element : list) {
         const std::string id = keys::text(element, "id", "");
-        if (id.empty()) continue;
+        if (id.empty())
+            continue;
         try {
             out.push_back(item_of(element, id));
         } catch (const bad_flag& bad) {
@@ -225,13 +242,15 @@ void items_from_models(const std::filesystem::path& data_folder)
     const std::filesystem::path folder = data_folder / "items";
     for (const std::string& listed : list_assets(folder.generic_string())) {
         const std::filesystem::path file(listed);
-        if (file.extension() != ".glb" || file.parent_path().lexically_relative(folder) != ".") continue;
+        if (file.extension() != ".glb" || file.parent_path().lexically_relative(folder) != ".")
+            continue;
         const std::string stem = file.stem().string();
         item_def item;
         item.id = lower_ascii(stem);
         item.name = underscores_to_spaces(stem);
         item.model = "items/" + file.filename().string();
-        if (asset_exists((folder / "icons" / (stem + ".png")).generic_string())) item.icon = "items/icons/" + stem + ".png";
+        if (asset_exists((folder / "icons" / (stem + ".png")).generic_string()))
+            item.icon = "items/icons/" + stem + ".png";
         item.upgradeable = false;
         item_defs().push_back(std::move(item));
     }
@@ -241,8 +260,10 @@ bool item_display_before(const item_def& a, const item_def& b)
 {
     const auto slot_a = static_cast<std::uint8_t>(worn_slot_of_kind(a.kind));
     const auto slot_b = static_cast<std::uint8_t>(worn_slot_of_kind(b.kind));
-    if (slot_a != slot_b) return slot_a < slot_b;
-    if (a.rarity != b.rarity) return a.rarity > b.rarity;
+    if (slot_a != slot_b)
+        return slot_a < slot_b;
+    if (a.rarity != b.rarity)
+        return a.rarity > b.rarity;
     return a.name < b.name;
 }
 
@@ -265,9 +286,11 @@ void load_item_defs(const std::filesystem::path& data_folder)
         } else if (const json* items = keys::member(root, "items"); items && items->is_array()) {
             list = items;
         }
-        if (list) parse_item_defs(*list, table);
+        if (list)
+            parse_item_defs(*list, table);
     }
-    if (table.empty()) items_from_models(data_folder);
+    if (table.empty())
+        items_from_models(data_folder);
     sort_item_defs();
 }
 
@@ -275,7 +298,8 @@ std::string item_icon_path(const std::string& data_folder, const item_def& item)
 {
     const std::filesystem::path icon(item.icon.empty() ? std::string("items/icons/_placeholder.png") : item.icon);
     const std::string small = (icon.parent_path() / "small" / icon.filename()).generic_string();
-    if (asset_exists((std::filesystem::path(data_folder) / small).generic_string())) return data_folder + "/" + small;
+    if (asset_exists((std::filesystem::path(data_folder) / small).generic_string()))
+        return data_folder + "/" + small;
     return data_folder + "/" + icon.generic_string();
 }
 

@@ -7,8 +7,8 @@ namespace vessarine {
 namespace {
 
 constexpr const char* rarity_names[] = {"common", "rare", "epic", "legendary"};
-constexpr const char* kind_names[] = {"misc",  "sword", "axe",   "hammer", "dagger",   "bow",        "staff",
-                                      "book",  "shield", "armor", "ring",  "necklace", "consumable", "material"};
+constexpr const char* kind_names[] = {"misc", "sword",  "axe",   "hammer", "dagger",   "bow",        "staff",
+                                      "book", "shield", "armor", "ring",   "necklace", "consumable", "material"};
 constexpr const char* slot_names[] = {"none", "weapon", "offhand", "armor", "ring_left", "ring_right", "necklace"};
 constexpr const char* element_names[] = {"none", "ice", "fire", "lightning", "holy", "shadow"};
 
@@ -31,7 +31,8 @@ const char* element_name(element value) { return name_of(element_names, static_c
 bool parse_rarity_name(const std::string& text, rarity& out)
 {
     const auto index = name_table::find(rarity_names, text);
-    if (!index) return false;
+    if (!index)
+        return false;
     out = static_cast<rarity>(*index);
     return true;
 }
@@ -43,7 +44,8 @@ element element_from_string(const std::string& text) { return static_cast<elemen
 worn_slot worn_slot_from_string(const std::string& text)
 {
     for (worn_slot slot : worn_slot_order()) {
-        if (text == worn_slot_name(slot)) return slot;
+        if (text == worn_slot_name(slot))
+            return slot;
     }
     return worn_slot::none;
 }
@@ -63,13 +65,19 @@ worn_slot worn_slot_of_kind(item_kind kind)
     case item_kind::hammer:
     case item_kind::dagger:
     case item_kind::bow:
-    case item_kind::staff: return worn_slot::weapon;
+    case item_kind::staff:
+        return worn_slot::weapon;
     case item_kind::book:
-    case item_kind::shield: return worn_slot::offhand;
-    case item_kind::armor: return worn_slot::armor;
-    case item_kind::ring: return worn_slot::ring_left;
-    case item_kind::necklace: return worn_slot::necklace;
-    default: return worn_slot::none;
+    case item_kind::shield:
+        return worn_slot::offhand;
+    case item_kind::armor:
+        return worn_slot::armor;
+    case item_kind::ring:
+        return worn_slot::ring_left;
+    case item_kind::necklace:
+        return worn_slot::necklace;
+    default:
+        return worn_slot::none;
     }
 }
 

@@ -28,14 +28,12 @@ std::string& class_name_setting()
     return name;
 }
 
-ImVec4 rgba(const glm::vec3& c, float alpha = 1.0f)
-{
-    return ImVec4(c.r, c.g, c.b, alpha);
-}
+ImVec4 rgba(const glm::vec3& c, float alpha = 1.0f) { return ImVec4(c.r, c.g, c.b, alpha); }
 
 void add_part(std::string& line, const std::string& part, const char* gap)
 {
-    if (!line.empty()) line += gap;
+    if (!line.empty())
+        line += gap;
     line += part;
 }
 
@@ -52,16 +50,21 @@ std::string class_line(const item_def& item, std::uint8_t level, const attribute
     if (wearer) {
         attribute main = attribute::strength;
         for (attribute a : main_three)
-            if (wearer->get(a) > wearer->get(main)) main = a; // strictly higher: ties keep the earlier
+            if (wearer->get(a) > wearer->get(main))
+                main = a; // strictly higher: ties keep the earlier
         attack = grants.get(main);
     } else {
-        for (attribute a : main_three) attack = std::max(attack, grants.get(a));
+        for (attribute a : main_three)
+            attack = std::max(attack, grants.get(a));
     }
-    if (attack > 0) add_part(line, "+" + std::to_string(attack) + " attack", "  ");
+    if (attack > 0)
+        add_part(line, "+" + std::to_string(attack) + " attack", "  ");
 
     const std::string& class_name = class_name_setting();
-    const auto health = static_cast<std::int64_t>(max_health_of(grants, class_name) - max_health_of(attributes{}, class_name));
-    if (health > 0) add_part(line, "+" + std::to_string(health) + " health", "  ");
+    const auto health =
+        static_cast<std::int64_t>(max_health_of(grants, class_name) - max_health_of(attributes{}, class_name));
+    if (health > 0)
+        add_part(line, "+" + std::to_string(health) + " health", "  ");
 
     const std::int32_t defence = item.defence_at(level);
     if (defence > 0) {
@@ -89,9 +92,15 @@ std::string drink_line(const item_drink& drink)
 void draw_line(const tooltip_line& line)
 {
     switch (line.tint) {
-    case tooltip_tint::own: ImGui::PushStyleColor(ImGuiCol_Text, line.colour); break;
-    case tooltip_tint::dimmed: ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled)); break;
-    case tooltip_tint::text: ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_Text)); break;
+    case tooltip_tint::own:
+        ImGui::PushStyleColor(ImGuiCol_Text, line.colour);
+        break;
+    case tooltip_tint::dimmed:
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        break;
+    case tooltip_tint::text:
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_Text));
+        break;
     }
     ImGui::TextUnformatted(line.text.c_str(), line.text.c_str() + line.text.size());
     ImGui::PopStyleColor();
@@ -99,20 +108,11 @@ void draw_line(const tooltip_line& line)
 
 } // namespace
 
-void set_item_icon_source(item_icon_source source)
-{
-    icon_source() = std::move(source);
-}
+void set_item_icon_source(item_icon_source source) { icon_source() = std::move(source); }
 
-void set_tooltip_class(const std::string& class_name)
-{
-    class_name_setting() = class_name;
-}
+void set_tooltip_class(const std::string& class_name) { class_name_setting() = class_name; }
 
-const std::string& tooltip_class()
-{
-    return class_name_setting();
-}
+const std::string& tooltip_class() { return class_name_setting(); }
 
 std::vector<tooltip_line> item_tooltip_lines(const item_def& item, std::uint8_t level, const attributes* wearer,
                                              bool bound)
@@ -126,7 +126,8 @@ std::vector<tooltip_line> item_tooltip_lines(const item_def& item, std::uint8_t 
         item_colour(item.id, level));
     if (item.element != element::none) {
         std::string name = element_name(item.element);
-        if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
         add(tooltip_line_kind::element, name, tooltip_tint::own, rgba(element_colour(item.element)));
     }
     if (bound || item.bound)
@@ -143,8 +144,10 @@ std::vector<tooltip_line> item_tooltip_lines(const item_def& item, std::uint8_t 
         if (const std::int32_t g = grants.get(a); g != 0)
             add_part(stats, "+" + std::to_string(g) + " " + attribute_name(a), "  ");
     const std::int32_t defence = item.defence_at(level);
-    if (defence > 0) add_part(stats, "+" + std::to_string(defence) + " defence", "  ");
-    if (!stats.empty()) add(tooltip_line_kind::stats, stats, tooltip_tint::own, ImVec4(0.45f, 0.85f, 0.50f, 1.0f));
+    if (defence > 0)
+        add_part(stats, "+" + std::to_string(defence) + " defence", "  ");
+    if (!stats.empty())
+        add(tooltip_line_kind::stats, stats, tooltip_tint::own, ImVec4(0.45f, 0.85f, 0.50f, 1.0f));
 
     if (std::string line = class_line(item, level, wearer); !line.empty())
         add(tooltip_line_kind::class_line, line, tooltip_tint::own, ImVec4(0.92f, 0.86f, 0.62f, 1.0f));
@@ -200,12 +203,14 @@ void item_tooltip_body(const item_def& item, std::uint8_t level, const attribute
             group = false;
         }
     }
-    if (group) ImGui::EndGroup();
+    if (group)
+        ImGui::EndGroup();
 }
 
 void show_item_tooltip(const std::string& item_id, std::uint8_t level, const attributes* wearer, bool bound)
 {
-    if (!ImGui::IsItemHovered()) return;
+    if (!ImGui::IsItemHovered())
+        return;
     ImGui::BeginTooltip();
     if (const item_def* def = find_item_def(item_id)) {
         item_tooltip_body(*def, level, wearer, bound);
@@ -228,8 +233,7 @@ void draw_rarity_swatch(const std::string& item_id)
 bool draw_item_label(const std::string& item_id, std::uint8_t level, bool selected, const std::string& suffix,
                      const attributes* wearer)
 {
-    const std::string label =
-        find_item_def(item_id) ? item_display_name(bag_slot{item_id, 1, level, 0}) : item_id;
+    const std::string label = find_item_def(item_id) ? item_display_name(bag_slot{item_id, 1, level, 0}) : item_id;
     ImGui::PushID(item_id.c_str(), item_id.c_str() + item_id.size());
     draw_rarity_swatch(item_id);
     ImGui::SameLine();

@@ -13,13 +13,13 @@
 namespace vessarine {
 
 struct trader {
-    std::string id;       // what a townsperson's service names; sent in trader requests
-    std::string name;     // the counter window's title
+    std::string id;   // what a townsperson's service names; sent in trader requests
+    std::string name; // the counter window's title
     std::string greeting;
     std::vector<std::string> stock; // item ids, in the order the counter lists them
-    float cut = 0;        // share of the shelf price kept back when buying from the player
+    float cut = 0;                  // share of the shelf price kept back when buying from the player
     bool buys_anything = false;
-    float markup = 1;     // factor on the shelf price when selling to the player
+    float markup = 1; // factor on the shelf price when selling to the player
 
     bool stocks(const item_def& item) const;
     bool takes(const item_def& item) const;

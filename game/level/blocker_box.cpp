@@ -81,9 +81,9 @@ glm::vec3 push_out_of_blockers(const std::vector<blocker_box>& list, glm::vec3 p
         }
         float lx = best_lx, lz = best_lz;
         if (best_ez - std::abs(lz) > best_ex - std::abs(lx))
-            lx = lx < 0.0f ? -best_ex : best_ex;  // out along the box's x is shorter
+            lx = lx < 0.0f ? -best_ex : best_ex; // out along the box's x is shorter
         else
-            lz = lz < 0.0f ? -best_ez : best_ez;  // a tie goes to z
+            lz = lz < 0.0f ? -best_ez : best_ez; // a tie goes to z
         p.x = b.position.x + best_c * lx + best_s * lz;
         p.z = b.position.z - best_s * lx + best_c * lz;
     }

@@ -18,8 +18,8 @@ namespace vessarine {
 // read: the walking footprint (a circle or a turned box around `position`) and the
 // ray box (a turned box standing on `bottom`, centred at `position` + offset).
 struct blocker_box {
-    glm::vec3 position{0.0f};  // the walking footprint is centred on its x and z
-    float yaw = 0;             // turn about the vertical
+    glm::vec3 position{0.0f}; // the walking footprint is centred on its x and z
+    float yaw = 0;            // turn about the vertical
     // Half extents of the footprint along the shape's own x and z; either 0 or less:
     // the walking query skips the shape.
     float footprint_x = 0;
@@ -31,9 +31,9 @@ struct blocker_box {
     // ray query skips the shape.
     float half_x = 0;
     float half_z = 0;
-    float bottom = 0;          // world height of the ray box's floor
-    float height = 0;          // 0 or less: the ray query skips the shape
-    float offset_x = 0;        // world-axis offset from position to the ray box's centre
+    float bottom = 0;   // world height of the ray box's floor
+    float height = 0;   // 0 or less: the ray query skips the shape
+    float offset_x = 0; // world-axis offset from position to the ray box's centre
     float offset_z = 0;
 };
 

@@ -102,10 +102,7 @@ std::vector<world_map_mark> level_map_marks(const level& of)
     return marks;
 }
 
-const std::string& level_title(const level& of)
-{
-    return of.display_name.empty() ? of.name : of.display_name;
-}
+const std::string& level_title(const level& of) { return of.display_name.empty() ? of.name : of.display_name; }
 
 bool enter_level(const level_entry& game, const std::string& name, const std::string& spawn_id)
 {
@@ -161,9 +158,8 @@ bool enter_level(const level_entry& game, const std::string& name, const std::st
         game.music->set_regions(current, game.asset_folder);
 
     // 7. The scene, behind the loading screen.
-    game.scene->apply_level(current, [&](float fraction, const std::string& text) {
-        show_loading(game, title, text, false, fraction);
-    });
+    game.scene->apply_level(
+        current, [&](float fraction, const std::string& text) { show_loading(game, title, text, false, fraction); });
 
     // 8. The new ground for everything that stands on it.
     std::shared_ptr<zorl::terrain_3d>& terrain = *game.terrain;

@@ -25,7 +25,7 @@ class renderer_3d;
 class scene_3d;
 class terrain_3d;
 class third_person_camera;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -46,27 +46,27 @@ class world_units;
 // The game's long-lived objects entering a level works on; each outlives every call.
 // Pointers marked "may be null" are left alone when null; the others must be set.
 struct level_entry {
-    std::string levels_folder;  // the level files: levels_folder/<name>.json
-    std::string asset_folder;   // given to the validation and to the music controller
-    loading_screen* loading = nullptr;                // may be null: no loading frames
-    const std::shared_ptr<player>* user = nullptr;    // play's handle; it may hold none
-    std::shared_ptr<zorl::scene_3d> world_scene;      // the monsters' bodies stand in it
-    chest_field* chests = nullptr;                    // may be null
+    std::string levels_folder;                     // the level files: levels_folder/<name>.json
+    std::string asset_folder;                      // given to the validation and to the music controller
+    loading_screen* loading = nullptr;             // may be null: no loading frames
+    const std::shared_ptr<player>* user = nullptr; // play's handle; it may hold none
+    std::shared_ptr<zorl::scene_3d> world_scene;   // the monsters' bodies stand in it
+    chest_field* chests = nullptr;                 // may be null
     std::map<std::uint64_t, std::shared_ptr<zorl::object_3d>>* id_table = nullptr; // may be null
-    level* current = nullptr;                         // the game's copy of the level played
+    level* current = nullptr; // the game's copy of the level played
     world_units* units = nullptr;
-    music_controller* music = nullptr;                // may be null
+    music_controller* music = nullptr; // may be null
     level_scene* scene = nullptr;
-    std::shared_ptr<zorl::terrain_3d>* terrain = nullptr;  // play's terrain handle
+    std::shared_ptr<zorl::terrain_3d>* terrain = nullptr; // play's terrain handle
     // Rebuilds the level's statues with the sides' leaders on the warchief seats; may be empty.
     std::function<void()> place_warchief_statues;
-    std::shared_ptr<zorl::third_person_camera> camera;     // may be null
-    minimap* mini_map = nullptr;                      // may be null
-    world_map_panel* world_map = nullptr;             // may be null
-    bool vevoze = false;                              // true while playing against a server
-    net::client* client = nullptr;                    // may be null
-    vessarine::grass* grass = nullptr;                // may be null
-    std::shared_ptr<zorl::renderer_3d> renderer;      // may be null
+    std::shared_ptr<zorl::third_person_camera> camera; // may be null
+    minimap* mini_map = nullptr;                       // may be null
+    world_map_panel* world_map = nullptr;              // may be null
+    bool vevoze = false;                               // true while playing against a server
+    net::client* client = nullptr;                     // may be null
+    vessarine::grass* grass = nullptr;                 // may be null
+    std::shared_ptr<zorl::renderer_3d> renderer;       // may be null
 };
 
 // The far plane for a level: 500, or fog far + 50 when its fog is on and that is more,

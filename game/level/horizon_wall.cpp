@@ -28,10 +28,10 @@ const glm::vec3 opening_dark(0.09f, 0.07f, 0.06f);
 
 // A point along the side with its ground height and inward normal.
 struct spot {
-    glm::vec3 p;  // on the line, y 0
-    glm::vec3 d;  // along the side
-    glm::vec3 n;  // towards the middle of the level
-    float h;      // ground height there
+    glm::vec3 p; // on the line, y 0
+    glm::vec3 d; // along the side
+    glm::vec3 n; // towards the middle of the level
+    float h;     // ground height there
 };
 
 spot spot_at(const wall_edge& side, const ground_height& height_at, float t)
@@ -41,8 +41,8 @@ spot spot_at(const wall_edge& side, const ground_height& height_at, float t)
 }
 
 // A pennant of cloth hanging from the pole top P0 along the side.
-void pennant(scenery_geometry& g, const glm::vec3& p0, const glm::vec3& d, float fly, float tip, float drop,
-             float foot, const glm::vec3& colour)
+void pennant(scenery_geometry& g, const glm::vec3& p0, const glm::vec3& d, float fly, float tip, float drop, float foot,
+             const glm::vec3& colour)
 {
     const glm::vec3 cloth[4] = {p0, p0 + d * fly, p0 + d * tip - glm::vec3(0.0f, drop, 0.0f),
                                 p0 - glm::vec3(0.0f, foot, 0.0f)};
@@ -122,8 +122,8 @@ std::vector<wall_edge> horizon_wall_layout(const struct level::horizon_wall& set
     return edges;
 }
 
-void build_stone_side(const struct level::horizon_wall& settings, const ground_height& height_at,
-                      const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit)
+void build_stone_side(const struct level::horizon_wall& settings, const ground_height& height_at, const wall_edge& side,
+                      const glm::vec3& origin, scenery_geometry& lit)
 {
     const std::size_t first = lit.vertices.size();
     const float length = edge_length(side);

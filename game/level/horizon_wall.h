@@ -16,19 +16,19 @@
 namespace zorl {
 class mesh_3d;
 class terrain_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
 // One generated mesh and the world position of its local origin.
 struct placed_mesh {
-    std::shared_ptr<zorl::mesh_3d> mesh;  // never null in a result
+    std::shared_ptr<zorl::mesh_3d> mesh; // never null in a result
     glm::vec3 position{0.0f};
 };
 
 struct horizon_wall_meshes {
-    std::vector<placed_mesh> lit;   // walls, towers, roofs, pennants, banners
-    std::vector<placed_mesh> glow;  // unlit: the palisade's watch fires
+    std::vector<placed_mesh> lit;  // walls, towers, roofs, pennants, banners
+    std::vector<placed_mesh> glow; // unlit: the palisade's watch fires
 };
 
 // One side of a wall before it becomes meshes: its origin (the side's middle on the
@@ -56,8 +56,8 @@ std::vector<horizon_wall_side> build_horizon_wall_geometry(const struct level::h
                                                            const ground_height& height_at, float terrain_size);
 
 // One side in the stone style, positions written minus origin.
-void build_stone_side(const struct level::horizon_wall& settings, const ground_height& height_at,
-                      const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit);
+void build_stone_side(const struct level::horizon_wall& settings, const ground_height& height_at, const wall_edge& side,
+                      const glm::vec3& origin, scenery_geometry& lit);
 
 // The wall as meshes: each side's lit parts with the settings' haze as fog limit,
 // its glow parts unlit with half of it. Reads only the terrain's heights.

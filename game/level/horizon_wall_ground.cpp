@@ -29,7 +29,7 @@ float horizon_wall_ground_level(const struct level::horizon_wall& settings, cons
             samples.push_back(height_at(p.x, p.z));
         }
     }
-    if (samples.empty())  // only a size that is not a number gets here
+    if (samples.empty()) // only a size that is not a number gets here
         return 0.0f;
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() * 7 / 10];
@@ -53,7 +53,7 @@ bool fit_heights_to_horizon_wall(const struct level::horizon_wall& settings, std
         const float di = std::abs(static_cast<float>(i) * step - half);
         for (int j = 0; j < n; ++j) {
             const float m = std::max(di, std::abs(static_cast<float>(j) * step - half));
-            const float t = wall_line - m;  // how far inside the wall line; negative outside
+            const float t = wall_line - m; // how far inside the wall line; negative outside
             float w = 1.0f;
             if (t >= 100.0f)
                 continue;
@@ -79,8 +79,7 @@ void fit_ground_to_horizon_wall(const struct level::horizon_wall& settings, zorl
     if (!terrain.sculpted())
         terrain.bake_heights();
     std::vector<float> heights = terrain.heights();
-    if (fit_heights_to_horizon_wall(settings, heights, terrain.samples_per_side(), terrain.size(),
-                                    level - terrain_y))
+    if (fit_heights_to_horizon_wall(settings, heights, terrain.samples_per_side(), terrain.size(), level - terrain_y))
         terrain.set_heights(std::move(heights));
 }
 

@@ -34,15 +34,15 @@ inline constexpr std::int32_t max_slot_monsters = 200;
 
 struct level {
     struct height_layer {
-        float height = 0;          // the band starts at this height
+        float height = 0; // the band starts at this height
         glm::vec3 color{1.0f};
         bool operator==(const height_layer&) const = default;
     };
 
     struct cliff {
-        bool enabled = false;      // true once the file gives a "cliff" entry
+        bool enabled = false; // true once the file gives a "cliff" entry
         glm::vec3 color{0.38f, 0.36f, 0.34f};
-        float angle = 32;          // degrees of slope
+        float angle = 32; // degrees of slope
         float blend = 10;
         bool operator==(const cliff&) const = default;
     };
@@ -50,22 +50,22 @@ struct level {
     struct paint_layer {
         std::string name;
         glm::vec3 color{0.5f};
-        std::string texture;       // asset path; empty: the colour alone
-        float tiling = 24;         // repeats across the terrain
+        std::string texture; // asset path; empty: the colour alone
+        float tiling = 24;   // repeats across the terrain
         bool operator==(const paint_layer&) const = default;
     };
 
     struct terrain {
-        float size = 180;          // side of the square
+        float size = 180;             // side of the square
         std::int32_t resolution = 96; // tiles along a side; grids have resolution + 1 samples a side
-        bool generated = true;     // heights come from the noise settings
+        bool generated = true;        // heights come from the noise settings
         zorl::terrain_noise noise;
-        float bounds_radius = 0;   // walkable radius around the centre; 0: no bound
+        float bounds_radius = 0; // walkable radius around the centre; 0: no bound
         std::vector<height_layer> layers;
         level::cliff cliff;
         glm::vec3 checker_first{0.4f, 0.42f, 0.37f};
         glm::vec3 checker_second{0.31f, 0.33f, 0.29f};
-        std::string base_texture;  // asset path of the ground under the paint layers
+        std::string base_texture; // asset path of the ground under the paint layers
         float base_tiling = 24;
         std::vector<paint_layer> paint_layers;
         // One byte per sample per paint layer, samples row by row: empty or exactly
@@ -98,7 +98,7 @@ struct level {
     // copies it field by field.
     struct fog_bank {
         bool enabled = true;
-        glm::vec3 position{0.0f};  // centre
+        glm::vec3 position{0.0f}; // centre
         float radius = 100;
         float inner_radius = 0;
         float bottom = 0;
@@ -106,19 +106,19 @@ struct level {
         float density = 0.02f;
         glm::vec3 color{0.8f, 0.82f, 0.85f};
         float billow = 38;
-        float spin = 0;            // radians a second the billows turn around the centre
+        float spin = 0; // radians a second the billows turn around the centre
         bool operator==(const fog_bank&) const = default;
     };
 
     struct horizon_wall {
-        bool present = false;      // true once the file gives a "horizon_wall" object
+        bool present = false; // true once the file gives a "horizon_wall" object
         std::string style = "stone";
-        float inset = 18;          // never below 0
+        float inset = 18;                // never below 0
         bool ground_from_terrain = true; // false: the wall stands at `ground`
         float ground = 0;
-        float height = 24;         // 4..200
-        float tower_every = 110;   // distance between towers, 20..1000
-        float haze = 0.7f;         // 0..1
+        float height = 24;       // 4..200
+        float tower_every = 110; // distance between towers, 20..1000
+        float haze = 0.7f;       // 0..1
         std::string gate = "north";
         bool operator==(const horizon_wall&) const = default;
     };
@@ -127,15 +127,15 @@ struct level {
         std::string id;
         glm::vec3 position{0.0f};
         float facing = 0;
-        std::string faction;       // side name; empty: any side
+        std::string faction; // side name; empty: any side
         bool operator==(const spawn_point&) const = default;
     };
 
     struct prop {
         std::string id;
-        std::string model;         // .gltf or .glb, relative to the asset folder
+        std::string model; // .gltf or .glb, relative to the asset folder
         glm::vec3 position{0.0f};
-        glm::vec3 rotation{0.0f};  // degrees about x, y, z
+        glm::vec3 rotation{0.0f}; // degrees about x, y, z
         glm::vec3 scale{1.0f};
         bool on_ground = true;
         bool bottom_on_ground = false; // the model's lowest point, not its origin, meets the ground
@@ -163,10 +163,10 @@ struct level {
         float scale = 0;
         std::string name;
         float max_health = 0;
-        std::int32_t level = 0;    // 0..40
+        std::int32_t level = 0;        // 0..40
         std::vector<drop_entry> drops; // at most 10
-        std::int64_t least_coins = 0; // never below 0
-        std::int64_t most_coins = 0;  // never below least_coins
+        std::int64_t least_coins = 0;  // never below 0
+        std::int64_t most_coins = 0;   // never below least_coins
         float attack_damage = 0;
         float aggro_range = 0;
         float leash_range = 0;
@@ -179,7 +179,7 @@ struct level {
 
     struct npc {
         std::string id;
-        std::string model;         // empty: the villager model of the kind
+        std::string model; // empty: the villager model of the kind
         float scale = 0;
         bool on_ground = false;
         std::string kind = "villager_wizard";
@@ -187,8 +187,8 @@ struct level {
         glm::vec3 position{0.0f};
         float facing = 0;
         std::string idle_clip;
-        std::string role;          // "market", "upgrade", "respec", "bulletin" or none
-        float reach = 4;           // radius of the service
+        std::string role; // "market", "upgrade", "respec", "bulletin" or none
+        float reach = 4;  // radius of the service
         std::string quest;
         bool operator==(const npc&) const = default;
     };
@@ -199,26 +199,26 @@ struct level {
         std::string side = "humans";
         std::string armour;
         std::string weapon;
-        std::uint8_t weapon_level = 0;  // 0..3
+        std::uint8_t weapon_level = 0; // 0..3
         std::string offhand;
         std::uint8_t offhand_level = 0; // 0..3
         std::string clip;
-        float time = 0;            // seconds into the pose clip
+        float time = 0; // seconds into the pose clip
         glm::vec3 position{0.0f};
         float facing = 0;
-        float scale = 1;           // at least 0.05
+        float scale = 1; // at least 0.05
         glm::vec3 colour{0.8f, 0.78f, 0.74f};
-        std::string warchief;      // a side whose warchief the statue shows; empty: none
+        std::string warchief; // a side whose warchief the statue shows; empty: none
         bool operator==(const statue&) const = default;
     };
 
     struct water_area {
         std::string id = "water";
-        glm::vec3 position{0.0f};  // centre; the surface is at its y
+        glm::vec3 position{0.0f}; // centre; the surface is at its y
         area_shape shape = area_shape::circle;
-        float radius = 12;         // of a circle
+        float radius = 12;            // of a circle
         glm::vec2 size{24.0f, 16.0f}; // of a rectangle, along its two axes
-        float facing = 0;          // turn of a rectangle
+        float facing = 0;             // turn of a rectangle
         liquid_kind kind = liquid_kind::lake;
 
         // Whether the point (x, z) at height y lies inside the area and below its
@@ -243,7 +243,7 @@ struct level {
         float range = 26;
         float intensity = 7;
         bool flicker = true;
-        float flame = 0;           // strength of the flame drawn at the light, never below 0
+        float flame = 0; // strength of the flame drawn at the light, never below 0
         bool night_only = false;
         bool operator==(const light&) const = default;
     };
@@ -255,7 +255,7 @@ struct level {
         float radius = 3;
         glm::vec3 color{0.62f, 0.42f, 1.0f};
         float height = 4;
-        std::string target_level;  // a level name from data: check it before it makes a path
+        std::string target_level; // a level name from data: check it before it makes a path
         std::string target_spawn;
         bool operator==(const portal&) const = default;
     };

@@ -39,7 +39,8 @@ bool number_of(const json& value, double& out)
 float element_of(const json& value)
 {
     double number = 0;
-    if (number_of(value, number)) return json_keys::to_float(number);
+    if (number_of(value, number))
+        return json_keys::to_float(number);
     return value.get<float>();
 }
 
@@ -51,7 +52,8 @@ float clamped(float value, float low, float high) { return std::clamp(value, low
 void read_paintmap(const json& terrain, struct level::terrain& out, std::vector<std::string>& problems)
 {
     const json* paintmap = member(terrain, "paintmap");
-    if (!paintmap || out.paint_layers.empty()) return;
+    if (!paintmap || out.paint_layers.empty())
+        return;
     const std::int64_t samples = json_int(*paintmap, "samples", 0);
     // A number only: a flag is no layer count.
     const json* layers_value = member(*paintmap, "layers");
@@ -76,13 +78,13 @@ void read_paintmap(const json& terrain, struct level::terrain& out, std::vector<
 void read_heightmap(const json& terrain, struct level::terrain& out, std::vector<std::string>& problems)
 {
     const json* heightmap = member(terrain, "heightmap");
-    if (!heightmap) return;
+    if (!heightmap)
+        return;
     const std::int64_t samples = json_int(*heightmap, "samples", 0);
     const std::int64_t wanted = std::int64_t(out.resolution) + 1;
     if (samples != wanted) {
         problems.push_back("the sculpted ground was made at " + std::to_string(samples) +
-                           " samples and the terrain is now " + std::to_string(wanted) +
-                           ", so it has been discarded");
+                           " samples and the terrain is now " + std::to_string(wanted) + ", so it has been discarded");
         return;
     }
     const float high = json_float(*heightmap, "high", 0);
@@ -171,8 +173,8 @@ void read_sky(const json& document, zorl::sky_settings& out)
     if (!sky || !sky->is_object()) {
         // Older levels give only the clear colour; the sky is made from it.
         const json* lighting = member(document, "lighting");
-        const glm::vec3 c =
-            lighting ? json_vec3(*lighting, "clear_color", glm::vec3(0.05f, 0.05f, 0.07f)) : glm::vec3(0.05f, 0.05f, 0.07f);
+        const glm::vec3 c = lighting ? json_vec3(*lighting, "clear_color", glm::vec3(0.05f, 0.05f, 0.07f))
+                                     : glm::vec3(0.05f, 0.05f, 0.07f);
         out.zenith = glm::vec3(0.45f * c.r, 0.6f * c.g, 0.95f * c.b);
         out.horizon = c;
         out.ground = glm::vec3(0.6f * c.r, 0.6f * c.g, 0.6f * c.b);
@@ -199,7 +201,8 @@ void read_fog(const json& value, struct level::fog& out)
 
 void read_horizon_wall(const json& value, struct level::horizon_wall& out)
 {
-    if (!value.is_object()) return;
+    if (!value.is_object())
+        return;
     out.present = true;
     out.style = json_string(value, "style", out.style);
     out.ground_from_terrain = !value.contains("ground");
@@ -217,8 +220,10 @@ template <typename read_element>
 void for_each_element(const json& document, const char* key, read_element&& read)
 {
     const json* list = member(document, key);
-    if (!list || !list->is_array()) return;
-    for (const json& element : *list) read(element);
+    if (!list || !list->is_array())
+        return;
+    for (const json& element : *list)
+        read(element);
 }
 
 level::spawn_point read_spawn(const json& e)
@@ -266,13 +271,16 @@ std::vector<drop_entry> read_drops(const json& slot)
     constexpr std::size_t most_drops = 10;
     std::vector<drop_entry> drops;
     const json* list = member(slot, "drops");
-    if (!list || !list->is_array()) return drops;
+    if (!list || !list->is_array())
+        return drops;
     for (const json& e : *list) {
         // Only accepted drops count toward the ten.
-        if (!e.is_object() || drops.size() >= most_drops) continue;
+        if (!e.is_object() || drops.size() >= most_drops)
+            continue;
         drop_entry d;
         d.item = json_string(e, "item", "");
-        if (d.item.empty()) continue;
+        if (d.item.empty())
+            continue;
         d.chance = clamped(json_float(e, "chance", d.chance), 0.0f, 1.0f);
         d.least = std::max(json_int(e, "least", d.least), std::int32_t(1));
         d.most = std::max(json_int(e, "most", d.most), d.least);
@@ -419,7 +427,8 @@ void read_list(const json& document, const char* key, std::vector<record>& out, 
 
 bool level_summary::admits_side(const std::string& side) const
 {
-    if (factions.empty()) return true;
+    if (factions.empty())
+        return true;
     return std::find(factions.begin(), factions.end(), side) != factions.end();
 }
 
@@ -427,16 +436,20 @@ float json_float(const json& object, const char* key, float fallback)
 {
     const json* value = member(object, key);
     double number = 0;
-    if (!value || !number_of(*value, number)) return fallback;
+    if (!value || !number_of(*value, number))
+        return fallback;
     return json_keys::to_float(number);
 }
 
 std::int32_t json_int(const json& object, const char* key, std::int32_t fallback)
 {
     const json* value = member(object, key);
-    if (!value) return fallback;
-    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
-    if (!value->is_number() || (value->is_number_float() && std::isnan(value->get<double>()))) return fallback;
+    if (!value)
+        return fallback;
+    if (value->is_boolean())
+        return value->get<bool>() ? 1 : 0;
+    if (!value->is_number() || (value->is_number_float() && std::isnan(value->get<double>())))
+        return fallback;
     return json_keys::to_int32(json_keys::whole_of(*value));
 }
 
@@ -464,7 +477,8 @@ std::string json_string(const json& object, const char* key, const std::string& 
 glm::vec3 json_vec3(const json& object, const char* key, const glm::vec3& fallback)
 {
     const json* value = member(object, key);
-    if (!value || !value->is_array() || value->size() != 3) return fallback;
+    if (!value || !value->is_array() || value->size() != 3)
+        return fallback;
     return glm::vec3(element_of((*value)[0]), element_of((*value)[1]), element_of((*value)[2]));
 }
 
@@ -498,30 +512,39 @@ level level_from_json(const json& document)
     out.name = json_string(document, "name", out.name);
     out.display_name = json_string(document, "display_name", out.display_name);
     if (document.is_object()) {
-        if (const json* terrain = member(document, "terrain")) read_terrain(*terrain, out.terrain, out.load_problems);
-        if (const json* lighting = member(document, "lighting")) read_lighting(*lighting, out.lighting);
+        if (const json* terrain = member(document, "terrain"))
+            read_terrain(*terrain, out.terrain, out.load_problems);
+        if (const json* lighting = member(document, "lighting"))
+            read_lighting(*lighting, out.lighting);
     }
     read_sky(document, out.sky);
     out.pvp = json_bool(document, "pvp", out.pvp);
     out.day_and_night = json_bool(document, "day_and_night", out.day_and_night);
     out.parties_across_sides = json_bool(document, "parties_across_sides", out.parties_across_sides);
     out.min_level = json_int(document, "min_level", out.min_level);
-    if (!document.is_object()) return out;
+    if (!document.is_object())
+        return out;
 
     for_each_element(document, "factions", [&](const json& e) {
-        if (e.is_string()) out.factions.push_back(e.get<std::string>());
+        if (e.is_string())
+            out.factions.push_back(e.get<std::string>());
     });
-    if (const json* fog = member(document, "fog")) read_fog(*fog, out.fog);
-    if (const json* bank = member(document, "fog_bank"); bank && bank->is_object()) read_fog_bank(out, *bank);
+    if (const json* fog = member(document, "fog"))
+        read_fog(*fog, out.fog);
+    if (const json* bank = member(document, "fog_bank"); bank && bank->is_object())
+        read_fog_bank(out, *bank);
     for_each_element(document, "fog_banks", [&](const json& e) {
-        if (e.is_object()) read_fog_bank(out, e);
+        if (e.is_object())
+            read_fog_bank(out, e);
     });
-    if (const json* wall = member(document, "horizon_wall")) read_horizon_wall(*wall, out.horizon_wall);
+    if (const json* wall = member(document, "horizon_wall"))
+        read_horizon_wall(*wall, out.horizon_wall);
 
     // An array with at least one spawn point replaces the default one.
     std::vector<level::spawn_point> spawns;
     read_list(document, "spawns", spawns, read_spawn);
-    if (!spawns.empty()) out.spawns = std::move(spawns);
+    if (!spawns.empty())
+        out.spawns = std::move(spawns);
     read_list(document, "water", out.water, read_water);
     read_list(document, "props", out.props, read_prop);
     read_list(document, "monster_slots", out.monster_slots, read_monster_slot);
@@ -537,7 +560,8 @@ level level_from_json(const json& document)
 level load_level(const std::string& path)
 {
     const std::optional<std::string> text = read_data_file(path);
-    if (!text) throw std::runtime_error("could not open level " + path);
+    if (!text)
+        throw std::runtime_error("could not open level " + path);
     try {
         return level_from_json(json::parse(*text));
     } catch (const std::exception& error) {
@@ -548,21 +572,25 @@ level load_level(const std::string& path)
 level_summary read_level_summary(const std::string& path)
 {
     const std::optional<std::string> text = read_data_file(path);
-    if (!text) return {};
+    if (!text)
+        return {};
     // The travel checks ask for a summary every frame: a file that does not parse,
     // or whose keys hold the wrong types, restricts nothing instead of throwing.
     json document = json::parse(*text, nullptr, false);
-    if (document.is_discarded()) return {};
+    if (document.is_discarded())
+        return {};
     level_summary summary;
     summary.loaded = true;
     if (const json* min_level = member(document, "min_level")) {
         double number = 0;
-        if (!number_of(*min_level, number)) return {};
+        if (!number_of(*min_level, number))
+            return {};
         summary.min_level = json_int(document, "min_level", 1);
     }
     if (const json* factions = member(document, "factions"); factions && factions->is_array()) {
         for (const json& e : *factions) {
-            if (!e.is_string()) return {};
+            if (!e.is_string())
+                return {};
             summary.factions.push_back(e.get<std::string>());
         }
     }

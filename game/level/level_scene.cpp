@@ -17,7 +17,8 @@
 namespace vessarine {
 
 level_scene::level_scene(std::shared_ptr<zorl::scene_3d> scene_, std::string asset_folder_)
-    : scene(std::move(scene_)), asset_folder(std::move(asset_folder_))
+    : scene(std::move(scene_))
+    , asset_folder(std::move(asset_folder_))
 {
 }
 

@@ -42,7 +42,7 @@ class scene_3d;
 class terrain_3d;
 class texture;
 struct ray;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -193,24 +193,24 @@ public:
 
     // ---- the record, filled by the level placement
     std::shared_ptr<zorl::scene_3d> scene;
-    std::string asset_folder;  // model and texture paths of a level are relative to it
+    std::string asset_folder; // model and texture paths of a level are relative to it
     std::shared_ptr<zorl::terrain_3d> current_terrain;
     std::vector<std::shared_ptr<zorl::gltf_instance_3d>> monster_figures;
     std::vector<std::shared_ptr<zorl::object_3d>> wall_instances;
     struct level::horizon_wall horizon_wall;
-    std::vector<float> baked_heights;  // what the scene itself baked into a generated terrain
-    float terrain_size = 0;            // the applied level's terrain size, world units
-    std::map<std::string, std::shared_ptr<zorl::model>> model_cache;      // failures as empty pointers
-    std::map<std::string, std::shared_ptr<zorl::texture>> texture_cache;  // failures remembered too
-    std::vector<std::shared_ptr<zorl::object_3d>> props;  // level order; empty where the model failed
+    std::vector<float> baked_heights; // what the scene itself baked into a generated terrain
+    float terrain_size = 0;           // the applied level's terrain size, world units
+    std::map<std::string, std::shared_ptr<zorl::model>> model_cache;     // failures as empty pointers
+    std::map<std::string, std::shared_ptr<zorl::texture>> texture_cache; // failures remembered too
+    std::vector<std::shared_ptr<zorl::object_3d>> props;                 // level order; empty where the model failed
     std::vector<std::shared_ptr<zorl::object_3d>> townsfolk;
-    std::vector<float> foot_offsets;  // per townsfolk entry, world units added to its ground position
+    std::vector<float> foot_offsets; // per townsfolk entry, world units added to its ground position
     std::vector<std::shared_ptr<zorl::object_3d>> portal_rings;
     std::vector<std::shared_ptr<zorl::object_3d>> water_surfaces;
-    std::vector<blocker_box> prop_blockers;   // one per entry of props
-    std::vector<blocker_box> level_blockers;  // one per level blocker
-    std::map<std::string, glm::vec2> footprint_cache;                        // half extents by model path
-    std::map<std::string, model_bounds> bounds_cache;                        // model bounds by model path
+    std::vector<blocker_box> prop_blockers;           // one per entry of props
+    std::vector<blocker_box> level_blockers;          // one per level blocker
+    std::map<std::string, glm::vec2> footprint_cache; // half extents by model path
+    std::map<std::string, model_bounds> bounds_cache; // model bounds by model path
     std::vector<scene_light> lights;
     // Seconds of animation time. A double: a float that grows by each frame's time
     // stops growing after a few days, and flicker and portal rings would freeze.

@@ -21,7 +21,7 @@ namespace vessarine {
 
 namespace {
 
-constexpr int paint_texture_slots = 8;  // the terrain draws at most eight painted textures
+constexpr int paint_texture_slots = 8; // the terrain draws at most eight painted textures
 
 void report(const level_scene::progress_callback& progress, float fraction, const char* text)
 {

@@ -124,9 +124,6 @@ void level_scene::animate(float dt)
     }
 }
 
-void level_scene::keep_horizon_wall(const struct level::horizon_wall& settings)
-{
-    horizon_wall = settings;
-}
+void level_scene::keep_horizon_wall(const struct level::horizon_wall& settings) { horizon_wall = settings; }
 
 } // namespace vessarine

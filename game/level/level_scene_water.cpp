@@ -17,8 +17,8 @@ namespace {
 std::shared_ptr<zorl::mesh_instance_3d> make_portal_ring(const struct level::portal& portal,
                                                          const std::shared_ptr<zorl::terrain_3d>& terrain)
 {
-    auto ring = std::make_shared<zorl::mesh_instance_3d>(
-        make_portal_ring_mesh(portal.color, portal.radius, portal.height));
+    auto ring =
+        std::make_shared<zorl::mesh_instance_3d>(make_portal_ring_mesh(portal.color, portal.radius, portal.height));
     ring->set_position(terrain ? terrain->on_ground(portal.position) : portal.position);
     return ring;
 }

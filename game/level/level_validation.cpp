@@ -18,7 +18,8 @@ void validation_ids::check(const std::string& id, const char* what)
         problems.push_back(std::string(what) + " has no id");
         return;
     }
-    if (!seen.insert(id).second) problems.push_back("duplicate id '" + id + "' on " + what);
+    if (!seen.insert(id).second)
+        problems.push_back("duplicate id '" + id + "' on " + what);
 }
 
 namespace {
@@ -41,23 +42,34 @@ struct checker {
     void ids()
     {
         validation_ids ids{problems, {}};
-        for (const auto& x : l.spawns) ids.check(x.id, "a spawn point");
-        for (const auto& x : l.props) ids.check(x.id, "a prop");
-        for (const auto& x : l.monster_slots) ids.check(x.id, "a monster slot");
-        for (const auto& x : l.npcs) ids.check(x.id, "an npc");
-        for (const auto& x : l.statues) ids.check(x.id, "a statue");
-        for (const auto& x : l.lights) ids.check(x.id, "a light");
-        for (const auto& x : l.portals) ids.check(x.id, "a portal");
-        for (const auto& x : l.music) ids.check(x.id, "a music region");
-        for (const auto& x : l.blockers) ids.check(x.id, "a blocker");
+        for (const auto& x : l.spawns)
+            ids.check(x.id, "a spawn point");
+        for (const auto& x : l.props)
+            ids.check(x.id, "a prop");
+        for (const auto& x : l.monster_slots)
+            ids.check(x.id, "a monster slot");
+        for (const auto& x : l.npcs)
+            ids.check(x.id, "an npc");
+        for (const auto& x : l.statues)
+            ids.check(x.id, "a statue");
+        for (const auto& x : l.lights)
+            ids.check(x.id, "a light");
+        for (const auto& x : l.portals)
+            ids.check(x.id, "a portal");
+        for (const auto& x : l.music)
+            ids.check(x.id, "a music region");
+        for (const auto& x : l.blockers)
+            ids.check(x.id, "a blocker");
     }
 
     void monster_slots()
     {
         for (const level::monster_slot& slot : l.monster_slots) {
             const std::string who = "monster slot '" + slot.id + "'";
-            if (!find_in_catalogue(slot.kind)) add(who + " wants unknown kind '" + slot.kind + "'");
-            if (slot.count < 1) add(who + " spawns nothing");
+            if (!find_in_catalogue(slot.kind))
+                add(who + " wants unknown kind '" + slot.kind + "'");
+            if (slot.count < 1)
+                add(who + " spawns nothing");
             if (slot.count > max_slot_monsters) {
                 add(who + " wants " + std::to_string(slot.count) + " monsters, more than the " +
                     std::to_string(max_slot_monsters) + " a slot may hold");
@@ -103,7 +115,8 @@ struct checker {
         for (const level::npc& npc : l.npcs) {
             const std::string who = "npc '" + npc.id + "'";
             if (npc.model.empty()) {
-                if (!find_villager_model(npc.kind)) add(who + " wants unknown kind '" + npc.kind + "'");
+                if (!find_villager_model(npc.kind))
+                    add(who + " wants unknown kind '" + npc.kind + "'");
             } else if (!is_safe_asset_path(npc.model)) {
                 add(who + " wants the model '" + npc.model + "'" + outside_data);
             } else if (missing(npc.model)) {
@@ -125,7 +138,8 @@ struct checker {
                 add(who + " targets spawn '" + portal.target_spawn + "', which this level does not have");
             }
             // A ring of no size can never be stepped into.
-            if (!(portal.radius > 0)) add(who + " has no radius, so nobody can step into it");
+            if (!(portal.radius > 0))
+                add(who + " has no radius, so nobody can step into it");
         }
     }
 
@@ -158,7 +172,8 @@ struct checker {
     void terrain()
     {
         const struct level::terrain& t = l.terrain;
-        if (!(t.size > 0) || t.resolution < 1) add("the terrain has no area");
+        if (!(t.size > 0) || t.resolution < 1)
+            add("the terrain has no area");
         if (t.resolution > max_terrain_resolution) {
             add("the terrain's resolution of " + std::to_string(t.resolution) + " is more than the " +
                 std::to_string(max_terrain_resolution) + " this client builds");
@@ -177,7 +192,8 @@ struct checker {
     {
         for (const level::water_area& w : l.water) {
             const bool area = w.shape == area_shape::circle ? w.radius > 0 : (w.size.x > 0 && w.size.y > 0);
-            if (!area) add("water '" + w.id + "' has no area");
+            if (!area)
+                add("water '" + w.id + "' has no area");
         }
     }
 };
@@ -188,8 +204,10 @@ std::vector<std::string> validate_level(const level& l, const std::string& asset
 {
     std::vector<std::string> problems = l.load_problems;
     checker c{l, asset_folder, problems};
-    if (l.name.empty()) c.add("the level has no name");
-    if (l.spawns.empty()) c.add("the level has no spawn point, so the player has nowhere to arrive");
+    if (l.name.empty())
+        c.add("the level has no name");
+    if (l.spawns.empty())
+        c.add("the level has no spawn point, so the player has nowhere to arrive");
     c.ids();
     c.monster_slots();
     c.music();

@@ -48,7 +48,8 @@ json heightmap_to_json(const struct level::terrain& terrain)
     float high = 0;
     bool first = true;
     for (float h : heights) {
-        if (!std::isfinite(h)) continue;
+        if (!std::isfinite(h))
+            continue;
         low = first ? h : std::min(low, h);
         high = first ? h : std::max(high, h);
         first = false;
@@ -95,21 +96,25 @@ json terrain_to_json(const struct level::terrain& t)
         {"resolution", t.resolution},
         {"size", num(t.size)},
     };
-    for (const level::height_layer& layer : t.layers) out["layers"].push_back(height_layer_to_json(layer));
+    for (const level::height_layer& layer : t.layers)
+        out["layers"].push_back(height_layer_to_json(layer));
     if (!t.base_texture.empty()) {
         out["base_texture"] = t.base_texture;
         out["base_tiling"] = num(t.base_tiling);
     }
     // Any bound but 0 is written, so a negative one reads back as it was.
-    if (t.bounds_radius != 0) out["bounds_radius"] = num(t.bounds_radius);
+    if (t.bounds_radius != 0)
+        out["bounds_radius"] = num(t.bounds_radius);
     if (t.cliff.enabled) {
-        out["cliff"] = {{"angle", num(t.cliff.angle)}, {"blend", num(t.cliff.blend)},
-                        {"color", vec3_to_json(t.cliff.color)}};
+        out["cliff"] = {
+            {"angle", num(t.cliff.angle)}, {"blend", num(t.cliff.blend)}, {"color", vec3_to_json(t.cliff.color)}};
     }
-    if (!t.heightmap.empty()) out["heightmap"] = heightmap_to_json(t);
+    if (!t.heightmap.empty())
+        out["heightmap"] = heightmap_to_json(t);
     if (!t.paint_layers.empty()) {
         json layers = json::array();
-        for (const level::paint_layer& layer : t.paint_layers) layers.push_back(paint_layer_to_json(layer));
+        for (const level::paint_layer& layer : t.paint_layers)
+            layers.push_back(paint_layer_to_json(layer));
         out["paint_layers"] = std::move(layers);
         if (!t.paintmap.empty()) {
             out["paintmap"] = {{"data", encode_base64(t.paintmap)},
@@ -152,20 +157,18 @@ json fog_to_json(const struct level::fog& f)
 
 json horizon_wall_to_json(const struct level::horizon_wall& w)
 {
-    json out{{"gate", w.gate},
-             {"haze", num(w.haze)},
-             {"height", num(w.height)},
-             {"inset", num(w.inset)},
-             {"style", w.style},
-             {"tower_every", num(w.tower_every)}};
-    if (!w.ground_from_terrain) out["ground"] = num(w.ground);
+    json out{{"gate", w.gate},        {"haze", num(w.haze)}, {"height", num(w.height)},
+             {"inset", num(w.inset)}, {"style", w.style},    {"tower_every", num(w.tower_every)}};
+    if (!w.ground_from_terrain)
+        out["ground"] = num(w.ground);
     return out;
 }
 
 json spawn_to_json(const level::spawn_point& s)
 {
     json out{{"facing", num(s.facing)}, {"id", s.id}, {"position", vec3_to_json(s.position)}};
-    if (!s.faction.empty()) out["faction"] = s.faction;
+    if (!s.faction.empty())
+        out["faction"] = s.faction;
     return out;
 }
 
@@ -192,7 +195,8 @@ json prop_to_json(const level::prop& p)
              {"position", vec3_to_json(p.position)},
              {"rotation", vec3_to_json(p.rotation)},
              {"scale", vec3_to_json(p.scale)}};
-    if (p.landmark) out["landmark"] = true;
+    if (p.landmark)
+        out["landmark"] = true;
     return out;
 }
 
@@ -200,7 +204,8 @@ json monster_slot_to_json(const level::monster_slot& m)
 {
     json drops = json::array();
     for (const drop_entry& d : m.drops) {
-        if (d.item.empty()) continue;
+        if (d.item.empty())
+            continue;
         drops.push_back(
             {{"chance", num(d.chance)}, {"item", d.item}, {"least", d.least}, {"level", d.level}, {"most", d.most}});
     }
@@ -228,31 +233,39 @@ json monster_slot_to_json(const level::monster_slot& m)
              {"respawn_seconds", num(m.respawn_seconds)},
              {"scale", num(m.scale)},
              {"walk_clip", m.walk_clip}};
-    if (m.attack_range > 0) out["attack_range"] = num(m.attack_range);
-    if (m.passive) out["passive"] = true;
-    if (!m.spawns_daily_at.empty()) out["spawns_daily_at"] = m.spawns_daily_at;
+    if (m.attack_range > 0)
+        out["attack_range"] = num(m.attack_range);
+    if (m.passive)
+        out["passive"] = true;
+    if (!m.spawns_daily_at.empty())
+        out["spawns_daily_at"] = m.spawns_daily_at;
     return out;
 }
 
 json blocker_to_json(const level::blocker& b)
 {
-    return json{{"id", b.id}, {"position", vec3_to_json(b.position)}, {"size", vec3_to_json(b.size)},
-                {"yaw", num(b.yaw)}};
+    return json{
+        {"id", b.id}, {"position", vec3_to_json(b.position)}, {"size", vec3_to_json(b.size)}, {"yaw", num(b.yaw)}};
 }
 
 json music_to_json(const level::music_region& m)
 {
-    return json{{"fade_seconds", num(m.fade_seconds)}, {"id", m.id},        {"position", vec3_to_json(m.position)},
-                {"radius", num(m.radius)},             {"track", m.track}, {"volume", num(m.volume)}};
+    return json{{"fade_seconds", num(m.fade_seconds)},
+                {"id", m.id},
+                {"position", vec3_to_json(m.position)},
+                {"radius", num(m.radius)},
+                {"track", m.track},
+                {"volume", num(m.volume)}};
 }
 
 json npc_to_json(const level::npc& n)
 {
-    return json{{"facing", num(n.facing)}, {"id", n.id},         {"idle_clip", n.idle_clip},
-                {"kind", n.kind},          {"model", n.model},   {"name", n.name},
+    return json{{"facing", num(n.facing)},  {"id", n.id},
+                {"idle_clip", n.idle_clip}, {"kind", n.kind},
+                {"model", n.model},         {"name", n.name},
                 {"on_ground", n.on_ground}, {"position", vec3_to_json(n.position)},
-                {"quest", n.quest},        {"reach", num(n.reach)}, {"role", n.role},
-                {"scale", num(n.scale)}};
+                {"quest", n.quest},         {"reach", num(n.reach)},
+                {"role", n.role},           {"scale", num(n.scale)}};
 }
 
 json statue_to_json(const level::statue& s)
@@ -271,20 +284,20 @@ json statue_to_json(const level::statue& s)
              {"time", num(s.time)},
              {"weapon", s.weapon},
              {"weapon_level", unsigned(s.weapon_level)}};
-    if (!s.warchief.empty()) out["warchief"] = s.warchief;
+    if (!s.warchief.empty())
+        out["warchief"] = s.warchief;
     return out;
 }
 
 json light_to_json(const level::light& l)
 {
-    json out{{"color", vec3_to_json(l.color)},
-             {"flicker", l.flicker},
-             {"id", l.id},
-             {"intensity", num(l.intensity)},
-             {"position", vec3_to_json(l.position)},
-             {"range", num(l.range)}};
-    if (l.flame > 0) out["flame"] = num(l.flame);
-    if (l.night_only) out["night_only"] = true;
+    json out{
+        {"color", vec3_to_json(l.color)},       {"flicker", l.flicker}, {"id", l.id}, {"intensity", num(l.intensity)},
+        {"position", vec3_to_json(l.position)}, {"range", num(l.range)}};
+    if (l.flame > 0)
+        out["flame"] = num(l.flame);
+    if (l.night_only)
+        out["night_only"] = true;
     return out;
 }
 
@@ -304,7 +317,8 @@ template <typename record, typename write_element>
 json array_of(const std::vector<record>& list, write_element&& write)
 {
     json out = json::array();
-    for (const record& element : list) out.push_back(write(element));
+    for (const record& element : list)
+        out.push_back(write(element));
     return out;
 }
 
@@ -320,8 +334,10 @@ bool write_all(int fd, const std::string& text)
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += std::size_t(n);
     }
     return true;
@@ -333,14 +349,19 @@ json vec3_to_json(const glm::vec3& value) { return json::array({num(value.x), nu
 
 json fog_bank_to_json(const level::fog_bank& b)
 {
-    json out{{"bottom", num(b.bottom)}, {"color", vec3_to_json(b.color)}, {"density", num(b.density)},
-             {"position", vec3_to_json(b.position)}, {"radius", num(b.radius)}, {"top", num(b.top)}};
+    json out{{"bottom", num(b.bottom)},   {"color", vec3_to_json(b.color)},
+             {"density", num(b.density)}, {"position", vec3_to_json(b.position)},
+             {"radius", num(b.radius)},   {"top", num(b.top)}};
     // A NaN is not 38 and not 0, so it is written (as null).
-    if (!(b.billow == 38)) out["billow"] = num(b.billow);
-    if (b.inner_radius > 0) out["inner_radius"] = num(b.inner_radius);
-    if (!(b.spin == 0)) out["spin"] = num(b.spin);
+    if (!(b.billow == 38))
+        out["billow"] = num(b.billow);
+    if (b.inner_radius > 0)
+        out["inner_radius"] = num(b.inner_radius);
+    if (!(b.spin == 0))
+        out["spin"] = num(b.spin);
     // A bank read from a file is on; only one switched off says so, to stay off.
-    if (!b.enabled) out["enabled"] = false;
+    if (!b.enabled)
+        out["enabled"] = false;
     return out;
 }
 
@@ -366,14 +387,21 @@ json level_to_json(const level& l)
         {"spawns", array_of(l.spawns, spawn_to_json)},
         {"terrain", terrain_to_json(l.terrain)},
     };
-    if (l.fog_banks.size() == 1) out["fog_bank"] = fog_bank_to_json(l.fog_banks.front());
-    if (l.fog_banks.size() > 1) out["fog_banks"] = array_of(l.fog_banks, fog_bank_to_json);
-    if (l.horizon_wall.present) out["horizon_wall"] = horizon_wall_to_json(l.horizon_wall);
+    if (l.fog_banks.size() == 1)
+        out["fog_bank"] = fog_bank_to_json(l.fog_banks.front());
+    if (l.fog_banks.size() > 1)
+        out["fog_banks"] = array_of(l.fog_banks, fog_bank_to_json);
+    if (l.horizon_wall.present)
+        out["horizon_wall"] = horizon_wall_to_json(l.horizon_wall);
     // The reader's default is 1: any other value, 0 and below included, is written.
-    if (l.min_level != 1) out["min_level"] = l.min_level;
-    if (l.parties_across_sides) out["parties_across_sides"] = true;
-    if (!l.statues.empty()) out["statues"] = array_of(l.statues, statue_to_json);
-    if (!l.water.empty()) out["water"] = array_of(l.water, water_to_json);
+    if (l.min_level != 1)
+        out["min_level"] = l.min_level;
+    if (l.parties_across_sides)
+        out["parties_across_sides"] = true;
+    if (!l.statues.empty())
+        out["statues"] = array_of(l.statues, statue_to_json);
+    if (!l.water.empty())
+        out["water"] = array_of(l.water, water_to_json);
     return out;
 }
 
@@ -396,7 +424,8 @@ void save_level(const level& l, const std::string& path)
     std::string temporary = path + ".tmp.XXXXXX";
     const std::string pattern = temporary;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("could not write level " + pattern);
+    if (fd < 0)
+        throw std::runtime_error("could not write level " + pattern);
     struct stat old {};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     const bool written = write_all(fd, text) && ::fsync(fd) == 0;

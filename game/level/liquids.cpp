@@ -16,7 +16,8 @@ const std::array<liquid, 4>& liquids()
 const liquid& find_liquid(liquid_kind kind)
 {
     for (const liquid& row : liquids()) {
-        if (row.kind == kind) return row;
+        if (row.kind == kind)
+            return row;
     }
     return liquids()[1];
 }
@@ -24,10 +25,14 @@ const liquid& find_liquid(liquid_kind kind)
 const char* liquid_kind_name(liquid_kind kind)
 {
     switch (kind) {
-    case liquid_kind::ice: return "ice";
-    case liquid_kind::swamp: return "swamp";
-    case liquid_kind::lava: return "lava";
-    default: return "lake";
+    case liquid_kind::ice:
+        return "ice";
+    case liquid_kind::swamp:
+        return "swamp";
+    case liquid_kind::lava:
+        return "lava";
+    default:
+        return "lake";
     }
 }
 

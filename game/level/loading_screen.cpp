@@ -26,7 +26,7 @@ namespace vessarine {
 namespace {
 
 constexpr double throttle_seconds = 1.0 / 30.0;
-constexpr float shadow_depth = 18.0f;  // window units of the shade under and over the band
+constexpr float shadow_depth = 18.0f; // window units of the shade under and over the band
 constexpr const char* fallback_picture = "dorazid";
 
 ImFont* font_or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
@@ -96,8 +96,7 @@ void draw_loading_frame(ImDrawList* list, const loading_frame& frame)
 
     const ImU32 shade = IM_COL32(0, 0, 0, 120), clear = IM_COL32(0, 0, 0, 0);
     list->AddRectFilledMultiColor(ImVec2(0.0f, bar), ImVec2(w, bar + shadow_depth), shade, shade, clear, clear);
-    list->AddRectFilledMultiColor(ImVec2(0.0f, h - bar - shadow_depth), ImVec2(w, h - bar), clear, clear, shade,
-                                  shade);
+    list->AddRectFilledMultiColor(ImVec2(0.0f, h - bar - shadow_depth), ImVec2(w, h - bar), clear, clear, shade, shade);
 
     ui::draw_title_logo(list, ImVec2(w / 2.0f, bar / 2.0f), std::min(0.62f * bar, 96.0f), 1.0f);
 
@@ -131,7 +130,9 @@ void draw_loading_frame(ImDrawList* list, const loading_frame& frame)
 
 loading_screen::loading_screen(std::shared_ptr<zorl::window_glfw> window_, std::shared_ptr<zorl::imgui_layer> imgui_,
                                std::string picture_folder_)
-    : window(std::move(window_)), imgui(std::move(imgui_)), picture_folder(std::move(picture_folder_))
+    : window(std::move(window_))
+    , imgui(std::move(imgui_))
+    , picture_folder(std::move(picture_folder_))
 {
 }
 

@@ -23,7 +23,7 @@ struct ImDrawList;
 namespace zorl {
 class imgui_layer;
 class window_glfw;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -45,9 +45,9 @@ bool loading_draw_throttled(std::string_view stem, std::string_view last_stem, b
 
 // What one loading frame shows; the texts are drawn as given (never as formats).
 struct loading_frame {
-    float width = 0;   // window units
+    float width = 0; // window units
     float height = 0;
-    const ui::picture* picture = nullptr;     // none: the band in the background colour
+    const ui::picture* picture = nullptr; // none: the band in the background colour
     glm::vec3 background_colour{0.05f, 0.05f, 0.07f};
     std::string name;
     std::string message;

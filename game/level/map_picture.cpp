@@ -15,7 +15,7 @@ constexpr float sun_x = -0.5581456f;
 constexpr float sun_y = 0.61396015f;
 constexpr float sun_z = -0.5581456f;
 constexpr float slope_exaggeration = 2.5f;
-constexpr int blur_taps = 7;  // a box blur of offsets -3..+3
+constexpr int blur_taps = 7; // a box blur of offsets -3..+3
 constexpr int shadow_steps = 40;
 
 // A shaded channel back to a byte: clamped, then rounded half up.
@@ -106,7 +106,7 @@ void shade_map_picture(std::vector<std::uint8_t>& image, int size, const map_gro
         march_drop[e] = t * 0.7778175f * cell;
     }
 
-    std::vector<float>& light = scratch;  // the blur's intermediate is free again
+    std::vector<float>& light = scratch; // the blur's intermediate is free again
     const float slope_scale = slope_exaggeration / (2.0f * cell);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -141,9 +141,9 @@ void shade_map_picture(std::vector<std::uint8_t>& image, int size, const map_gro
         for (int x = 0; x < size; ++x) {
             const blend_index& col = columns[static_cast<std::size_t>(x)];
             float top = light[at(row.lower, col.lower)] * (1.0f - col.fraction) +
-                        light[at(row.lower, col.upper)] * col.fraction;
+                light[at(row.lower, col.upper)] * col.fraction;
             float bottom = light[at(row.upper, col.lower)] * (1.0f - col.fraction) +
-                           light[at(row.upper, col.upper)] * col.fraction;
+                light[at(row.upper, col.upper)] * col.fraction;
             float l = top * (1.0f - row.fraction) + bottom * row.fraction;
             std::uint8_t* pixel = &image[(static_cast<std::size_t>(y) * size + x) * 4];
             for (int c = 0; c < 3; ++c)

@@ -18,11 +18,11 @@ namespace vessarine {
 
 // The ground a picture is made of: world heights, and the square it covers.
 struct map_ground {
-    std::function<float(float x, float z)> height_at;  // world height at a world point
-    float size = 0;                                    // side of the square, world units
-    float centre_x = 0;                                // world centre of the square
+    std::function<float(float x, float z)> height_at; // world height at a world point
+    float size = 0;                                   // side of the square, world units
+    float centre_x = 0;                               // world centre of the square
     float centre_z = 0;
-    int samples_per_side = 0;                          // the terrain's resolution + 1
+    int samples_per_side = 0; // the terrain's resolution + 1
 };
 
 // Cells a side of the light grid for a picture of `picture_size` pixels a side.

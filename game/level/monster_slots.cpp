@@ -32,11 +32,16 @@ void spawn_slot_monsters(const monster_slot_context& context, const level::monst
         return;
 
     monster_clips clips = pick_monster_clips(model->clip_names());
-    if (!slot.idle_clip.empty()) clips.idle = slot.idle_clip;
-    if (!slot.walk_clip.empty()) clips.walk = slot.walk_clip;
-    if (!slot.attack_clip.empty()) clips.attack = slot.attack_clip;
-    if (!slot.hit_clip.empty()) clips.hit = slot.hit_clip;
-    if (!slot.death_clip.empty()) clips.death = slot.death_clip;
+    if (!slot.idle_clip.empty())
+        clips.idle = slot.idle_clip;
+    if (!slot.walk_clip.empty())
+        clips.walk = slot.walk_clip;
+    if (!slot.attack_clip.empty())
+        clips.attack = slot.attack_clip;
+    if (!slot.hit_clip.empty())
+        clips.hit = slot.hit_clip;
+    if (!slot.death_clip.empty())
+        clips.death = slot.death_clip;
     const float scale = slot.scale > 0.0f ? slot.scale : entry->scale;
     const bool hovering = entry->flying || slot.hover_height > 0.0f;
     const float health = slot.max_health > 0.0f ? slot.max_health : entry->max_health;

@@ -12,7 +12,7 @@
 namespace zorl {
 class scene_3d;
 class terrain_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -22,10 +22,10 @@ class world_units;
 // The objects of the running game the spawner works on, given once by play. The
 // terrain is play's handle, read at every call (it changes with the level; may be empty).
 struct monster_slot_context {
-    level_scene& level;                               // its model cache
+    level_scene& level; // its model cache
     const std::shared_ptr<zorl::terrain_3d>& terrain;
-    std::shared_ptr<zorl::scene_3d> world;            // the monsters' bodies join it
-    world_units& units;                               // the monsters join it ("spawned")
+    std::shared_ptr<zorl::scene_3d> world; // the monsters' bodies join it
+    world_units& units;                    // the monsters join it ("spawned")
 };
 
 // Makes the slot's `count` monsters and adds them to the scene and the world. An unknown

@@ -97,8 +97,7 @@ void add_watchtower(const palisade_side& on, float t, float u, bool banner)
 }
 
 void build_palisade_side(const struct level::horizon_wall& settings, const ground_height& height_at,
-                         const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit,
-                         scenery_geometry& glow)
+                         const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit, scenery_geometry& glow)
 {
     const palisade_side on{settings, height_at, side, origin, lit, glow};
     // Parts are made at world positions and moved to the origin once each group is

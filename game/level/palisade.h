@@ -15,9 +15,9 @@ namespace vessarine {
 
 // What one side of the palisade is built on: read-only but for the two buffers.
 struct palisade_side {
-    const struct level::horizon_wall& settings;  // height and tower_every are read
+    const struct level::horizon_wall& settings; // height and tower_every are read
     const ground_height& height_at;
-    const wall_edge& side;                       // with its gate_at
+    const wall_edge& side; // with its gate_at
     glm::vec3 origin;
     scenery_geometry& lit;
     scenery_geometry& glow;
@@ -25,8 +25,7 @@ struct palisade_side {
 
 // The side's stakes, rails, watchtowers and gate, in that order.
 void build_palisade_side(const struct level::horizon_wall& settings, const ground_height& height_at,
-                         const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit,
-                         scenery_geometry& glow);
+                         const wall_edge& side, const glm::vec3& origin, scenery_geometry& lit, scenery_geometry& glow);
 
 // One watchtower at distance t along the side, scaled by u (1 along the side, 1.3 at
 // the gate), with a banner when asked. Appends 15 triangles of fire to the glow

@@ -40,8 +40,8 @@ void scenery_geometry::add_face(const glm::vec3* points, std::size_t count, cons
         indices.insert(indices.end(), {base, base + 2, base + 3});
 }
 
-void scenery_geometry::add_box(const glm::vec3& base, const glm::vec3& colour, glm::vec3 dir, float length,
-                               float width, float height)
+void scenery_geometry::add_box(const glm::vec3& base, const glm::vec3& colour, glm::vec3 dir, float length, float width,
+                               float height)
 {
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
     const glm::vec3 s = glm::normalize(glm::cross(up, dir)) * (width * 0.5f);

@@ -33,7 +33,7 @@ using ground_height = std::function<float(float x, float z)>;
 // joints and weights 0.
 struct scenery_geometry {
     std::vector<zorl::vertex> vertices;
-    std::vector<std::uint32_t> indices;  // three per triangle
+    std::vector<std::uint32_t> indices; // three per triangle
 
     // One triangle (count 3) or quad (count 4), wound so that its normal points away
     // from `inside`. The first three points must not be collinear.
@@ -54,7 +54,7 @@ struct scenery_geometry {
 // One side of the wall's outline: a polyline and where its gate stands.
 struct wall_edge {
     std::vector<glm::vec3> points;
-    float gate_at = -1.0f;  // distance along the edge; -1: no gate on this side
+    float gate_at = -1.0f; // distance along the edge; -1: no gate on this side
 };
 
 // Four edges around the origin at distance r: north (z = -r, running towards +x),

@@ -55,7 +55,9 @@ std::unique_ptr<held_item> hold_item(const std::shared_ptr<zorl::scene_3d>& scen
 
 statue_figure::statue_figure(std::shared_ptr<zorl::gltf_instance_3d> figure, std::unique_ptr<held_item> weapon_item,
                              std::unique_ptr<held_item> offhand_item)
-    : instance(std::move(figure)), weapon(std::move(weapon_item)), offhand(std::move(offhand_item))
+    : instance(std::move(figure))
+    , weapon(std::move(weapon_item))
+    , offhand(std::move(offhand_item))
 {
 }
 
@@ -79,21 +81,23 @@ pose_reference_point pose_reference(const zorl::gltf_instance_3d& instance)
 }
 
 statues::statues(std::shared_ptr<zorl::scene_3d> scene_, statue_dresser* wardrobe_, std::string asset_folder_)
-    : scene(std::move(scene_)), wardrobe(wardrobe_), asset_folder(std::move(asset_folder_))
+    : scene(std::move(scene_))
+    , wardrobe(wardrobe_)
+    , asset_folder(std::move(asset_folder_))
 {
 }
 
-statues::~statues()
-{
-    clear();
-}
+statues::~statues() { clear(); }
 
 void statues::clear()
 {
     for (statue_figure& figure : figures) {
-        if (figure.weapon) figure.weapon->detach();
-        if (figure.offhand) figure.offhand->detach();
-        if (scene && figure.instance) scene->remove_child(figure.instance);
+        if (figure.weapon)
+            figure.weapon->detach();
+        if (figure.offhand)
+            figure.offhand->detach();
+        if (scene && figure.instance)
+            scene->remove_child(figure.instance);
     }
     figures.clear();
 }

@@ -23,7 +23,7 @@ class gltf_instance_3d;
 class model_gltf;
 class scene_3d;
 class terrain_3d;
-}
+} // namespace zorl
 
 namespace vessarine {
 
@@ -94,8 +94,8 @@ public:
     void clear();
 
     std::shared_ptr<zorl::scene_3d> scene;
-    statue_dresser* wardrobe;  // not owned
-    std::string asset_folder;  // held items find their models under it
+    statue_dresser* wardrobe; // not owned
+    std::string asset_folder; // held items find their models under it
     std::vector<statue_figure> figures;
 };
 

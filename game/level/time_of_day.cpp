@@ -28,15 +28,9 @@ float smooth_step01(float u)
     return u * u * (3.0f - 2.0f * u);
 }
 
-float bump01(float u)
-{
-    return u <= 1.0f ? 1.0f - smooth_step01(u) : 0.0f;
-}
+float bump01(float u) { return u <= 1.0f ? 1.0f - smooth_step01(u) : 0.0f; }
 
-float wrap_hour(float hour)
-{
-    return std::fmod(std::fmod(hour, 24.0f) + 24.0f, 24.0f);
-}
+float wrap_hour(float hour) { return std::fmod(std::fmod(hour, 24.0f) + 24.0f, 24.0f); }
 
 daylight daylight_at(float hour)
 {
@@ -82,15 +76,11 @@ void fog_of_hour(const zorl::fog_settings& base, bool matches_background, const 
     else
         out.distance_fog_color =
             (base.distance_fog_color * d + n * night_horizon) * (1.0f - 0.5f * t) + 0.5f * t * twilight_glow;
-    const glm::vec3 bank_tint =
-        (d + 0.3f * n) * ((1.0f - 0.6f * t) * glm::vec3(1.0f) + 0.6f * t * twilight_diffuse);
+    const glm::vec3 bank_tint = (d + 0.3f * n) * ((1.0f - 0.6f * t) * glm::vec3(1.0f) + 0.6f * t * twilight_diffuse);
     for (auto& bank : out.banks)
         bank.color *= bank_tint;
 }
 
-float night_light_strength(const daylight& light)
-{
-    return smooth_step01((light.night - 0.05f) / 0.39999998f);
-}
+float night_light_strength(const daylight& light) { return smooth_step01((light.night - 0.05f) / 0.39999998f); }
 
 } // namespace vessarine

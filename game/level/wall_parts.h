@@ -23,9 +23,9 @@ inline glm::vec3 corner(const glm::vec3& axis, float radius, float degrees, floa
 
 // `sides` quads between corners j and j + 1 (at first_degrees + j * 360 / sides)
 // from y0 to y1, each followed by its cap triangle at y1 when with_caps is set.
-inline void ring(scenery_geometry& g, const glm::vec3& axis, int sides, float radius, float first_degrees,
-                 float y0, float y1, const glm::vec3& even, const glm::vec3& odd, bool with_caps,
-                 const glm::vec3& cap, float inside_y)
+inline void ring(scenery_geometry& g, const glm::vec3& axis, int sides, float radius, float first_degrees, float y0,
+                 float y1, const glm::vec3& even, const glm::vec3& odd, bool with_caps, const glm::vec3& cap,
+                 float inside_y)
 {
     const glm::vec3 inside(axis.x, inside_y, axis.z);
     const float step = 360.0f / static_cast<float>(sides);

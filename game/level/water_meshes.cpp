@@ -52,10 +52,7 @@ int water_grid_cells(float first_size, float second_size)
 
 int water_disc_rings(float radius) { return count_between(radius / 5.0f, 4, 200); }
 
-int water_disc_segments(float radius)
-{
-    return count_between(radius * glm::two_pi<float>() * 0.125f, 32, 192);
-}
+int water_disc_segments(float radius) { return count_between(radius * glm::two_pi<float>() * 0.125f, 32, 192); }
 
 surface_geometry water_grid(int cells, glm::vec3 colour)
 {
@@ -112,10 +109,9 @@ surface_geometry water_disc(int rings, int segments, glm::vec3 colour)
 surface_geometry water_quad(glm::vec3 colour)
 {
     surface_geometry quad;
-    quad.vertices = {flat_vertex({-1.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, colour),
-                     flat_vertex({1.0f, 0.0f, -1.0f}, {1.0f, 0.0f}, colour),
-                     flat_vertex({-1.0f, 0.0f, 1.0f}, {0.0f, 1.0f}, colour),
-                     flat_vertex({1.0f, 0.0f, 1.0f}, {1.0f, 1.0f}, colour)};
+    quad.vertices = {
+        flat_vertex({-1.0f, 0.0f, -1.0f}, {0.0f, 0.0f}, colour), flat_vertex({1.0f, 0.0f, -1.0f}, {1.0f, 0.0f}, colour),
+        flat_vertex({-1.0f, 0.0f, 1.0f}, {0.0f, 1.0f}, colour), flat_vertex({1.0f, 0.0f, 1.0f}, {1.0f, 1.0f}, colour)};
     quad.indices = {0, 2, 3, 0, 3, 1};
     return quad;
 }

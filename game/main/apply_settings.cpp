@@ -7,14 +7,15 @@ namespace vessarine {
 
 namespace {
 constexpr int background_fps = 20;
-constexpr float no_distance_limit = 500000.0f;  // world units
+constexpr float no_distance_limit = 500000.0f; // world units
 
 zorl::layer_settings layer_at(float distance) { return {true, distance > 0.0f ? distance : no_distance_limit}; }
 } // namespace
 
 void apply_window_settings(const std::shared_ptr<zorl::window_glfw>& window, const settings& record)
 {
-    if (!window) return;
+    if (!window)
+        return;
     window->set_frame_caps(record.max_fps, background_fps);
     // Vertical sync only while no cap paces the frames.
     window->set_vsync(record.vsync && record.max_fps <= 0);
@@ -22,7 +23,8 @@ void apply_window_settings(const std::shared_ptr<zorl::window_glfw>& window, con
 
 void apply_render_settings(const std::shared_ptr<zorl::renderer_3d>& renderer, const settings& record)
 {
-    if (!renderer) return;
+    if (!renderer)
+        return;
     renderer->set_layer(1, layer_at(record.prop_distance));
     renderer->set_layer(3, layer_at(record.npc_distance));
     renderer->set_layer(2, layer_at(record.monster_distance));

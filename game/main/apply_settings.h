@@ -12,7 +12,7 @@
 namespace zorl {
 class renderer_3d;
 class window_glfw;
-}
+} // namespace zorl
 
 namespace vessarine {
 

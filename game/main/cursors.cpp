@@ -12,7 +12,8 @@ GLFWcursor* cursors::load_cursor(const std::string& path, int hot_x, int hot_y)
 {
     const std::optional<std::string> bytes = zorl::files::read(path);
     zorl::decoded_image picture;
-    if (bytes) picture = zorl::decode_image(bytes->data(), bytes->size(), 4);
+    if (bytes)
+        picture = zorl::decode_image(bytes->data(), bytes->size(), 4);
     // The hot spot must lie on the picture: the X server refuses a cursor whose hot
     // spot is outside it (BadMatch).
     if (!picture.pixels || hot_x < 0 || hot_y < 0 || hot_x >= picture.width || hot_y >= picture.height) {
@@ -21,7 +22,8 @@ GLFWcursor* cursors::load_cursor(const std::string& path, int hot_x, int hot_y)
     }
     const GLFWimage image{picture.width, picture.height, picture.pixels.get()};
     GLFWcursor* cursor = glfwCreateCursor(&image, hot_x, hot_y);
-    if (!cursor) zorl::console_line(zorl::console_colour::red, {"cursors: the window system would not take", path});
+    if (!cursor)
+        zorl::console_line(zorl::console_colour::red, {"cursors: the window system would not take", path});
     return cursor;
 }
 
@@ -37,20 +39,29 @@ cursors::cursors(GLFWwindow* window, const std::string& assets_folder) : window_
 cursors::~cursors()
 {
     for (GLFWcursor* cursor : {normal_, attack_, question_, cannot_use_})
-        if (cursor) glfwDestroyCursor(cursor);
+        if (cursor)
+            glfwDestroyCursor(cursor);
 }
 
 bool cursors::any() const { return normal_ || attack_ || question_ || cannot_use_; }
 
 void cursors::use(int kind)
 {
-    if (!window_ || (has_current_ && kind == current_)) return;
+    if (!window_ || (has_current_ && kind == current_))
+        return;
     GLFWcursor* chosen = normal_;
     switch (static_cast<cursor_kind>(kind)) {
-    case cursor_kind::attack: chosen = attack_ ? attack_ : normal_; break;
-    case cursor_kind::question: chosen = question_ ? question_ : normal_; break;
-    case cursor_kind::cannot_use: chosen = cannot_use_ ? cannot_use_ : normal_; break;
-    default: break; // kind 0 and every unknown value
+    case cursor_kind::attack:
+        chosen = attack_ ? attack_ : normal_;
+        break;
+    case cursor_kind::question:
+        chosen = question_ ? question_ : normal_;
+        break;
+    case cursor_kind::cannot_use:
+        chosen = cannot_use_ ? cannot_use_ : normal_;
+        break;
+    default:
+        break; // kind 0 and every unknown value
     }
     glfwSetCursor(window_, chosen);
     shown_ = chosen;

@@ -9,7 +9,8 @@ std::filesystem::path executable_dir()
 {
     std::error_code error;
     const auto target = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path();
+    if (error)
+        return std::filesystem::current_path();
     return target.parent_path();
 }
 

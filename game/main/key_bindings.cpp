@@ -55,7 +55,8 @@ bool is_reserved_key(int key)
 int default_key(int action)
 {
     for (const auto& row : key_bindings()) {
-        if (row.action == action) return row.key;
+        if (row.action == action)
+            return row.key;
     }
     return -1;
 }
@@ -66,7 +67,8 @@ effective_bindings bound_keys(const saved_bindings& saved)
     for (const auto& row : key_bindings()) {
         int key = row.key;
         const auto found = saved.find(row.id);
-        if (found != saved.end() && !is_reserved_key(found->second)) key = found->second;
+        if (found != saved.end() && !is_reserved_key(found->second))
+            key = found->second;
         bindings[row.action] = key;
     }
     return bindings;
@@ -82,31 +84,36 @@ std::optional<int> action_of_key(const effective_bindings& bindings, int key)
 {
     // The map is ordered by action, so the first match is the lowest.
     for (const auto& [action, bound] : bindings) {
-        if (bound == key) return action;
+        if (bound == key)
+            return action;
     }
     return std::nullopt;
 }
 
 bool rebind_key(saved_bindings& saved, int action, int key)
 {
-    if (is_reserved_key(key)) return false;
+    if (is_reserved_key(key))
+        return false;
     const auto bindings = bound_keys(saved);
     const int old_key = key_for(bindings, action);
     const auto other = action_of_key(bindings, key);
     if (other && *other != action) {
         for (const auto& row : key_bindings()) {
-            if (row.action == *other) saved[row.id] = old_key;
+            if (row.action == *other)
+                saved[row.id] = old_key;
         }
     }
     for (const auto& row : key_bindings()) {
-        if (row.action == action) saved[row.id] = key;
+        if (row.action == action)
+            saved[row.id] = key;
     }
     return true;
 }
 
 std::string key_name(int key)
 {
-    if (key == GLFW_KEY_SPACE) return "Space";
+    if (key == GLFW_KEY_SPACE)
+        return "Space";
     switch (key) {
     case GLFW_KEY_APOSTROPHE:
     case GLFW_KEY_COMMA:
@@ -124,34 +131,61 @@ std::string key_name(int key)
     default:
         break;
     }
-    if ((key >= GLFW_KEY_0 && key <= GLFW_KEY_9) || (key >= GLFW_KEY_A && key <= GLFW_KEY_Z)) return std::string(1, char(key));
-    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25) return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
-    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return "Num" + std::to_string(key - GLFW_KEY_KP_0);
+    if ((key >= GLFW_KEY_0 && key <= GLFW_KEY_9) || (key >= GLFW_KEY_A && key <= GLFW_KEY_Z))
+        return std::string(1, char(key));
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25)
+        return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
+        return "Num" + std::to_string(key - GLFW_KEY_KP_0);
     switch (key) {
-    case GLFW_KEY_TAB: return "Tab";
-    case GLFW_KEY_BACKSPACE: return "Back";
-    case GLFW_KEY_INSERT: return "Ins";
-    case GLFW_KEY_DELETE: return "Del";
-    case GLFW_KEY_RIGHT: return "Right";
-    case GLFW_KEY_LEFT: return "Left";
-    case GLFW_KEY_DOWN: return "Down";
-    case GLFW_KEY_UP: return "Up";
-    case GLFW_KEY_PAGE_UP: return "PgUp";
-    case GLFW_KEY_PAGE_DOWN: return "PgDn";
-    case GLFW_KEY_HOME: return "Home";
-    case GLFW_KEY_END: return "End";
-    case GLFW_KEY_CAPS_LOCK: return "Caps";
-    case GLFW_KEY_NUM_LOCK: return "NumLk";
-    case GLFW_KEY_KP_DECIMAL: return "Num.";
-    case GLFW_KEY_KP_DIVIDE: return "Num/";
-    case GLFW_KEY_KP_MULTIPLY: return "Num*";
-    case GLFW_KEY_KP_SUBTRACT: return "Num-";
-    case GLFW_KEY_KP_ADD: return "Num+";
-    case GLFW_KEY_LEFT_CONTROL: return "Ctrl";
-    case GLFW_KEY_LEFT_ALT: return "Alt";
-    case GLFW_KEY_RIGHT_CONTROL: return "RCtrl";
-    case GLFW_KEY_RIGHT_ALT: return "AltGr";
-    default: return "?";
+    case GLFW_KEY_TAB:
+        return "Tab";
+    case GLFW_KEY_BACKSPACE:
+        return "Back";
+    case GLFW_KEY_INSERT:
+        return "Ins";
+    case GLFW_KEY_DELETE:
+        return "Del";
+    case GLFW_KEY_RIGHT:
+        return "Right";
+    case GLFW_KEY_LEFT:
+        return "Left";
+    case GLFW_KEY_DOWN:
+        return "Down";
+    case GLFW_KEY_UP:
+        return "Up";
+    case GLFW_KEY_PAGE_UP:
+        return "PgUp";
+    case GLFW_KEY_PAGE_DOWN:
+        return "PgDn";
+    case GLFW_KEY_HOME:
+        return "Home";
+    case GLFW_KEY_END:
+        return "End";
+    case GLFW_KEY_CAPS_LOCK:
+        return "Caps";
+    case GLFW_KEY_NUM_LOCK:
+        return "NumLk";
+    case GLFW_KEY_KP_DECIMAL:
+        return "Num.";
+    case GLFW_KEY_KP_DIVIDE:
+        return "Num/";
+    case GLFW_KEY_KP_MULTIPLY:
+        return "Num*";
+    case GLFW_KEY_KP_SUBTRACT:
+        return "Num-";
+    case GLFW_KEY_KP_ADD:
+        return "Num+";
+    case GLFW_KEY_LEFT_CONTROL:
+        return "Ctrl";
+    case GLFW_KEY_LEFT_ALT:
+        return "Alt";
+    case GLFW_KEY_RIGHT_CONTROL:
+        return "RCtrl";
+    case GLFW_KEY_RIGHT_ALT:
+        return "AltGr";
+    default:
+        return "?";
     }
 }
 

@@ -16,10 +16,10 @@
 namespace vessarine {
 
 struct key_binding {
-    std::int32_t action;  // 0..15
-    std::string id;       // member name in the "keys" object of settings.json
-    std::string label;    // shown in the options window's Keys tab
-    std::int32_t key;     // default GLFW key code
+    std::int32_t action; // 0..15
+    std::string id;      // member name in the "keys" object of settings.json
+    std::string label;   // shown in the options window's Keys tab
+    std::int32_t key;    // default GLFW key code
 };
 
 // Binding id -> key code, as saved (only what the player changed; may hold ids no row has).

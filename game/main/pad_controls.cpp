@@ -9,20 +9,30 @@ namespace {
 
 // GLFW's gamepad button order.
 enum : int {
-    button_a, button_b, button_x, button_y,
-    button_left_bumper, button_right_bumper,
-    button_back, button_start, button_guide,
-    button_left_thumb, button_right_thumb,
-    button_pad_up, button_pad_right, button_pad_down, button_pad_left,
+    button_a,
+    button_b,
+    button_x,
+    button_y,
+    button_left_bumper,
+    button_right_bumper,
+    button_back,
+    button_start,
+    button_guide,
+    button_left_thumb,
+    button_right_thumb,
+    button_pad_up,
+    button_pad_right,
+    button_pad_down,
+    button_pad_left,
     button_count,
 };
 
 constexpr float dead_zone = 0.22f;
-constexpr float direction_threshold = 0.38f;  // of the unit direction
-constexpr float walk_below = 0.6f;            // of the shaped length
+constexpr float direction_threshold = 0.38f; // of the unit direction
+constexpr float walk_below = 0.6f;           // of the shaped length
 constexpr float bank_trigger = 0.4f;
-constexpr float look_rate = 620.0f;           // camera turn per second at full push
-constexpr float zoom_rate = 5.0f;             // per second
+constexpr float look_rate = 620.0f; // camera turn per second at full push
+constexpr float zoom_rate = 5.0f;   // per second
 
 // A stick past the dead zone: its unit direction and the push rescaled to 0..1.
 struct shaped_stick {
@@ -35,7 +45,8 @@ shaped_stick shape(float x, float y)
 {
     shaped_stick stick;
     const float length = std::hypot(x, y);
-    if (length <= dead_zone) return stick;
+    if (length <= dead_zone)
+        return stick;
     stick.centred = false;
     stick.direction = glm::vec2(x, y) / length;
     stick.push = std::min((length - dead_zone) / (1.0f - dead_zone), 1.0f);
@@ -49,7 +60,7 @@ void pad_controls::update(const zorl::gamepad_state& state, float dt)
     reading_.forward = reading_.back = reading_.left = reading_.right = reading_.walk = false;
     reading_.look = glm::vec2(0.0f, 0.0f);
     reading_.zoom = 0.0f;
-    reading_.actions.clear();  // keeps its capacity: no allocation after the first presses
+    reading_.actions.clear(); // keeps its capacity: no allocation after the first presses
 
     idle_time_ += dt;
     connected_ = state.connected;
@@ -80,7 +91,8 @@ void pad_controls::update(const zorl::gamepad_state& state, float dt)
     const std::int64_t bank = (state.left_trigger > bank_trigger || state.right_trigger > bank_trigger) ? 4 : 0;
     const auto pressed = [&](int button) { return state.buttons[button] && !previous_buttons_[button]; };
     const auto press = [&](int button, std::int32_t kind, std::int64_t slot) {
-        if (pressed(button)) reading_.actions.push_back({kind, slot});
+        if (pressed(button))
+            reading_.actions.push_back({kind, slot});
     };
     press(button_a, 0, bank + 0);
     press(button_b, 0, bank + 1);
@@ -95,14 +107,16 @@ void pad_controls::update(const zorl::gamepad_state& state, float dt)
     press(button_left_thumb, pad_left_thumb, 0);
     press(button_right_thumb, pad_right_thumb, 0);
 
-    if (state.buttons[button_pad_up]) reading_.zoom += zoom_rate * dt;
-    if (state.buttons[button_pad_down]) reading_.zoom -= zoom_rate * dt;
+    if (state.buttons[button_pad_up])
+        reading_.zoom += zoom_rate * dt;
+    if (state.buttons[button_pad_down])
+        reading_.zoom -= zoom_rate * dt;
 
     if (!reading_.actions.empty() || reading_.zoom != 0.0f) {
         idle_time_ = 0.0f;
         in_use_ = true;
     } else if (idle_time_ == 0.0f) {
-        in_use_ = true;  // a stick moved
+        in_use_ = true; // a stick moved
     }
 
     std::copy(std::begin(state.buttons), std::end(state.buttons), std::begin(previous_buttons_));
@@ -111,7 +125,8 @@ void pad_controls::update(const zorl::gamepad_state& state, float dt)
 std::string gamepad_slot_label(int slot)
 {
     static const char* const labels[] = {"A", "B", "X", "Y", "LT+A", "LT+B", "LT+X", "LT+Y"};
-    if (slot < 0 || slot > 7) return "";
+    if (slot < 0 || slot > 7)
+        return "";
     return labels[slot];
 }
 
@@ -120,7 +135,8 @@ std::string gamepad_button_name(int kind)
     static const char* const names[] = {
         "RB", "LB", "Pad right", "Pad left", "Start", "Back", "left stick pressed", "right stick pressed",
     };
-    if (kind < 1 || kind > 8) return "";
+    if (kind < 1 || kind > 8)
+        return "";
     return names[kind - 1];
 }
 

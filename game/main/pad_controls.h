@@ -33,18 +33,18 @@ enum pad_button : std::int32_t {
 };
 
 struct pad_action {
-    std::int32_t kind = 0;  // 0 bar slot, else a pad_button
-    std::int64_t slot = 0;  // bar slot 0..7 for kind 0; 0 otherwise
+    std::int32_t kind = 0; // 0 bar slot, else a pad_button
+    std::int64_t slot = 0; // bar slot 0..7 for kind 0; 0 otherwise
     bool operator==(const pad_action&) const = default;
 };
 
 struct pad_reading {
     // The left stick's direction; a diagonal sets two.
     bool forward = false, back = false, left = false, right = false;
-    bool walk = false;                // the left stick is pushed only part of the way
-    glm::vec2 look{0.0f, 0.0f};       // camera turn for this frame
-    float zoom = 0.0f;                // camera zoom change for this frame; positive is pad up
-    std::vector<pad_action> actions;  // this frame's presses, in a fixed order
+    bool walk = false;               // the left stick is pushed only part of the way
+    glm::vec2 look{0.0f, 0.0f};      // camera turn for this frame
+    float zoom = 0.0f;               // camera zoom change for this frame; positive is pad up
+    std::vector<pad_action> actions; // this frame's presses, in a fixed order
 };
 
 class pad_controls {
@@ -65,10 +65,10 @@ public:
 
 private:
     pad_reading reading_;
-    float idle_time_;                   // seconds since the pad last gave input
+    float idle_time_; // seconds since the pad last gave input
     bool connected_ = false;
-    bool previous_buttons_[15] = {};    // the last update's buttons, GLFW's gamepad order
-    bool in_use_ = false;               // set by the first input, never cleared
+    bool previous_buttons_[15] = {}; // the last update's buttons, GLFW's gamepad order
+    bool in_use_ = false;            // set by the first input, never cleared
 };
 
 // "A", "B", "X", "Y" for slots 0..3, "LT+A" .. "LT+Y" for 4..7, "" otherwise.

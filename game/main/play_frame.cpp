@@ -23,7 +23,8 @@ void honour_close_request(play_state& state)
 // shown or hidden before this, once there is a target and an aimed spell.
 void update_effects(play_state& state, float seconds)
 {
-    if (state.effects) state.effects->update(seconds);
+    if (state.effects)
+        state.effects->update(seconds);
 }
 
 } // namespace

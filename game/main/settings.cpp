@@ -26,8 +26,10 @@ using json = nlohmann::json;
 // leaves the field alone.
 double number_of(const json& value)
 {
-    if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-    if (value.is_number()) return value.get<double>();
+    if (value.is_boolean())
+        return value.get<bool>() ? 1.0 : 0.0;
+    if (value.is_number())
+        return value.get<double>();
     throw std::invalid_argument("not a number");
 }
 
@@ -41,11 +43,15 @@ std::int32_t int_of(const json& value)
     if (value.is_number_unsigned()) {
         return std::int32_t(std::min<std::uint64_t>(value.get<std::uint64_t>(), std::uint64_t(high)));
     }
-    if (value.is_number_integer()) return std::int32_t(std::clamp<std::int64_t>(value.get<std::int64_t>(), low, high));
+    if (value.is_number_integer())
+        return std::int32_t(std::clamp<std::int64_t>(value.get<std::int64_t>(), low, high));
     const double number = std::trunc(number_of(value));
-    if (std::isnan(number)) throw std::invalid_argument("not a number");
-    if (number <= double(low)) return low;
-    if (number >= double(high)) return high;
+    if (std::isnan(number))
+        throw std::invalid_argument("not a number");
+    if (number <= double(low))
+        return low;
+    if (number >= double(high))
+        return high;
     return std::int32_t(number);
 }
 
@@ -53,7 +59,8 @@ std::int32_t int_of(const json& value)
 float float_of(const json& value)
 {
     const double number = number_of(value);
-    if (std::isnan(number)) throw std::invalid_argument("not a number");
+    if (std::isnan(number))
+        throw std::invalid_argument("not a number");
     return float(std::clamp(number, double(-FLT_MAX), double(FLT_MAX)));
 }
 
@@ -63,7 +70,8 @@ void read_key(const json& document, const char* key, read_fn read)
 {
     try {
         const auto found = document.find(key);
-        if (found != document.end()) read(*found);
+        if (found != document.end())
+            read(*found);
     } catch (const std::exception&) {
     }
 }
@@ -79,9 +87,8 @@ float read_distance(const json& document, const char* key, float previous)
 void read_document(const json& document, settings& record)
 {
     read_key(document, "server_host", [&](const json& v) { record.server_host = v.get<std::string>(); });
-    read_key(document, "server_port", [&](const json& v) {
-        record.server_port = std::uint16_t(std::clamp<std::int32_t>(int_of(v), 1, 65535));
-    });
+    read_key(document, "server_port",
+             [&](const json& v) { record.server_port = std::uint16_t(std::clamp<std::int32_t>(int_of(v), 1, 65535)); });
     read_key(document, "site_url", [&](const json& v) { record.site_url = v.get<std::string>(); });
     record.prop_distance = read_distance(document, "prop_distance", record.prop_distance);
     record.npc_distance = read_distance(document, "npc_distance", record.npc_distance);
@@ -95,16 +102,21 @@ void read_document(const json& document, settings& record)
     read_key(document, "find_server", [&](const json& v) { record.find_server = v.get<bool>(); });
     // The older switch; "window_mode" is read after it and wins when valid.
     read_key(document, "fullscreen", [&](const json& v) {
-        if (v.get<bool>()) record.window_mode = "fullscreen";
+        if (v.get<bool>())
+            record.window_mode = "fullscreen";
     });
     read_key(document, "window_mode", [&](const json& v) {
         const auto mode = v.get<std::string>();
-        if (mode == "fullscreen" || mode == "borderless" || mode == "windowed") record.window_mode = mode;
+        if (mode == "fullscreen" || mode == "borderless" || mode == "windowed")
+            record.window_mode = mode;
     });
-    read_key(document, "max_fps", [&](const json& v) { record.max_fps = std::clamp<std::int32_t>(int_of(v), 0, 1000); });
+    read_key(document, "max_fps",
+             [&](const json& v) { record.max_fps = std::clamp<std::int32_t>(int_of(v), 0, 1000); });
     read_key(document, "vsync", [&](const json& v) { record.vsync = v.get<bool>(); });
-    read_key(document, "music_volume", [&](const json& v) { record.music_volume = std::clamp(float_of(v), 0.0f, 1.0f); });
-    read_key(document, "sound_volume", [&](const json& v) { record.sound_volume = std::clamp(float_of(v), 0.0f, 1.0f); });
+    read_key(document, "music_volume",
+             [&](const json& v) { record.music_volume = std::clamp(float_of(v), 0.0f, 1.0f); });
+    read_key(document, "sound_volume",
+             [&](const json& v) { record.sound_volume = std::clamp(float_of(v), 0.0f, 1.0f); });
     read_key(document, "interface_height", [&](const json& v) {
         const float height = float_of(v);
         record.interface_height = height <= 0.0f ? 0.0f : std::clamp(height, 360.0f, 1440.0f);
@@ -115,12 +127,15 @@ void read_document(const json& document, settings& record)
     record.bloom_intensity = read_distance(document, "bloom_intensity", record.bloom_intensity);
     read_key(document, "notes_seen", [&](const json& v) { record.notes_seen = v.get<std::string>(); });
     read_key(document, "keys", [&](const json& v) {
-        if (!v.is_object()) return;
+        if (!v.is_object())
+            return;
         for (const auto& [name, key] : v.items()) {
-            if (key.is_number_integer()) record.keys[name] = int_of(key);
+            if (key.is_number_integer())
+                record.keys[name] = int_of(key);
         }
     });
-    read_key(document, "bloom_passes", [&](const json& v) { record.bloom_passes = std::clamp<std::int32_t>(int_of(v), 1, 16); });
+    read_key(document, "bloom_passes",
+             [&](const json& v) { record.bloom_passes = std::clamp<std::int32_t>(int_of(v), 1, 16); });
 }
 
 json document_of(const settings& record)
@@ -128,7 +143,8 @@ json document_of(const settings& record)
     // Floats are widened to double so the file holds the shortest text that reads
     // back to exactly the value in memory (0.6f is written 0.6000000238418579).
     json keys = json::object();
-    for (const auto& [name, key] : record.keys) keys[name] = key;
+    for (const auto& [name, key] : record.keys)
+        keys[name] = key;
     json document = json::object();
     document["auto_loot"] = record.auto_loot;
     document["bloom"] = record.bloom;
@@ -162,13 +178,15 @@ json document_of(const settings& record)
 bool write_durably(const std::string& path, const std::string& text)
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) return false;
+    if (descriptor < 0)
+        return false;
     bool ok = true;
     const char* next = text.data();
     std::size_t left = text.size();
     while (ok && left > 0) {
         const ssize_t written = ::write(descriptor, next, left);
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0) {
             ok = false;
             break;
@@ -176,8 +194,10 @@ bool write_durably(const std::string& path, const std::string& text)
         next += written;
         left -= std::size_t(written);
     }
-    if (ok && ::fsync(descriptor) != 0) ok = false;
-    if (::close(descriptor) != 0) ok = false;
+    if (ok && ::fsync(descriptor) != 0)
+        ok = false;
+    if (::close(descriptor) != 0)
+        ok = false;
     return ok;
 }
 
@@ -190,14 +210,16 @@ settings load_settings(const std::string& path)
     // device at the path would otherwise block start-up in open() for good. Bundles
     // and packs are not asked; the settings are the user's own file.
     const std::optional<std::string> text = zorl::files::read_from_disk(path);
-    if (!text) return record;
+    if (!text)
+        return record;
     json document;
     try {
         document = json::parse(*text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const std::exception&) {
         return record;
     }
-    if (!document.is_object()) return record;
+    if (!document.is_object())
+        return record;
     try {
         read_document(document, record);
     } catch (const std::exception&) {
@@ -221,16 +243,19 @@ void save_settings(const settings& record, const std::string& path)
         // Text that is not valid UTF-8 cannot be serialised; nothing is written.
         throw std::runtime_error("could not write settings " + temporary);
     }
-    if (!write_durably(temporary, text)) throw std::runtime_error("could not write settings " + temporary);
+    if (!write_durably(temporary, text))
+        throw std::runtime_error("could not write settings " + temporary);
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
-    if (error) throw std::runtime_error("could not replace settings " + path + ": " + error.message());
+    if (error)
+        throw std::runtime_error("could not replace settings " + path + ": " + error.message());
 }
 
 void overlay_default_settings(settings& record, const std::string& default_path)
 {
     std::error_code error;
-    if (default_path.empty() || !std::filesystem::exists(default_path, error)) return;
+    if (default_path.empty() || !std::filesystem::exists(default_path, error))
+        return;
     const settings fixed = load_settings(default_path);
     record.server_host = fixed.server_host;
     record.server_port = fixed.server_port;

@@ -19,30 +19,30 @@ inline constexpr const char* default_site_url = "https://vessarine-vevoze.com";
 // file; nothing enforces them on later changes in memory.
 struct settings {
     std::string server_host = "127.0.0.1";
-    std::uint16_t server_port = 7777;            // 1..65535
-    std::string site_url = default_site_url;     // no trailing slash
-    float prop_distance = 220.0f;                // world units, >= 0; 0 = no limit (render layer 1)
-    float npc_distance = 160.0f;                 // world units, >= 0 (render layer 3)
-    float monster_distance = 140.0f;             // world units, >= 0 (render layer 2)
-    float max_climb_slope = 50.0f;               // degrees, >= 0
-    std::map<std::string, std::int32_t> keys;    // binding id -> GLFW key code; only what the player changed
-    std::string notes_seen;                      // newest release note already seen
+    std::uint16_t server_port = 7777;         // 1..65535
+    std::string site_url = default_site_url;  // no trailing slash
+    float prop_distance = 220.0f;             // world units, >= 0; 0 = no limit (render layer 1)
+    float npc_distance = 160.0f;              // world units, >= 0 (render layer 3)
+    float monster_distance = 140.0f;          // world units, >= 0 (render layer 2)
+    float max_climb_slope = 50.0f;            // degrees, >= 0
+    std::map<std::string, std::int32_t> keys; // binding id -> GLFW key code; only what the player changed
+    std::string notes_seen;                   // newest release note already seen
     bool bloom = true;
-    float bloom_threshold = 1.0f;                // >= 0
-    float bloom_intensity = 0.6f;                // >= 0
-    std::int32_t bloom_passes = 4;               // 1..16
-    float music_volume = 0.6f;                   // 0..1
-    float sound_volume = 0.8f;                   // 0..1
-    float interface_height = 0.0f;               // pixels: 0 (not set) or 360..1440
+    float bloom_threshold = 1.0f;  // >= 0
+    float bloom_intensity = 0.6f;  // >= 0
+    std::int32_t bloom_passes = 4; // 1..16
+    float music_volume = 0.6f;     // 0..1
+    float sound_volume = 0.8f;     // 0..1
+    float interface_height = 0.0f; // pixels: 0 (not set) or 360..1440
     bool left_handed = false;
     bool auto_loot = false;
-    std::string window_mode = "windowed";        // "windowed", "borderless" or "fullscreen"
-    std::int32_t max_fps = 60;                   // frames per second, 0..1000; 0 = no cap
-    bool vsync = true;                           // honoured only while max_fps is 0
-    bool find_server = false;                    // never saved: only settings.default.json sets it for good
-    bool shadows = false;                        // stored and saved; the shadow map stays off
-    std::int32_t shadow_resolution = 1024;       // texels, 256..4096
-    float shadow_distance = 120.0f;              // world units, >= 0
+    std::string window_mode = "windowed";  // "windowed", "borderless" or "fullscreen"
+    std::int32_t max_fps = 60;             // frames per second, 0..1000; 0 = no cap
+    bool vsync = true;                     // honoured only while max_fps is 0
+    bool find_server = false;              // never saved: only settings.default.json sets it for good
+    bool shadows = false;                  // stored and saved; the shadow map stays off
+    std::int32_t shadow_resolution = 1024; // texels, 256..4096
+    float shadow_distance = 120.0f;        // world units, >= 0
 };
 
 // The defaults overlaid with what the file at `path` provides. Prints nothing,

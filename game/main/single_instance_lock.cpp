@@ -19,17 +19,20 @@ int lock_descriptor = -1;
 
 bool take_single_instance_lock()
 {
-    if (lock_descriptor >= 0) return true;
+    if (lock_descriptor >= 0)
+        return true;
     const auto path = config_dir() / "game.lock";
     // Close-on-exec: a child (curl, the browser opener) that inherited the
     // descriptor would share the lock and keep refusing later starts after the
     // game itself has exited.
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0) return true;
+    if (descriptor < 0)
+        return true;
     int refused = 0;
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         refused = errno;
-        if (refused != EINTR) break;
+        if (refused != EINTR)
+            break;
         refused = 0;
     }
     if (refused == EWOULDBLOCK) {
@@ -42,8 +45,8 @@ bool take_single_instance_lock()
         // says nothing about another copy, so the game runs unguarded, as it does
         // when the file cannot be opened.
         ::close(descriptor);
-        zorl::console_yellow({"vessarine-vevoze: running without the single-instance lock:", path.string(),
-                              std::strerror(refused)});
+        zorl::console_yellow(
+            {"vessarine-vevoze: running without the single-instance lock:", path.string(), std::strerror(refused)});
         return true;
     }
     lock_descriptor = descriptor;

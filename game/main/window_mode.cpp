@@ -4,8 +4,10 @@ namespace vessarine {
 
 int window_mode_from_name(std::string_view name)
 {
-    if (name == "fullscreen") return 2;
-    if (name == "borderless") return 1;
+    if (name == "fullscreen")
+        return 2;
+    if (name == "borderless")
+        return 1;
     return 0;
 }
 

@@ -37,7 +37,8 @@ void message_writer::put_inventory(const vessarine::bag& b)
     put_u16(static_cast<std::uint16_t>(b.used_slots()));
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const bag_slot& s = slots[i];
-        if (!s.filled()) continue;
+        if (!s.filled())
+            continue;
         put_u16(static_cast<std::uint16_t>(i));
         put_string(s.id);
         put_u32(static_cast<std::uint32_t>(s.count));
@@ -55,7 +56,8 @@ void message_writer::put_inventory(const vessarine::bag& b)
         put_u8(empty ? 0 : record.bound);
     }
     put_string(b.wearer_class());
-    for (attribute which : attribute_order) put_u8(static_cast<std::uint8_t>(b.wearer_attributes().get(which)));
+    for (attribute which : attribute_order)
+        put_u8(static_cast<std::uint8_t>(b.wearer_attributes().get(which)));
 }
 
 bool message_reader::get_inventory(vessarine::bag& out)
@@ -69,11 +71,14 @@ bool message_reader::get_inventory(vessarine::bag& out)
         const std::uint32_t count = get_u32();
         const std::uint8_t level = get_u8();
         const std::uint8_t bound = get_u8();
-        if (!ok()) return false;
-        if (index >= vessarine::bag::slot_count || id.empty() || count == 0) continue;
+        if (!ok())
+            return false;
+        if (index >= vessarine::bag::slot_count || id.empty() || count == 0)
+            continue;
         // A count past the signed range is kept as the largest count, not wrapped negative.
         const auto kept = static_cast<std::int32_t>(std::min<std::uint32_t>(count, INT32_MAX));
-        slots[index] = bag_slot{std::move(id), kept, std::min<std::uint8_t>(level, 3), std::uint8_t(bound != 0 ? 1 : 0)};
+        slots[index] =
+            bag_slot{std::move(id), kept, std::min<std::uint8_t>(level, 3), std::uint8_t(bound != 0 ? 1 : 0)};
     }
 
     const std::uint8_t worn_entries = get_u8();
@@ -85,24 +90,29 @@ bool message_reader::get_inventory(vessarine::bag& out)
         std::string id = get_string();
         const std::uint8_t level = get_u8();
         const std::uint8_t bound = get_u8();
-        if (!ok()) return false;
+        if (!ok())
+            return false;
         const auto number = static_cast<std::uint8_t>(slot);
-        if (id.empty() || number < 1 || number >= vessarine::bag::worn_count) continue;
+        if (id.empty() || number < 1 || number >= vessarine::bag::worn_count)
+            continue;
         worn.push_back(
             {slot, bag_slot{std::move(id), 1, std::min<std::uint8_t>(level, 3), std::uint8_t(bound != 0 ? 1 : 0)}});
     }
 
     const std::string wearer_class = get_string();
     attributes wearer;
-    for (attribute which : attribute_order) wearer.set(which, get_u8());
-    if (!ok()) return false;
+    for (attribute which : attribute_order)
+        wearer.set(which, get_u8());
+    if (!ok())
+        return false;
 
     out.clear_worn();
     out.set_wearer(wearer_class, wearer);
     out.set_slots(slots);
     // Likewise coins past the signed range are kept as the most coins.
     out.set_coins(static_cast<std::int64_t>(std::min<std::uint64_t>(coins, INT64_MAX)));
-    for (const worn_entry& entry : worn) out.set_worn(entry.slot, entry.record);
+    for (const worn_entry& entry : worn)
+        out.set_worn(entry.slot, entry.record);
     return true;
 }
 

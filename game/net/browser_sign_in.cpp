@@ -34,17 +34,22 @@ std::string read_request(int connection)
     char piece[piece_size];
     while (steady::now() < deadline && request.size() <= largest_request) {
         if (const auto blank = request.find("\r\n\r\n"); blank != std::string::npos) {
-            const auto length = content_length(header_value(std::string_view(request).substr(0, blank + 2),
-                                                            "Content-Length"));
-            if (request.size() - (blank + 4) >= length) break;
+            const auto length =
+                content_length(header_value(std::string_view(request).substr(0, blank + 2), "Content-Length"));
+            if (request.size() - (blank + 4) >= length)
+                break;
         }
         pollfd ready{connection, POLLIN, 0};
         const int polled = ::poll(&ready, 1, 200);
-        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
-        if (polled < 0) break;
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
+        if (polled < 0)
+            break;
         const ssize_t got = ::recv(connection, piece, sizeof piece, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
         request.append(piece, static_cast<std::size_t>(got));
     }
     return request;
@@ -61,12 +66,15 @@ std::string make_sign_in_state()
     std::size_t filled = 0;
     while (filled < sizeof values) {
         const ssize_t got = ::getrandom(bytes + filled, sizeof values - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break; // never on a kernel that has getrandom
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // never on a kernel that has getrandom
         filled += static_cast<std::size_t>(got);
     }
     std::string state(length, 'A');
-    for (std::size_t i = 0; i < length; ++i) state[i] = alphabet[values[i] & 63];
+    for (std::size_t i = 0; i < length; ++i)
+        state[i] = alphabet[values[i] & 63];
     return state;
 }
 
@@ -74,7 +82,8 @@ browser_sign_in::~browser_sign_in() { stop(); }
 
 void browser_sign_in::start(std::string site)
 {
-    while (!site.empty() && site.back() == '/') site.pop_back();
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
     signed_in_page_ = site + "/game/signed-in";
     open(site + "/game/sign-in");
 }
@@ -88,12 +97,12 @@ void browser_sign_in::open(const std::string& page)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof address;
-    const bool listening = listener >= 0
-                           && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-                           && ::listen(listener, 4) == 0
-                           && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    const bool listening = listener >= 0 &&
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listener, 4) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
     if (!listening) {
-        if (listener >= 0) ::close(listener);
+        if (listener >= 0)
+            ::close(listener);
         {
             std::lock_guard lock(mutex_);
             message_ = "could not listen for the browser";
@@ -103,8 +112,8 @@ void browser_sign_in::open(const std::string& page)
     }
 
     auto state = make_sign_in_state();
-    const std::string url = page + (page.find('?') == std::string::npos ? "?" : "&") + "port="
-                            + std::to_string(ntohs(address.sin_port)) + "&state=" + state;
+    const std::string url = page + (page.find('?') == std::string::npos ? "?" : "&") +
+        "port=" + std::to_string(ntohs(address.sin_port)) + "&state=" + state;
     {
         std::lock_guard lock(mutex_);
         token_.clear();
@@ -124,7 +133,8 @@ void browser_sign_in::open(const std::string& page)
 void browser_sign_in::stop()
 {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     std::int32_t expected = waiting;
     state_.compare_exchange_strong(expected, idle);
 }
@@ -158,9 +168,11 @@ void browser_sign_in::wait_for_browser(int listener, std::string expected_state,
     const auto deadline = steady::now() + sign_in_time;
     while (!stop_ && steady::now() < deadline) {
         pollfd ready{listener, POLLIN, 0};
-        if (::poll(&ready, 1, 250) <= 0) continue;
+        if (::poll(&ready, 1, 250) <= 0)
+            continue;
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
+        if (connection < 0)
+            continue;
         const auto reply = answer_sign_in_request(read_request(connection), expected);
         send_http_response(connection, reply.status, reply.extra_headers, reply.body);
         ::close(connection);
@@ -175,7 +187,8 @@ void browser_sign_in::wait_for_browser(int listener, std::string expected_state,
         }
     }
     ::close(listener);
-    if (stop_) return;
+    if (stop_)
+        return;
     {
         std::lock_guard lock(mutex_);
         message_ = "the browser never came back";

@@ -43,7 +43,8 @@ std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int 
     // The wake descriptor turns readable when stop is asked for, so a stop is seen at
     // once; the work's end is seen within one poll interval.
     while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        if (stop.load()) return std::nullopt;
+        if (stop.load())
+            return std::nullopt;
         pollfd waiting{wake, POLLIN, 0};
         ::poll(&waiting, 1, int(poll_interval.count()));
     }
@@ -54,16 +55,20 @@ std::optional<T> wait_unless_stopped(F work, const std::atomic<bool>& stop, int 
 std::optional<std::string> first_line(const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
+    if (descriptor < 0)
+        return std::nullopt;
     std::string line;
     char piece[256];
     for (;;) {
         const ssize_t n = ::read(descriptor, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         const auto* end = static_cast<const char*>(std::memchr(piece, '\n', std::size_t(n)));
         line.append(piece, end ? std::size_t(end - piece) : std::size_t(n));
-        if (end || line.size() > 4096) break;
+        if (end || line.size() > 4096)
+            break;
     }
     ::close(descriptor);
     return line;
@@ -81,8 +86,10 @@ uint64_t steady_milliseconds()
 std::string device_id_from(const std::string& machine_id_path, const std::string& fallback_path)
 {
     auto line = first_line(machine_id_path);
-    if (!line || line->empty()) line = first_line(fallback_path);
-    if (!line || line->empty()) return "";
+    if (!line || line->empty())
+        line = first_line(fallback_path);
+    if (!line || line->empty())
+        return "";
     const std::string text = "vessarine-vevoze:" + *line;
     zorl::sha256 hash;
     hash.reset();
@@ -98,7 +105,8 @@ client::client() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 client::~client()
 {
     stop();
-    if (wake_ >= 0) ::close(wake_);
+    if (wake_ >= 0)
+        ::close(wake_);
 }
 
 void client::set_find_server_url(std::string url)
@@ -140,7 +148,7 @@ void client::stop()
         uint64_t count = 1;
         if (wake_ >= 0 && ::write(wake_, &count, sizeof count) < 0) {} // a full counter is readable as well
         thread_.join();
-        if (wake_ >= 0 && ::read(wake_, &count, sizeof count) < 0) {}  // nothing to drain
+        if (wake_ >= 0 && ::read(wake_, &count, sizeof count) < 0) {} // nothing to drain
     }
     set_state(connection_state::offline);
 }
@@ -194,12 +202,15 @@ int client::open_connection(const target& where)
         const std::string url = where.find_server_url;
         const auto document = wait_unless_stopped<std::optional<std::string>>(
             [url] { return http_get(url, int32_t(find_server_timeout.count()), http_guard::secure); }, stop_, wake_);
-        if (!document) return -1; // stopped
+        if (!document)
+            return -1; // stopped
         if (*document) {
-            if (const auto found = read_server_finder(**document)) std::tie(host, port) = *found;
+            if (const auto found = read_server_finder(**document))
+                std::tie(host, port) = *found;
         }
     }
-    if (stop_.load()) return -1;
+    if (stop_.load())
+        return -1;
 
     // Non-blocking from the start: the connect below waits in poll slices, so a stop
     // is seen while a server does not answer.
@@ -219,7 +230,8 @@ int client::open_connection(const target& where)
                 hints.ai_family = AF_INET;
                 hints.ai_socktype = SOCK_STREAM;
                 addrinfo* found = nullptr;
-                if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+                if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+                    return std::nullopt;
                 const in_addr first = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
                 ::freeaddrinfo(found);
                 return first;
@@ -255,7 +267,8 @@ int client::open_connection(const target& where)
         if (ready > 0 && waiting[0].revents != 0) {
             int number = 0;
             socklen_t size = sizeof number;
-            if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &number, &size) != 0) number = errno;
+            if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &number, &size) != 0)
+                number = errno;
             if (number != 0) {
                 ::close(sock);
                 fail("could not reach the server: " + error_text(number));
@@ -311,7 +324,8 @@ bool client::send_queued(int sock, std::vector<std::uint8_t>& outgoing)
             sent += std::size_t(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The rest goes back in front of whatever was queued meanwhile, so the
             // bytes on the wire stay in queue order.
@@ -328,7 +342,8 @@ bool client::send_queued(int sock, std::vector<std::uint8_t>& outgoing)
 
 void client::deliver(frame_list& arrived)
 {
-    if (arrived.empty()) return;
+    if (arrived.empty())
+        return;
     {
         std::lock_guard lock(mutex_);
         if (received_.empty()) {
@@ -352,7 +367,8 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
     std::vector<std::uint8_t> frame;
     std::size_t taken = 0;
     for (;;) {
-        if (taken >= receive_burst_limit) break; // more next turn
+        if (taken >= receive_burst_limit)
+            break; // more next turn
         const ssize_t n = ::recv(sock, piece, sizeof piece, 0);
         if (n > 0) {
             taken += std::size_t(n);
@@ -368,8 +384,10 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
             }
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         deliver(arrived);
         fail(n == 0 ? "the server hung up" : "the connection was lost");
         return false;
@@ -388,7 +406,8 @@ void client::run()
         where.find_server_url = find_server_url_;
     }
     const int sock = open_connection(where);
-    if (sock < 0) return;
+    if (sock < 0)
+        return;
 
     queue_hello();
     set_state(connection_state::connected);
@@ -397,17 +416,20 @@ void client::run()
     std::vector<std::uint8_t> outgoing;
     frame_list arrived;
     for (;;) {
-        if (stop_.load()) break;
+        if (stop_.load())
+            break;
         if (steady::now() - last_ping >= ping_interval) {
             message_writer ping(message_kind::ping);
             ping.put_u64(steady_milliseconds());
             queue(ping);
             last_ping = steady::now();
         }
-        if (!send_queued(sock, outgoing)) break;
+        if (!send_queued(sock, outgoing))
+            break;
         pollfd waiting[2] = {{sock, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int ready = ::poll(waiting, 2, int(poll_interval.count()));
-        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived)) break;
+        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived))
+            break;
     }
     ::close(sock);
 }

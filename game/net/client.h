@@ -48,16 +48,16 @@ class message_reader;
 struct decoding;
 
 inline constexpr std::uint32_t protocol_version = 48;
-inline constexpr std::size_t max_hello_digests = 4096;               // pairs the hello carries at most
-inline constexpr std::chrono::seconds ping_interval{15};             // the first ping goes 15 s after the hello
-inline constexpr std::chrono::milliseconds poll_interval{16};        // longest wait of one loop turn
-inline constexpr std::chrono::milliseconds connect_timeout{20000};   // a connect not answered by then fails
+inline constexpr std::size_t max_hello_digests = 4096;                // pairs the hello carries at most
+inline constexpr std::chrono::seconds ping_interval{15};              // the first ping goes 15 s after the hello
+inline constexpr std::chrono::milliseconds poll_interval{16};         // longest wait of one loop turn
+inline constexpr std::chrono::milliseconds connect_timeout{20000};    // a connect not answered by then fails
 inline constexpr std::chrono::milliseconds find_server_timeout{5000}; // the server finder's request
 // Bytes received in one loop turn at most: a peer that floods the socket cannot keep
 // the thread from delivering, pinging, sending or seeing the stop flag.
 inline constexpr std::size_t receive_burst_limit = 1 << 20;
 
-inline constexpr float move_send_interval = 0.1f;     // seconds between "move" checks
+inline constexpr float move_send_interval = 0.1f;        // seconds between "move" checks
 inline constexpr std::size_t chat_text_characters = 255; // UTF-8 characters a chat line carries
 inline constexpr std::size_t letter_items_max = 6;
 inline constexpr std::size_t chat_queue_max = 512;
@@ -139,16 +139,15 @@ public:
                             std::uint8_t effect_code, std::uint8_t status, float status_seconds);
     void send_cast_untargeted(const std::string& spell, float amount, std::uint8_t effect_code, std::uint8_t status,
                               float status_seconds);
-    void send_cast_at_player(const std::string& spell, std::uint32_t player_id, float amount,
-                             std::uint8_t effect_code, std::uint8_t status, float status_seconds);
+    void send_cast_at_player(const std::string& spell, std::uint32_t player_id, float amount, std::uint8_t effect_code,
+                             std::uint8_t status, float status_seconds);
     void send_casting(const std::string& spell, float cast_time); // above 0 begins, else ends
     void send_cancel_status(const std::string& status_name);
     void send_report_inventory(const bag& b);
     void send_take_loot(std::uint32_t loot_id);
     void send_drink(const std::string& item);
     void send_trader_buy(const std::string& trader, const std::string& item, std::uint32_t count);
-    void send_trader_sell(const std::string& trader, const std::string& item, std::uint8_t level,
-                          std::uint32_t count);
+    void send_trader_sell(const std::string& trader, const std::string& item, std::uint8_t level, std::uint32_t count);
     void send_market_browse(std::uint8_t page); // 0 "for sale", 1 "yours"
     void send_market_sell(const std::string& item, std::uint8_t level, std::uint32_t count, std::uint64_t price);
     void send_market_buy(std::uint64_t offer_id);
@@ -320,25 +319,25 @@ private:
     void add_player(player_entry p);
     static void store_motion(player_entry& p, float x, float y, float z, std::uint8_t mode, float facing);
 
-    std::thread thread_;             // main thread only
-    int wake_ = -1;                  // eventfd, readable from stop until the thread is joined
+    std::thread thread_; // main thread only
+    int wake_ = -1;      // eventfd, readable from stop until the thread is joined
     std::atomic<bool> stop_{false};
     std::atomic<int> state_{int(connection_state::offline)};
 
     mutable std::mutex mutex_;
-    std::string host_;               // mutex
-    std::string find_server_url_;    // mutex
-    uint16_t port_ = 0;              // mutex
-    std::string last_error_;         // mutex
-    std::uint64_t error_count_ = 0;  // mutex
+    std::string host_;                      // mutex
+    std::string find_server_url_;           // mutex
+    uint16_t port_ = 0;                     // mutex
+    std::string last_error_;                // mutex
+    std::uint64_t error_count_ = 0;         // mutex
     std::vector<std::uint8_t> send_buffer_; // mutex
-    frame_list received_;            // mutex
-    file_digest_list file_digests_;  // mutex
-    std::string web_token_;          // mutex
+    frame_list received_;                   // mutex
+    file_digest_list file_digests_;         // mutex
+    std::string web_token_;                 // mutex
 
     // Requests (main).
     message_writer writer_{message_kind::hello};
-    float move_clock_ = 0;           // seconds gathered toward the next "move" check
+    float move_clock_ = 0; // seconds gathered toward the next "move" check
     bool move_sent_ = false;
     float sent_x_ = 0, sent_y_ = 0, sent_z_ = 0, sent_facing_ = 0;
     motion sent_motion_ = motion::standing;
@@ -363,8 +362,8 @@ private:
     std::string moved_to_level_;
     std::vector<placement> placements_;
     bool respawn_costs_experience_ = false;
-    std::string raiser_name_;        // mutex
-    float raise_time_left_ = 0;      // mutex; seconds
+    std::string raiser_name_;   // mutex
+    float raise_time_left_ = 0; // mutex; seconds
     std::vector<player_entry> players_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> player_index_; // (id, position), sorted
     bool player_index_fresh_ = false;
@@ -390,25 +389,25 @@ private:
     bool market_page_is_own_ = false;
     bool market_page_received_ = false;
     std::string market_result_;
-    std::string drink_item_;         // mutex
-    float drink_health_ = 0;         // mutex
-    std::vector<std::string> skins_owned_; // mutex
-    std::string skin_worn_;          // mutex
-    std::vector<boost> boosts_owned_; // mutex
+    std::string drink_item_;                // mutex
+    float drink_health_ = 0;                // mutex
+    std::vector<std::string> skins_owned_;  // mutex
+    std::string skin_worn_;                 // mutex
+    std::vector<boost> boosts_owned_;       // mutex
     std::vector<std::string> level_access_; // mutex
     std::vector<party_member> party_;
     bool party_changed_ = false;
     vessarine::net::party_invitation party_invitation_;
-    guild_info guild_;               // mutex
+    guild_info guild_;                                  // mutex
     vessarine::net::guild_invitation guild_invitation_; // mutex
-    std::vector<std::string> guild_news_; // mutex
+    std::vector<std::string> guild_news_;               // mutex
     std::vector<letter> letters_;
     std::uint64_t letters_version_ = 0;
     std::string letter_result_;
     bool letter_result_ok_ = false;
     std::vector<chat_line> chat_lines_;
-    election_info election_;         // mutex
-    warchief_state warchiefs_;       // mutex
+    election_info election_;                    // mutex
+    warchief_state warchiefs_;                  // mutex
     vessarine::net::honour_board honour_board_; // mutex
     std::vector<std::string> gm_replies_;
     std::vector<gm_boss> gm_bosses_; // mutex

@@ -115,7 +115,8 @@ std::string client::dump_state() const
     d.key("moved to level").str(moved_to_level_).end();
     d.key("placements").num(placements_.size()).end();
     d.in();
-    for (const placement& p : placements_) d.key("placement").real(p.x).real(p.y).real(p.z).real(p.facing).end();
+    for (const placement& p : placements_)
+        d.key("placement").real(p.x).real(p.y).real(p.z).real(p.facing).end();
     d.out();
     d.key("respawn costs experience").flag(respawn_costs_experience_).end();
     {
@@ -147,7 +148,8 @@ std::string client::dump_state() const
         d.key("monster event").num(std::uint32_t(e.event)).num(e.monster_id).str(e.kind_name).str(e.name);
         d.num(e.level).flag(e.boss).real(e.x).real(e.y).real(e.z).real(e.facing).real(e.health).real(e.max_health);
         d.real(e.amount).num(e.attacker_id).flag(e.own_look).real(e.look_size);
-        for (const std::string& t : e.look_texts) d.str(t);
+        for (const std::string& t : e.look_texts)
+            d.str(t);
         d.end();
         d.in();
         d.statuses(e.statuses);
@@ -163,7 +165,8 @@ std::string client::dump_state() const
     d.out();
     d.key("bag").sig(bag_.coins()).str(bag_.wearer_class()).str(format_attributes(bag_.wearer_attributes())).end();
     d.in();
-    for (const bag_slot& s : bag_.slots()) d.key("slot").str(s.id).sig(s.count).num(s.level).num(s.bound).end();
+    for (const bag_slot& s : bag_.slots())
+        d.key("slot").str(s.id).sig(s.count).num(s.level).num(s.bound).end();
     for (int w = 0; w < 7; ++w) {
         const bag_slot& s = bag_.worn(worn_slot(w));
         d.key("worn").str(s.id).sig(s.count).num(s.level).num(s.bound).end();
@@ -206,31 +209,36 @@ std::string client::dump_state() const
     for (const letter& l : letters_) {
         d.key("letter").num(l.id).str(l.sender).str(l.subject).str(l.text).num(l.sent_at).flag(l.read).end();
         d.in();
-        for (const letter_item& i : l.items) d.key("item").str(i.item).num(i.item_level).num(i.count).end();
+        for (const letter_item& i : l.items)
+            d.key("item").str(i.item).num(i.item_level).num(i.count).end();
         d.out();
     }
     d.out();
     d.key("letter result").str(letter_result_).flag(letter_result_ok_).end();
     d.key("chat lines").num(chat_lines_.size()).end();
     d.in();
-    for (const chat_line& l : chat_lines_) d.key("chat").num(l.channel).str(l.sender).str(l.text).flag(l.game_master).end();
+    for (const chat_line& l : chat_lines_)
+        d.key("chat").num(l.channel).str(l.sender).str(l.text).flag(l.game_master).end();
     d.out();
     d.key("gm replies").num(gm_replies_.size()).end();
     d.in();
-    for (const std::string& line : gm_replies_) d.key("reply").str(line).end();
+    for (const std::string& line : gm_replies_)
+        d.key("reply").str(line).end();
     d.out();
 
     std::lock_guard lock(mutex_);
     d.key("drink result").str(drink_item_).real(drink_health_).end();
     auto texts = [&d](const char* name, const std::vector<std::string>& list) {
         d.key(name).num(list.size());
-        for (const std::string& t : list) d.str(t);
+        for (const std::string& t : list)
+            d.str(t);
         d.end();
     };
     texts("skins owned", skins_owned_);
     d.key("skin worn").str(skin_worn_).end();
     d.key("boosts owned").num(boosts_owned_.size());
-    for (const boost& b : boosts_owned_) d.str(b.name).num(b.target_level);
+    for (const boost& b : boosts_owned_)
+        d.str(b.name).num(b.target_level);
     d.end();
     texts("level access", level_access_);
     d.key("guild").str(guild_.name).num(guild_.own_rank).num(guild_.members.size()).end();
@@ -262,12 +270,15 @@ std::string client::dump_state() const
     d.key("honour board").num(b.players.size()).num(b.own_place).num(b.guilds.size()).str(b.own_guild);
     d.num(b.own_guild_place).num(b.own_guild_honour).end();
     d.in();
-    for (const honour_row& r : b.players) d.key("row").str(r.name).str(r.side).str(r.class_name).num(r.level).num(r.honour).end();
-    for (const guild_honour_row& r : b.guilds) d.key("guild row").str(r.guild).str(r.side).num(r.members).num(r.honour).end();
+    for (const honour_row& r : b.players)
+        d.key("row").str(r.name).str(r.side).str(r.class_name).num(r.level).num(r.honour).end();
+    for (const guild_honour_row& r : b.guilds)
+        d.key("guild row").str(r.guild).str(r.side).num(r.members).num(r.honour).end();
     d.out();
     d.key("gm bosses").num(gm_bosses_.size()).end();
     d.in();
-    for (const gm_boss& g : gm_bosses_) d.key("boss").str(g.id).str(g.name).num(g.level).str(g.origin).end();
+    for (const gm_boss& g : gm_bosses_)
+        d.key("boss").str(g.id).str(g.name).num(g.level).str(g.origin).end();
     d.out();
     return std::move(d.text);
 }

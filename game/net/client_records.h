@@ -67,7 +67,14 @@ struct player_entry {
     float reported_facing = 0; // degrees
 };
 
-enum class monster_event_kind : std::uint32_t { spawned = 0, moved = 1, hurt = 2, died = 3, departed = 4, statuses = 5 };
+enum class monster_event_kind : std::uint32_t {
+    spawned = 0,
+    moved = 1,
+    hurt = 2,
+    died = 3,
+    departed = 4,
+    statuses = 5
+};
 
 // One monster change for the game update to apply. Fields the kind does not use stay
 // 0, false or empty.
@@ -82,10 +89,10 @@ struct monster_event {
     float facing = 0;          // degrees
     float health = 0;
     float max_health = 0;
-    float amount = 0;             // damage of a hit
+    float amount = 0; // damage of a hit
     std::uint32_t attacker_id = 0;
     status_effects statuses;
-    bool own_look = false;        // the spawn carries its own description
+    bool own_look = false; // the spawn carries its own description
     float look_size = 0;
     std::array<std::string, 5> look_texts; // in wire order; lookup keys, never paths
 };

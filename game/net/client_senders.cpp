@@ -16,8 +16,10 @@ std::string_view cut_chat_text(std::string_view text)
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(text[i]);
-        if (byte >= 0x80 && byte <= 0xBF) continue; // continuation byte
-        if (++characters > chat_text_characters) return text.substr(0, i);
+        if (byte >= 0x80 && byte <= 0xBF)
+            continue; // continuation byte
+        if (++characters > chat_text_characters)
+            return text.substr(0, i);
     }
     return text;
 }
@@ -62,8 +64,10 @@ void client::send_create_account(const std::string& account, const std::string& 
 
 void client::send_credentials(bool create, const std::string& account, const std::string& password)
 {
-    if (create) send_create_account(account, password);
-    else send_login(account, password);
+    if (create)
+        send_create_account(account, password);
+    else
+        send_login(account, password);
 }
 
 void client::send_login_token(const std::string& token)
@@ -132,14 +136,17 @@ void client::send_wear_skin(const std::string& skin_id)
 
 void client::send_move(float x, float y, float z, float facing, motion how, float dt)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     move_clock_ += dt;
-    if (move_clock_ < move_send_interval) return;
+    if (move_clock_ < move_send_interval)
+        return;
     move_clock_ = 0;
     if (move_sent_ && how == sent_motion_) {
         const float dx = x - sent_x_, dy = y - sent_y_, dz = z - sent_z_;
         const float moved = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (moved < 0.01f && std::fabs(facing - sent_facing_) < 0.5f) return;
+        if (moved < 0.01f && std::fabs(facing - sent_facing_) < 0.5f)
+            return;
     }
     move_sent_ = true;
     sent_x_ = x;
@@ -156,7 +163,8 @@ void client::send_move(float x, float y, float z, float facing, motion how, floa
 
 void client::send_travel(const std::string& level_name, float x, float y, float z, float facing)
 {
-    if (!playing() || level_name.empty()) return;
+    if (!playing() || level_name.empty())
+        return;
     auto& w = start(message_kind::travel);
     w.put_string(level_name);
     w.put_vec3(x, y, z);
@@ -166,7 +174,8 @@ void client::send_travel(const std::string& level_name, float x, float y, float 
 
 void client::send_rest(bool sitting_down)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::rest);
     w.put_u8(sitting_down ? 1 : 0);
     queue(w);
@@ -174,7 +183,8 @@ void client::send_rest(bool sitting_down)
 
 void client::send_respawn()
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     queue(start(message_kind::respawn));
 }
 
@@ -207,7 +217,8 @@ void put_cast(message_writer& w, const std::string& spell, const cast_target& ta
 void client::send_cast_at_monster(const std::string& spell, std::uint32_t monster_id, float amount,
                                   std::uint8_t effect_code, std::uint8_t status, float status_seconds)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     put_cast(start(message_kind::cast), spell, {0, monster_id, 0, 0, 0, 0}, amount, effect_code, status,
              status_seconds);
     queue(writer_);
@@ -216,15 +227,17 @@ void client::send_cast_at_monster(const std::string& spell, std::uint32_t monste
 void client::send_cast_at_point(const std::string& spell, float x, float y, float z, float radius, float amount,
                                 std::uint8_t effect_code, std::uint8_t status, float status_seconds)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     put_cast(start(message_kind::cast), spell, {1, 0, x, y, z, radius}, amount, effect_code, status, status_seconds);
     queue(writer_);
 }
 
-void client::send_cast_untargeted(const std::string& spell, float amount, std::uint8_t effect_code,
-                                  std::uint8_t status, float status_seconds)
+void client::send_cast_untargeted(const std::string& spell, float amount, std::uint8_t effect_code, std::uint8_t status,
+                                  float status_seconds)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     put_cast(start(message_kind::cast), spell, {2, 0, 0, 0, 0, 0}, amount, effect_code, status, status_seconds);
     queue(writer_);
 }
@@ -232,15 +245,16 @@ void client::send_cast_untargeted(const std::string& spell, float amount, std::u
 void client::send_cast_at_player(const std::string& spell, std::uint32_t player_id, float amount,
                                  std::uint8_t effect_code, std::uint8_t status, float status_seconds)
 {
-    if (!playing()) return;
-    put_cast(start(message_kind::cast), spell, {3, player_id, 0, 0, 0, 0}, amount, effect_code, status,
-             status_seconds);
+    if (!playing())
+        return;
+    put_cast(start(message_kind::cast), spell, {3, player_id, 0, 0, 0, 0}, amount, effect_code, status, status_seconds);
     queue(writer_);
 }
 
 void client::send_casting(const std::string& spell, float cast_time)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::casting);
     w.put_string(spell);
     w.put_f32(cast_time);
@@ -249,7 +263,8 @@ void client::send_casting(const std::string& spell, float cast_time)
 
 void client::send_cancel_status(const std::string& status_name)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::cancel_status);
     w.put_string(status_name);
     queue(w);
@@ -259,7 +274,8 @@ void client::send_cancel_status(const std::string& status_name)
 
 void client::send_report_inventory(const bag& b)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::report_inventory);
     w.put_inventory(b);
     queue(w);
@@ -267,7 +283,8 @@ void client::send_report_inventory(const bag& b)
 
 void client::send_take_loot(std::uint32_t loot_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::take_loot);
     w.put_u32(loot_id);
     queue(w);
@@ -275,7 +292,8 @@ void client::send_take_loot(std::uint32_t loot_id)
 
 void client::send_drink(const std::string& item)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::drink);
     w.put_string(item);
     queue(w);
@@ -283,7 +301,8 @@ void client::send_drink(const std::string& item)
 
 void client::send_trader_buy(const std::string& trader, const std::string& item, std::uint32_t count)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::trader_buy);
     w.put_string(trader);
     w.put_string(item);
@@ -294,7 +313,8 @@ void client::send_trader_buy(const std::string& trader, const std::string& item,
 void client::send_trader_sell(const std::string& trader, const std::string& item, std::uint8_t level,
                               std::uint32_t count)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::trader_sell);
     w.put_string(trader);
     w.put_string(item);
@@ -305,7 +325,8 @@ void client::send_trader_sell(const std::string& trader, const std::string& item
 
 void client::send_market_browse(std::uint8_t page)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::market_browse);
     w.put_u8(page);
     queue(w);
@@ -313,7 +334,8 @@ void client::send_market_browse(std::uint8_t page)
 
 void client::send_market_sell(const std::string& item, std::uint8_t level, std::uint32_t count, std::uint64_t price)
 {
-    if (!playing() || item.empty() || count == 0) return;
+    if (!playing() || item.empty() || count == 0)
+        return;
     auto& w = start(message_kind::market_sell);
     w.put_string(item);
     w.put_u8(level);
@@ -324,7 +346,8 @@ void client::send_market_sell(const std::string& item, std::uint8_t level, std::
 
 void client::send_market_buy(std::uint64_t offer_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::market_buy);
     w.put_u64(offer_id);
     queue(w);
@@ -332,7 +355,8 @@ void client::send_market_buy(std::uint64_t offer_id)
 
 void client::send_market_withdraw(std::uint64_t offer_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::market_withdraw);
     w.put_u64(offer_id);
     queue(w);
@@ -342,7 +366,8 @@ void client::send_market_withdraw(std::uint64_t offer_id)
 
 void client::send_spend_point(std::uint8_t mode, const std::string& name)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::spend_point);
     w.put_u8(mode);
     w.put_string(name);
@@ -356,7 +381,8 @@ void client::send_reset_skills() { send_spend_point(3, ""); }
 
 void client::send_action_bar(const skill_bar& bar)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::set_action_bar);
     w.put_string(bar.to_text());
     queue(w);
@@ -366,7 +392,8 @@ void client::send_action_bar(const skill_bar& bar)
 
 void client::send_party_invite(std::uint32_t player_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::party_invite);
     w.put_u32(player_id);
     queue(w);
@@ -375,7 +402,8 @@ void client::send_party_invite(std::uint32_t player_id)
 void client::send_party_answer(bool join)
 {
     drop_party_invitation();
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::party_answer);
     w.put_u8(join ? 1 : 0);
     queue(w);
@@ -383,7 +411,8 @@ void client::send_party_answer(bool join)
 
 void client::send_party_leave()
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     queue(start(message_kind::party_leave));
 }
 
@@ -432,7 +461,8 @@ void client::send_guild_promote(const std::string& member_name, std::uint8_t ran
 
 void client::send_chat(std::uint8_t channel, const std::string& text)
 {
-    if (!playing() || text.empty()) return;
+    if (!playing() || text.empty())
+        return;
     auto& w = start(message_kind::chat);
     w.put_u8(channel);
     w.put_string(cut_chat_text(text));
@@ -444,7 +474,8 @@ void client::send_chat(std::uint8_t channel, const std::string& text)
 void client::send_letter(const std::string& recipient, const std::string& subject, const std::string& body,
                          const std::vector<bag_slot>& items)
 {
-    if (!playing() || items.size() > letter_items_max) return;
+    if (!playing() || items.size() > letter_items_max)
+        return;
     auto& w = start(message_kind::letter_send);
     w.put_string(recipient);
     w.put_string(subject);
@@ -460,9 +491,11 @@ void client::send_letter(const std::string& recipient, const std::string& subjec
 
 void client::send_letter_read(std::uint64_t letter_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     for (letter& each : letters_) {
-        if (each.id == letter_id) each.read = true;
+        if (each.id == letter_id)
+            each.read = true;
     }
     auto& w = start(message_kind::letter_read);
     w.put_u64(letter_id);
@@ -471,7 +504,8 @@ void client::send_letter_read(std::uint64_t letter_id)
 
 void client::send_letter_take(std::uint64_t letter_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::letter_take);
     w.put_u64(letter_id);
     queue(w);
@@ -479,7 +513,8 @@ void client::send_letter_take(std::uint64_t letter_id)
 
 void client::send_letter_delete(std::uint64_t letter_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::letter_delete);
     w.put_u64(letter_id);
     queue(w);
@@ -487,17 +522,20 @@ void client::send_letter_delete(std::uint64_t letter_id)
 
 void client::send_election_ask()
 {
-    if (playing()) queue(start(message_kind::election_ask));
+    if (playing())
+        queue(start(message_kind::election_ask));
 }
 
 void client::send_election_stand()
 {
-    if (playing()) queue(start(message_kind::election_stand));
+    if (playing())
+        queue(start(message_kind::election_stand));
 }
 
 void client::send_election_vote(std::uint64_t candidate_id)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::election_vote);
     w.put_u64(candidate_id);
     queue(w);
@@ -505,12 +543,14 @@ void client::send_election_vote(std::uint64_t candidate_id)
 
 void client::send_ask_board()
 {
-    if (playing()) queue(start(message_kind::ask_board));
+    if (playing())
+        queue(start(message_kind::ask_board));
 }
 
 void client::send_gm_command(std::uint8_t action, const std::string& argument)
 {
-    if (!playing()) return;
+    if (!playing())
+        return;
     auto& w = start(message_kind::gm_command);
     w.put_u8(action);
     w.put_string(argument);

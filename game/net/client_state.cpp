@@ -84,7 +84,8 @@ decoding::handler decoding::handler_of(std::uint8_t kind) { return handlers[kind
 void client::apply_received()
 {
     take_received(decoding_); // one swap under the lock
-    if (decoding_.empty()) return;
+    if (decoding_.empty())
+        return;
     apply_frames(decoding_);
     decoding_.clear(); // the bodies are freed here; the list keeps its capacity
 }
@@ -92,14 +93,17 @@ void client::apply_received()
 void client::apply_frames(const frame_list& bodies)
 {
     player_index_fresh_ = false; // the game may have changed the players since the last pass
-    for (const auto& body : bodies) apply_body(body);
+    for (const auto& body : bodies)
+        apply_body(body);
 }
 
 void client::apply_body(std::span<const std::uint8_t> body)
 {
     message_reader r(body);
-    if (body.empty()) return;
-    if (const decoding::handler h = decoding::handler_of(std::uint8_t(r.kind()))) h(*this, r);
+    if (body.empty())
+        return;
+    if (const decoding::handler h = decoding::handler_of(std::uint8_t(r.kind())))
+        h(*this, r);
 }
 
 // ---------------------------------------------------------------- players
@@ -116,7 +120,8 @@ void client::store_motion(player_entry& p, float x, float y, float z, std::uint8
 void client::set_player_motion(std::uint32_t id, float x, float y, float z, std::uint8_t mode, float facing)
 {
     player_index_fresh_ = false; // called from outside the pass: the list may have changed
-    if (player_entry* p = find_player(id)) store_motion(*p, x, y, z, mode, facing);
+    if (player_entry* p = find_player(id))
+        store_motion(*p, x, y, z, mode, facing);
 }
 
 // The first entry with the id. A sorted (id, position) index is rebuilt when the list
@@ -125,18 +130,21 @@ player_entry* client::find_player(std::uint32_t id)
 {
     if (players_.size() < 16) {
         for (player_entry& p : players_) {
-            if (p.id == id) return &p;
+            if (p.id == id)
+                return &p;
         }
         return nullptr;
     }
     if (!player_index_fresh_) {
         player_index_.clear();
-        for (std::size_t i = 0; i < players_.size(); ++i) player_index_.emplace_back(players_[i].id, std::uint32_t(i));
+        for (std::size_t i = 0; i < players_.size(); ++i)
+            player_index_.emplace_back(players_[i].id, std::uint32_t(i));
         std::sort(player_index_.begin(), player_index_.end());
         player_index_fresh_ = true;
     }
     const auto found = std::lower_bound(player_index_.begin(), player_index_.end(), std::pair(id, std::uint32_t(0)));
-    if (found == player_index_.end() || found->first != id) return nullptr;
+    if (found == player_index_.end() || found->first != id)
+        return nullptr;
     return &players_[found->second];
 }
 
@@ -144,7 +152,8 @@ void client::add_player(player_entry p)
 {
     const auto entry = std::pair(p.id, std::uint32_t(players_.size()));
     players_.push_back(std::move(p));
-    if (!player_index_fresh_) return; // built on the next lookup
+    if (!player_index_fresh_)
+        return; // built on the next lookup
     // A burst of joins then costs a shift per join, not a sort per join.
     player_index_.insert(std::upper_bound(player_index_.begin(), player_index_.end(), entry), entry);
 }
@@ -155,12 +164,14 @@ void client::advance(float dt)
 {
     {
         std::lock_guard lock(mutex_);
-        if (raise_time_left_ > 0) raise_time_left_ = std::max(0.0f, raise_time_left_ - dt);
+        if (raise_time_left_ > 0)
+            raise_time_left_ = std::max(0.0f, raise_time_left_ - dt);
     }
     own_statuses_.tick(status_ticks_, dt);
     if (party_invitation_.pending) {
         party_invitation_.seconds_left -= dt;
-        if (party_invitation_.seconds_left <= 0) drop_party_invitation();
+        if (party_invitation_.seconds_left <= 0)
+            drop_party_invitation();
     }
     const float f = std::min(1.0f, 12.0f * dt);
     for (player_entry& p : players_) {
@@ -330,12 +341,14 @@ election_info client::election() const
 
 bool client::server_time(std::int64_t& seconds) const
 {
-    if (!server_time_known_) return false;
+    if (!server_time_known_)
+        return false;
     using namespace std::chrono;
     const std::int64_t now_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     // Worked out wide and held to the 64-bit range: the clock and the shift come from
     // the server, and any value of theirs would otherwise overflow.
-    const __int128 wide = (__int128(now_ms) + server_time_offset_ms_) / 1000 + __int128(server_clock_shift_minutes_) * 60;
+    const __int128 wide =
+        (__int128(now_ms) + server_time_offset_ms_) / 1000 + __int128(server_clock_shift_minutes_) * 60;
     seconds = std::int64_t(std::clamp<__int128>(wide, INT64_MIN, INT64_MAX));
     return true;
 }
@@ -346,7 +359,8 @@ bool client::take_entered_world() { return std::exchange(entered_world_, false);
 
 bool client::take_spawn_position(float& x, float& y, float& z)
 {
-    if (!std::exchange(spawn_set_, false)) return false;
+    if (!std::exchange(spawn_set_, false))
+        return false;
     x = spawn_x_;
     y = spawn_y_;
     z = spawn_z_;
@@ -383,7 +397,8 @@ std::vector<std::string> client::take_gm_replies() { return std::exchange(gm_rep
 
 std::string client::take_letter_result(bool* ok)
 {
-    if (ok) *ok = letter_result_ok_;
+    if (ok)
+        *ok = letter_result_ok_;
     letter_result_ok_ = false;
     return std::exchange(letter_result_, {});
 }

@@ -11,7 +11,8 @@ namespace vessarine::net {
 void decoding::inventory(client& c, message_reader& r)
 {
     bag fresh;
-    if (!r.get_inventory(fresh)) return;
+    if (!r.get_inventory(fresh))
+        return;
     c.bag_ = std::move(fresh);
     c.bag_received_ = true;
     c.own_hero_.coins = std::uint64_t(c.bag_.coins());
@@ -28,7 +29,8 @@ void decoding::loot_dropped(client& c, message_reader& r)
     e.item_level = r.get_u8();
     e.coins = r.get_u64();
     e.unit_id = r.get_u32();
-    if (r.ok()) c.loot_events_.push_back(std::move(e));
+    if (r.ok())
+        c.loot_events_.push_back(std::move(e));
 }
 
 void decoding::loot_taken(client& c, message_reader& r)
@@ -41,7 +43,8 @@ void decoding::loot_taken(client& c, message_reader& r)
     e.count = r.get_u32();
     e.item_level = r.get_u8();
     e.coins = r.get_u64();
-    if (r.ok()) c.loot_events_.push_back(std::move(e));
+    if (r.ok())
+        c.loot_events_.push_back(std::move(e));
 }
 
 void decoding::experience_gained(client& c, message_reader& r)
@@ -57,7 +60,8 @@ void decoding::experience_gained(client& c, message_reader& r)
     const std::string school_text = r.get_string();
     const std::string bar_text = r.get_string();
     const std::uint64_t honour = r.get_u64();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     // The running sum holds at the largest value rather than wrapping to a small one.
     c.experience_gained_ = gained > UINT64_MAX - c.experience_gained_ ? UINT64_MAX : c.experience_gained_ + gained;
     c.experience_second_ = second;
@@ -90,10 +94,12 @@ void decoding::market_page(client& c, message_reader& r)
         o.listed_value = r.get_u64();
         o.sold = r.get_u8() != 0;
         o.own = r.get_u8() != 0;
-        if (!r.ok()) return;
+        if (!r.ok())
+            return;
         offers.push_back(std::move(o));
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.market_offers_.swap(offers);
     c.market_page_is_own_ = own_page;
     c.market_page_received_ = true;
@@ -104,7 +110,8 @@ void decoding::market_result(client& c, message_reader& r)
     const bool done = r.get_u8() != 0;
     const std::uint8_t reason = r.get_u8();
     r.get_u64();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.market_result_ = done ? std::string("done") : std::string("refused: ") + refusal_text(reason);
 }
 
@@ -113,7 +120,8 @@ void decoding::drink_result(client& c, message_reader& r)
 {
     std::string item = r.get_string();
     const float health = r.get_f32();
-    if (item.empty()) return;
+    if (item.empty())
+        return;
     std::lock_guard lock(c.mutex_);
     c.drink_item_.swap(item);
     c.drink_health_ = health;
@@ -126,7 +134,8 @@ std::vector<std::string> read_texts(message_reader& r, bool wide_count)
 {
     const std::size_t count = wide_count ? r.get_u16() : r.get_u8();
     std::vector<std::string> texts;
-    for (std::size_t i = 0; i < count && r.ok(); ++i) texts.push_back(r.get_string());
+    for (std::size_t i = 0; i < count && r.ok(); ++i)
+        texts.push_back(r.get_string());
     return texts;
 }
 
@@ -135,7 +144,8 @@ std::vector<std::string> read_texts(message_reader& r, bool wide_count)
 void decoding::skins_owned(client& c, message_reader& r)
 {
     std::vector<std::string> skins = read_texts(r, false);
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.skins_owned_.swap(skins);
 }
@@ -145,9 +155,11 @@ void decoding::skins_owned(client& c, message_reader& r)
 void decoding::level_access(client& c, message_reader& r)
 {
     std::vector<std::string> levels = read_texts(r, true);
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::erase_if(levels, [](const std::string& name) {
-        if (is_valid_level_name(name)) return false;
+        if (is_valid_level_name(name))
+            return false;
         zorl::console_red({"vessarine-vevoze: could not load the level the server named", name});
         return true;
     });
@@ -165,7 +177,8 @@ void decoding::boosts_owned(client& c, message_reader& r)
         b.target_level = r.get_u8();
         boosts.push_back(std::move(b));
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.boosts_owned_.swap(boosts);
 }
@@ -173,7 +186,8 @@ void decoding::boosts_owned(client& c, message_reader& r)
 void decoding::skin_worn(client& c, message_reader& r)
 {
     std::string skin = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.skin_worn_.swap(skin);
 }

@@ -25,7 +25,8 @@ std::int64_t system_milliseconds()
 // (which strips control characters).
 bool level_name_usable(const std::string& name)
 {
-    if (is_valid_level_name(name)) return true;
+    if (is_valid_level_name(name))
+        return true;
     zorl::console_red({"vessarine-vevoze: could not load the level the server named", name});
     return false;
 }
@@ -54,7 +55,8 @@ void decoding::refused(client& c, message_reader& r)
 {
     r.get_u8();
     std::string text = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.last_error_.swap(text);
     ++c.error_count_;
@@ -93,7 +95,8 @@ void decoding::character_list(client& c, message_reader& r)
         hero.offhand = r.get_string();
         hero.offhand_level = r.get_u8();
         hero.armour = r.get_string();
-        if (!r.ok()) break;
+        if (!r.ok())
+            break;
         c.heroes_.push_back(std::move(hero));
     }
 }
@@ -106,18 +109,24 @@ void decoding::entered_world(client& c, message_reader& r)
 {
     c.own_statuses_.clear();
     const std::uint32_t unit_id = r.get_u32();
-    if (r.ok()) c.own_unit_id_ = unit_id;
+    if (r.ok())
+        c.own_unit_id_ = unit_id;
     const std::uint64_t hero_id = r.get_u64();
-    if (r.ok()) c.own_hero_.id = hero_id;
+    if (r.ok())
+        c.own_hero_.id = hero_id;
     std::string text = r.get_string();
-    if (r.ok()) c.own_hero_.name = std::move(text);
+    if (r.ok())
+        c.own_hero_.name = std::move(text);
     text = r.get_string();
-    if (r.ok()) c.own_hero_.side = std::move(text);
+    if (r.ok())
+        c.own_hero_.side = std::move(text);
     text = r.get_string();
-    if (r.ok()) c.own_hero_.class_name = std::move(text);
+    if (r.ok())
+        c.own_hero_.class_name = std::move(text);
     text = r.get_string();
     if (r.ok()) {
-        if (!level_name_usable(text)) text.clear();
+        if (!level_name_usable(text))
+            text.clear();
         c.own_hero_.level_name = text;
         c.level_name_ = std::move(text);
     }
@@ -132,9 +141,11 @@ void decoding::entered_world(client& c, message_reader& r)
         c.spawn_z_ = finite ? z : 0;
     }
     const bool first = r.get_u8() != 0;
-    if (r.ok()) c.first_level_flag_ = first;
+    if (r.ok())
+        c.first_level_flag_ = first;
     const bool market = r.get_u8() != 0;
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.level_has_market_ = market;
 
     c.set_state(connection_state::playing);
@@ -160,11 +171,13 @@ void decoding::travelled(client& c, message_reader& r)
     const bool first = r.get_u8() != 0;
     const bool market = r.get_u8() != 0;
     const bool load = r.get_u8() != 0;
-    if (!r.ok() || !level_name_usable(level)) return;
+    if (!r.ok() || !level_name_usable(level))
+        return;
     c.own_hero_.level_name = level;
     c.first_level_flag_ = first;
     c.level_has_market_ = market;
-    if (load) c.moved_to_level_ = level;
+    if (load)
+        c.moved_to_level_ = level;
     c.level_name_ = std::move(level);
 }
 
@@ -173,15 +186,18 @@ void decoding::place_player(client& c, message_reader& r)
     placement spot;
     r.get_vec3(spot.x, spot.y, spot.z);
     spot.facing = r.get_f32();
-    if (!r.ok()) return;
-    if (std::isnan(spot.x) || std::isnan(spot.y) || std::isnan(spot.z) || std::isnan(spot.facing)) return;
+    if (!r.ok())
+        return;
+    if (std::isnan(spot.x) || std::isnan(spot.y) || std::isnan(spot.z) || std::isnan(spot.facing))
+        return;
     c.placements_.push_back(spot);
 }
 
 void decoding::respawn_cost(client& c, message_reader& r)
 {
     const bool costs_experience = r.get_u8() != 0;
-    if (r.ok()) c.respawn_costs_experience_ = costs_experience;
+    if (r.ok())
+        c.respawn_costs_experience_ = costs_experience;
 }
 
 // Taken whenever the name is not empty, whole or not; a short body gives 0 seconds.
@@ -189,7 +205,8 @@ void decoding::raise_offer(client& c, message_reader& r)
 {
     std::string name = r.get_string();
     const float seconds = r.get_f32();
-    if (name.empty()) return;
+    if (name.empty())
+        return;
     std::lock_guard lock(c.mutex_);
     c.raiser_name_.swap(name);
     c.raise_time_left_ = seconds;

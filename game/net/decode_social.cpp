@@ -18,7 +18,8 @@ void decoding::party_invited(client& c, message_reader& r)
 {
     const std::uint32_t id = r.get_u32();
     std::string name = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.party_invitation_ = {id, std::move(name), true, party_invitation_seconds};
 }
 
@@ -37,9 +38,11 @@ void decoding::party_roster(client& c, message_reader& r)
         m.max_health = r.get_f32();
         r.get_vec3(m.x, m.y, m.z);
         m.level_name = r.get_string();
-        if (!r.ok()) return; // no point reading on: nothing of a short roster is kept
+        if (!r.ok())
+            return; // no point reading on: nothing of a short roster is kept
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.party_.swap(members);
     c.party_changed_ = true;
 }
@@ -59,7 +62,8 @@ void decoding::guild_info(client& c, message_reader& r)
         m.rank = clamp_rank(r.get_u8());
         m.online = r.get_u8() != 0;
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     std::swap(c.guild_, g);
 }
@@ -69,7 +73,8 @@ void decoding::guild_invited(client& c, message_reader& r)
     vessarine::net::guild_invitation invitation;
     invitation.guild_name = r.get_string();
     invitation.inviter_name = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     std::swap(c.guild_invitation_, invitation);
 }
@@ -77,7 +82,8 @@ void decoding::guild_invited(client& c, message_reader& r)
 void decoding::guild_news(client& c, message_reader& r)
 {
     std::string line = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.guild_news_.push_back(std::move(line));
 }
@@ -101,9 +107,11 @@ void decoding::letters(client& c, message_reader& r)
             item.item_level = r.get_u8();
             item.count = r.get_u32();
         }
-        if (!r.ok()) return;
+        if (!r.ok())
+            return;
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.letters_.swap(box);
     ++c.letters_version_;
 }
@@ -112,7 +120,8 @@ void decoding::letter_result(client& c, message_reader& r)
 {
     const std::uint8_t code = r.get_u8();
     r.get_u64();
-    if (!r.ok() || code > 13) return;
+    if (!r.ok() || code > 13)
+        return;
     c.letter_result_ = letter_result_text(code);
     c.letter_result_ok_ = code == 0;
 }
@@ -124,7 +133,8 @@ void decoding::chat(client& c, message_reader& r)
     line.sender = r.get_string();
     line.text = r.get_string();
     line.game_master = r.get_u8() != 0;
-    if (!r.ok() || line.channel > 4 || c.chat_lines_.size() >= chat_queue_max) return;
+    if (!r.ok() || line.channel > 4 || c.chat_lines_.size() >= chat_queue_max)
+        return;
     c.chat_lines_.push_back(std::move(line));
 }
 
@@ -147,7 +157,8 @@ void decoding::election_info(client& c, message_reader& r)
         candidate.listed_value = r.get_u64();
         candidate.votes = r.get_u32();
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     e.received = true;
     e.receive_time = std::chrono::steady_clock::now();
     std::lock_guard lock(c.mutex_);
@@ -175,7 +186,8 @@ void decoding::warchiefs(client& c, message_reader& r)
     const double to_voting_close = double(r.get_u64());
     const std::uint16_t term_days = r.get_u16();
     const bool flag = r.get_u8() != 0;
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(c.mutex_);
     warchief_state& s = c.warchiefs_;
@@ -215,7 +227,8 @@ void decoding::honour_board(client& c, message_reader& r)
     board.own_guild = r.get_string();
     board.own_guild_place = r.get_u64();
     board.own_guild_honour = r.get_u64();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     std::swap(c.honour_board_, board);
 }
@@ -223,7 +236,8 @@ void decoding::honour_board(client& c, message_reader& r)
 void decoding::gm_reply(client& c, message_reader& r)
 {
     std::string line = r.get_string();
-    if (r.ok()) c.gm_replies_.push_back(std::move(line));
+    if (r.ok())
+        c.gm_replies_.push_back(std::move(line));
 }
 
 void decoding::gm_bosses(client& c, message_reader& r)
@@ -237,7 +251,8 @@ void decoding::gm_bosses(client& c, message_reader& r)
         b.level = r.get_u16();
         b.origin = r.get_string();
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     std::lock_guard lock(c.mutex_);
     c.gm_bosses_.swap(bosses);
 }

@@ -20,7 +20,8 @@ status_effects decoding::read_statuses(message_reader& r)
         effect.id = r.get_string();
         effect.label = r.get_string();
         effect.cause = r.get_string(); // the wire's "source name"
-        if (kind > std::uint8_t(status_kind::taunted)) continue;
+        if (kind > std::uint8_t(status_kind::taunted))
+            continue;
         effect.kind = status_kind(kind);
         list.add(effect);
     }
@@ -48,7 +49,8 @@ void decoding::player_joined(client& c, message_reader& r)
     p.level = r.get_u8();
     r.get_u8();
     p.guild = r.get_string();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     p.shown_x = p.reported_x;
     p.shown_y = p.reported_y;
     p.shown_z = p.reported_z;
@@ -64,10 +66,12 @@ void decoding::player_joined(client& c, message_reader& r)
 void decoding::player_left(client& c, message_reader& r)
 {
     const std::uint32_t id = r.get_u32();
-    if (!r.ok()) return;
-    const auto gone = std::remove_if(c.players_.begin(), c.players_.end(),
-                                     [id](const player_entry& p) { return p.id == id; });
-    if (gone == c.players_.end()) return;
+    if (!r.ok())
+        return;
+    const auto gone =
+        std::remove_if(c.players_.begin(), c.players_.end(), [id](const player_entry& p) { return p.id == id; });
+    if (gone == c.players_.end())
+        return;
     c.players_.erase(gone, c.players_.end());
     c.player_index_fresh_ = false;
 }
@@ -95,8 +99,10 @@ motion_fields read_motion(message_reader& r)
 void decoding::player_moved(client& c, message_reader& r)
 {
     const motion_fields m = read_motion(r);
-    if (!r.ok()) return;
-    if (player_entry* p = c.find_player(m.id)) client::store_motion(*p, m.x, m.y, m.z, m.mode, m.facing);
+    if (!r.ok())
+        return;
+    if (player_entry* p = c.find_player(m.id))
+        client::store_motion(*p, m.x, m.y, m.z, m.mode, m.facing);
 }
 
 // Whole entries: each is applied as it is read; the first short one ends the list.
@@ -105,8 +111,10 @@ void decoding::players_moved(client& c, message_reader& r)
     const std::uint16_t count = r.get_u16();
     for (std::uint16_t i = 0; i < count; ++i) {
         const motion_fields m = read_motion(r);
-        if (!r.ok()) return;
-        if (player_entry* p = c.find_player(m.id)) client::store_motion(*p, m.x, m.y, m.z, m.mode, m.facing);
+        if (!r.ok())
+            return;
+        if (player_entry* p = c.find_player(m.id))
+            client::store_motion(*p, m.x, m.y, m.z, m.mode, m.facing);
     }
 }
 
@@ -122,9 +130,11 @@ void decoding::player_geared(client& c, message_reader& r)
     const std::uint8_t armour_level = r.get_u8();
     std::string skin = r.get_string();
     const std::uint8_t level = r.get_u8();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     player_entry* p = c.find_player(id);
-    if (!p) return;
+    if (!p)
+        return;
     p->class_name = std::move(class_name);
     p->weapon = std::move(weapon);
     p->weapon_level = weapon_level;
@@ -142,7 +152,8 @@ void decoding::player_health(client& c, message_reader& r)
     const std::uint32_t id = r.get_u32();
     const float health = r.get_f32();
     const float max_health = r.get_f32();
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     if (id == c.own_unit_id_) {
         c.health_ = health;
         c.max_health_ = max_health;
@@ -152,7 +163,8 @@ void decoding::player_health(client& c, message_reader& r)
         p->max_health = max_health;
     }
     for (party_member& member : c.party_) {
-        if (member.unit_id != id) continue;
+        if (member.unit_id != id)
+            continue;
         member.health = health;
         member.max_health = max_health;
         break;
@@ -163,21 +175,27 @@ void decoding::player_statuses(client& c, message_reader& r)
 {
     const std::uint32_t id = r.get_u32();
     status_effects list = read_statuses(r);
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     player_entry* p = c.find_player(id);
     if (id == c.own_unit_id_) {
-        if (p) c.own_statuses_ = list;
-        else c.own_statuses_ = std::move(list);
+        if (p)
+            c.own_statuses_ = list;
+        else
+            c.own_statuses_ = std::move(list);
     }
-    if (p) p->statuses = std::move(list);
+    if (p)
+        p->statuses = std::move(list);
 }
 
 void decoding::player_guild(client& c, message_reader& r)
 {
     const std::uint32_t id = r.get_u32();
     std::string guild = r.get_string();
-    if (!r.ok()) return;
-    if (player_entry* p = c.find_player(id)) p->guild = std::move(guild);
+    if (!r.ok())
+        return;
+    if (player_entry* p = c.find_player(id))
+        p->guild = std::move(guild);
 }
 
 void decoding::world_event(client& c, message_reader& r)
@@ -190,7 +208,8 @@ void decoding::world_event(client& c, message_reader& r)
     e.text = r.get_string();
     r.get_vec3(e.x, e.y, e.z);
     e.second_amount = r.get_f32();
-    if (!r.ok() || e.kind > 5) return;
+    if (!r.ok() || e.kind > 5)
+        return;
     c.world_events_.push_back(std::move(e));
 }
 
@@ -212,9 +231,11 @@ void decoding::monster_spawned(client& c, message_reader& r)
     e.own_look = r.get_u8() != 0;
     if (e.own_look) {
         e.look_size = r.get_f32();
-        for (std::string& text : e.look_texts) text = r.get_string();
+        for (std::string& text : e.look_texts)
+            text = r.get_string();
     }
-    if (!r.ok()) return;
+    if (!r.ok())
+        return;
     c.monster_events_.push_back(std::move(e));
 }
 
@@ -225,7 +246,8 @@ void decoding::monster_moved(client& c, message_reader& r)
     e.monster_id = r.get_u32();
     r.get_vec3(e.x, e.y, e.z);
     e.facing = r.get_f32();
-    if (r.ok()) c.monster_events_.push_back(std::move(e));
+    if (r.ok())
+        c.monster_events_.push_back(std::move(e));
 }
 
 // Whole entries, each queued as its own "moved" event.
@@ -237,7 +259,8 @@ void decoding::monsters_moved(client& c, message_reader& r)
         float x = 0, y = 0, z = 0;
         r.get_vec3(x, y, z);
         const float facing = r.get_f32();
-        if (!r.ok()) return;
+        if (!r.ok())
+            return;
         monster_event& e = c.monster_events_.emplace_back();
         e.event = monster_event_kind::moved;
         e.monster_id = id;
@@ -256,7 +279,8 @@ void decoding::monster_hurt(client& c, message_reader& r)
     e.health = r.get_f32();
     e.amount = r.get_f32();
     e.attacker_id = r.get_u32();
-    if (r.ok()) c.monster_events_.push_back(std::move(e));
+    if (r.ok())
+        c.monster_events_.push_back(std::move(e));
 }
 
 void decoding::monster_died(client& c, message_reader& r)
@@ -265,7 +289,8 @@ void decoding::monster_died(client& c, message_reader& r)
     e.event = monster_event_kind::died;
     e.monster_id = r.get_u32();
     e.attacker_id = r.get_u32();
-    if (r.ok()) c.monster_events_.push_back(std::move(e));
+    if (r.ok())
+        c.monster_events_.push_back(std::move(e));
 }
 
 void decoding::monster_departed(client& c, message_reader& r)
@@ -273,7 +298,8 @@ void decoding::monster_departed(client& c, message_reader& r)
     monster_event e;
     e.event = monster_event_kind::departed;
     e.monster_id = r.get_u32();
-    if (r.ok()) c.monster_events_.push_back(std::move(e));
+    if (r.ok())
+        c.monster_events_.push_back(std::move(e));
 }
 
 void decoding::monster_statuses(client& c, message_reader& r)
@@ -282,7 +308,8 @@ void decoding::monster_statuses(client& c, message_reader& r)
     e.event = monster_event_kind::statuses;
     e.monster_id = r.get_u32();
     e.statuses = read_statuses(r);
-    if (r.ok()) c.monster_events_.push_back(std::move(e));
+    if (r.ok())
+        c.monster_events_.push_back(std::move(e));
 }
 
 } // namespace vessarine::net

@@ -36,7 +36,8 @@ int32_t leading_number(std::string_view text)
 
 void close_quietly(int descriptor)
 {
-    if (descriptor >= 0) ::close(descriptor);
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 // A pipe whose ends are close-on-exec and above the three standard descriptors, so
@@ -44,9 +45,11 @@ void close_quietly(int descriptor)
 // a descriptor onto itself would keep its close-on-exec flag).
 bool make_pipe(int ends[2])
 {
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
     for (int i = 0; i < 2; ++i) {
-        if (ends[i] > 2) continue;
+        if (ends[i] > 2)
+            continue;
         const int moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
         ::close(ends[i]);
         ends[i] = moved;
@@ -67,8 +70,10 @@ std::vector<std::string> curl_arguments(std::string_view method, std::string_vie
     // "-q" must come first: it keeps curl from reading a curlrc, which could add any option.
     std::vector<std::string> args = {"curl", "-q", "--silent"};
     // A request that carries a credential is not handed on to wherever a redirect points.
-    if (guard != http_guard::credential) args.emplace_back("--location");
-    for (const char* a : {"--proto", "=https", "--max-time"}) args.emplace_back(a);
+    if (guard != http_guard::credential)
+        args.emplace_back("--location");
+    for (const char* a : {"--proto", "=https", "--max-time"})
+        args.emplace_back(a);
     args.push_back(max_time_text(timeout_ms));
     args.emplace_back("--request");
     args.emplace_back(method);
@@ -103,7 +108,8 @@ void write_body(int descriptor, std::string_view body)
     std::size_t done = 0;
     while (done < body.size()) {
         const ssize_t n = ::write(descriptor, body.data() + done, body.size() - done);
-        if (n < 0 && errno == EINTR) continue; // a signal is not the end of the body
+        if (n < 0 && errno == EINTR)
+            continue; // a signal is not the end of the body
         if (n <= 0) {
             broken = n < 0 && errno == EPIPE;
             break;
@@ -151,15 +157,18 @@ std::string http10_request_text(std::string_view method, const http_url& url, st
     text.append("Host: ").append(url.host_part).append("\r\n");
     text.append("User-Agent: ").append(http_user_agent).append("\r\n");
     text.append("Connection: close\r\n");
-    if (!content_type.empty()) text.append("Content-Type: ").append(content_type).append("\r\n");
-    if (!body.empty() || method == "POST") text.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
+    if (!content_type.empty())
+        text.append("Content-Type: ").append(content_type).append("\r\n");
+    if (!body.empty() || method == "POST")
+        text.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
     text.append("\r\n").append(body);
     return text;
 }
 
 bool is_loopback(const sockaddr* address)
 {
-    if (address->sa_family != AF_INET) return false;
+    if (address->sa_family != AF_INET)
+        return false;
     const auto* in = reinterpret_cast<const sockaddr_in*>(address);
     return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
 }
@@ -172,7 +181,8 @@ std::optional<http_reply> http10_request(std::string_view method, std::string_vi
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &found) != 0 || !found) return std::nullopt;
+    if (::getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &found) != 0 || !found)
+        return std::nullopt;
     // Plain http carries nothing secret only when it never leaves the machine.
     if (guard != http_guard::open && !is_loopback(found->ai_addr)) {
         ::freeaddrinfo(found);
@@ -204,8 +214,10 @@ std::optional<http_reply> http10_request(std::string_view method, std::string_vi
     char piece[read_piece];
     while (answer.size() < http_answer_limit) {
         const ssize_t n = ::recv(sock, piece, sizeof piece, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         answer.append(piece, std::size_t(n));
     }
     ::close(sock);
@@ -218,10 +230,12 @@ std::optional<http_reply> http10_request(std::string_view method, std::string_vi
 std::optional<http_reply> read_curl_output(std::string_view output)
 {
     const std::size_t newline = output.rfind('\n');
-    if (newline == std::string_view::npos) return std::nullopt;
+    if (newline == std::string_view::npos)
+        return std::nullopt;
     http_reply reply;
     reply.status = leading_number(output.substr(newline + 1));
-    if (reply.status == 0) return std::nullopt;
+    if (reply.status == 0)
+        return std::nullopt;
     reply.body = std::string(output.substr(0, newline));
     return reply;
 }
@@ -229,8 +243,10 @@ std::optional<http_reply> read_curl_output(std::string_view output)
 std::optional<http_reply> read_http10_answer(std::string_view answer)
 {
     const std::size_t blank = answer.find("\r\n\r\n");
-    if (blank == std::string_view::npos) return std::nullopt;
-    if (answer.size() < 12 || answer.substr(0, 5) != "HTTP/") return std::nullopt;
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    if (answer.size() < 12 || answer.substr(0, 5) != "HTTP/")
+        return std::nullopt;
     http_reply reply;
     reply.status = leading_number(answer.substr(9));
     reply.body = std::string(answer.substr(blank + 4));
@@ -242,7 +258,8 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
 {
     int answer[2]; // the child writes [1], this side reads [0]
     int input[2];  // this side writes [1], the child reads [0]
-    if (!make_pipe(answer)) return std::nullopt;
+    if (!make_pipe(answer))
+        return std::nullopt;
     if (!make_pipe(input)) {
         ::close(answer[0]);
         ::close(answer[1]);
@@ -253,7 +270,8 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    for (int descriptor : {answer[0], answer[1], input[0], input[1]}) posix_spawn_file_actions_addclose(&actions, descriptor);
+    for (int descriptor : {answer[0], answer[1], input[0], input[1]})
+        posix_spawn_file_actions_addclose(&actions, descriptor);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     // The child starts with no signal blocked and SIGPIPE at its default, whatever this
@@ -271,7 +289,8 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
     const std::vector<std::string> args = curl_arguments(method, url, content_type, timeout_ms, guard);
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     pid_t child = -1;
@@ -293,8 +312,10 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
     char piece[read_piece];
     while (output.size() < curl_output_limit) {
         const ssize_t n = ::read(answer[0], piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         output.append(piece, std::size_t(n));
     }
     ::close(answer[0]);
@@ -302,22 +323,26 @@ std::optional<http_reply> curl_request(std::string_view method, std::string_view
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
     return read_curl_output(output);
 }
 
 std::optional<http_reply> http_request(std::string_view method, std::string_view url, std::string_view body,
                                        std::string_view content_type, int32_t timeout_ms, http_guard guard)
 {
-    if (url.size() >= 8 && url.substr(0, 8) == "https://") return curl_request(method, url, body, content_type, timeout_ms, guard);
-    if (url.substr(0, 7) == "http://") return http10_request(method, url, body, content_type, timeout_ms, guard);
+    if (url.size() >= 8 && url.substr(0, 8) == "https://")
+        return curl_request(method, url, body, content_type, timeout_ms, guard);
+    if (url.substr(0, 7) == "http://")
+        return http10_request(method, url, body, content_type, timeout_ms, guard);
     return std::nullopt;
 }
 
 std::optional<std::string> http_get(std::string_view url, int32_t timeout_ms, http_guard guard)
 {
     auto reply = http_request("GET", url, "", "", timeout_ms, guard);
-    if (!reply || reply->status != 200) return std::nullopt;
+    if (!reply || reply->status != 200)
+        return std::nullopt;
     return std::move(reply->body);
 }
 

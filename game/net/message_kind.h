@@ -84,11 +84,11 @@ enum class message_kind : std::uint8_t {
     party_roster = 87,
     player_health = 88,
     player_statuses = 89,
-    place_player = 90,   // no name
-    respawn_cost = 91,   // no name
-    gm_reply = 92,       // no name
-    drink_result = 93,   // no name
-    raise_offer = 94,    // no name
+    place_player = 90, // no name
+    respawn_cost = 91, // no name
+    gm_reply = 92,     // no name
+    drink_result = 93, // no name
+    raise_offer = 94,  // no name
 
     // client to server again
     cancel_status = 95, // no name

@@ -19,7 +19,8 @@ message_reader::message_reader(const std::uint8_t* data, std::size_t size) : dat
 bool message_reader::need(std::size_t n)
 {
     // position_ <= size_ always holds, so the subtraction cannot wrap.
-    if (ok_ && n <= size_ - position_) return true;
+    if (ok_ && n <= size_ - position_)
+        return true;
     ok_ = false;
     return false;
 }
@@ -27,9 +28,11 @@ bool message_reader::need(std::size_t n)
 template <class T>
 T message_reader::get_le()
 {
-    if (!need(sizeof(T))) return 0;
+    if (!need(sizeof(T)))
+        return 0;
     T value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(T(data_[position_ + i]) << (8 * i));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<T>(T(data_[position_ + i]) << (8 * i));
     position_ += sizeof(T);
     return value;
 }
@@ -39,10 +42,7 @@ std::uint16_t message_reader::get_u16() { return get_le<std::uint16_t>(); }
 std::uint32_t message_reader::get_u32() { return get_le<std::uint32_t>(); }
 std::uint64_t message_reader::get_u64() { return get_le<std::uint64_t>(); }
 
-float message_reader::get_f32()
-{
-    return std::bit_cast<float>(get_u32());
-}
+float message_reader::get_f32() { return std::bit_cast<float>(get_u32()); }
 
 void message_reader::get_vec3(float& x, float& y, float& z)
 {
@@ -58,7 +58,8 @@ std::string message_reader::get_string()
         ok_ = false;
         return {};
     }
-    if (!need(n)) return {};
+    if (!need(n))
+        return {};
     std::string text(reinterpret_cast<const char*>(data_ + position_), n);
     position_ += n;
     return text;

@@ -11,16 +11,14 @@ template <class T>
 void put_le(std::vector<std::uint8_t>& out, T value)
 {
     std::uint8_t le[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i) le[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        le[i] = static_cast<std::uint8_t>(value >> (8 * i));
     out.insert(out.end(), le, le + sizeof(T));
 }
 
 } // namespace
 
-message_writer::message_writer(message_kind kind)
-{
-    bytes_.push_back(static_cast<std::uint8_t>(kind));
-}
+message_writer::message_writer(message_kind kind) { bytes_.push_back(static_cast<std::uint8_t>(kind)); }
 
 void message_writer::restart(message_kind kind)
 {

@@ -58,7 +58,8 @@ private:
     template <class T>
     void put_le(T value)
     {
-        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 
     std::vector<std::uint8_t> bytes_;

@@ -26,7 +26,8 @@ std::vector<std::string> xdg_open_candidates()
         const auto colon = rest.find(':');
         const auto dir = rest.substr(0, colon);
         candidates.push_back((dir.empty() ? std::string(".") : std::string(dir)) + "/xdg-open");
-        if (colon == std::string_view::npos) break;
+        if (colon == std::string_view::npos)
+            break;
         rest.remove_prefix(colon + 1);
     }
     return candidates;
@@ -34,9 +35,9 @@ std::vector<std::string> xdg_open_candidates()
 
 bool starts_with_host(std::string_view rest, std::string_view host)
 {
-    return rest.starts_with(host)
-           && (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/'
-               || rest[host.size()] == '?');
+    return rest.starts_with(host) &&
+        (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/' ||
+         rest[host.size()] == '?');
 }
 
 } // namespace
@@ -44,33 +45,40 @@ bool starts_with_host(std::string_view rest, std::string_view host)
 bool is_browser_url(std::string_view url)
 {
     for (const unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    if (url.starts_with("https://")) return url.size() > 8;
-    if (!url.starts_with("http://")) return false;
+        if (c <= 0x20 || c == 0x7f)
+            return false;
+    if (url.starts_with("https://"))
+        return url.size() > 8;
+    if (!url.starts_with("http://"))
+        return false;
     const auto rest = url.substr(7);
-    return starts_with_host(rest, "127.0.0.1") || starts_with_host(rest, "localhost") || starts_with_host(rest, "[::1]");
+    return starts_with_host(rest, "127.0.0.1") || starts_with_host(rest, "localhost") ||
+        starts_with_host(rest, "[::1]");
 }
 
 bool open_in_browser(std::string_view url)
 {
-    if (!is_browser_url(url)) return false;
+    if (!is_browser_url(url))
+        return false;
     const std::string address(url);
     const auto candidates = xdg_open_candidates();
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(address.c_str()), nullptr};
 
     const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0)
+        return false;
     if (child == 0) {
         // The child: a session of its own, a grandchild for the browser, and out.
         ::setsid();
-        if (::fork() != 0) ::_exit(0);
-        for (const auto& candidate : candidates) ::execve(candidate.c_str(), argv, environ);
+        if (::fork() != 0)
+            ::_exit(0);
+        for (const auto& candidate : candidates)
+            ::execve(candidate.c_str(), argv, environ);
         ::_exit(0);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace vessarine::net {
 
 namespace {
 
-constexpr const char* unreachable
-    = "The website could not be reached. What you bought is kept: open the store again in a moment.";
+constexpr const char* unreachable =
+    "The website could not be reached. What you bought is kept: open the store again in a moment.";
 
 bool member_is(const nlohmann::json& object, const char* name, nlohmann::json::value_t type)
 {
@@ -31,11 +31,10 @@ void play_site::finish(const std::string& token, const std::string& product, con
     answer fallback;
     fallback.product = product;
     fallback.error = unreachable;
-    pending_ = start_site_task(
-        [url = site_ + "/game/play/finish",
-         body = compact_json({{"token", token}, {"product", product}, {"purchase", purchase}}),
-         product] { return run_finish(url, body, product); },
-        std::move(fallback));
+    pending_ = start_site_task([url = site_ + "/game/play/finish",
+                                body = compact_json({{"token", token}, {"product", product}, {"purchase", purchase}}),
+                                product] { return run_finish(url, body, product); },
+                               std::move(fallback));
 }
 
 bool play_site::busy() const { return site_task_busy(pending_); }
@@ -57,10 +56,9 @@ play_site::answer play_site::read_answer(const std::optional<http_reply>& reply,
     }
     const auto json = nlohmann::json::parse(reply->body, nullptr, false);
     using type = nlohmann::json::value_t;
-    const bool readable = json.is_object()
-                          && (reply->status != 200
-                                  ? member_is(json, "error", type::string)
-                                  : member_is(json, "token", type::string) && member_is(json, "state", type::string));
+    const bool readable = json.is_object() &&
+        (reply->status != 200 ? member_is(json, "error", type::string)
+                              : member_is(json, "token", type::string) && member_is(json, "state", type::string));
     if (!readable) {
         result.error = "The website answered with something unexpected.";
         return result;

@@ -45,10 +45,7 @@ constexpr const char* letter_results[] = {
 
 } // namespace
 
-const char* refusal_text(std::uint8_t reason)
-{
-    return reason < std::size(refusals) ? refusals[reason] : "unknown";
-}
+const char* refusal_text(std::uint8_t reason) { return reason < std::size(refusals) ? refusals[reason] : "unknown"; }
 
 const char* letter_result_text(std::uint8_t code)
 {
@@ -58,9 +55,12 @@ const char* letter_result_text(std::uint8_t code)
 const char* guild_rank_name(std::uint8_t rank)
 {
     switch (rank) {
-    case 1: return "officer";
-    case 2: return "leader";
-    default: return "member";
+    case 1:
+        return "officer";
+    case 2:
+        return "leader";
+    default:
+        return "member";
     }
 }
 

@@ -32,15 +32,9 @@ character_class_id class_of(const std::string& text)
     return id;
 }
 
-faction side_of(const std::shared_ptr<remote_avatar>& unit)
-{
-    return unit ? unit->faction() : faction::humans;
-}
+faction side_of(const std::shared_ptr<remote_avatar>& unit) { return unit ? unit->faction() : faction::humans; }
 
-bag_slot worn(const std::string& id, std::uint8_t level)
-{
-    return bag_slot{id, id.empty() ? 0 : 1, level, 0};
-}
+bag_slot worn(const std::string& id, std::uint8_t level) { return bag_slot{id, id.empty() ? 0 : 1, level, 0}; }
 
 std::string identity_of(const net::player_entry& entry)
 {
@@ -51,10 +45,11 @@ std::string identity_of(const net::player_entry& entry)
 bool same_identity(const std::string& identity, const net::player_entry& entry)
 {
     const std::size_t n = entry.name.size(), c = entry.class_name.size(), s = entry.side.size();
-    if (identity.size() != n + c + s + 2) return false;
+    if (identity.size() != n + c + s + 2)
+        return false;
     return identity.compare(0, n, entry.name) == 0 && identity[n] == '/' &&
-           identity.compare(n + 1, c, entry.class_name) == 0 && identity[n + 1 + c] == '/' &&
-           identity.compare(n + 2 + c, s, entry.side) == 0;
+        identity.compare(n + 1, c, entry.class_name) == 0 && identity[n + 1 + c] == '/' &&
+        identity.compare(n + 2 + c, s, entry.side) == 0;
 }
 
 std::shared_ptr<zorl::gltf_instance_3d> new_instance(const character_model& model)
@@ -68,7 +63,8 @@ std::shared_ptr<zorl::gltf_instance_3d> new_instance(const character_model& mode
 // Joining the scene gives a child the scene's layer, so the layer is set after it.
 void add_to_scene(const std::shared_ptr<zorl::scene_3d>& scene, const std::shared_ptr<zorl::gltf_instance_3d>& body)
 {
-    if (scene) scene->add_child(body);
+    if (scene)
+        scene->add_child(body);
     body->set_render_layer(avatar_render_layer);
 }
 
@@ -78,26 +74,36 @@ const std::string& mode_clip(const character_class& look, std::uint8_t mode)
 {
     class_clip which = class_clip::idle;
     switch (mode) {
-    case 1: which = class_clip::walk; break;
-    case 2: which = class_clip::run; break;
-    case 3: which = class_clip::hit; break;
-    case 4: which = class_clip::death; break;
-    case 5: which = class_clip::rest; break;
-    default: break;
+    case 1:
+        which = class_clip::walk;
+        break;
+    case 2:
+        which = class_clip::run;
+        break;
+    case 3:
+        which = class_clip::hit;
+        break;
+    case 4:
+        which = class_clip::death;
+        break;
+    case 5:
+        which = class_clip::rest;
+        break;
+    default:
+        break;
     }
     const std::string& name = look.clip(which);
     return name.empty() ? look.clip(class_clip::idle) : name;
 }
 
-bool mode_loops(std::uint8_t mode)
-{
-    return mode != 3 && mode != 4;
-}
+bool mode_loops(std::uint8_t mode) { return mode != 3 && mode != 4; }
 
 // ---- one avatar ------------------------------------------------------------------------
 
 remote_players::avatar::avatar(const std::shared_ptr<zorl::scene_3d>& scene, const std::string& held_item_text)
-    : weapon(scene, held_item_text), offhand(scene, held_item_text), skin_effects(scene)
+    : weapon(scene, held_item_text)
+    , offhand(scene, held_item_text)
+    , skin_effects(scene)
 {
 }
 
@@ -113,11 +119,14 @@ void remote_players::avatar::start_cast(const std::string& clip, float speed, fl
     whole_body_cast = whole_body;
     cast_on_upper_body = false;
     const auto animator = instance ? instance->animator() : nullptr;
-    if (!animator) return;
+    if (!animator)
+        return;
     animator->stop_overlay();
     // Walking or running, a cast that may move up goes over the legs at once.
-    if (may_move_up && !whole_body && (shown_mode == 1 || shown_mode == 2) && play_overlay_clip(0)) return;
-    if (!animator->play(cast_clip, false) && !animator->play(look.clip(class_clip::casting), false)) return;
+    if (may_move_up && !whole_body && (shown_mode == 1 || shown_mode == 2) && play_overlay_clip(0))
+        return;
+    if (!animator->play(cast_clip, false) && !animator->play(look.clip(class_clip::casting), false))
+        return;
     animator->set_speed(cast_speed);
 }
 
@@ -125,9 +134,11 @@ bool remote_players::avatar::play_overlay_clip(float t)
 {
     const auto animator = instance ? instance->animator() : nullptr;
     const auto skeleton = instance && instance->model() ? instance->model()->skeleton() : nullptr;
-    if (!animator || !skeleton) return false;
+    if (!animator || !skeleton)
+        return false;
     const int spine = spine_bone_index(*skeleton);
-    if (spine < 0) return false;
+    if (spine < 0)
+        return false;
     if (!animator->play_overlay(cast_clip, spine, false) &&
         !animator->play_overlay(look.clip(class_clip::casting), spine, false))
         return false;
@@ -150,21 +161,25 @@ void remote_players::free_nodes()
 std::optional<avatar_visuals> remote_players::visuals_of(std::uint32_t player_id) const
 {
     const auto found = avatars.find(player_id);
-    if (found == avatars.end()) return std::nullopt;
+    if (found == avatars.end())
+        return std::nullopt;
     return avatar_visuals{found->second->instance, &found->second->weapon, found->second->hidden};
 }
 
 void remote_players::remove(std::map<std::uint32_t, std::unique_ptr<avatar>>::iterator at)
 {
     avatar& a = *at->second;
-    if (scene && a.instance) scene->remove_child(a.instance);
-    if (a.unit && units) units->remove(a.unit);
+    if (scene && a.instance)
+        scene->remove_child(a.instance);
+    if (a.unit && units)
+        units->remove(a.unit);
     avatars.erase(at);
 }
 
 void remote_players::update(float dt)
 {
-    if (!client) return;
+    if (!client)
+        return;
     std::vector<net::player_entry>& list = client->players();
 
     // Leavers first, so that an id that left and came back within one report is kept.
@@ -187,7 +202,8 @@ void remote_players::update(float dt)
     }
     for (auto it = failed_.begin(); it != failed_.end();) {
         bool listed = false;
-        for (const net::player_entry& entry : list) listed = listed || entry.id == it->first;
+        for (const net::player_entry& entry : list)
+            listed = listed || entry.id == it->first;
         it = listed ? std::next(it) : failed_.erase(it);
     }
 
@@ -199,13 +215,15 @@ void remote_players::update(float dt)
             found = avatars.end();
         }
         avatar* a = found != avatars.end() ? found->second.get() : make(entry, identity_of(entry));
-        if (a) keep_in_step(*a, entry, dt);
+        if (a)
+            keep_in_step(*a, entry, dt);
     }
 }
 
 remote_players::avatar* remote_players::make(net::player_entry& entry, const std::string& identity)
 {
-    if (!wardrobe) return nullptr;
+    if (!wardrobe)
+        return nullptr;
     faction side = faction::humans;
     const bool known_side = parse_faction(entry.side, side);
     const character_class_id class_id = class_of(entry.class_name);
@@ -236,11 +254,14 @@ remote_players::avatar* remote_players::make(net::player_entry& entry, const std
     made->armour_tier = tier;
     made->body_model = body;
     made->model = dressed;
-    if (const auto animator = made->instance->animator()) animator->play(made->look.clip(class_clip::idle), true);
+    if (const auto animator = made->instance->animator())
+        animator->play(made->look.clip(class_clip::idle), true);
     add_to_scene(scene, made->instance);
 
-    made->unit = std::make_shared<remote_avatar>(entry.id, entry.name, side, entry.max_health > 0 ? entry.max_health : 1);
-    if (units) units->add(made->unit);
+    made->unit =
+        std::make_shared<remote_avatar>(entry.id, entry.name, side, entry.max_health > 0 ? entry.max_health : 1);
+    if (units)
+        units->add(made->unit);
 
     made->weapon.hang_on_rig(made->instance, made->model.weapon_rig);
     made->offhand.hang_on_rig(made->instance, made->model.offhand_rig);
@@ -265,7 +286,8 @@ void remote_players::keep_in_step(avatar& a, net::player_entry& entry, float dt)
         a.unit->set_level(std::int32_t(entry.level > 0x7fffffffu ? 0x7fffffffu : entry.level));
         if (entry.max_health > 0) {
             a.unit->set_max_health(entry.max_health);
-            if (!a.unit->is_alive() && entry.health > 0) a.unit->revive(entry.health / entry.max_health);
+            if (!a.unit->is_alive() && entry.health > 0)
+                a.unit->revive(entry.health / entry.max_health);
             a.unit->set_health(entry.health);
         }
     }
@@ -292,9 +314,11 @@ void remote_players::keep_in_step(avatar& a, net::player_entry& entry, float dt)
     a.skin_effects.set_enabled(!(a.unit && a.unit->effects().is_hidden()) && !a.hidden);
     a.skin_effects.update(dt);
 
-    if (worn_skin) apply_item_glow(*a.instance, entry.armour_level, entry.armour, worn_skin->sheen_amount,
-                                   worn_skin->sheen_colour);
-    else apply_item_glow(*a.instance, entry.armour_level, entry.armour);
+    if (worn_skin)
+        apply_item_glow(*a.instance, entry.armour_level, entry.armour, worn_skin->sheen_amount,
+                        worn_skin->sheen_colour);
+    else
+        apply_item_glow(*a.instance, entry.armour_level, entry.armour);
 
     const bool lights = worn_skin && worn_skin->weapon_light;
     a.weapon.set_effects_shown(lights);
@@ -308,12 +332,15 @@ void remote_players::redress(avatar& a, net::player_entry& entry)
     if ((tier != a.armour_tier || body != a.body_model) && wardrobe) {
         character_model dressed = wardrobe->dress(class_of(entry.class_name), side_of(a.unit), rarity(tier), body);
         if (dressed.model) {
-            if (scene) scene->remove_child(a.instance);
+            if (scene)
+                scene->remove_child(a.instance);
             a.instance = new_instance(dressed);
             a.instance->set_position(glm::vec3(entry.shown_x, entry.shown_y, entry.shown_z));
             a.instance->set_rotation(glm::vec3(0.0f, entry.shown_facing, 0.0f));
-            if (!a.hidden) add_to_scene(scene, a.instance);
-            else a.instance->set_render_layer(avatar_render_layer);
+            if (!a.hidden)
+                add_to_scene(scene, a.instance);
+            else
+                a.instance->set_render_layer(avatar_render_layer);
             a.weapon.hang_on_rig(a.instance, dressed.weapon_rig);
             a.offhand.hang_on_rig(a.instance, dressed.offhand_rig);
             character_class::assign(a.look, dressed.definition);
@@ -328,7 +355,8 @@ void remote_players::redress(avatar& a, net::player_entry& entry)
     }
     a.weapon.hang_on_rig(a.instance, a.model.grip(1, entry.weapon));
     a.offhand.hang_on_rig(a.instance, a.model.grip(2, entry.offhand));
-    if (!a.hidden) show_items(a, entry);
+    if (!a.hidden)
+        show_items(a, entry);
 }
 
 void remote_players::show_items(avatar& a, const net::player_entry& entry)
@@ -352,10 +380,12 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
     auto choose_clip = [&](std::uint8_t mode) {
         a.refresh = false;
         a.shown_mode = mode;
-        if (!animator) return;
+        if (!animator)
+            return;
         animator->set_speed(1);
         const std::string& stunned_clip = a.look.clip(class_clip::stunned);
-        if (a.stunned && mode != 4 && !stunned_clip.empty() && animator->play(stunned_clip, true)) return;
+        if (a.stunned && mode != 4 && !stunned_clip.empty() && animator->play(stunned_clip, true))
+            return;
         animator->play(mode_clip(a.look, mode), mode_loops(mode));
     };
 
@@ -370,7 +400,8 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
                 a.play_overlay_clip(animator ? animator->time() : 0.0f);
             } else {
                 decided = true;
-                if (t > 0) step = next::go_on;
+                if (t > 0)
+                    step = next::go_on;
                 else {
                     t = 0;
                     step = next::choose;
@@ -382,7 +413,8 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
                 t = 0;
                 if (a.cast_on_upper_body) {
                     a.cast_on_upper_body = false;
-                    if (animator) animator->stop_overlay();
+                    if (animator)
+                        animator->stop_overlay();
                     step = next::by_mode;
                 } else {
                     step = next::choose;
@@ -400,14 +432,17 @@ void remote_players::animate(avatar& a, const net::player_entry& entry, float dt
             step = next::done;
         }
     }
-    if (step == next::go_on) step = a.refresh ? next::choose : next::done;
-    if (step == next::choose) choose_clip(m);
+    if (step == next::go_on)
+        step = a.refresh ? next::choose : next::done;
+    if (step == next::choose)
+        choose_clip(m);
 }
 
 bool remote_players::in_party(std::uint32_t id) const
 {
     for (const net::party_member& member : client->party()) {
-        if (member.unit_id == id) return true;
+        if (member.unit_id == id)
+            return true;
     }
     return false;
 }
@@ -420,8 +455,10 @@ void remote_players::hide_and_look(avatar& a, const net::player_entry& entry)
         const status_effects& effects = a.unit->effects();
         bool see_through = false;
         if (effects.is_hidden()) {
-            if (in_party(entry.id)) see_through = true;
-            else if (const player* user = local()) see_through = user->effects().is_seeing();
+            if (in_party(entry.id))
+                see_through = true;
+            else if (const player* user = local())
+                see_through = user->effects().is_seeing();
             hide = !see_through;
         }
         const auto pick = [&](look_index which) { return status_looks[std::size_t(which)]; };
@@ -429,7 +466,8 @@ void remote_players::hide_and_look(avatar& a, const net::player_entry& entry)
             look = pick(look_index::seen_hidden);
         } else {
             bool shadowform = false;
-            for (const status_effect& e : effects.list()) shadowform = shadowform || e.id == "shadowform";
+            for (const status_effect& e : effects.list())
+                shadowform = shadowform || e.id == "shadowform";
             if (shadowform) {
                 look = pick(look_index::shadowform);
             } else {
@@ -438,31 +476,37 @@ void remote_players::hide_and_look(avatar& a, const net::player_entry& entry)
                         look = pick(look_index::enrage);
                         break;
                     }
-                    if (e.id == "bloodlust") look = pick(look_index::bloodlust);
+                    if (e.id == "bloodlust")
+                        look = pick(look_index::bloodlust);
                 }
             }
         }
     }
     // Setting a material walks the instance's meshes; an unchanged look is left alone.
-    if (a.instance->material() != look) a.instance->set_material(look);
+    if (a.instance->material() != look)
+        a.instance->set_material(look);
     a.weapon.set_render_resource(look);
     a.offhand.set_render_resource(look);
 
-    if (hide == a.hidden) return;
+    if (hide == a.hidden)
+        return;
     a.hidden = hide;
     if (!hide) {
         add_to_scene(scene, a.instance);
         show_items(a, entry);
-        if (a.unit && units) units->add(a.unit);
+        if (a.unit && units)
+            units->add(a.unit);
         return;
     }
-    if (scene) scene->remove_child(a.instance);
+    if (scene)
+        scene->remove_child(a.instance);
     a.weapon.show(bag_slot{});
     a.offhand.show(bag_slot{});
     if (a.unit) {
         if (player* user = local_player ? local_player->get() : nullptr; user && user->target() == a.unit)
             user->set_target(nullptr);
-        if (units) units->remove(a.unit);
+        if (units)
+            units->remove(a.unit);
     }
 }
 

@@ -66,18 +66,18 @@ public:
         held_item weapon;
         held_item offhand;
         vessarine::skin_effects skin_effects;
-        std::string identity;             // name "/" class "/" side, as last made
-        character_class look;             // the class as dressed for the body; its clips drive the animation
-        std::uint8_t armour_tier = 0;     // the armour look tier the model was dressed for
-        std::string body_model;           // the skin's body path the model was dressed for; may be empty
+        std::string identity;         // name "/" class "/" side, as last made
+        character_class look;         // the class as dressed for the body; its clips drive the animation
+        std::uint8_t armour_tier = 0; // the armour look tier the model was dressed for
+        std::string body_model;       // the skin's body path the model was dressed for; may be empty
         character_model model;
-        std::uint8_t shown_mode = 0;      // the movement mode whose clip plays
-        bool hidden = false;              // out of the scene: hidden from the local player
-        bool refresh = false;             // the clip must be chosen again
-        bool stunned = false;             // stunned at the last look
+        std::uint8_t shown_mode = 0; // the movement mode whose clip plays
+        bool hidden = false;         // out of the scene: hidden from the local player
+        bool refresh = false;        // the clip must be chosen again
+        bool stunned = false;        // stunned at the last look
         std::string cast_clip;
         float cast_speed = 1;
-        float cast_time_left = 0;         // seconds; 0 when no cast is shown
+        float cast_time_left = 0; // seconds; 0 when no cast is shown
         bool cast_may_move_up = false;
         bool cast_on_upper_body = false;
         bool whole_body_cast = false;

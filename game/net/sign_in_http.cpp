@@ -14,26 +14,35 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 std::string lowered(std::string_view text)
 {
     std::string out(text);
-    for (auto& c : out) c = lower(c);
+    for (auto& c : out)
+        c = lower(c);
     return out;
 }
 
 int hex_value(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 std::string_view reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    default: return "Not Found";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    default:
+        return "Not Found";
     }
 }
 
@@ -41,7 +50,8 @@ std::string_view reason_phrase(int status)
 bool fit_for_a_header(std::string_view text)
 {
     for (const unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) return false;
+        if (c < 0x20 || c == 0x7f)
+            return false;
     return true;
 }
 
@@ -61,7 +71,10 @@ sign_in_reply redirect(std::string location)
     return reply;
 }
 
-sign_in_reply nothing_here() { return page_reply(404, "Nothing here", "This is Vessarine, waiting for you to sign in."); }
+sign_in_reply nothing_here()
+{
+    return page_reply(404, "Nothing here", "This is Vessarine, waiting for you to sign in.");
+}
 
 } // namespace
 
@@ -69,11 +82,14 @@ std::string header_value(std::string_view head, std::string_view name)
 {
     const std::string needle = "\r\n" + lowered(name) + ":";
     const auto at = lowered(head).find(needle);
-    if (at == std::string::npos) return {};
+    if (at == std::string::npos)
+        return {};
     auto start = at + needle.size();
-    while (start < head.size() && head[start] == ' ') ++start;
+    while (start < head.size() && head[start] == ' ')
+        ++start;
     auto end = head.find("\r\n", start);
-    if (end == std::string_view::npos) end = head.size();
+    if (end == std::string_view::npos)
+        end = head.size();
     return std::string(head.substr(start, end - start));
 }
 
@@ -91,8 +107,7 @@ std::string form_field(std::string_view body, std::string_view name)
                 const char c = raw[i];
                 if (c == '+') {
                     value.push_back(' ');
-                } else if (c == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0
-                           && hex_value(raw[i + 2]) >= 0) {
+                } else if (c == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
                     value.push_back(static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2])));
                     i += 2;
                 } else {
@@ -101,7 +116,8 @@ std::string form_field(std::string_view body, std::string_view name)
             }
             return value;
         }
-        if (amp == std::string_view::npos) return {};
+        if (amp == std::string_view::npos)
+            return {};
         body.remove_prefix(amp + 1);
     }
 }
@@ -144,8 +160,10 @@ void send_http_response(int connection, int status, std::string_view extra_heade
     std::string_view rest = text;
     while (!rest.empty()) {
         const ssize_t sent = ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return;
         rest.remove_prefix(static_cast<std::size_t>(sent));
     }
 }
@@ -153,11 +171,13 @@ void send_http_response(int connection, int status, std::string_view extra_heade
 std::string web_origin(std::string_view address)
 {
     const auto scheme_end = address.find("://");
-    if (scheme_end == std::string_view::npos || scheme_end == 0) return {};
+    if (scheme_end == std::string_view::npos || scheme_end == 0)
+        return {};
     const auto scheme = lowered(address.substr(0, scheme_end));
     const auto rest = address.substr(scheme_end + 3);
     auto host = lowered(rest.substr(0, rest.find_first_of("/?#")));
-    if (host.empty()) return {};
+    if (host.empty())
+        return {};
     if ((scheme == "https" && host.ends_with(":443")) || (scheme == "http" && host.ends_with(":80")))
         host.resize(host.rfind(':'));
     return scheme + "://" + host;
@@ -165,10 +185,12 @@ std::string web_origin(std::string_view address)
 
 std::size_t content_length(std::string_view value)
 {
-    if (value.empty()) return 0;
+    if (value.empty())
+        return 0;
     std::size_t length = 0;
     for (const char c : value) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9')
+            return 0;
         if (length > (std::numeric_limits<std::size_t>::max() - 9) / 10)
             return std::numeric_limits<std::size_t>::max();
         length = length * 10 + static_cast<std::size_t>(c - '0');
@@ -178,7 +200,8 @@ std::size_t content_length(std::string_view value)
 
 bool same_text(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     unsigned char difference = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -202,24 +225,26 @@ sign_in_reply answer_sign_in_request(std::string_view request, const sign_in_exp
     const bool can_redirect = !expected.signed_in_page.empty() && fit_for_a_header(expected.signed_in_page);
 
     if (head.starts_with("OPTIONS ")) {
-        if (!from_the_site) return nothing_here();
+        if (!from_the_site)
+            return nothing_here();
         sign_in_reply reply;
         reply.status = 204;
-        reply.extra_headers = "Access-Control-Allow-Origin: " + origin
-                              + "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: true\r\n";
+        reply.extra_headers = "Access-Control-Allow-Origin: " + origin +
+            "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: true\r\n";
         return reply;
     }
     if (head.starts_with("POST /signed-in ")) {
         auto token = form_field(body, "token");
         const auto state = form_field(body, "state");
         if (from_the_site && !token.empty() && !expected.state.empty() && same_text(state, expected.state)) {
-            auto reply = can_redirect ? redirect(expected.signed_in_page)
-                                      : page_reply(200, "You're signed in",
-                                                   "You can close this tab and go back to Vessarine.");
+            auto reply = can_redirect
+                ? redirect(expected.signed_in_page)
+                : page_reply(200, "You're signed in", "You can close this tab and go back to Vessarine.");
             reply.token = std::move(token);
             return reply;
         }
-        if (can_redirect) return redirect(expected.signed_in_page + "?other=1");
+        if (can_redirect)
+            return redirect(expected.signed_in_page + "?other=1");
         return page_reply(400, "Not this one",
                           "This sign-in was for another game window. Press Sign in in the game again.");
     }

@@ -34,7 +34,8 @@ bool site_task_busy(const std::future<Answer>& task)
 template <class Answer>
 std::optional<Answer> take_site_answer(std::future<Answer>& task)
 {
-    if (!task.valid() || task.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    if (!task.valid() || task.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
     return task.get();
 }
 
@@ -42,7 +43,8 @@ std::optional<Answer> take_site_answer(std::future<Answer>& task)
 template <class Answer>
 void finish_site_task(std::future<Answer>& task)
 {
-    if (task.valid()) task.wait();
+    if (task.valid())
+        task.wait();
     task = {};
 }
 

@@ -62,10 +62,10 @@ public:
     virtual void cancel_auth_ticket(std::uint32_t ticket) = 0;
     virtual std::uint64_t steam_id() = 0;
 
-    virtual std::uint32_t app_id() = 0;                // ISteamUtils
-    virtual bool overlay_enabled() = 0;                // ISteamUtils
-    virtual const char* persona_name() = 0;            // ISteamFriends; may be null
-    virtual const char* current_game_language() = 0;  // ISteamApps; may be null
+    virtual std::uint32_t app_id() = 0;              // ISteamUtils
+    virtual bool overlay_enabled() = 0;              // ISteamUtils
+    virtual const char* persona_name() = 0;          // ISteamFriends; may be null
+    virtual const char* current_game_language() = 0; // ISteamApps; may be null
 };
 
 // The back end of a machine without the Steam client library: starting fails

@@ -24,14 +24,18 @@ bool member_is(const nlohmann::json& object, const char* name, nlohmann::json::v
 // (no sign, no spaces, no trailing text).
 std::optional<std::uint64_t> order_number(const nlohmann::json& value)
 {
-    if (!value.is_string()) return std::nullopt;
+    if (!value.is_string())
+        return std::nullopt;
     const auto& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > 20) return std::nullopt;
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
     std::uint64_t number = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (number > (UINT64_MAX - digit) / 10) return std::nullopt;
+        if (number > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
         number = number * 10 + digit;
     }
     return number;
@@ -56,8 +60,7 @@ void steam_site::link(const std::string& token, const std::string& ticket)
 
 void steam_site::buy(const std::string& token, const std::string& product, const std::string& language)
 {
-    ask(answer::buy, "/game/steam/buy",
-        compact_json({{"token", token}, {"product", product}, {"language", language}}));
+    ask(answer::buy, "/game/steam/buy", compact_json({{"token", token}, {"product", product}, {"language", language}}));
 }
 
 void steam_site::finish(const std::string& token, std::uint64_t order, bool authorised)
@@ -72,8 +75,8 @@ void steam_site::ask(enum answer::kind kind, const std::string& path, const std:
     answer fallback;
     fallback.kind = kind;
     fallback.error = unreachable;
-    pending_ = start_site_task([kind, url = site_ + path, body] { return run_ask(kind, url, body); },
-                               std::move(fallback));
+    pending_ =
+        start_site_task([kind, url = site_ + path, body] { return run_ask(kind, url, body); }, std::move(fallback));
 }
 
 bool steam_site::busy() const { return site_task_busy(pending_); }
@@ -97,11 +100,10 @@ steam_site::answer steam_site::read_answer(enum answer::kind kind, const std::op
     using type = nlohmann::json::value_t;
     // Only the members the client reads are held to their types: "error" on a
     // refusal; "token", "state" and "unknown" on an agreement ("order" has its own rule).
-    const bool readable = json.is_object()
-                          && (reply->status != 200 ? member_is(json, "error", type::string)
-                                                   : member_is(json, "token", type::string)
-                                                         && member_is(json, "state", type::string)
-                                                         && member_is(json, "unknown", type::boolean));
+    const bool readable = json.is_object() &&
+        (reply->status != 200 ? member_is(json, "error", type::string)
+                              : member_is(json, "token", type::string) && member_is(json, "state", type::string) &&
+                 member_is(json, "unknown", type::boolean));
     if (!readable) {
         result.error = unexpected;
         return result;

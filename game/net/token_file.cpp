@@ -24,9 +24,11 @@ constexpr std::size_t largest_token_file = 1 << 20;
 std::filesystem::path config_base()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') return xdg;
+    if (xdg && *xdg == '/')
+        return xdg;
     const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::filesystem::path(home) / ".config";
+    if (home && *home == '/')
+        return std::filesystem::path(home) / ".config";
     return {};
 }
 
@@ -38,10 +40,12 @@ int open_token_folder(const std::filesystem::path& folder)
     std::filesystem::path partial;
     for (const auto& piece : folder) {
         partial /= piece;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return -1;
     }
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return -1;
+    if (descriptor < 0)
+        return -1;
     struct stat info {};
     if (::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
         ::fchmod(descriptor, 0700);
@@ -52,8 +56,10 @@ bool write_all(int descriptor, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
@@ -61,11 +67,16 @@ bool write_all(int descriptor, std::string_view bytes)
 
 int base64url_value(char c)
 {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-')
+        return 62;
+    if (c == '_')
+        return 63;
     return -1;
 }
 
@@ -74,16 +85,19 @@ int base64url_value(char c)
 std::filesystem::path token_path()
 {
     const auto base = config_base();
-    if (base.empty()) return {};
+    if (base.empty())
+        return {};
     return base / "vessarine" / token_name;
 }
 
 void save_token(std::string_view token)
 {
     const auto path = token_path();
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     const int folder = open_token_folder(path.parent_path());
-    if (folder < 0) return;
+    if (folder < 0)
+        return;
     ::unlinkat(folder, temporary_name, 0);
     const int file = ::openat(folder, temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) {
@@ -106,36 +120,45 @@ void save_token(std::string_view token)
 void forget_token()
 {
     const auto path = token_path();
-    if (!path.empty()) ::unlink(path.c_str());
+    if (!path.empty())
+        ::unlink(path.c_str());
 }
 
 std::string load_token()
 {
     const auto path = token_path();
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (file < 0) return {};
+    if (file < 0)
+        return {};
     std::string text;
     char piece[4096];
     while (text.size() < largest_token_file) {
         const ssize_t got = ::read(file, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
         text.append(piece, static_cast<std::size_t>(got));
-        if (text.find('\n') != std::string::npos) break;
+        if (text.find('\n') != std::string::npos)
+            break;
     }
     ::close(file);
     const auto newline = text.find('\n');
-    if (newline != std::string::npos) text.resize(newline);
+    if (newline != std::string::npos)
+        text.resize(newline);
     return text;
 }
 
 nlohmann::json token_claims(std::string_view token)
 {
     const auto first = token.find('.');
-    if (first == std::string_view::npos || first + 1 == token.size()) return nullptr;
+    if (first == std::string_view::npos || first + 1 == token.size())
+        return nullptr;
     const auto second = token.find('.', first + 1);
-    if (second == std::string_view::npos) return nullptr;
+    if (second == std::string_view::npos)
+        return nullptr;
     const auto middle = token.substr(first + 1, second - first - 1);
 
     std::string decoded;
@@ -144,7 +167,8 @@ nlohmann::json token_claims(std::string_view token)
     int held = 0;
     for (const char c : middle) {
         const int value = base64url_value(c);
-        if (value < 0) return nullptr;
+        if (value < 0)
+            return nullptr;
         bits = (bits << 6) | static_cast<std::uint32_t>(value);
         held += 6;
         if (held >= 8) {
@@ -153,37 +177,44 @@ nlohmann::json token_claims(std::string_view token)
         }
     }
     auto claims = nlohmann::json::parse(decoded, nullptr, false);
-    if (claims.is_discarded()) return nullptr;
+    if (claims.is_discarded())
+        return nullptr;
     return claims;
 }
 
 std::string token_subject(std::string_view token)
 {
     const auto claims = token_claims(token);
-    if (!claims.is_object()) return {};
+    if (!claims.is_object())
+        return {};
     const auto sub = claims.find("sub");
-    if (sub == claims.end() || !sub->is_string()) return {};
+    if (sub == claims.end() || !sub->is_string())
+        return {};
     return sub->get<std::string>();
 }
 
 std::int64_t token_expiry(std::string_view token)
 {
     const auto claims = token_claims(token);
-    if (!claims.is_object()) return 0;
+    if (!claims.is_object())
+        return 0;
     const auto exp = claims.find("exp");
-    if (exp == claims.end()) return 0;
+    if (exp == claims.end())
+        return 0;
     if (exp->is_number_unsigned()) {
         const auto value = exp->get<std::uint64_t>();
         constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         return static_cast<std::int64_t>(value > largest ? largest : value);
     }
-    if (exp->is_number_integer()) return exp->get<std::int64_t>();
+    if (exp->is_number_integer())
+        return exp->get<std::int64_t>();
     return 0;
 }
 
 bool token_usable(std::string_view token, std::int64_t now_seconds)
 {
-    if (token.empty()) return false;
+    if (token.empty())
+        return false;
     const auto expiry = token_expiry(token);
     // An expiry that could not be read is 0 and never usable. expiry > now + 60,
     // written so that a now near the top cannot overflow.

@@ -15,7 +15,7 @@ namespace vessarine {
 
 namespace {
 
-constexpr float bench_cell = 52; // pixels
+constexpr float bench_cell = 52;  // pixels
 constexpr float wrap_width = 380; // pixels
 
 ImTextureID texture_of(std::uint32_t gl_name)
@@ -32,10 +32,7 @@ void wrapped_disabled(const char* text)
 
 } // namespace
 
-void altar_panel::set_title(const std::string& name)
-{
-    title_ = name.empty() ? "Altar" : name;
-}
+void altar_panel::set_title(const std::string& name) { title_ = name.empty() ? "Altar" : name; }
 
 void altar_panel::clear_item()
 {
@@ -43,10 +40,7 @@ void altar_panel::clear_item()
     level_ = 0;
 }
 
-bool altar_panel::can_combine(const bag& b) const
-{
-    return !item_.empty() && b.can_combine(item_, level_);
-}
+bool altar_panel::can_combine(const bag& b) const { return !item_.empty() && b.can_combine(item_, level_); }
 
 void altar_panel::show_outcome(bool succeeded)
 {
@@ -56,21 +50,24 @@ void altar_panel::show_outcome(bool succeeded)
 
 bool altar_panel::draw(const bag& b, icon_cache* icons)
 {
-    if (!open_) return false;
+    if (!open_)
+        return false;
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     // The title comes from a townsperson's name: the window's id is the fixed part.
     const std::string window_name = title_ + "###forge";
     bool still_open = true;
-    const bool shown = ui::begin_window(window_name.c_str(), &still_open,
-                                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove);
-    if (!still_open) open_ = false;
+    const bool shown =
+        ui::begin_window(window_name.c_str(), &still_open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove);
+    if (!still_open)
+        open_ = false;
     if (!shown) {
         ImGui::End();
         return false;
     }
 
-    if (!item_.empty() && !b.can_combine(item_, level_)) clear_item();
+    if (!item_.empty() && !b.can_combine(item_, level_))
+        clear_item();
 
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
     ImGui::TextUnformatted("Three of a kind at the same level make one of the next.");
@@ -83,7 +80,8 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
     if (icons != nullptr) {
         ui::field_label("How an upgrade shows");
         for (int level = 0; level <= 3; ++level) {
-            if (level > 0) ImGui::SameLine();
+            if (level > 0)
+                ImGui::SameLine();
             ImGui::BeginGroup();
             char name[40];
             std::snprintf(name, sizeof name, "ui/upgrade-glow-%d.png", level);
@@ -145,7 +143,8 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
     const item_def* def = item_.empty() ? nullptr : find_item_def(item_);
     if (def != nullptr && c) {
         const unsigned next = level_ + 1u;
-        ImGui::Text("%s +%u  becomes  %s +%u", def->name.c_str(), static_cast<unsigned>(level_), def->name.c_str(), next);
+        ImGui::Text("%s +%u  becomes  %s +%u", def->name.c_str(), static_cast<unsigned>(level_), def->name.c_str(),
+                    next);
         const int chance = static_cast<int>(upgrade_chance(static_cast<std::uint8_t>(next)) * 100 + 0.5f);
         ImGui::TextColored(ImVec4(0.95f, 0.75f, 0.35f, 1.0f), "%d%% chance -- on a failure, one of the three is lost",
                            chance);
@@ -162,17 +161,21 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
         ImGui::TextDisabled("%s", "Nothing on the bench. Choose something below.");
     }
 
-    if (!c) ImGui::BeginDisabled();
+    if (!c)
+        ImGui::BeginDisabled();
     const bool combine = ImGui::Button("combine", ImVec2(120, 0));
-    if (!c) ImGui::EndDisabled();
+    if (!c)
+        ImGui::EndDisabled();
     ImGui::Separator();
 
     ImGui::TextDisabled("%s", "what you have three of");
     int row = 0;
     for (const bag_slot& slot : b.slots()) {
-        if (!slot.filled() || !b.can_combine(slot.id, slot.level)) continue;
+        if (!slot.filled() || !b.can_combine(slot.id, slot.level))
+            continue;
         const item_def* candidate = find_item_def(slot.id);
-        if (candidate == nullptr || (slot.id == item_ && slot.level == level_)) continue;
+        if (candidate == nullptr || (slot.id == item_ && slot.level == level_))
+            continue;
         ImGui::PushID(row++);
         if (ImGui::Button("lay out")) {
             item_ = slot.id;
@@ -185,7 +188,8 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
             ImGui::TextUnformatted(candidate->name.c_str());
         ImGui::PopID();
     }
-    if (row == 0 && !c) ImGui::TextDisabled("%s", "nothing you have three of");
+    if (row == 0 && !c)
+        ImGui::TextDisabled("%s", "nothing you have three of");
 
     ImGui::End();
     return combine && c;

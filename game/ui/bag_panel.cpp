@@ -35,13 +35,19 @@ ImTextureID texture_of(std::uint32_t gl_name)
 const char* worn_label(worn_slot which)
 {
     switch (which) {
-    case worn_slot::weapon: return "weapon";
-    case worn_slot::offhand: return "off hand";
-    case worn_slot::armor: return "armour";
-    case worn_slot::necklace: return "necklace";
+    case worn_slot::weapon:
+        return "weapon";
+    case worn_slot::offhand:
+        return "off hand";
+    case worn_slot::armor:
+        return "armour";
+    case worn_slot::necklace:
+        return "necklace";
     case worn_slot::ring_left:
-    case worn_slot::ring_right: return "ring";
-    default: return "";
+    case worn_slot::ring_right:
+        return "ring";
+    default:
+        return "";
     }
 }
 
@@ -56,11 +62,13 @@ void write_bag_slot_payload(std::uint64_t index, const std::string& item_id, uns
 
 std::optional<bag_slot_payload> read_bag_slot_payload(const void* data, std::size_t size)
 {
-    if (data == nullptr || size != bag_slot_payload_size) return std::nullopt;
+    if (data == nullptr || size != bag_slot_payload_size)
+        return std::nullopt;
     const auto* bytes = static_cast<const unsigned char*>(data);
     const char* id = reinterpret_cast<const char*>(bytes + 8);
     const std::size_t length = strnlen(id, 64);
-    if (length == 64) return std::nullopt; // no NUL inside the payload
+    if (length == 64)
+        return std::nullopt; // no NUL inside the payload
     bag_slot_payload out;
     std::memcpy(&out.index, bytes, sizeof out.index);
     out.item_id.assign(id, length);
@@ -107,15 +115,16 @@ void bag_panel::show_message(const std::string& text)
 
 bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
 {
-    if (!open) return run_throw_confirmation(b, icons);
+    if (!open)
+        return run_throw_confirmation(b, icons);
 
-    if (message_seconds > 0) message_seconds -= ImGui::GetIO().DeltaTime;
+    if (message_seconds > 0)
+        message_seconds -= ImGui::GetIO().DeltaTime;
 
     ImGui::SetNextWindowPos(ImVec2(display_size.x - 424, 60));
     ImGui::SetNextWindowSize(ImVec2(400, 620));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                                   ImGuiWindowFlags_NoCollapse;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse;
     if (!ui::begin_window("Bag", nullptr, flags)) {
         ImGui::End();
         return false;
@@ -138,7 +147,8 @@ bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
     bool shift = false;
     bag_slot clicked_slot;
     for (unsigned i = 0; i < bag::slot_count; ++i) {
-        if (i % 6 != 0) ImGui::SameLine();
+        if (i % 6 != 0)
+            ImGui::SameLine();
         draw_cell(b.slot(i), i, cell, icons, clicked, clicked_slot, shift);
     }
     if (dropped) {
@@ -158,10 +168,12 @@ bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
 
     draw_summary(b);
     check_drop_outside(b);
-    if (clicked && run_click(b, clicked_slot, shift)) changed = true;
+    if (clicked && run_click(b, clicked_slot, shift))
+        changed = true;
     ImGui::End();
 
-    if (run_throw_confirmation(b, icons)) changed = true;
+    if (run_throw_confirmation(b, icons))
+        changed = true;
     return changed;
 }
 
@@ -173,7 +185,8 @@ void bag_panel::draw_cell(const bag_slot& slot, unsigned index, float size, icon
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     slot_centres[index] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) hovered = static_cast<int>(index);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        hovered = static_cast<int>(index);
 
     const item_def* def = slot.filled() ? find_item_def(slot.id) : nullptr;
     if (slot.filled() && ImGui::BeginDragDropSource()) {
@@ -197,7 +210,8 @@ void bag_panel::draw_cell(const bag_slot& slot, unsigned index, float size, icon
         }
         ImGui::EndDragDropTarget();
     }
-    if (slot.filled()) draw_item_cell_face(slot, min, max, icons, true);
+    if (slot.filled())
+        draw_item_cell_face(slot, min, max, icons, true);
     if (pressed && slot.filled()) {
         clicked = true;
         clicked_slot = slot;
@@ -214,7 +228,8 @@ void bag_panel::draw_worn_grid(bag& b, icon_cache& icons, bool& changed)
                                   {worn_slot::ring_left, none, worn_slot::ring_right}};
     for (const auto& row : rows) {
         for (int column = 0; column < 3; ++column) {
-            if (column > 0) ImGui::SameLine();
+            if (column > 0)
+                ImGui::SameLine();
             if (row[column] == none)
                 ImGui::Dummy(ImVec2(worn_cell, worn_cell));
             else
@@ -295,9 +310,11 @@ void bag_panel::draw_summary(const bag& b)
     ImGui::TextDisabled("%zu of %zu slots used", static_cast<std::size_t>(b.used_slots()),
                         static_cast<std::size_t>(bag::slot_count));
     ImGui::TextDisabled("%lld coins", static_cast<long long>(b.coins()));
-    if (hovered < 0 || ImGui::GetDragDropPayload() != nullptr) return;
+    if (hovered < 0 || ImGui::GetDragDropPayload() != nullptr)
+        return;
     const bag_slot& slot = b.slot(static_cast<unsigned>(hovered));
-    if (!slot.filled()) return;
+    if (!slot.filled())
+        return;
     ImGui::BeginTooltip();
     if (const item_def* def = find_item_def(slot.id)) {
         item_tooltip_body(*def, slot.level, &b.wearer_attributes(), slot.bound != 0);
@@ -313,9 +330,11 @@ void bag_panel::check_drop_outside(const bag& b)
     const auto p = read_bag_slot_payload(ImGui::GetDragDropPayload());
     if (!p || !ImGui::IsMouseReleased(ImGuiMouseButton_Left) || ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow))
         return;
-    if (p->index >= bag::slot_count) return;
+    if (p->index >= bag::slot_count)
+        return;
     const bag_slot& slot = b.slot(static_cast<unsigned>(p->index));
-    if (!slot.filled()) return;
+    if (!slot.filled())
+        return;
     throw_pending = true;
     throw_index = p->index;
     throw_record = slot;
@@ -332,15 +351,18 @@ bool bag_panel::run_click(bag& b, const bag_slot& slot, bool shift)
         return false;
     }
     const wear_result r = b.wear(slot.id, slot.level);
-    if (r == wear_result::worn_ok) return true;
+    if (r == wear_result::worn_ok)
+        return true;
     show_message(wear_result_text(r));
     return false;
 }
 
 bool bag_panel::run_throw_confirmation(bag& b, icon_cache& icons)
 {
-    if (!throw_pending) return false;
-    if (!ImGui::IsPopupOpen("##throw away")) ImGui::OpenPopup("##throw away");
+    if (!throw_pending)
+        return false;
+    if (!ImGui::IsPopupOpen("##throw away"))
+        ImGui::OpenPopup("##throw away");
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal("##throw away", nullptr,
@@ -355,7 +377,8 @@ bool bag_panel::run_throw_confirmation(bag& b, icon_cache& icons)
     const glm::vec3 c = item_glow_colour(throw_record.id, throw_record.level);
     const std::string name = item_display_name(throw_record);
     ImGui::TextColored(ImVec4(c.r, c.g, c.b, 1.0f), "%s", name.c_str());
-    if (throw_record.count > 1) ImGui::TextDisabled("all %d of them", static_cast<int>(throw_record.count));
+    if (throw_record.count > 1)
+        ImGui::TextDisabled("all %d of them", static_cast<int>(throw_record.count));
     ImGui::EndGroup();
     ImGui::Separator();
     ImGui::TextUnformatted("Are you sure you want to throw this away?");
@@ -373,8 +396,10 @@ bool bag_panel::run_throw_confirmation(bag& b, icon_cache& icons)
         }
     }
     ImGui::SameLine();
-    if (ui::button("Keep it", ui::button_style::secondary, 140)) done = true;
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) done = true;
+    if (ui::button("Keep it", ui::button_style::secondary, 140))
+        done = true;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        done = true;
     if (done) {
         throw_pending = false;
         ImGui::CloseCurrentPopup();

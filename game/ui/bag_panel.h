@@ -66,7 +66,10 @@ public:
     // Where the last drawn frame put a bag cell's or a worn cell's centre (screen
     // pixels), for pointing at a cell (a tutorial arrow, a test's mouse).
     ImVec2 slot_centre(unsigned index) const { return index < bag::slot_count ? slot_centres[index] : ImVec2(); }
-    ImVec2 worn_centre(worn_slot which) const { return worn_centres[static_cast<std::uint8_t>(which) % bag::worn_count]; }
+    ImVec2 worn_centre(worn_slot which) const
+    {
+        return worn_centres[static_cast<std::uint8_t>(which) % bag::worn_count];
+    }
 
 private:
     void draw_cell(const bag_slot& slot, unsigned index, float size, icon_cache& icons, bool& clicked,

@@ -19,13 +19,13 @@ struct character_sheet {
     std::int32_t stat_points = 0;
     std::int32_t skill_points = 0;
     std::int64_t honour = 0;
-    attributes spent;                 // points put into each attribute
+    attributes spent; // points put into each attribute
     vessarine::school_points school_points;
-    bool at_mentor = false;           // a townsperson offering "respec" is near
-    float attack = 0, defence = 0;    // of the worn gear
+    bool at_mentor = false;        // a townsperson offering "respec" is near
+    float attack = 0, defence = 0; // of the worn gear
     float mana = 0, max_mana = 0;
-    skill_bar bar;                    // the server's copy of the bar
-    std::uint64_t bar_page = 0;       // the page the HUD shows, 0..3
+    skill_bar bar;              // the server's copy of the bar
+    std::uint64_t bar_page = 0; // the page the HUD shows, 0..3
 };
 
 } // namespace vessarine

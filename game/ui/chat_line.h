@@ -9,7 +9,7 @@ namespace vessarine {
 struct chat_line {
     std::uint8_t channel = 0; // 0..4
     std::string sender;
-    std::string text;         // may hold item links
+    std::string text; // may hold item links
     bool game_master = false;
 
     bool operator==(const chat_line&) const = default;

@@ -116,7 +116,8 @@ std::string plain_text(std::string_view text)
     std::vector<text_run> runs;
     split_links(text, 0, runs);
     std::string out;
-    for (const text_run& run : runs) out += run.text;
+    for (const text_run& run : runs)
+        out += run.text;
     return out;
 }
 
@@ -124,7 +125,8 @@ int utf8_length(std::string_view text)
 {
     int count = 0;
     for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
     return count;
 }
 
@@ -137,7 +139,8 @@ int input_limit_filter(ImGuiInputTextCallbackData* data)
     if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit && data->Buf) {
         int count = 0;
         for (int i = 0; i < data->BufTextLen; ++i) {
-            if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) == 0x80) continue;
+            if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) == 0x80)
+                continue;
             if (++count > input_char_limit) {
                 data->DeleteChars(i, data->BufTextLen - i);
                 break;

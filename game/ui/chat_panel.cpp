@@ -26,12 +26,18 @@ struct channel_look {
 channel_look look_of(std::uint8_t channel)
 {
     switch (channel) {
-    case 0: return {"City", ui::gold(1.0f), ui::parchment(1.0f)};
-    case 1: return {"Near", ui::parchment(0.8f), ui::parchment(1.0f)};
-    case 2: return {"Party", party_orange, ui::parchment(1.0f)};
-    case 3: return {"World", ui::light_gold(1.0f), ui::light_gold(1.0f)};
-    case 4: return {"News", ui::gold(1.0f), ui::gold(0.95f)};
-    default: return {"", ui::parchment(1.0f), ui::parchment(1.0f)};
+    case 0:
+        return {"City", ui::gold(1.0f), ui::parchment(1.0f)};
+    case 1:
+        return {"Near", ui::parchment(0.8f), ui::parchment(1.0f)};
+    case 2:
+        return {"Party", party_orange, ui::parchment(1.0f)};
+    case 3:
+        return {"World", ui::light_gold(1.0f), ui::light_gold(1.0f)};
+    case 4:
+        return {"News", ui::gold(1.0f), ui::gold(0.95f)};
+    default:
+        return {"", ui::parchment(1.0f), ui::parchment(1.0f)};
     }
 }
 
@@ -59,12 +65,14 @@ constexpr tab tabs[] = {{"All", false, 0}, {"City", true, 0}, {"Nearby", true, 1
 void chat_log::add(const chat_line& line)
 {
     lines_.push_back(line);
-    while (lines_.size() > max_lines) lines_.pop_front();
+    while (lines_.size() > max_lines)
+        lines_.pop_front();
 }
 
 bool chat_panel::take_outgoing(std::uint8_t& channel, std::string& text)
 {
-    if (!send_pending) return false;
+    if (!send_pending)
+        return false;
     channel = send_channel;
     text = std::move(send_text);
     send_text.clear();
@@ -79,7 +87,8 @@ void chat_panel::draw_line(const chat_line& line, float tag_width, float availab
     // capacity from frame to frame.
     std::size_t used = 0;
     const auto next = [&]() -> chat::text_run& {
-        if (used == runs_.size()) runs_.emplace_back();
+        if (used == runs_.size())
+            runs_.emplace_back();
         chat::text_run& run = runs_[used++];
         run.item_id.clear();
         run.plus = 0;
@@ -136,14 +145,15 @@ void chat_panel::draw_line(const chat_line& line, float tag_width, float availab
         if (run.fixed) {
             const ImVec2 at = ImGui::GetCursorScreenPos();
             ImGui::Dummy(size);
-            ImGui::GetWindowDrawList()->AddText(small, small->FontSize, ImVec2(at.x, at.y + baseline_shift),
-                                                run.colour, begin, end);
+            ImGui::GetWindowDrawList()->AddText(small, small->FontSize, ImVec2(at.x, at.y + baseline_shift), run.colour,
+                                                begin, end);
             continue;
         }
         ImGui::PushStyleColor(ImGuiCol_Text, run.colour);
         ImGui::TextUnformatted(begin, end);
         ImGui::PopStyleColor();
-        if (!run.item_id.empty()) show_item_tooltip(run.item_id, run.plus, nullptr, false);
+        if (!run.item_id.empty())
+            show_item_tooltip(run.item_id, run.plus, nullptr, false);
     }
 }
 
@@ -152,14 +162,16 @@ void chat_panel::draw_body()
     bool end_asked = false; // a tab change this frame wants the list's end
     if (ImGui::BeginTabBar("##channels")) {
         for (const tab& t : tabs) {
-            if (!ImGui::BeginTabItem(t.label)) continue;
+            if (!ImGui::BeginTabItem(t.label))
+                continue;
             const bool differs = t.filter_on != filter_on || (t.filter_on && t.channel != filter_channel);
             if (differs) {
                 stick_to_end = true;
                 end_asked = true;
                 filter_on = t.filter_on;
                 filter_channel = t.channel;
-                if (t.filter_on) say_channel = t.channel;
+                if (t.filter_on)
+                    say_channel = t.channel;
             }
             ImGui::EndTabItem();
         }
@@ -176,14 +188,17 @@ void chat_panel::draw_body()
         const float available = ImGui::GetContentRegionAvail().x;
         for (const chat_line& line : log.lines()) {
             const bool always = line.channel == 3 || line.channel == 4;
-            if (!always && filter_on && line.channel != filter_channel) continue;
+            if (!always && filter_on && line.channel != filter_channel)
+                continue;
             draw_line(line, tag_width, available);
         }
         // Scrolling to the end is asked for the next frame, so a reader's scroll up made
         // this frame would be undone by it and the list could never leave its end:
         // a view that moved up since the last frame stops following.
-        if (!end_asked && ImGui::GetScrollY() < last_scroll_ - 0.5f) stick_to_end = false;
-        if (stick_to_end) ImGui::SetScrollHereY(1.0f);
+        if (!end_asked && ImGui::GetScrollY() < last_scroll_ - 0.5f)
+            stick_to_end = false;
+        if (stick_to_end)
+            ImGui::SetScrollHereY(1.0f);
         stick_to_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 2.0f;
         last_scroll_ = ImGui::GetScrollY();
     }
@@ -200,7 +215,8 @@ void chat_panel::draw_body()
             label = "Party";
             tint = party_orange;
         }
-        if (ui::chip(label, true, tint, 70.0f)) say_channel = static_cast<std::uint8_t>((say_channel + 1) % 3);
+        if (ui::chip(label, true, tint, 70.0f))
+            say_channel = static_cast<std::uint8_t>((say_channel + 1) % 3);
         ImGui::SameLine();
     }
 
@@ -210,12 +226,11 @@ void chat_panel::draw_body()
     }
 
     const char* hint = say_channel == 2 ? "Talk to your party"
-                       : say_channel == 1 ? "Talk to those nearby"
-                                          : "Talk to the city";
+        : say_channel == 1              ? "Talk to those nearby"
+                                        : "Talk to the city";
     ImGui::SetNextItemWidth(-FLT_MIN);
     constexpr ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
-                                          ImGuiInputTextFlags_CallbackCharFilter |
-                                          ImGuiInputTextFlags_CallbackEdit;
+        ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackEdit;
     const bool entered =
         ImGui::InputTextWithHint("##say", hint, input, sizeof input, flags, chat::input_limit_filter, input);
     const ImVec2 input_min = ImGui::GetItemRectMin();
@@ -247,10 +262,10 @@ void chat_panel::draw_window()
     ImGui::SetNextWindowSize(ImVec2(440, 240));
     ImGui::SetNextWindowBgAlpha(0.55f);
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoFocusOnAppearing;
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
     static_assert(flags == 0x110e);
-    if (ui::begin_window("chat", nullptr, flags)) draw_body();
+    if (ui::begin_window("chat", nullptr, flags))
+        draw_body();
     ImGui::End();
 }
 

@@ -36,7 +36,7 @@ public:
 
     chat_log log;
     std::uint8_t filter_channel = 0;
-    bool filter_on = false; // false while "All" is selected
+    bool filter_on = false;       // false while "All" is selected
     std::uint8_t say_channel = 0; // 0 City, 1 Near, 2 Party
     char input[input_bytes] = {};
     bool send_pending = false;

@@ -11,10 +11,10 @@
 namespace vessarine::hud {
 
 namespace {
-constexpr ImGuiWindowFlags control_flags =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+constexpr ImGuiWindowFlags control_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+    ImGuiWindowFlags_NoNav;
 } // namespace
 
 void draw_bar_controls(skills_panel& skills, const glm::vec2& screen_size, const character_sheet& sheet,
@@ -28,11 +28,13 @@ void draw_bar_controls(skills_panel& skills, const glm::vec2& screen_size, const
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(1, 1));
     if (ImGui::Begin("##bar_catch", nullptr, control_flags)) {
-        if (ImGui::Button(skills.is_bar_locked() ? "L" : "U", ImVec2(b, b))) skills.set_bar_locked(!skills.is_bar_locked());
+        if (ImGui::Button(skills.is_bar_locked() ? "L" : "U", ImVec2(b, b)))
+            skills.set_bar_locked(!skills.is_bar_locked());
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", skills.is_bar_locked()
-                                        ? "the bar is locked: things can be put on it, not taken off -- click to rearrange it"
-                                        : "the bar can be rearranged -- click to lock it");
+            ImGui::SetTooltip("%s",
+                              skills.is_bar_locked()
+                                  ? "the bar is locked: things can be put on it, not taken off -- click to rearrange it"
+                                  : "the bar can be rearranged -- click to lock it");
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
@@ -56,12 +58,14 @@ void draw_bar_controls(skills_panel& skills, const glm::vec2& screen_size, const
                 ImGui::PushID(static_cast<int>(1000 + i));
                 ImGui::InvisibleButton("##slot", ImVec2(s.x, s.y));
                 const int k = page * 8 + static_cast<int>(i);
-                if (!locked) skills.drag_bar_slot(sheet, k, icons);
+                if (!locked)
+                    skills.drag_bar_slot(sheet, k, icons);
                 skills.drop_on_bar_slot(sheet, k);
                 if (ImGui::IsItemHovered()) {
                     ImGui::GetWindowDrawList()->AddRect(ImVec2(p.x, p.y), ImVec2(p.x + s.x, p.y + s.y),
                                                         IM_COL32(242, 204, 26, 255), 0, 0, 2);
-                    if (!locked && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) skills.empty_bar_slot(sheet, k);
+                    if (!locked && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+                        skills.empty_bar_slot(sheet, k);
                 }
                 ImGui::PopID();
             }

@@ -43,15 +43,18 @@ const glm::vec4 shade_colour{0.0f, 0.0f, 0.0f, 0.65f};
 
 float nameplate_scale(float camera_distance)
 {
-    if (camera_distance < 1) return 1;
+    if (camera_distance < 1)
+        return 1;
     return std::clamp(28.0f / camera_distance, 0.45f, 1.0f);
 }
 
 bool nameplate_in_range(bool is_monster, bool is_target, float camera_distance, float player_distance,
                         float monster_range, float other_range)
 {
-    if (is_monster) return camera_distance <= monster_range;
-    if (camera_distance > other_range) return false;
+    if (is_monster)
+        return camera_distance <= monster_range;
+    if (camera_distance > other_range)
+        return false;
     return is_target || player_distance <= 60;
 }
 
@@ -96,9 +99,11 @@ std::string hud_panel::take_take_off()
 void hud_panel::draw_2d(const glm::vec2& screen_size, const player& hero, const world_units& units,
                         const std::shared_ptr<zorl::camera>& camera, const unit* target, std::int32_t aiming_slot)
 {
-    if (!renderer) return;
+    if (!renderer)
+        return;
     renderer->begin(screen_size);
-    if (camera) draw_nameplates(screen_size, units, camera, target, hero);
+    if (camera)
+        draw_nameplates(screen_size, units, camera, target, hero);
     draw_player_frame(hero);
     draw_target_frame(screen_size, hero, target);
     draw_cast_bar(screen_size, hero);
@@ -132,7 +137,8 @@ void hud_panel::draw_meter(const glm::vec2& p, const glm::vec2& s, const glm::ve
                            {channel(c.r), channel(c.g), channel(c.b), c.a});
         }
         // The bright edge marks where the fill stops; a full meter has none.
-        if (f < 1) renderer->rect({p.x + e, p.y + 1}, {1, inner}, {1.0f, 1.0f, 1.0f, 0.3f});
+        if (f < 1)
+            renderer->rect({p.x + e, p.y + 1}, {1, inner}, {1.0f, 1.0f, 1.0f, 0.3f});
     }
     renderer->border(p, s, {0.0f, 0.0f, 0.0f, 0.9f}, 1);
     renderer->rect({p.x + 1, p.y + s.y - 1}, {s.x - 2, 1}, {0.84f, 0.7f, 0.38f, 0.35f});
@@ -156,7 +162,8 @@ void hud_panel::draw_target_frame(const glm::vec2& screen_size, const player& he
     target_name.clear();
     target_level = 0;
     target_boss = false;
-    if (!target || target->id() == hero.id()) return;
+    if (!target || target->id() == hero.id())
+        return;
 
     const glm::vec2 size{280, 46};
     const glm::vec2 p{(screen_size.x - 280) / 2, 18};
@@ -185,7 +192,8 @@ void hud_panel::draw_cast_bar(const glm::vec2& screen_size, const player& hero)
 {
     const vessarine::caster& c = hero.caster_const();
     const spell* casting = c.casting_spell();
-    if (!casting || casting->cast_time <= 0) return;
+    if (!casting || casting->cast_time <= 0)
+        return;
     const glm::vec2 p{(screen_size.x - 280) / 2, 0.62f * screen_size.y};
     draw_meter(p, {280, 20}, cast_gold, c.cast_progress());
     renderer->rect({p.x + 2, p.y + 23}, {276, 3}, {casting->colour, 0.95f});
@@ -219,38 +227,47 @@ void hud_panel::draw_action_bar(const glm::vec2& screen_size, const player& hero
         hud_slot_label& label = slot_labels[i];
         label.name_anchor = {p.x + s.x / 2, p.y - 16};
         label.slot_corner = p;
-        if (i < key_labels.size()) label.key_label = key_labels[i];
+        if (i < key_labels.size())
+            label.key_label = key_labels[i];
 
         if (!loaded && known) {
             label.name = known->name;
             label.usable = false;
             renderer->rect(p, s, slot_fill);
             if (icons)
-                if (auto picture = icons->icon(known->icon)) renderer->image(p, s, picture, {1, 1, 1, 0.35f});
+                if (auto picture = icons->icon(known->icon))
+                    renderer->image(p, s, picture, {1, 1, 1, 0.35f});
         } else if (!loaded) {
             renderer->rect(p, s, slot_fill);
             const item_def* item = i < bar_entries.size() ? find_item_def(bar_entries[i]) : nullptr;
             if (item) {
                 label.name = item->name;
                 if (icons)
-                    if (auto picture = icons->item_icon(item->id)) renderer->image(p, s, picture);
-                if (is_drink(*item)) renderer->bar(p, s, shade_colour, drink_cooldown);
+                    if (auto picture = icons->item_icon(item->id))
+                        renderer->image(p, s, picture);
+                if (is_drink(*item))
+                    renderer->bar(p, s, shade_colour, drink_cooldown);
             }
         } else {
             const float alpha = loaded->effect == spell_effect::healing ? 0.55f : 0.85f;
             renderer->rect(p, s, {loaded->colour, alpha});
             if (known && icons)
-                if (auto picture = icons->icon(known->icon)) renderer->image(p, s, picture);
+                if (auto picture = icons->icon(known->icon))
+                    renderer->image(p, s, picture);
             if (loaded->targeting == spell_targeting::ground_area)
                 renderer->border(p + glm::vec2(8), s - glm::vec2(16), {1, 1, 1, 0.55f}, 2);
 
             bool usable = hero.has_mana(loaded->mana_cost);
             if (usable && bag) {
-                if (loaded->needs_arrow && bag->count_of("arrow", 0) < 1) usable = false;
-                if (loaded->two_blades && !bag->dual_wields()) usable = false;
-                if (!bag->wields_kind(loaded->weapon)) usable = false;
+                if (loaded->needs_arrow && bag->count_of("arrow", 0) < 1)
+                    usable = false;
+                if (loaded->two_blades && !bag->dual_wields())
+                    usable = false;
+                if (!bag->wields_kind(loaded->weapon))
+                    usable = false;
             }
-            if (!usable) renderer->rect(p, s, {0.0f, 0.0f, 0.05f, 0.62f});
+            if (!usable)
+                renderer->rect(p, s, {0.0f, 0.0f, 0.05f, 0.62f});
             label.name = loaded->name;
             label.usable = usable;
             renderer->bar(p, s, shade_colour, c.cooldown_fraction(i));
@@ -264,7 +281,8 @@ void hud_panel::draw_action_bar(const glm::vec2& screen_size, const player& hero
 
 void hud_panel::draw_experience_bar(const glm::vec2& screen_size)
 {
-    if (experience_needed <= 0) return;
+    if (experience_needed <= 0)
+        return;
     glm::vec2 min, max;
     hud::action_bar_bounds(screen_size, min, max);
     draw_meter({min.x, max.y + 6}, {max.x - min.x, 7}, experience_gold,
@@ -277,15 +295,16 @@ void hud_panel::draw_nameplates(const glm::vec2& screen_size, const world_units&
     const glm::vec3 eye = camera->position();
     const glm::vec3 hero_position = hero.position();
     for (const auto& member : units.all()) {
-        if (!member || !member->is_alive() || member->id() == hero.id()) continue;
+        if (!member || !member->is_alive() || member->id() == hero.id())
+            continue;
         glm::vec2 q;
-        if (!camera->world_to_screen(member->overhead_point(), screen_size, q)) continue;
+        if (!camera->world_to_screen(member->overhead_point(), screen_size, q))
+            continue;
         const glm::vec3 at = member->position();
         const float d = glm::distance(at, eye);
         const bool is_target = member.get() == target;
         const bool is_monster = dynamic_cast<const monster*>(member.get()) != nullptr;
-        if (!nameplate_in_range(is_monster, is_target, d, glm::distance(at, hero_position), monster_range,
-                                other_range))
+        if (!nameplate_in_range(is_monster, is_target, d, glm::distance(at, hero_position), monster_range, other_range))
             continue;
 
         const float s = nameplate_scale(d);
@@ -297,7 +316,8 @@ void hud_panel::draw_nameplates(const glm::vec2& screen_size, const world_units&
         float x = m.x;
         const float y = m.y - a - 3;
         for (const status_effect& effect : member->effects().list()) {
-            if (!is_harmful(effect.kind)) continue;
+            if (!is_harmful(effect.kind))
+                continue;
             const glm::vec4 colour = status_kind_colour(effect.kind);
             if (auto picture = icons ? icons->icon_for_status(effect) : nullptr)
                 renderer->image({x, y}, {a, a}, picture);
@@ -306,7 +326,8 @@ void hud_panel::draw_nameplates(const glm::vec2& screen_size, const world_units&
             renderer->border({x, y}, {a, a}, colour, 1);
             x += a + 2;
         }
-        if (is_target) renderer->border(m - glm::vec2(3), size + glm::vec2(6), {1.0f, 0.95f, 0.4f, 1.0f}, 2);
+        if (is_target)
+            renderer->border(m - glm::vec2(3), size + glm::vec2(6), {1.0f, 0.95f, 0.4f, 1.0f}, 2);
     }
 }
 

@@ -103,7 +103,7 @@ public:
     float monster_range = 140; // metres from the camera
     float other_range = 160;   // metres from the camera
     std::vector<std::string> bar_entries = std::vector<std::string>(32);
-    float drink_cooldown = 0; // share 0..1 still to run
+    float drink_cooldown = 0;   // share 0..1 still to run
     std::uint64_t portrait = 0; // GL texture name, 0 = none
     std::string name;           // empty: the player unit's own name
     std::string take_off_request;

@@ -18,10 +18,10 @@ namespace vessarine {
 
 namespace {
 
-constexpr ImGuiWindowFlags overlay_flags =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+constexpr ImGuiWindowFlags overlay_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+    ImGuiWindowFlags_NoNav;
 
 ImU32 bytes(int r, int g, int b, int a) { return IM_COL32(r, g, b, a); }
 
@@ -47,11 +47,16 @@ void shadowed(ImDrawList* list, ImVec2 at, ImU32 colour, const char* text, ImU32
 ImVec4 band_colour(std::int32_t band)
 {
     switch (band) {
-    case 0: return {0.62f, 0.62f, 0.62f, 1};
-    case 1: return {0.4f, 0.9f, 0.4f, 1};
-    case 2: return {1, 0.92f, 0.35f, 1};
-    case 3: return {1, 0.58f, 0.18f, 1};
-    default: return {1, 0.25f, 0.2f, 1};
+    case 0:
+        return {0.62f, 0.62f, 0.62f, 1};
+    case 1:
+        return {0.4f, 0.9f, 0.4f, 1};
+    case 2:
+        return {1, 0.92f, 0.35f, 1};
+    case 3:
+        return {1, 0.58f, 0.18f, 1};
+    default:
+        return {1, 0.25f, 0.2f, 1};
     }
 }
 
@@ -90,7 +95,8 @@ void hud_panel::draw_health_readout(const player& hero)
 
 void hud_panel::draw_level_readout(const glm::vec2& screen_size)
 {
-    if (experience_needed <= 0) return;
+    if (experience_needed <= 0)
+        return;
     const float x = (screen_size.x - 458) / 2;
     const float y = screen_size.y - 24 + 6;
     if (begin_overlay("##level_readout", ImVec2(x - 46, y - 9), ImVec2(44, 26), ImGui::GetStyle().WindowPadding)) {
@@ -104,7 +110,8 @@ void hud_panel::draw_level_readout(const glm::vec2& screen_size)
 
 void hud_panel::draw_target_readout()
 {
-    if (target_name.empty()) return;
+    if (target_name.empty())
+        return;
     const ImVec2 frame(target_frame_position.x, target_frame_position.y);
     const float width = target_frame_size.x;
     if (begin_overlay("##target_readout", ImVec2(frame.x, frame.y + 2), ImVec2(width, target_frame_size.y - 18),
@@ -156,14 +163,16 @@ void hud_panel::draw_slot_labels()
         if (!label.key_label.empty())
             shadowed(list, ImVec2(label.slot_corner.x + 4, label.slot_corner.y + 2), bytes(250, 236, 190, 255),
                      label.key_label.c_str(), bytes(0, 0, 0, 230), ImVec2(1, 1));
-        if (label.name.empty()) continue;
+        if (label.name.empty())
+            continue;
         cut_name_ = label.name;
         bool cut = false;
         while (cut_name_.size() > 3 && ImGui::CalcTextSize(cut_name_.c_str()).x > 56) {
             cut_name_.pop_back();
             cut = true;
         }
-        if (cut && cut_name_.size() > 1) cut_name_.back() = '.';
+        if (cut && cut_name_.size() > 1)
+            cut_name_.back() = '.';
         const float width = ImGui::CalcTextSize(cut_name_.c_str()).x;
         const ImVec2 at(label.name_anchor.x - width / 2, label.name_anchor.y);
         shadowed(list, at, label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255), cut_name_.c_str(),
@@ -174,7 +183,8 @@ void hud_panel::draw_slot_labels()
 void hud_panel::draw_effects(const unit& hero, icon_cache* cache)
 {
     lay_out_strip(hero.effects().list(), pity, strip_);
-    if (strip_.pieces.empty()) return;
+    if (strip_.pieces.empty())
+        return;
     ImGui::SetNextWindowPos(ImVec2(25, 106));
     ImGui::SetNextWindowSize(ImVec2(326, 28));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -196,8 +206,7 @@ void hud_panel::draw_effects(const unit& hero, icon_cache* cache)
                 list->AddRectFilled(p, ImVec2(p.x + 24, p.y + 24), bytes(70, 60, 75, 230), 3);
                 list->AddRect(p, ImVec2(p.x + 24, p.y + 24), bytes(175, 150, 190, 255), 3, 0, 2);
                 const ImVec2 size = ImGui::CalcTextSize("P");
-                list->AddText(ImVec2(p.x + (24 - size.x) / 2, p.y + (24 - size.y) / 2), bytes(230, 215, 240, 255),
-                              "P");
+                list->AddText(ImVec2(p.x + (24 - size.x) / 2, p.y + (24 - size.y) / 2), bytes(230, 215, 240, 255), "P");
                 if (ImGui::IsItemHovered()) {
                     ImGui::BeginTooltip();
                     ImGui::TextUnformatted("Pity");
@@ -208,16 +217,19 @@ void hud_panel::draw_effects(const unit& hero, icon_cache* cache)
                 }
                 break;
             }
-            case strip_piece::kind::effect: draw_effect_icon(hero, piece.effect, piece.x, !piece.curse, cache); break;
-            case strip_piece::kind::box: draw_effect_overflow(hero, piece, cache); break;
+            case strip_piece::kind::effect:
+                draw_effect_icon(hero, piece.effect, piece.x, !piece.curse, cache);
+                break;
+            case strip_piece::kind::box:
+                draw_effect_overflow(hero, piece, cache);
+                break;
             }
         }
     }
     ImGui::End();
 }
 
-void hud_panel::draw_effect_icon(const unit& hero, std::size_t index, float x, bool take_off_allowed,
-                                 icon_cache* cache)
+void hud_panel::draw_effect_icon(const unit& hero, std::size_t index, float x, bool take_off_allowed, icon_cache* cache)
 {
     const status_effect& effect = hero.effects().list()[index];
     const ImU32 colour = packed(status_kind_colour(effect.kind));
@@ -230,7 +242,8 @@ void hud_panel::draw_effect_icon(const unit& hero, std::size_t index, float x, b
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture)), ImVec2(24, 24));
     } else {
         ImGui::Dummy(ImVec2(24, 24));
-        list->AddRectFilled(p, q, (colour & ~IM_COL32_A_MASK) | (static_cast<ImU32>(0.85f * 255) << IM_COL32_A_SHIFT), 3);
+        list->AddRectFilled(p, q, (colour & ~IM_COL32_A_MASK) | (static_cast<ImU32>(0.85f * 255) << IM_COL32_A_SHIFT),
+                            3);
     }
     list->AddRect(p, q, colour, 3, 0, 2);
     const float w = 24 * std::clamp(effect.seconds_left / 30.0f, 0.0f, 1.0f);
@@ -252,8 +265,10 @@ void hud_panel::draw_effect_icon(const unit& hero, std::size_t index, float x, b
         ImGui::TextUnformatted(effect_display_name(effect).c_str());
         effect_time_text(effect.seconds_left, text, sizeof text);
         ImGui::TextDisabled("%s", text);
-        if (effect.kind == status_kind::ward) ImGui::TextDisabled("%.0f left to soak", static_cast<double>(effect.power));
-        if (take_off_allowed) ImGui::TextDisabled("double-click to take off");
+        if (effect.kind == status_kind::ward)
+            ImGui::TextDisabled("%.0f left to soak", static_cast<double>(effect.power));
+        if (take_off_allowed)
+            ImGui::TextDisabled("double-click to take off");
         ImGui::EndTooltip();
     }
     if (take_off_allowed && hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
@@ -275,8 +290,8 @@ void hud_panel::draw_effect_overflow(const unit& hero, const strip_piece& box, i
     ImFont* font = ImGui::GetFont();
     const float font_size = ImGui::GetFontSize() * 0.82f;
     const ImVec2 size = font->CalcTextSizeA(font_size, 1e9f, 0, text);
-    list->AddText(font, font_size, ImVec2(p.x + (24 - size.x) / 2, p.y + (24 - size.y) / 2),
-                  bytes(250, 222, 150, 255), text);
+    list->AddText(font, font_size, ImVec2(p.x + (24 - size.x) / 2, p.y + (24 - size.y) / 2), bytes(250, 222, 150, 255),
+                  text);
     if (ImGui::IsItemHovered()) {
         const std::vector<std::size_t>& side = box.curse ? strip_.curses : strip_.blessings;
         const auto& effects = hero.effects().list();

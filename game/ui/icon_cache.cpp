@@ -13,10 +13,7 @@ namespace vessarine {
 
 namespace {
 
-std::uint32_t gl_name(const std::shared_ptr<zorl::texture>& texture)
-{
-    return texture ? texture->id() : 0;
-}
+std::uint32_t gl_name(const std::shared_ptr<zorl::texture>& texture) { return texture ? texture->id() : 0; }
 
 } // namespace
 
@@ -27,13 +24,15 @@ icon_cache::icon_cache(std::string assets_folder)
 }
 
 icon_cache::icon_cache(std::string assets_folder, texture_maker maker)
-    : assets_folder_(std::move(assets_folder)), maker_(std::move(maker))
+    : assets_folder_(std::move(assets_folder))
+    , maker_(std::move(maker))
 {
 }
 
 std::shared_ptr<zorl::texture> icon_cache::load(const std::string& path)
 {
-    if (const auto found = pictures_.find(path); found != pictures_.end()) return found->second;
+    if (const auto found = pictures_.find(path); found != pictures_.end())
+        return found->second;
     std::shared_ptr<zorl::texture> texture;
     try {
         texture = maker_(path);
@@ -50,23 +49,23 @@ std::shared_ptr<zorl::texture> icon_cache::load(const std::string& path)
 
 std::shared_ptr<zorl::texture> icon_cache::icon(const std::string& name)
 {
-    if (name.empty()) return nullptr;
+    if (name.empty())
+        return nullptr;
     return load(assets_folder_ + "/" + name);
 }
 
-std::uint32_t icon_cache::icon_id(const std::string& name)
-{
-    return gl_name(icon(name));
-}
+std::uint32_t icon_cache::icon_id(const std::string& name) { return gl_name(icon(name)); }
 
 std::shared_ptr<zorl::texture> icon_cache::item_icon(const std::string& item_id)
 {
-    if (const auto found = item_icons_.find(item_id); found != item_icons_.end()) return found->second;
+    if (const auto found = item_icons_.find(item_id); found != item_icons_.end())
+        return found->second;
     const item_def* def = find_item_def(item_id);
     if (!def) {
         // Ids from chat links are anybody's text: they share the placeholder's one
         // picture entry instead of each growing the item map.
-        if (placeholder_path_.empty()) placeholder_path_ = item_icon_path(assets_folder_, item_def{});
+        if (placeholder_path_.empty())
+            placeholder_path_ = item_icon_path(assets_folder_, item_def{});
         return load(placeholder_path_);
     }
     std::shared_ptr<zorl::texture> texture = load(item_icon_path(assets_folder_, *def));
@@ -74,24 +73,21 @@ std::shared_ptr<zorl::texture> icon_cache::item_icon(const std::string& item_id)
     return texture;
 }
 
-std::uint32_t icon_cache::item_icon_id(const std::string& item_id)
-{
-    return gl_name(item_icon(item_id));
-}
+std::uint32_t icon_cache::item_icon_id(const std::string& item_id) { return gl_name(item_icon(item_id)); }
 
 std::shared_ptr<zorl::texture> icon_cache::icon_for_status(const status_effect& effect)
 {
     for (const std::string* name : {&effect.cause, &effect.id}) {
-        if (name->empty()) continue;
-        if (const skill* found = find_skill(*name); found && !found->icon.empty()) return icon(found->icon);
-        if (find_item_def(*name)) return item_icon(*name);
+        if (name->empty())
+            continue;
+        if (const skill* found = find_skill(*name); found && !found->icon.empty())
+            return icon(found->icon);
+        if (find_item_def(*name))
+            return item_icon(*name);
     }
     return nullptr;
 }
 
-std::uint32_t icon_cache::icon_id_for_status(const status_effect& effect)
-{
-    return gl_name(icon_for_status(effect));
-}
+std::uint32_t icon_cache::icon_id_for_status(const status_effect& effect) { return gl_name(icon_for_status(effect)); }
 
 } // namespace vessarine

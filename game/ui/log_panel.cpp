@@ -6,10 +6,12 @@ namespace vessarine {
 
 void log_panel::add(const std::string& text, const ImVec4& colour)
 {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     lines_.push_back(log_line{text, colour});
     follow_ = true;
-    while (lines_.size() > max_lines) lines_.pop_front();
+    while (lines_.size() > max_lines)
+        lines_.pop_front();
 }
 
 void log_panel::draw_lines()
@@ -25,7 +27,8 @@ void log_panel::draw_lines()
             ImGui::PopStyleColor();
         }
         ImGui::PopTextWrapPos();
-        if (follow_ && scroll >= scroll_max - 1.0f) ImGui::SetScrollHereY(1.0f);
+        if (follow_ && scroll >= scroll_max - 1.0f)
+            ImGui::SetScrollHereY(1.0f);
         follow_ = false;
     }
     ImGui::EndChild();
@@ -46,9 +49,10 @@ void log_panel::draw(ImVec2 toolbar_position, ImVec2 toolbar_size)
     }
     ImGui::SetNextWindowBgAlpha(0.55f);
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    if (ui::begin_window("log", nullptr, flags)) draw_lines();
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+        ImGuiWindowFlags_NoNav;
+    if (ui::begin_window("log", nullptr, flags))
+        draw_lines();
     ImGui::End();
 }
 

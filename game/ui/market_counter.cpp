@@ -42,7 +42,8 @@ std::int64_t plus(std::int64_t a, std::int64_t b)
 void show_requirement(const item_def& item, const bag& b)
 {
     const std::string text = requirement_text(item, b);
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     ImGui::SameLine();
     ImGui::TextColored(requirement_colour, "%s", text.c_str());
 }
@@ -51,10 +52,12 @@ void show_requirement(const item_def& item, const bag& b)
 
 std::int32_t largest_purchase(std::int64_t coins, std::int64_t price, const item_def& item)
 {
-    if (price < 1) return 1;
+    if (price < 1)
+        return 1;
     const std::int64_t cap = item.stack_max > 1 ? market_counter::stack_buy_limit : 1;
     const std::int64_t affordable = coins / price;
-    if (affordable < 1) return 1;
+    if (affordable < 1)
+        return 1;
     return static_cast<std::int32_t>(affordable < cap ? affordable : cap);
 }
 
@@ -70,12 +73,15 @@ void draw_item_icon(icon_cache* icons, const std::string& item_id)
 
 std::string requirement_text(const item_def& item, const bag& b)
 {
-    if (worn_slot_of_kind(item.kind) == worn_slot::none) return {};
-    if (!class_may_use_item(b.wearer_class(), item)) return "not for a " + b.wearer_class();
+    if (worn_slot_of_kind(item.kind) == worn_slot::none)
+        return {};
+    if (!class_may_use_item(b.wearer_class(), item))
+        return "not for a " + b.wearer_class();
     std::string out;
     const attributes& own = b.wearer_attributes();
     for (attribute a : {attribute::health, attribute::strength, attribute::dexterity, attribute::intelligence}) {
-        if (own.get(a) >= item.requires_.get(a)) continue;
+        if (own.get(a) >= item.requires_.get(a))
+            continue;
         out += out.empty() ? "needs " : ", ";
         out += std::to_string(item.requires_.get(a)) + " " + attribute_name(a);
     }
@@ -85,7 +91,8 @@ std::string requirement_text(const item_def& item, const bag& b)
 void send_counter_request(net::client& connection, const counter_request& request)
 {
     for (const counter_line& line : request.lines) {
-        if (line.count <= 0) continue;
+        if (line.count <= 0)
+            continue;
         const auto count = static_cast<std::uint32_t>(line.count);
         if (request.kind == 1)
             connection.send_trader_buy(request.trader, line.item, count);
@@ -147,14 +154,16 @@ counter_request market_counter::take_request()
 
 bool market_counter::qualifies(const bag_slot& slot) const
 {
-    if (!slot.filled()) return false;
+    if (!slot.filled())
+        return false;
     const item_def* def = find_item_def(slot.id);
     return def != nullptr && serving->takes(*def) && !slot.is_bound();
 }
 
 void market_counter::draw(const bag& b, icon_cache* icons)
 {
-    if (!window_open || serving == nullptr) return;
+    if (!window_open || serving == nullptr)
+        return;
 
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(780, 460), ImGuiCond_Appearing);
@@ -211,7 +220,8 @@ void market_counter::draw(const bag& b, icon_cache* icons)
     std::snprintf(label, sizeof label, "sell %d ticked stacks -- %lld###sell_ticked", static_cast<int>(ticked_.size()),
                   static_cast<long long>(total));
     const bool none_ticked = ticked_.empty();
-    if (none_ticked) ImGui::BeginDisabled();
+    if (none_ticked)
+        ImGui::BeginDisabled();
     if (ImGui::Button(label)) {
         request = counter_request{2, serving->id, {}};
         for (std::uint64_t i : ticked_) {
@@ -220,7 +230,8 @@ void market_counter::draw(const bag& b, icon_cache* icons)
         }
         ticked_.clear();
     }
-    if (none_ticked) ImGui::EndDisabled();
+    if (none_ticked)
+        ImGui::EndDisabled();
 
     ImGui::Separator();
     ImGui::TextDisabled("Sold is gone, at %d%% under the shelf price -- their cut.",
@@ -235,23 +246,25 @@ void market_counter::draw_for_sale(const bag& b, icon_cache* icons)
     for (std::size_t row = 0; row < serving->stock.size(); ++row) {
         const std::string& id = serving->stock[row];
         const item_def* def = find_item_def(id);
-        if (def == nullptr) continue;
+        if (def == nullptr)
+            continue;
         const std::int64_t price = serving->buy_price(*def, 0);
         const std::int64_t coins = b.coins();
         ImGui::PushID(static_cast<int>(row)); // ids from data are never ImGui ids
         draw_item_icon(icons, id);
         ImGui::PushStyleColor(ImGuiCol_Text, item_colour(id, 0));
         const bool too_dear = price > coins;
-        if (too_dear) ImGui::BeginDisabled();
+        if (too_dear)
+            ImGui::BeginDisabled();
         const bool selected = step_ != 0 && buying_ && item_ == id;
         const float width = ImGui::GetContentRegionAvail().x - 90;
         // The row's label is empty; the name from data is painted over it.
         const ImVec2 at = ImGui::GetCursorScreenPos();
         if (ImGui::Selectable("##row", selected, 0, ImVec2(width > 1 ? width : 1, 0)))
             begin_trade(true, id, 0, largest_purchase(coins, price, *def));
-        ImGui::GetWindowDrawList()->AddText(at,
-                                            ImGui::GetColorU32(ImGuiCol_Text), def->name.c_str());
-        if (too_dear) ImGui::EndDisabled();
+        ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), def->name.c_str());
+        if (too_dear)
+            ImGui::EndDisabled();
         ImGui::PopStyleColor();
         show_item_tooltip(id, 0, &b.wearer_attributes(), false);
         ImGui::SameLine();
@@ -269,7 +282,8 @@ void market_counter::draw_yours(const bag& b, icon_cache* icons)
     bool any = false;
     for (std::size_t i = 0; i < b.slots().size(); ++i) {
         const bag_slot& slot = b.slots()[i];
-        if (!qualifies(slot)) continue;
+        if (!qualifies(slot))
+            continue;
         any = true;
         const item_def& def = *find_item_def(slot.id);
         const std::int64_t price = serving->sell_price(def, slot.level);
@@ -283,7 +297,8 @@ void market_counter::draw_yours(const bag& b, icon_cache* icons)
         }
         ImGui::SameLine();
         draw_item_icon(icons, slot.id);
-        if (ImGui::Button("sell")) begin_trade(false, slot.id, slot.level, slot.count);
+        if (ImGui::Button("sell"))
+            begin_trade(false, slot.id, slot.level, slot.count);
         ImGui::SameLine();
         const std::string name = item_display_name(slot);
         ImGui::TextColored(item_colour(slot.id, slot.level), "%s", name.c_str());
@@ -293,18 +308,21 @@ void market_counter::draw_yours(const bag& b, icon_cache* icons)
         show_requirement(def, b);
         ImGui::PopID();
     }
-    if (!any) ImGui::TextDisabled("%s", "nothing they would take");
+    if (!any)
+        ImGui::TextDisabled("%s", "nothing they would take");
 }
 
 void market_counter::draw_trade_dialog(const bag& b, icon_cache* icons)
 {
-    if (step_ == 0) return;
+    if (step_ == 0)
+        return;
     const item_def* def = find_item_def(item_);
     if (def == nullptr) {
         reset_dialog();
         return;
     }
-    if (!ImGui::IsPopupOpen("##trade")) ImGui::OpenPopup("##trade");
+    if (!ImGui::IsPopupOpen("##trade"))
+        ImGui::OpenPopup("##trade");
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal("##trade", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
         return;
@@ -326,16 +344,20 @@ void market_counter::draw_trade_dialog(const bag& b, icon_cache* icons)
         ImGui::InputInt("##count", &value, 1, 10);
         count_ = value < 1 ? 1 : (value > max_count_ ? max_count_ : value);
         for (int quick : {5, 10, 20, 50}) {
-            if (quick > max_count_) break;
+            if (quick > max_count_)
+                break;
             ImGui::SameLine();
             char label[8];
             std::snprintf(label, sizeof label, "%d", quick);
-            if (ImGui::SmallButton(label)) count_ = quick;
+            if (ImGui::SmallButton(label))
+                count_ = quick;
         }
         ImGui::Text("%lld coins in all", static_cast<long long>(times(price, count_)));
-        if (ui::button("Next", ui::button_style::primary, 140)) step_ = 2;
+        if (ui::button("Next", ui::button_style::primary, 140))
+            step_ = 2;
         ImGui::SameLine();
-        if (ui::button("Cancel", ui::button_style::secondary, 140)) done = true;
+        if (ui::button("Cancel", ui::button_style::secondary, 140))
+            done = true;
     } else {
         const std::int64_t total = times(price, count_);
         const bool affordable = !buying_ || b.coins() >= total;
@@ -344,14 +366,17 @@ void market_counter::draw_trade_dialog(const bag& b, icon_cache* icons)
         if (buying_)
             ImGui::TextDisabled("You have %lld; you would have %lld.", static_cast<long long>(b.coins()),
                                 static_cast<long long>(b.coins() - total));
-        if (!affordable) ImGui::BeginDisabled();
+        if (!affordable)
+            ImGui::BeginDisabled();
         if (ui::button(buying_ ? "Buy" : "Sell", ui::button_style::primary, 140)) {
             request = counter_request{buying_ ? 1 : 2, serving->id, {counter_line{item_, level_, count_}}};
             done = true;
         }
-        if (!affordable) ImGui::EndDisabled();
+        if (!affordable)
+            ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ui::button("Cancel", ui::button_style::secondary, 140)) done = true;
+        if (ui::button("Cancel", ui::button_style::secondary, 140))
+            done = true;
     }
     if (done) {
         reset_dialog();

@@ -29,8 +29,7 @@ void offer_name_cell(const net::market_offer& offer)
     show_item_tooltip(offer.item, offer.item_level, nullptr, false);
 }
 
-constexpr ImGuiTableFlags list_flags =
-    ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV;
+constexpr ImGuiTableFlags list_flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV;
 
 } // namespace
 
@@ -47,14 +46,16 @@ std::int32_t suggested_market_price(const std::string& item_id, std::uint8_t lev
     constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
     // each is at most the shelf price, which saturates; dividing first keeps the
     // product from overflowing 64 bits.
-    if (count > 0 && each > top / count) return static_cast<std::int32_t>(top);
+    if (count > 0 && each > top / count)
+        return static_cast<std::int32_t>(top);
     const std::int64_t total = each * count;
     return static_cast<std::int32_t>(total < 1 ? 1 : total);
 }
 
 void marketplace_panel::set_open(bool value)
 {
-    if (value != open) asked = false;
+    if (value != open)
+        asked = false;
     open = value;
 }
 
@@ -66,8 +67,10 @@ void marketplace_panel::toggle()
 
 void marketplace_panel::draw(float screen_width, const bag& b, net::client& connection)
 {
-    if (!open) return;
-    if (std::string result = connection.take_market_result(); !result.empty()) last_result = std::move(result);
+    if (!open)
+        return;
+    if (std::string result = connection.take_market_result(); !result.empty())
+        last_result = std::move(result);
 
     ImGui::SetNextWindowPos(ImVec2((screen_width - 620) * 0.5f, 70));
     ImGui::SetNextWindowSize(ImVec2(620, 470));
@@ -107,7 +110,8 @@ void marketplace_panel::draw(float screen_width, const bag& b, net::client& conn
         }
     }
     ImGui::End();
-    if (still_open != open) asked = false;
+    if (still_open != open)
+        asked = false;
     open = still_open;
 }
 
@@ -122,7 +126,8 @@ void marketplace_panel::draw_for_sale(net::client& connection)
         ImGui::TextDisabled("%s", "nobody is selling anything.");
         return;
     }
-    if (!ImGui::BeginTable("for sale", 4, list_flags, ImVec2(0, 300))) return;
+    if (!ImGui::BeginTable("for sale", 4, list_flags, ImVec2(0, 300)))
+        return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("thing", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("seller", ImGuiTableColumnFlags_WidthFixed, 110);
@@ -159,7 +164,8 @@ void marketplace_panel::draw_yours(net::client& connection)
         ImGui::TextDisabled("%s", "you have nothing up.");
         return;
     }
-    if (!ImGui::BeginTable("mine", 4, list_flags, ImVec2(0, 300))) return;
+    if (!ImGui::BeginTable("mine", 4, list_flags, ImVec2(0, 300)))
+        return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("thing", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("coins", ImGuiTableColumnFlags_WidthFixed, 70);
@@ -201,7 +207,8 @@ void marketplace_panel::draw_sell(const bag& b, net::client& connection)
     if (ImGui::BeginCombo("thing", preview.c_str())) {
         for (unsigned i = 0; i < bag::slot_count; ++i) {
             const bag_slot& slot = b.slot(i);
-            if (!slot.filled() || slot.is_bound()) continue;
+            if (!slot.filled() || slot.is_bound())
+                continue;
             ImGui::PushID(static_cast<int>(i));
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "x%d", static_cast<int>(slot.count));
@@ -214,7 +221,8 @@ void marketplace_panel::draw_sell(const bag& b, net::client& connection)
         }
         ImGui::EndCombo();
     }
-    if (picked < 0) return;
+    if (picked < 0)
+        return;
     if (!holds(picked)) {
         picked = -1;
         return;

@@ -29,7 +29,8 @@ std::vector<std::string> read_lines(const json& value)
         lines.push_back(value.get<std::string>());
     } else if (value.is_array() || value.is_object()) {
         for (const json& entry : value)
-            if (entry.is_string()) lines.push_back(entry.get<std::string>());
+            if (entry.is_string())
+                lines.push_back(entry.get<std::string>());
     }
     return lines;
 }
@@ -38,8 +39,10 @@ std::vector<std::string> read_lines(const json& value)
 bool read_text(const json& note, const char* key, std::string& out)
 {
     const auto found = note.find(key);
-    if (found == note.end()) return true;
-    if (!found->is_string()) return false;
+    if (found == note.end())
+        return true;
+    if (!found->is_string())
+        return false;
     out = found->get<std::string>();
     return true;
 }
@@ -49,18 +52,25 @@ bool read_text(const json& note, const char* key, std::string& out)
 std::vector<release_note> parse_release_notes(std::string_view text)
 {
     const json root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return {};
+    if (root.is_discarded() || !root.is_object())
+        return {};
     const auto list = root.find("notes");
-    if (list == root.end() || list->is_null()) return {};
-    if (!list->is_array() && !list->is_object()) return {};
+    if (list == root.end() || list->is_null())
+        return {};
+    if (!list->is_array() && !list->is_object())
+        return {};
 
     std::vector<release_note> notes;
     for (const json& entry : *list) { // an object's values come in key order
-        if (!entry.is_object()) return {};
+        if (!entry.is_object())
+            return {};
         release_note note;
-        if (!read_text(entry, "id", note.id) || !read_text(entry, "title", note.title)) return {};
-        if (const auto lines = entry.find("lines"); lines != entry.end()) note.lines = read_lines(*lines);
-        if (note.id.empty()) continue;
+        if (!read_text(entry, "id", note.id) || !read_text(entry, "title", note.title))
+            return {};
+        if (const auto lines = entry.find("lines"); lines != entry.end())
+            note.lines = read_lines(*lines);
+        if (note.id.empty())
+            continue;
         notes.push_back(std::move(note));
     }
     return notes;
@@ -70,7 +80,8 @@ void release_notes::load(const std::string& assets_folder)
 {
     notes.clear();
     const std::optional<std::string> text = read_asset(assets_folder + "/release_notes.json");
-    if (text) notes = parse_release_notes(*text);
+    if (text)
+        notes = parse_release_notes(*text);
 }
 
 void release_notes::mark_new(const std::string& last_seen_id)
@@ -87,7 +98,8 @@ void release_notes::mark_new(const std::string& last_seen_id)
 
 void release_notes::draw(ImVec2 display_size)
 {
-    if (!shown) return;
+    if (!shown)
+        return;
     const float w = std::min(display_size.x - 40.0f, 560.0f);
     ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, 0.45f * display_size.y), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
@@ -98,7 +110,8 @@ void release_notes::draw(ImVec2 display_size)
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(new_count), notes.size());
         for (std::size_t i = 0; i < count; ++i) {
             const release_note& note = notes[i];
-            if (i > 0) ui::ornament_separator();
+            if (i > 0)
+                ui::ornament_separator();
             ui::section_title(note.title.c_str());
             ImGui::PushTextWrapPos(0.0f);
             for (const std::string& line : note.lines) {
@@ -113,7 +126,8 @@ void release_notes::draw(ImVec2 display_size)
         // Sized by its text rather than spanning the window.
         ImFont* font = ui::fonts().button ? ui::fonts().button : ImGui::GetFont();
         const float text_width = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, "Off we go").x;
-        if (ui::button("Off we go", ui::button_style::secondary, text_width + 2.0f * ImGui::GetStyle().FramePadding.x + 24.0f))
+        if (ui::button("Off we go", ui::button_style::secondary,
+                       text_width + 2.0f * ImGui::GetStyle().FramePadding.x + 24.0f))
             open = false;
     }
     ImGui::End();
@@ -133,7 +147,8 @@ std::string release_notes::take_seen_id()
 bool remember_seen_notes(release_notes& notes, settings& record, const std::string& settings_path)
 {
     const std::string id = notes.take_seen_id();
-    if (id.empty() || id == record.notes_seen) return false;
+    if (id.empty() || id == record.notes_seen)
+        return false;
     record.notes_seen = id;
     try {
         save_settings(record, settings_path);

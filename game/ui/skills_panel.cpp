@@ -48,7 +48,8 @@ bool drinkable(const item_def& item)
 const skill_bar& skills_panel::shown_bar(const character_sheet& sheet)
 {
     // The server's copy moved on (its echo, or its own change): that copy wins.
-    if (pending_ && sheet.bar.slots != pending_base_.slots) pending_.reset();
+    if (pending_ && sheet.bar.slots != pending_base_.slots)
+        pending_.reset();
     return pending_ ? *pending_ : sheet.bar;
 }
 
@@ -65,23 +66,29 @@ skill_bar& skills_panel::edit_bar(const character_sheet& sheet)
 
 void skills_panel::empty_bar_slot(const character_sheet& sheet, int slot)
 {
-    if (!in_bar(slot) || shown_bar(sheet).slots[static_cast<std::size_t>(slot)].empty()) return;
+    if (!in_bar(slot) || shown_bar(sheet).slots[static_cast<std::size_t>(slot)].empty())
+        return;
     edit_bar(sheet).clear(slot);
     new_bar = *pending_;
 }
 
 void skills_panel::drag_bar_slot(const character_sheet& sheet, int slot, icon_cache* icons)
 {
-    if (!in_bar(slot)) return;
+    if (!in_bar(slot))
+        return;
     const std::string& id = shown_bar(sheet).slots[static_cast<std::size_t>(slot)];
-    if (id.empty()) return;
-    if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) return;
+    if (id.empty())
+        return;
+    if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID))
+        return;
     const std::uint64_t index = static_cast<std::uint64_t>(slot);
     ImGui::SetDragDropPayload("bar_slot", &index, sizeof index);
-    if (drag_source_slot != slot) drag_taken_ = false;
+    if (drag_source_slot != slot)
+        drag_taken_ = false;
     drag_source_slot = slot;
     if (const skill* s = find_skill(id)) {
-        if (const std::uint32_t picture = skill_icon(icons, *s)) ImGui::Image(texture_of(picture), ImVec2(icon_side, icon_side));
+        if (const std::uint32_t picture = skill_icon(icons, *s))
+            ImGui::Image(texture_of(picture), ImVec2(icon_side, icon_side));
         ImGui::TextUnformatted(s->name.c_str());
     } else if (const item_def* item = find_item_def(id)) {
         ImGui::TextUnformatted(item->name.c_str());
@@ -91,7 +98,8 @@ void skills_panel::drag_bar_slot(const character_sheet& sheet, int slot, icon_ca
 
 void skills_panel::drop_on_bar_slot(const character_sheet& sheet, int slot)
 {
-    if (!in_bar(slot) || !ImGui::BeginDragDropTarget()) return;
+    if (!in_bar(slot) || !ImGui::BeginDragDropTarget())
+        return;
     if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("skill")) {
         const char* text = static_cast<const char*>(p->Data);
         const std::string id = text ? std::string(text, strnlen(text, static_cast<std::size_t>(p->DataSize))) : "";
@@ -124,10 +132,12 @@ void skills_panel::drop_on_bar_slot(const character_sheet& sheet, int slot)
 
 void skills_panel::end_bar_drag(const character_sheet& sheet)
 {
-    if (drag_source_slot < 0 || ImGui::GetDragDropPayload() != nullptr) return;
+    if (drag_source_slot < 0 || ImGui::GetDragDropPayload() != nullptr)
+        return;
     const int slot = drag_source_slot;
     drag_source_slot = -1;
-    if (!drag_taken_) empty_bar_slot(sheet, slot);
+    if (!drag_taken_)
+        empty_bar_slot(sheet, slot);
     drag_taken_ = false;
 }
 
@@ -147,7 +157,8 @@ skills_panel::requests skills_panel::take_requests()
 
 bool skills_panel::editor_slot_corner(int slot, glm::vec2& out) const
 {
-    if (!in_bar(slot) || !editor_slot_drawn_[static_cast<std::size_t>(slot)]) return false;
+    if (!in_bar(slot) || !editor_slot_drawn_[static_cast<std::size_t>(slot)])
+        return false;
     out = editor_slots_[static_cast<std::size_t>(slot)];
     return true;
 }
@@ -166,7 +177,8 @@ void skills_panel::draw(const glm::vec2& display_size, const character_sheet& sh
 {
     editor_slot_drawn_.fill(false);
     cells_.clear();
-    if (!open) return;
+    if (!open)
+        return;
     ImGui::SetNextWindowPos(ImVec2(24, 60));
     ImGui::SetNextWindowSize(ImVec2(490, display_size.y - 140));
     bool keep_open = true;
@@ -179,16 +191,19 @@ void skills_panel::draw(const glm::vec2& display_size, const character_sheet& sh
 
         char skills_label[48], stats_label[48];
         if (sheet.skill_points > 0)
-            std::snprintf(skills_label, sizeof skills_label, "Skills  (%d)    ###skills", static_cast<int>(sheet.skill_points));
+            std::snprintf(skills_label, sizeof skills_label, "Skills  (%d)    ###skills",
+                          static_cast<int>(sheet.skill_points));
         else
             std::snprintf(skills_label, sizeof skills_label, "Skills###skills");
         if (sheet.stat_points > 0)
-            std::snprintf(stats_label, sizeof stats_label, "Stats  (%d)    ###stats", static_cast<int>(sheet.stat_points));
+            std::snprintf(stats_label, sizeof stats_label, "Stats  (%d)    ###stats",
+                          static_cast<int>(sheet.stat_points));
         else
             std::snprintf(stats_label, sizeof stats_label, "Stats###stats");
 
         const auto badge = [](std::int32_t count) {
-            if (count <= 0) return;
+            if (count <= 0)
+                return;
             const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
             ui::draw_alert_badge(ImGui::GetWindowDrawList(), ImVec2(max.x - 7, min.y + 7), 13);
         };
@@ -216,7 +231,8 @@ void skills_panel::draw(const glm::vec2& display_size, const character_sheet& sh
         }
     }
     ImGui::End();
-    if (!keep_open) open = false;
+    if (!keep_open)
+        open = false;
 }
 
 void skills_panel::draw_skill_cell(const skill& s, bool learned, bool next, int level, icon_cache* icons)
@@ -240,11 +256,13 @@ void skills_panel::draw_skill_cell(const skill& s, bool learned, bool next, int 
         const ImVec2 size = ImGui::CalcTextSize(text);
         const ImVec2 corner(q.x - size.x - 6, q.y - size.y - 2);
         list->AddRectFilled(corner, q, IM_COL32(10, 10, 14, 220), 3);
-        list->AddText(ImVec2(corner.x + 3, corner.y + 1), ImGui::ColorConvertFloat4ToU32(next ? gold : pale_grey), text);
+        list->AddText(ImVec2(corner.x + 3, corner.y + 1), ImGui::ColorConvertFloat4ToU32(next ? gold : pale_grey),
+                      text);
     }
     if (learned && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
         ImGui::SetDragDropPayload("skill", s.id.c_str(), s.id.size() + 1);
-        if (const std::uint32_t picture = skill_icon(icons, s)) ImGui::Image(texture_of(picture), ImVec2(icon_side, icon_side));
+        if (const std::uint32_t picture = skill_icon(icons, s))
+            ImGui::Image(texture_of(picture), ImVec2(icon_side, icon_side));
         ImGui::TextUnformatted(s.name.c_str());
         ImGui::EndDragDropSource();
     }
@@ -258,7 +276,8 @@ void skills_panel::draw_skill_cell(const skill& s, bool learned, bool next, int 
             ImGui::TextUnformatted(s.description.c_str());
             ImGui::PopStyleColor();
         }
-        if (level > 0) ImGui::TextColored(learned ? grey : gold, "learned at level %d", level);
+        if (level > 0)
+            ImGui::TextColored(learned ? grey : gold, "learned at level %d", level);
         if (!learned)
             ImGui::TextColored(gold, "not learned yet");
         else if (s.spell.has_spell)
@@ -280,8 +299,10 @@ void skills_panel::draw_skills_page(const character_sheet& sheet, icon_cache* ic
     const std::int32_t total = school_points_total(sheet.school_points);
     if (sheet.at_mentor && total > 0) {
         ImGui::SameLine(372);
-        if (ImGui::SmallButton("reset skills")) reset_skills = true;
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("every skill point back -- your attributes stay as they are");
+        if (ImGui::SmallButton("reset skills"))
+            reset_skills = true;
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("every skill point back -- your attributes stay as they are");
     } else if (!sheet.at_mentor && total > 0) {
         ImGui::TextDisabled("a mentor in the shared city can reset this");
     }
@@ -301,8 +322,10 @@ void skills_panel::draw_skills_page(const character_sheet& sheet, icon_cache* ic
         bool first = true;
         for (std::size_t i = 0; i < basics.size(); ++i) {
             const skill* s = find_skill(basics[i]);
-            if (!s) continue;
-            if (!first) ImGui::SameLine();
+            if (!s)
+                continue;
+            if (!first)
+                ImGui::SameLine();
             first = false;
             ImGui::PushID(static_cast<int>(i));
             draw_skill_cell(*s, true, false, 0, icons);
@@ -337,8 +360,10 @@ void skills_panel::draw_skills_page(const character_sheet& sheet, icon_cache* ic
         bool first = true;
         for (int i = 0; i < ladder; ++i) {
             const skill* s = find_skill(each->ladder[static_cast<std::size_t>(i)]);
-            if (!s) continue;
-            if (!first) ImGui::SameLine();
+            if (!s)
+                continue;
+            if (!first)
+                ImGui::SameLine();
             first = false;
             ImGui::PushID(i);
             draw_skill_cell(*s, i < learned_rungs, i == learned_rungs, level_of_rung(i), icons);
@@ -382,7 +407,8 @@ void skills_panel::draw_bar_editor(const character_sheet& sheet, icon_cache* ico
             drag_bar_slot(sheet, k, icons);
             drop_on_bar_slot(sheet, k);
             const bool hovered = ImGui::IsItemHovered();
-            if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) empty_bar_slot(sheet, k);
+            if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+                empty_bar_slot(sheet, k);
             const ImVec2 q(p.x + icon_side, p.y + icon_side);
             if (!id.empty())
                 list->AddRect(p, q, ImGui::ColorConvertFloat4ToU32(gold), 2, 0, 2);
@@ -402,16 +428,17 @@ void skills_panel::draw_stats_page(const character_sheet& sheet)
 {
     ImGui::Spacing();
     if (sheet.honour < 100)
-        ImGui::TextDisabled("%lld honour (worth nothing to kill under %lld)", static_cast<long long>(sheet.honour), 100LL);
+        ImGui::TextDisabled("%lld honour (worth nothing to kill under %lld)", static_cast<long long>(sheet.honour),
+                            100LL);
     else
         ImGui::TextColored(honour_amber, "%lld honour", static_cast<long long>(sheet.honour));
     if (sheet.experience_needed > 0) {
         char overlay[64];
         std::snprintf(overlay, sizeof overlay, "%lld / %lld", static_cast<long long>(sheet.experience),
                       static_cast<long long>(sheet.experience_needed));
-        ImGui::ProgressBar(static_cast<float>(static_cast<double>(sheet.experience) /
-                                              static_cast<double>(sheet.experience_needed)),
-                           ImVec2(-1, 14), overlay);
+        ImGui::ProgressBar(
+            static_cast<float>(static_cast<double>(sheet.experience) / static_cast<double>(sheet.experience_needed)),
+            ImVec2(-1, 14), overlay);
         ImGui::TextDisabled("about %d more of your own size", static_cast<int>(kills_per_level(sheet.level)));
     } else if (sheet.level < 40) {
         ImGui::TextDisabled("no server, so nothing has been earned yet");
@@ -446,15 +473,18 @@ void skills_panel::draw_stats_page(const character_sheet& sheet)
     }
     if (sheet.at_mentor && !sheet.spent.none()) {
         ImGui::SameLine(380);
-        if (ImGui::SmallButton("reset stats")) reset_stats = true;
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("every attribute point back, to spend again");
+        if (ImGui::SmallButton("reset stats"))
+            reset_stats = true;
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("every attribute point back, to spend again");
     }
     ImGui::Spacing();
 
     const attributes top = base_attributes(sheet.class_name, 40);
     attribute main_stat = attribute::strength;
     for (attribute a : {attribute::dexterity, attribute::intelligence})
-        if (top.get(a) > top.get(main_stat)) main_stat = a;
+        if (top.get(a) > top.get(main_stat))
+            main_stat = a;
     ImGui::TextDisabled("main stat");
     ImGui::SameLine();
     ImGui::TextColored(gold, "%s", attribute_name(main_stat));
@@ -493,7 +523,7 @@ void skills_panel::draw_stats_page(const character_sheet& sheet)
                         tip += "\nIt also deepens your mana: " + std::to_string(mana_per_point) + " for each point.";
                 } else {
                     tip = "Not a " + calling + "'s main stat: it adds nothing to your attack. Yours is " +
-                          attribute_name(main_stat) + ".";
+                        attribute_name(main_stat) + ".";
                     if (a == attribute::intelligence)
                         tip += "\nIt does deepen your mana: " + std::to_string(mana_per_point) + " for each point.";
                 }

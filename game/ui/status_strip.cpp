@@ -13,30 +13,44 @@ namespace vessarine {
 glm::vec4 status_kind_colour(status_kind kind)
 {
     switch (kind) {
-    case status_kind::ward: return {0.55f, 0.75f, 1.0f, 1.0f};
-    case status_kind::might: return {1.0f, 0.72f, 0.25f, 1.0f};
-    case status_kind::frailty: return {0.75f, 0.35f, 0.8f, 1.0f};
-    case status_kind::renewal: return {0.45f, 0.9f, 0.5f, 1.0f};
-    case status_kind::affliction: return {0.55f, 0.8f, 0.25f, 1.0f};
-    case status_kind::hobbled: return {0.6f, 0.6f, 0.7f, 1.0f};
-    case status_kind::hastened: return {0.55f, 0.9f, 0.95f, 1.0f};
-    case status_kind::guarded: return {0.8f, 0.8f, 0.85f, 1.0f};
-    case status_kind::taunted: return {0.95f, 0.35f, 0.25f, 1.0f};
-    default: return {1.0f, 1.0f, 1.0f, 1.0f};
+    case status_kind::ward:
+        return {0.55f, 0.75f, 1.0f, 1.0f};
+    case status_kind::might:
+        return {1.0f, 0.72f, 0.25f, 1.0f};
+    case status_kind::frailty:
+        return {0.75f, 0.35f, 0.8f, 1.0f};
+    case status_kind::renewal:
+        return {0.45f, 0.9f, 0.5f, 1.0f};
+    case status_kind::affliction:
+        return {0.55f, 0.8f, 0.25f, 1.0f};
+    case status_kind::hobbled:
+        return {0.6f, 0.6f, 0.7f, 1.0f};
+    case status_kind::hastened:
+        return {0.55f, 0.9f, 0.95f, 1.0f};
+    case status_kind::guarded:
+        return {0.8f, 0.8f, 0.85f, 1.0f};
+    case status_kind::taunted:
+        return {0.95f, 0.35f, 0.25f, 1.0f};
+    default:
+        return {1.0f, 1.0f, 1.0f, 1.0f};
     }
 }
 
 std::string effect_display_name(const status_effect& effect)
 {
-    if (!effect.label.empty()) return effect.label;
-    if (const skill* s = find_skill(effect.cause.empty() ? effect.id : effect.cause)) return s->name;
-    if (const item_def* item = find_item_def(effect.id)) return item->name;
+    if (!effect.label.empty())
+        return effect.label;
+    if (const skill* s = find_skill(effect.cause.empty() ? effect.id : effect.cause))
+        return s->name;
+    if (const item_def* item = find_item_def(effect.id))
+        return item->name;
     return status_kind_name(effect.kind);
 }
 
 void effect_time_text(float seconds_left, char* out, std::size_t size)
 {
-    if (size == 0) return;
+    if (size == 0)
+        return;
     if (seconds_left >= 60)
         std::snprintf(out, size, "%.0f minutes left", std::ceil(seconds_left / 60.0f));
     else
@@ -61,9 +75,12 @@ struct quotas {
 quotas strip_quotas(std::size_t curses, std::size_t blessings, std::size_t pity)
 {
     const std::size_t k = curses + pity, m = blessings;
-    if (k + m <= 12) return {curses, blessings};
-    if (k > 6 && m > 6) return {5 - pity, 5};
-    if (m > 6) return {curses, 11 - k};
+    if (k + m <= 12)
+        return {curses, blessings};
+    if (k > 6 && m > 6)
+        return {5 - pity, 5};
+    if (m > 6)
+        return {curses, 11 - k};
     return {11 - m - pity, blessings};
 }
 
@@ -75,7 +92,8 @@ void lay_out_strip(const std::vector<status_effect>& effects, bool pity, strip_l
     for (std::size_t i = 0; i < effects.size(); ++i)
         (is_harmful(effects[i].kind) ? out.curses : out.blessings).push_back(i);
     const std::size_t p = pity ? 1 : 0;
-    if (out.curses.size() + p + out.blessings.size() == 0) return;
+    if (out.curses.size() + p + out.blessings.size() == 0)
+        return;
     const quotas q = strip_quotas(out.curses.size(), out.blessings.size(), p);
 
     float x = strip_curse_start;

@@ -48,8 +48,8 @@ struct strip_layout {
     void clear();
 };
 
-inline constexpr float strip_top = 108;          // pixels
-inline constexpr float strip_curse_start = 325;  // the badge's place, then curses leftwards
+inline constexpr float strip_top = 108;         // pixels
+inline constexpr float strip_curse_start = 325; // the badge's place, then curses leftwards
 inline constexpr float strip_blessing_start = 27;
 inline constexpr float strip_pitch = 27;
 

@@ -12,7 +12,7 @@ struct world_map_mark {
     glm::vec3 position{0.0f};
     // 0 monster slot, 1 boss slot, 2 boss slot whose monsters hover, 3 townsperson, 4 portal.
     std::int32_t kind = 0;
-    std::string label;  // level data: drawn as plain text only
+    std::string label; // level data: drawn as plain text only
     bool operator==(const world_map_mark&) const = default;
 };
 

@@ -14,9 +14,6 @@ void world_map_panel::set_map(std::shared_ptr<zorl::texture> picture, const glm:
     bounds_radius_ = bounds_radius;
 }
 
-void world_map_panel::set_marks(std::vector<world_map_mark> marks)
-{
-    marks_ = std::move(marks);
-}
+void world_map_panel::set_marks(std::vector<world_map_mark> marks) { marks_ = std::move(marks); }
 
 } // namespace vessarine

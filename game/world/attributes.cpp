@@ -10,37 +10,36 @@ namespace {
 
 constexpr const char* names[] = {"health", "strength", "dexterity", "intelligence"};
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A base-10 number as strtol reads one, and whether it read and fits 32 bits.
 bool read_int32(std::string_view text, std::int32_t& out)
 {
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) ++i;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
     const std::size_t first_digit = i;
     std::int64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > std::int64_t(INT32_MAX) + 1) return false; // stop before it can overflow
+        if (magnitude > std::int64_t(INT32_MAX) + 1)
+            return false; // stop before it can overflow
     }
-    if (i == first_digit) return false;
+    if (i == first_digit)
+        return false;
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX || value < INT32_MIN) return false;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return false;
     out = static_cast<std::int32_t>(value);
     return true;
 }
 
 } // namespace
 
-const char* attribute_name(attribute which)
-{
-    return name_table::name_of(names, static_cast<std::uint8_t>(which));
-}
+const char* attribute_name(attribute which) { return name_table::name_of(names, static_cast<std::uint8_t>(which)); }
 
 attribute parse_attribute(const std::string& text, bool& ok)
 {
@@ -58,7 +57,8 @@ std::int32_t attributes::get(attribute which) const
 void attributes::set(attribute which, std::int32_t value)
 {
     const auto index = static_cast<std::uint8_t>(which);
-    if (index < 4) values[index] = value < 0 ? 0 : value;
+    if (index < 4)
+        values[index] = value < 0 ? 0 : value;
 }
 
 attributes& attributes::add(const attributes& other)
@@ -74,27 +74,27 @@ attributes& attributes::add(const attributes& other)
 bool attributes::meets(const attributes& requirement) const
 {
     for (std::uint8_t index = 0; index < 4; ++index) {
-        if (values[index] < requirement.values[index]) return false;
+        if (values[index] < requirement.values[index])
+            return false;
     }
     return true;
 }
 
-bool attributes::none() const
-{
-    return values == std::array<std::int32_t, 4>{};
-}
+bool attributes::none() const { return values == std::array<std::int32_t, 4>{}; }
 
 attributes attributes::capped() const
 {
     attributes out = *this;
-    for (auto& value : out.values) value = std::min(value, 64);
+    for (auto& value : out.values)
+        value = std::min(value, 64);
     return out;
 }
 
 attribute attributes::first_short(const attributes& requirement) const
 {
     for (auto which : {attribute::strength, attribute::dexterity, attribute::intelligence}) {
-        if (get(which) < requirement.get(which)) return which;
+        if (get(which) < requirement.get(which))
+            return which;
     }
     return attribute::health;
 }
@@ -111,15 +111,18 @@ attributes parse_attributes(std::string_view text)
     std::size_t position = 0;
     while (position < text.size()) {
         const std::size_t comma = text.find(',', position);
-        const std::string_view item = text.substr(position, comma == std::string_view::npos ? text.npos : comma - position);
+        const std::string_view item =
+            text.substr(position, comma == std::string_view::npos ? text.npos : comma - position);
         position = comma == std::string_view::npos ? text.size() : comma + 1;
 
         const std::size_t colon = item.find(':');
-        if (colon == std::string_view::npos || colon == 0) continue;
+        if (colon == std::string_view::npos || colon == 0)
+            continue;
         bool known = false;
         const attribute which = parse_attribute(std::string(item.substr(0, colon)), known);
         std::int32_t value = 0;
-        if (!known || !read_int32(item.substr(colon + 1), value)) continue;
+        if (!known || !read_int32(item.substr(colon + 1), value))
+            continue;
         out.set(which, value);
     }
     return out;
@@ -129,8 +132,10 @@ std::string format_attributes(const attributes& values)
 {
     std::string out;
     for (std::uint8_t index = 0; index < 4; ++index) {
-        if (values.values[index] == 0) continue;
-        if (!out.empty()) out += ',';
+        if (values.values[index] == 0)
+            continue;
+        if (!out.empty())
+            out += ',';
         out += names[index];
         out += ':';
         out += std::to_string(values.values[index]);

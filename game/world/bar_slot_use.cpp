@@ -12,7 +12,8 @@ namespace {
 bool is_drink(const std::string& item_id)
 {
     const item_def* item = find_item_def(item_id);
-    if (item == nullptr) return false;
+    if (item == nullptr)
+        return false;
     const item_drink& d = item->drink;
     return d.health > 0 || d.mana > 0 || (d.has_status && d.seconds > 0);
 }
@@ -24,9 +25,12 @@ bool is_attacking_spell(const spell& s)
     case spell_effect::leap:
     case spell_effect::close:
     case spell_effect::drain:
-    case spell_effect::exchange: return true;
-    case spell_effect::status: return is_harmful(s.status);
-    default: return false;
+    case spell_effect::exchange:
+        return true;
+    case spell_effect::status:
+        return is_harmful(s.status);
+    default:
+        return false;
     }
 }
 
@@ -36,19 +40,24 @@ void use_bar_slot(const bar_slot_context& context, std::size_t n)
 {
     if (context.bar_items != nullptr && n < context.bar_items->size() && !(*context.bar_items)[n].empty() &&
         is_drink((*context.bar_items)[n])) {
-        if (context.drink) context.drink((*context.bar_items)[n]);
+        if (context.drink)
+            context.drink((*context.bar_items)[n]);
         return;
     }
-    if (context.user == nullptr) return;
+    if (context.user == nullptr)
+        return;
     player& user = *context.user;
     const spell* s = user.caster_const().slot(n);
-    if (s == nullptr) return;
+    if (s == nullptr)
+        return;
 
     const auto log = [&](const std::string& line) {
-        if (context.log) context.log(line);
+        if (context.log)
+            context.log(line);
     };
     const auto refuse = [&](cast_result result) {
-        if (context.log_refusal) context.log_refusal(n, result);
+        if (context.log_refusal)
+            context.log_refusal(n, result);
     };
 
     if (s->needs_arrow && (!context.count_in_bag || context.count_in_bag("arrow") < 1)) {
@@ -64,7 +73,8 @@ void use_bar_slot(const bar_slot_context& context, std::size_t n)
         return;
     }
     if (s->targeting == spell_targeting::ground_area && s->range > 1) {
-        if (context.pending_ground_slot != nullptr) *context.pending_ground_slot = static_cast<int>(n);
+        if (context.pending_ground_slot != nullptr)
+            *context.pending_ground_slot = static_cast<int>(n);
         return;
     }
     const auto target = user.target();

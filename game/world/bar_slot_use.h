@@ -24,9 +24,9 @@ class world_units;
 struct bar_slot_context {
     vessarine::player* user = nullptr;
     world_units* units = nullptr;
-    const std::vector<std::string>* bar_items = nullptr; // item id by slot; empty: none
-    int* pending_ground_slot = nullptr;                  // -1 while no ground spell waits
-    std::function<void(const std::string&)> drink;       // drinks one of that item from the bag
+    const std::vector<std::string>* bar_items = nullptr;          // item id by slot; empty: none
+    int* pending_ground_slot = nullptr;                           // -1 while no ground spell waits
+    std::function<void(const std::string&)> drink;                // drinks one of that item from the bag
     std::function<std::int32_t(const std::string&)> count_in_bag; // level-0 items of an id
     std::function<bool()> dual_wields;
     std::function<bool(const std::string&)> wields_kind; // a weapon of that kind in hand

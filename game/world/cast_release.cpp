@@ -41,30 +41,42 @@ bool is_hit(spell_effect effect)
 
 std::string school_text(const spell& s)
 {
-    if (const skill* known = find_skill(s.id)) return known->spell.school;
-    if (s.school == spell_school::fire) return "fire";
-    if (s.school == spell_school::frost) return "frost";
+    if (const skill* known = find_skill(s.id))
+        return known->spell.school;
+    if (s.school == spell_school::fire)
+        return "fire";
+    if (s.school == spell_school::frost)
+        return "frost";
     return {};
 }
 
 void resolve(const cast_release_context& context, const spell& s, const spell_target& target)
 {
-    if (context.units != nullptr && context.caster != nullptr) context.units->apply_spell(s, target, *context.caster);
+    if (context.units != nullptr && context.caster != nullptr)
+        context.units->apply_spell(s, target, *context.caster);
 }
 
 cast_roll roll_for(const spell& s)
 {
     cast_roll roll;
     switch (s.effect) {
-    case spell_effect::healing: roll.kind = 1; break;
+    case spell_effect::healing:
+        roll.kind = 1;
+        break;
     case spell_effect::status:
         roll.kind = 2;
         roll.status = static_cast<std::uint8_t>(s.status);
         roll.status_seconds = s.status_seconds;
         break;
-    case spell_effect::dispel: roll.kind = 3; break;
-    case spell_effect::revive: roll.kind = 5; break;
-    default: roll.kind = 0; break;
+    case spell_effect::dispel:
+        roll.kind = 3;
+        break;
+    case spell_effect::revive:
+        roll.kind = 5;
+        break;
+    default:
+        roll.kind = 0;
+        break;
     }
     // One draw for the whole release: every strike carries the same roll. A hit carries
     // only a harmful status: the built-in spells keep the record's might on their hits,
@@ -78,21 +90,26 @@ cast_roll roll_for(const spell& s)
 
 std::uint32_t server_monster_id(const cast_release_context& context, const std::shared_ptr<unit>& target)
 {
-    if (!target || context.monsters_by_server_id == nullptr) return 0;
+    if (!target || context.monsters_by_server_id == nullptr)
+        return 0;
     for (const auto& [id, member] : *context.monsters_by_server_id) {
-        if (id != 0 && member.get() == target.get()) return id;
+        if (id != 0 && member.get() == target.get())
+            return id;
     }
     return 0;
 }
 
 void send_strikes(const cast_release_context& context, const spell& s, const spell_target& target)
 {
-    if (s.effect == spell_effect::close) resolve(context, s, target); // the move; the server deals the blow
+    if (s.effect == spell_effect::close)
+        resolve(context, s, target); // the move; the server deals the blow
     const int count = std::max(1, s.strikes);
     float amount = s.power / static_cast<float>(count);
-    if (s.scales && context.caster != nullptr) amount = context.caster->attack() * s.power / static_cast<float>(count);
+    if (s.scales && context.caster != nullptr)
+        amount = context.caster->attack() * s.power / static_cast<float>(count);
     const cast_roll roll = roll_for(s);
-    if (context.sender == nullptr) return;
+    if (context.sender == nullptr)
+        return;
 
     const std::uint32_t monster_id = server_monster_id(context, target.unit);
     const auto avatar = as_remote_avatar(target.unit);
@@ -114,7 +131,8 @@ void resolve_offline(const cast_release_context& context, const spell& s, const 
     if (s.strikes >= 2 && is_hit(s.effect)) {
         spell share = s;
         share.power = s.power / static_cast<float>(s.strikes);
-        for (int i = 0; i < s.strikes; ++i) resolve(context, share, target);
+        for (int i = 0; i < s.strikes; ++i)
+            resolve(context, share, target);
     } else {
         resolve(context, s, target);
     }
@@ -127,23 +145,23 @@ void resolve_offline(const cast_release_context& context, const spell& s, const 
 
 } // namespace
 
-void seed_cast_rolls(std::uint32_t seed)
-{
-    roll_generator().emplace(seed);
-}
+void seed_cast_rolls(std::uint32_t seed) { roll_generator().emplace(seed); }
 
 void release_cast(const cast_release_context& context, const spell& cast, const spell_target& target)
 {
     spell s = cast;
-    if (is_hit(s.effect) && context.element_bonus) s.power *= context.element_bonus(school_text(s));
+    if (is_hit(s.effect) && context.element_bonus)
+        s.power *= context.element_bonus(school_text(s));
 
     if (context.online && s.effect == spell_effect::fetch) {
         if (const auto avatar = as_remote_avatar(target.unit)) {
-            if (context.sender != nullptr) context.sender->send_cast_at_player(s, avatar->player_id(), cast_roll{4, 0, 0}, s.power);
+            if (context.sender != nullptr)
+                context.sender->send_cast_at_player(s, avatar->player_id(), cast_roll{4, 0, 0}, s.power);
         } else {
             resolve(context, s, target);
         }
-    } else if (s.effect == spell_effect::leap || s.effect == spell_effect::exchange || s.effect == spell_effect::fetch) {
+    } else if (s.effect == spell_effect::leap || s.effect == spell_effect::exchange ||
+               s.effect == spell_effect::fetch) {
         resolve(context, s, target);
     } else if (context.online) {
         send_strikes(context, s, target);

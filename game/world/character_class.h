@@ -24,8 +24,8 @@ enum class class_clip : std::size_t { idle = 0, walk, run, death, hit, casting, 
 struct character_class {
     character_class_id id = character_class_id::magician;
     std::string display_name;
-    std::string model_path;   // the glTF body model
-    std::string weapon_node;  // node of the body model that draws the class's own weapon
+    std::string model_path;  // the glTF body model
+    std::string weapon_node; // node of the body model that draws the class's own weapon
     std::string weapon_bone = "Weapon.R";
     std::string offhand_bone = "Fist.L";
     float scale = 1;             // uniform scale of the model instance

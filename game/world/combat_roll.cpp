@@ -17,9 +17,6 @@ float combat_roll_of(std::uint32_t draw)
     return roll < 1.0f ? roll : 0.99999994f;
 }
 
-float combat_roll()
-{
-    return combat_roll_of(static_cast<std::uint32_t>(combat_roll_engine()()));
-}
+float combat_roll() { return combat_roll_of(static_cast<std::uint32_t>(combat_roll_engine()())); }
 
 } // namespace vessarine

@@ -7,9 +7,12 @@ bool is_people(faction side) { return side == faction::humans || side == faction
 const char* faction_name(faction side)
 {
     switch (side) {
-    case faction::humans: return "humans";
-    case faction::smorcs: return "smorcs";
-    default: return "monsters";
+    case faction::humans:
+        return "humans";
+    case faction::smorcs:
+        return "smorcs";
+    default:
+        return "monsters";
     }
 }
 

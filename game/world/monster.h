@@ -52,9 +52,9 @@ public:
     // The skeleton joint the hit clip plays from as an overlay; -1: as the main clip.
     int hit_joint() const { return hit_joint_; }
     bool engaged() const { return engaged_; }
-    float yaw() const { return yaw_; }                     // degrees
-    float walk_linger() const { return walk_linger_; }     // seconds
-    float hold() const { return hold_; }                   // seconds
+    float yaw() const { return yaw_; }                 // degrees
+    float walk_linger() const { return walk_linger_; } // seconds
+    float hold() const { return hold_; }               // seconds
     float attack_cooldown() const { return attack_cooldown_; }
     const glm::vec3& body_position() const { return body_position_; }
     const std::string& current_clip() const { return current_clip_; }
@@ -98,12 +98,12 @@ private:
     std::string kind_name_;
     std::int32_t level_ = 0;
     bool boss_ = false;
-    float aggro_radius_ = 18;    // metres
-    float leash_radius_ = 38;    // metres from home
-    float reach_ = 2.6f;         // metres
-    float damage_ = 9;           // one blow
+    float aggro_radius_ = 18;      // metres
+    float leash_radius_ = 38;      // metres from home
+    float reach_ = 2.6f;           // metres
+    float damage_ = 9;             // one blow
     float attack_interval_ = 1.8f; // seconds
-    float speed_ = 3.2f;         // metres per second
+    float speed_ = 3.2f;           // metres per second
     bool flying_ = true;
     float attack_cooldown_ = 0; // seconds
     glm::vec3 server_target_{0.0f};
@@ -111,10 +111,10 @@ private:
     bool server_driven_ = false;
     float walk_linger_ = 0; // seconds
     bool engaged_ = false;
-    float yaw_ = 0;        // degrees
-    float bob_phase_ = 0;  // radians
+    float yaw_ = 0;            // degrees
+    float bob_phase_ = 0;      // radians
     float bob_height_ = 0.35f; // metres
-    float hold_ = 0;       // seconds
+    float hold_ = 0;           // seconds
     int hit_joint_ = -1;
     float overlay_left_ = 0; // seconds
     float dead_for_ = 0;     // seconds

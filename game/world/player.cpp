@@ -25,37 +25,34 @@ float ground_distance(const glm::vec3& a, const glm::vec3& b)
 }
 
 // The shortest signed turn from one heading to another, degrees in [-180, 180).
-float turn_between(float from, float to)
-{
-    return std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
-}
+float turn_between(float from, float to) { return std::fmod(to - from + 540.0f, 360.0f) - 180.0f; }
 
-float wrap_heading(float degrees)
-{
-    return std::fmod(degrees + 360.0f, 360.0f);
-}
+float wrap_heading(float degrees) { return std::fmod(degrees + 360.0f, 360.0f); }
 
 } // namespace
 
 int spine_bone_index(const zorl::skeleton& bones)
 {
     const int mixamo = bones.find_joint("mixamorig:Spine");
-    if (mixamo >= 0) return mixamo;
+    if (mixamo >= 0)
+        return mixamo;
     for (std::size_t i = 0; i < bones.joints.size(); ++i) {
         const std::string& name = bones.joints[i].name;
-        if (name.size() >= 5 && name.ends_with("Spine")) return static_cast<int>(i);
+        if (name.size() >= 5 && name.ends_with("Spine"))
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 player::player(character_class_id id, std::shared_ptr<zorl::model_gltf> model, vessarine::faction side,
                const vessarine::character_class* definition)
-    : unit(character_class_for(id).display_name, side, character_class_for(id).starting_health),
-      class_(definition != nullptr ? *definition : character_class_for(id))
+    : unit(character_class_for(id).display_name, side, character_class_for(id).starting_health)
+    , class_(definition != nullptr ? *definition : character_class_for(id))
 {
     make_body(model);
     for (std::size_t n = 0; n < class_.spells.size(); ++n) {
-        if (class_.spells[n]) caster_.set_slot(n, *class_.spells[n]);
+        if (class_.spells[n])
+            caster_.set_slot(n, *class_.spells[n]);
     }
     caster_.set_callbacks([this](const spell& s, const spell_target& t) { on_cast_finished(s, t); },
                           [this](const spell& s) { on_cast_started(s); },
@@ -68,7 +65,8 @@ player::~player() = default;
 void player::make_body(const std::shared_ptr<zorl::model_gltf>& model)
 {
     instance_ = model ? model->make_gltf_instance() : nullptr;
-    if (!instance_) return;
+    if (!instance_)
+        return;
     instance_->set_position(position_);
     instance_->set_rotation(glm::vec3(0, facing_, 0));
     instance_->set_scale(glm::vec3(class_.scale));
@@ -99,15 +97,9 @@ std::shared_ptr<zorl::gltf_instance_3d> player::change_body(std::shared_ptr<zorl
     return previous;
 }
 
-bool player::is_moving() const
-{
-    return velocity_.x != 0 || velocity_.y != 0 || velocity_.z != 0;
-}
+bool player::is_moving() const { return velocity_.x != 0 || velocity_.y != 0 || velocity_.z != 0; }
 
-void player::set_speed(float multiplier)
-{
-    speed_multiplier_ = multiplier <= 0.1f ? 0.1f : multiplier;
-}
+void player::set_speed(float multiplier) { speed_multiplier_ = multiplier <= 0.1f ? 0.1f : multiplier; }
 
 void player::set_yaw(float degrees)
 {
@@ -121,7 +113,8 @@ void player::set_move_keys(bool forward, bool back, bool left, bool right)
     const float x = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
     input_direction_ = glm::vec3(x, 0, z);
     const float length = std::sqrt(x * x + z * z);
-    if (length > 0) input_direction_ /= length;
+    if (length > 0)
+        input_direction_ /= length;
     update_velocity();
 }
 
@@ -139,15 +132,9 @@ void player::set_blocker_query(std::function<glm::vec3(const glm::vec3&, float)>
     blocker_query_ = std::move(query);
 }
 
-void player::set_friend_test(std::function<bool(const unit&)> test)
-{
-    friend_test_ = std::move(test);
-}
+void player::set_friend_test(std::function<bool(const unit&)> test) { friend_test_ = std::move(test); }
 
-void player::set_max_climb_slope(float degrees)
-{
-    climb_limit_ = std::clamp(degrees, 0.0f, 90.0f);
-}
+void player::set_max_climb_slope(float degrees) { climb_limit_ = std::clamp(degrees, 0.0f, 90.0f); }
 
 void player::set_terrain(std::shared_ptr<zorl::terrain_3d> terrain)
 {
@@ -166,7 +153,8 @@ void player::move_to(const glm::vec3& point)
         position_.z = std::clamp(position_.z, centre.z - half, centre.z + half);
         position_ = terrain_->clamp_to_bounds(position_);
     }
-    if (blocker_query_) position_ = blocker_query_(position_, radius());
+    if (blocker_query_)
+        position_ = blocker_query_(position_, radius());
     if (terrain_) {
         const float h = terrain_->height_at(position_.x, position_.z);
         const bool climbing = h > old.y + 0.0001f;
@@ -186,7 +174,8 @@ void player::move_to(const glm::vec3& point)
         }
     }
     placed_ = true;
-    if (instance_) instance_->set_position(position_);
+    if (instance_)
+        instance_->set_position(position_);
 }
 
 float player::walk_to(const glm::vec3& point)
@@ -200,7 +189,8 @@ float player::walk_to(const glm::vec3& point)
         const glm::vec3 q(from.x * (1 - t) + point.x * t, position_.y, from.z * (1 - t) + point.z * t);
         move_to(q);
         gap = ground_distance(position_, q);
-        if (gap > 0.15f) break;
+        if (gap > 0.15f)
+            break;
     }
     return gap;
 }
@@ -208,25 +198,29 @@ float player::walk_to(const glm::vec3& point)
 void player::turn_to(float degrees)
 {
     facing_ = wrap_heading(degrees);
-    if (instance_) instance_->set_rotation(glm::vec3(0, facing_, 0));
+    if (instance_)
+        instance_->set_rotation(glm::vec3(0, facing_, 0));
 }
 
 bool player::set_resting(bool want)
 {
     const bool r = want && !dead_ && is_alive() && !is_moving() && !caster_.is_casting();
-    if (r == resting_) return r;
+    if (r == resting_)
+        return r;
     resting_ = r;
     hold_timer_ = 0;
     stop_cast_overlay();
     play_base_clip();
-    if (resting_listener) resting_listener(r);
+    if (resting_listener)
+        resting_listener(r);
     return r;
 }
 
 void player::advance(float dt)
 {
     if (dead_) {
-        if (instance_) instance_->set_position(position_);
+        if (instance_)
+            instance_->set_position(position_);
         return;
     }
 
@@ -239,9 +233,11 @@ void player::advance(float dt)
 
     bool moved = false;
     if (!cannot_act && is_moving()) {
-        if (resting_) stand_up();
+        if (resting_)
+            stand_up();
         float v = class_.run_speed;
-        if (walking_) v *= 0.45f;
+        if (walking_)
+            v *= 0.45f;
         v *= speed_multiplier_ * effects().speed_factor();
         move_to(position_ + velocity_ * v * dt);
         const float heading = std::atan2(velocity_.x, velocity_.z) * degrees_per_radian;
@@ -253,7 +249,8 @@ void player::advance(float dt)
 
     if (face_timer_ > 0) {
         face_timer_ -= dt;
-        if (face_unit_ && face_unit_->is_alive()) face_point_ = face_unit_->position();
+        if (face_unit_ && face_unit_->is_alive())
+            face_point_ = face_unit_->position();
         if (!cannot_act && !moved) {
             const float dx = face_point_.x - position_.x;
             const float dz = face_point_.z - position_.z;
@@ -265,14 +262,16 @@ void player::advance(float dt)
                 facing_ = wrap_heading(facing_ + step);
             }
         }
-        if (face_timer_ <= 0) face_unit_.reset();
+        if (face_timer_ <= 0)
+            face_unit_.reset();
     }
 
     caster_.update(position_, moved, dt);
 
     const float rate = class_.id == character_class_id::warrior ? 0.06f : 0.02f;
     restore_mana(max_mana() * rate * dt);
-    if (resting_) restore_mana(max_mana() * 0.05f * dt);
+    if (resting_)
+        restore_mana(max_mana() * 0.05f * dt);
 
     if (hold_timer_ > 0) {
         hold_timer_ -= dt;
@@ -289,13 +288,15 @@ void player::advance(float dt)
         play_base_clip();
     }
 
-    if (instance_) instance_->set_rotation(glm::vec3(0, facing_, 0));
+    if (instance_)
+        instance_->set_rotation(glm::vec3(0, facing_, 0));
 }
 
 cast_result player::try_cast(std::size_t n, const glm::vec3& ground_point)
 {
     const spell* in_slot = caster_.slot(n);
-    if (in_slot == nullptr) return cast_result::empty_slot;
+    if (in_slot == nullptr)
+        return cast_result::empty_slot;
     // A copy: an instant cast completes inside the caster and its listeners may change
     // the bar.
     const spell s = *in_slot;
@@ -312,8 +313,8 @@ cast_result player::try_cast(std::size_t n, const glm::vec3& ground_point)
         break;
     case spell_targeting::single_target:
         if (is_friendly_spell(s)) {
-            const bool friendly = target_ && target_->is_alive() &&
-                                  (friend_test_ ? friend_test_(*target_) : same_side(*target_));
+            const bool friendly =
+                target_ && target_->is_alive() && (friend_test_ ? friend_test_(*target_) : same_side(*target_));
             if (friendly) {
                 aim.unit = target_;
                 aim.point = target_->position();
@@ -331,17 +332,21 @@ cast_result player::try_cast(std::size_t n, const glm::vec3& ground_point)
 
     if (s.effect == spell_effect::status && !is_harmful(s.status)) {
         const unit& recipient = aim.unit ? *aim.unit : *this;
-        if (recipient.effects().has_blessing(s.id)) return cast_result::already_have;
+        if (recipient.effects().has_blessing(s.id))
+            return cast_result::already_have;
     }
-    if (effects().cannot_act()) return cast_result::cannot_act;
-    if (!has_mana(s.mana_cost)) return cast_result::no_mana;
+    if (effects().cannot_act())
+        return cast_result::cannot_act;
+    if (!has_mana(s.mana_cost))
+        return cast_result::no_mana;
 
     // Kept before the caster runs: an instant cast may release at a target that dies.
     const auto aimed_unit = aim.unit;
     const glm::vec3 aimed_point = aim.point;
     const bool aimed = aim.aimed;
     const cast_result result = caster_.try_cast(n, aim, position_, is_alive());
-    if (result != cast_result::started) return result;
+    if (result != cast_result::started)
+        return result;
 
     const float face_for = 0.6f + std::max(0.0f, s.cast_time);
     if (aimed_unit && aimed_unit.get() != this) {
@@ -368,7 +373,8 @@ void player::revive(float fraction)
 void player::on_damaged(float amount)
 {
     stand_up();
-    if (dead_ || caster_.is_casting() || overlay_playing_) return;
+    if (dead_ || caster_.is_casting() || overlay_playing_)
+        return;
     hold_timer_ = 0.4f;
     upper_body_cast_ = false;
     play_clip(class_.clip(class_clip::hit), false);
@@ -384,21 +390,20 @@ void player::on_death()
     play_clip(class_.clip(class_clip::death), false);
 }
 
-bool player::first_warning(const std::string& name)
-{
-    return warned_clips_.insert(name).second;
-}
+bool player::first_warning(const std::string& name) { return warned_clips_.insert(name).second; }
 
 void player::play_base_clip()
 {
-    if (dead_) return;
+    if (dead_)
+        return;
     if (stunned_) {
         const std::string& stunned = class_.clip(class_clip::stunned);
         if (stunned.empty()) {
             play_clip(class_.clip(class_clip::idle), true);
             return;
         }
-        if (stunned == current_clip_ || !instance_ || !instance_->animator()) return;
+        if (stunned == current_clip_ || !instance_ || !instance_->animator())
+            return;
         const auto bones = instance_->animator();
         bones->set_speed(1);
         if (bones->play(stunned, true)) {
@@ -424,7 +429,8 @@ void player::play_base_clip()
 
 void player::play_clip(const std::string& name, bool loop)
 {
-    if (name.empty() || name == current_clip_ || !instance_ || !instance_->animator()) return;
+    if (name.empty() || name == current_clip_ || !instance_ || !instance_->animator())
+        return;
     const auto bones = instance_->animator();
     bones->set_speed(1);
     if (bones->play(name, loop)) {
@@ -433,7 +439,8 @@ void player::play_clip(const std::string& name, bool loop)
     }
     const std::string& casting = class_.clip(class_clip::casting);
     // The stand-in already plays: starting it again would hold it at its first frame.
-    if (!casting.empty() && casting != name && casting == current_clip_) return;
+    if (!casting.empty() && casting != name && casting == current_clip_)
+        return;
     if (!casting.empty() && casting != name && bones->play(casting, loop)) {
         current_clip_ = casting;
         if (first_warning(name)) {
@@ -443,20 +450,22 @@ void player::play_clip(const std::string& name, bool loop)
         return;
     }
     if (first_warning(name)) {
-        zorl::console_red({"vessarine-vevoze: " + class_.display_name, "model", class_.model_path,
-                           "has no animation named", name});
+        zorl::console_red(
+            {"vessarine-vevoze: " + class_.display_name, "model", class_.model_path, "has no animation named", name});
     }
 }
 
 bool player::start_cast_overlay(float t)
 {
-    if (!instance_ || !instance_->animator()) return false;
+    if (!instance_ || !instance_->animator())
+        return false;
     const auto bones = instance_->animator();
     if (spine_bone_ == -2) {
         const auto model = instance_->model();
         spine_bone_ = model && model->skeleton() ? spine_bone_index(*model->skeleton()) : -1;
     }
-    if (spine_bone_ < 0) return false;
+    if (spine_bone_ < 0)
+        return false;
     if (!bones->play_overlay(cast_clip_, spine_bone_, false) &&
         !bones->play_overlay(class_.clip(class_clip::casting), spine_bone_, false)) {
         return false;
@@ -470,9 +479,11 @@ bool player::start_cast_overlay(float t)
 
 void player::stop_cast_overlay()
 {
-    if (!overlay_playing_) return;
+    if (!overlay_playing_)
+        return;
     overlay_playing_ = false;
-    if (instance_ && instance_->animator()) instance_->animator()->stop_overlay();
+    if (instance_ && instance_->animator())
+        instance_->animator()->stop_overlay();
 }
 
 void player::on_cast_started(const spell& s)
@@ -511,12 +522,15 @@ void player::on_cast_started(const spell& s)
     cast_clip_speed_ = speed;
     if (bones) {
         bones->set_speed(speed);
-        if (start > 0) bones->set_time(start);
+        if (start > 0)
+            bones->set_time(start);
     }
     const float rest = speed > 0 ? (duration - start) / speed : 0.0f;
     hold_timer_ = ct > 0 || after > 0 ? std::max(0.55f, after + ct) : std::max(0.55f, rest);
-    if (upper_body_cast_ && is_moving()) start_cast_overlay(start);
-    if (casting_listener) casting_listener(s, ct);
+    if (upper_body_cast_ && is_moving())
+        start_cast_overlay(start);
+    if (casting_listener)
+        casting_listener(s, ct);
 }
 
 void player::on_cast_cancelled(const spell& s)
@@ -524,14 +538,17 @@ void player::on_cast_cancelled(const spell& s)
     hold_timer_ = 0;
     stop_cast_overlay();
     play_base_clip();
-    if (casting_listener) casting_listener(s, 0);
+    if (casting_listener)
+        casting_listener(s, 0);
 }
 
 void player::on_cast_finished(const spell& s, const spell_target& target)
 {
     spend_mana(s.mana_cost);
-    if (casting_listener) casting_listener(s, 0);
-    if (release_listener) release_listener(s, target);
+    if (casting_listener)
+        casting_listener(s, 0);
+    if (release_listener)
+        release_listener(s, target);
 }
 
 } // namespace vessarine

@@ -4,7 +4,8 @@ namespace vessarine {
 
 remote_avatar::remote_avatar(std::uint32_t player_id, const std::string& name, vessarine::faction side,
                              float max_health)
-    : unit(name, side, max_health), player_id_(player_id)
+    : unit(name, side, max_health)
+    , player_id_(player_id)
 {
 }
 

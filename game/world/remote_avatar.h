@@ -26,9 +26,9 @@ public:
     std::int32_t level() const { return avatar_level_; }
 
 private:
-    std::uint32_t player_id_;               // the player's id on the game server
-    glm::vec3 avatar_position_{0.0f};       // world metres
-    std::int32_t avatar_level_ = 1;         // never below 1
+    std::uint32_t player_id_;         // the player's id on the game server
+    glm::vec3 avatar_position_{0.0f}; // world metres
+    std::int32_t avatar_level_ = 1;   // never below 1
 };
 
 // The same object viewed as an avatar, sharing ownership; empty when it is not one.

@@ -26,30 +26,38 @@ void resize_to_slot_count(skill_bar& bar) { bar.slots.resize(skill_bar::slot_cou
 std::optional<std::int32_t> leading_int(const std::string& text)
 {
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
     std::int64_t value = 0;
     bool digits = false;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         digits = true;
         value = value * 10 + (text[at] - '0');
-        if (value > std::int64_t(INT32_MAX) + 1) return std::nullopt;
+        if (value > std::int64_t(INT32_MAX) + 1)
+            return std::nullopt;
     }
-    if (!digits) return std::nullopt;
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    if (!digits)
+        return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
 template <typename add_id>
 void collect_known(const std::string& class_name, const school_points& points, add_id&& add)
 {
-    for (const std::string& id : basic_skills_of(class_name)) add(id);
+    for (const std::string& id : basic_skills_of(class_name))
+        add(id);
     for (const school* entry : schools_of_class(class_name)) {
         const std::size_t open = static_cast<std::size_t>(rungs_open(points_in_school(points, *entry)));
         const std::size_t rungs = std::min(open, entry->ladder.size());
-        for (std::size_t rung = 0; rung < rungs; ++rung) add(entry->ladder[rung]);
+        for (std::size_t rung = 0; rung < rungs; ++rung)
+            add(entry->ladder[rung]);
     }
 }
 
@@ -59,7 +67,8 @@ std::string skill_bar::to_text() const
 {
     std::string text;
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (i > 0) text += ',';
+        if (i > 0)
+            text += ',';
         text += slots[i];
     }
     return text;
@@ -67,17 +76,20 @@ std::string skill_bar::to_text() const
 
 void skill_bar::set(int slot, const std::string& id)
 {
-    if (in_bar(*this, slot)) slots[slot] = id;
+    if (in_bar(*this, slot))
+        slots[slot] = id;
 }
 
 void skill_bar::clear(int slot)
 {
-    if (in_bar(*this, slot)) slots[slot].clear();
+    if (in_bar(*this, slot))
+        slots[slot].clear();
 }
 
 void skill_bar::swap(int a, int b)
 {
-    if (a == b || !in_bar(*this, a) || !in_bar(*this, b)) return;
+    if (a == b || !in_bar(*this, a) || !in_bar(*this, b))
+        return;
     slots[a].swap(slots[b]);
 }
 
@@ -95,12 +107,15 @@ void skill_bar::upgrade_or_drop(const std::vector<std::string>& known)
 {
     resize_to_slot_count(*this);
     for (std::string& slot : slots) {
-        if (slot.empty() || find_item_def(slot)) continue;
-        if (std::find(known.begin(), known.end(), slot) != known.end()) continue;
+        if (slot.empty() || find_item_def(slot))
+            continue;
+        if (std::find(known.begin(), known.end(), slot) != known.end())
+            continue;
         const std::string* upgrade = nullptr;
         for (const std::string& id : known) {
             const skill* found = find_skill(id);
-            if (found && found->replaces == slot) upgrade = &id;
+            if (found && found->replaces == slot)
+                upgrade = &id;
         }
         if (!upgrade || contains(*upgrade)) {
             slot.clear();
@@ -114,10 +129,12 @@ void skill_bar::add_missing(const std::vector<std::string>& known)
 {
     resize_to_slot_count(*this);
     for (const std::string& id : known) {
-        if (contains(id)) continue;
+        if (contains(id))
+            continue;
         const auto first_page_end = slots.begin() + first_page_slots;
         const auto free = std::find_if(slots.begin(), first_page_end, [](const std::string& s) { return s.empty(); });
-        if (free != first_page_end) *free = id;
+        if (free != first_page_end)
+            *free = id;
     }
 }
 
@@ -128,7 +145,8 @@ skill_bar parse_skill_bar(const std::string& text)
     for (int slot = 0; slot < skill_bar::slot_count; ++slot) {
         // At the end of the text (an empty text, or one that ends with a comma) this
         // slot's field is empty and the reading stops.
-        if (at >= text.size()) break;
+        if (at >= text.size())
+            break;
         const std::size_t comma = text.find(',', at);
         if (comma == std::string::npos) {
             bar.slots[slot] = text.substr(at);
@@ -146,14 +164,17 @@ school_points parse_school_points(const std::string& text)
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         const std::string item = text.substr(start, end - start);
         start = end + 1;
 
         const std::size_t colon = item.find(':');
-        if (item.empty() || colon == std::string::npos || colon == 0) continue;
+        if (item.empty() || colon == std::string::npos || colon == 0)
+            continue;
         const auto count = leading_int(item.substr(colon + 1));
-        if (!count || *count <= 0) continue;
+        if (!count || *count <= 0)
+            continue;
         points[item.substr(0, colon)] = *count;
     }
     return points;
@@ -163,7 +184,8 @@ std::string school_points_text(const school_points& points)
 {
     std::string text;
     for (const auto& [id, count] : points) {
-        if (!text.empty()) text += ',';
+        if (!text.empty())
+            text += ',';
         text += id;
         text += ':';
         text += std::to_string(count);
@@ -175,7 +197,8 @@ std::int32_t school_points_total(const school_points& points)
 {
     // Wide enough that two large counts from the server cannot wrap to a negative total.
     std::int64_t total = 0;
-    for (const auto& [id, count] : points) total += count;
+    for (const auto& [id, count] : points)
+        total += count;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
@@ -189,7 +212,8 @@ int rungs_open(int points) { return points < 0 ? 0 : points / points_per_rung; }
 
 int points_for_rungs(int rungs)
 {
-    if (rungs < 0) return 0;
+    if (rungs < 0)
+        return 0;
     return rungs > INT_MAX / points_per_rung ? INT_MAX : rungs * points_per_rung;
 }
 
@@ -197,10 +221,12 @@ int clamp_level(int level) { return std::clamp(level, 1, most_level); }
 
 int level_of_rung(int rung)
 {
-    if (rung < 0) rung = 0;
+    if (rung < 0)
+        rung = 0;
     const int needed = points_for_rungs(rung == INT_MAX ? rung : rung + 1);
     for (int level = 1; level <= most_level; ++level) {
-        if (clamp_level(level) >= needed) return level;
+        if (clamp_level(level) >= needed)
+            return level;
     }
     return most_level;
 }
@@ -209,7 +235,8 @@ std::vector<const school*> schools_of_class(const std::string& class_name)
 {
     std::vector<const school*> found;
     for (const school& entry : schools()) {
-        if (entry.class_name.empty() || entry.class_name == class_name) found.push_back(&entry);
+        if (entry.class_name.empty() || entry.class_name == class_name)
+            found.push_back(&entry);
     }
     return found;
 }
@@ -219,7 +246,8 @@ std::vector<std::string> skills_known_by(const std::string& class_name, const sc
     std::vector<std::string> known;
     std::set<std::string> taken;
     collect_known(class_name, points, [&](const std::string& id) {
-        if (taken.insert(id).second) known.push_back(id);
+        if (taken.insert(id).second)
+            known.push_back(id);
     });
 
     // Front to back, removing at once: a skill removed before its turn replaces nothing.
@@ -245,7 +273,8 @@ std::set<std::string> known_skill_set(const std::string& class_name, const schoo
     const std::set<std::string> collected = known;
     for (const std::string& id : collected) {
         const skill* found = find_skill(id);
-        if (found && !found->replaces.empty()) known.erase(found->replaces);
+        if (found && !found->replaces.empty())
+            known.erase(found->replaces);
     }
     return known;
 }

@@ -51,8 +51,10 @@ float number(const json& object, const char* key, float fallback)
 bool flag(const json& object, const char* key, bool fallback)
 {
     const json* value = keys::member(object, key);
-    if (!value) return fallback;
-    if (!value->is_boolean()) throw std::runtime_error(std::string("type must be boolean, but is ") + value->type_name());
+    if (!value)
+        return fallback;
+    if (!value->is_boolean())
+        throw std::runtime_error(std::string("type must be boolean, but is ") + value->type_name());
     return value->get<bool>();
 }
 
@@ -60,9 +62,12 @@ bool flag(const json& object, const char* key, bool fallback)
 std::int32_t strikes_of(const json& object, std::int32_t fallback)
 {
     const json* value = keys::member(object, "strikes");
-    if (!value) return fallback;
-    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
-    if (!value->is_number()) throw std::runtime_error(std::string("type must be number, but is ") + value->type_name());
+    if (!value)
+        return fallback;
+    if (value->is_boolean())
+        return value->get<bool>() ? 1 : 0;
+    if (!value->is_number())
+        throw std::runtime_error(std::string("type must be number, but is ") + value->type_name());
     return keys::to_int32(keys::whole_of(*value));
 }
 
@@ -75,7 +80,8 @@ std::uint64_t& generation()
 void append_texts(const json& list, std::vector<std::string>& out)
 {
     for (const json& element : list) {
-        if (element.is_string()) out.push_back(element.get<std::string>());
+        if (element.is_string())
+            out.push_back(element.get<std::string>());
     }
 }
 
@@ -85,7 +91,8 @@ spell_data spell_data::from_json(const json& entry)
 {
     spell_data data;
     const json* spell = keys::member(entry, "spell");
-    if (!spell || !spell->is_object()) return data;
+    if (!spell || !spell->is_object())
+        return data;
     const json& s = *spell;
 
     data.has_spell = true;
@@ -123,7 +130,8 @@ spell_data spell_data::from_json(const json& entry)
 
     if (const json* colour = keys::member(s, "colour"); colour && colour->is_array() && colour->size() == 3) {
         for (std::size_t i = 0; i < 3; ++i) {
-            if ((*colour)[i].is_number()) data.colour[i] = keys::to_float((*colour)[i].get<double>());
+            if ((*colour)[i].is_number())
+                data.colour[i] = keys::to_float((*colour)[i].get<double>());
         }
     }
     return data;
@@ -144,7 +152,8 @@ const skill* find_skill(const std::string& id)
 const school* find_school(const std::string& id)
 {
     for (const school& entry : school_table()) {
-        if (entry.id == id) return &entry;
+        if (entry.id == id)
+            return &entry;
     }
     return nullptr;
 }
@@ -165,13 +174,15 @@ void read_skills(const std::string& document)
     ++generation();
 
     const json root = json::parse(document, nullptr, false);
-    if (!root.is_object()) return;
+    if (!root.is_object())
+        return;
 
     if (const json* list = keys::member(root, "skills"); list && list->is_array()) {
         for (const json& element : *list) {
             skill entry;
             entry.id = keys::text(element, "id", "");
-            if (entry.id.empty()) continue;
+            if (entry.id.empty())
+                continue;
             entry.name = keys::text(element, "name", entry.id);
             entry.description = keys::text(element, "description", "");
             try {
@@ -179,8 +190,8 @@ void read_skills(const std::string& document)
             } catch (const std::runtime_error& error) {
                 // One mistyped flag leaves out that skill alone: stopping the load here
                 // would also lose every skill, basic list and school after it.
-                zorl::console_red({"vessarine-vevoze: skills.json", "skill " + entry.id, error.what(),
-                                   "this skill left out"});
+                zorl::console_red(
+                    {"vessarine-vevoze: skills.json", "skill " + entry.id, error.what(), "this skill left out"});
                 continue;
             }
             entry.icon = keys::text(element, "icon", "");
@@ -195,7 +206,8 @@ void read_skills(const std::string& document)
         for (const json& element : *list) {
             const std::string class_name = keys::text(element, "class", "");
             const json* names = keys::member(element, "skills");
-            if (class_name.empty() || !names || !names->is_array()) continue;
+            if (class_name.empty() || !names || !names->is_array())
+                continue;
             append_texts(*names, basics_table()[class_name]);
         }
     }
@@ -204,7 +216,8 @@ void read_skills(const std::string& document)
         for (const json& element : *list) {
             school entry;
             entry.id = keys::text(element, "id", "");
-            if (entry.id.empty()) continue;
+            if (entry.id.empty())
+                continue;
             entry.name = keys::text(element, "name", entry.id);
             entry.class_name = keys::text(element, "class", "");
             if (const json* ladder = keys::member(element, "ladder"); ladder && ladder->is_array()) {

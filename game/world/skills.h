@@ -29,11 +29,11 @@ struct spell_data {
     bool players_only = false;
     bool needs_arrow = false;
     bool two_blades = false;
-    std::string weapon;        // "bow" by default for a skill that needs arrows
-    std::int32_t strikes = 1;  // 1..5
+    std::string weapon;       // "bow" by default for a skill that needs arrows
+    std::int32_t strikes = 1; // 1..5
     float status_chance = 1;
     bool share_of_their_health = false;
-    float cast_time = 0;       // 0 or less: instant
+    float cast_time = 0; // 0 or less: instant
     float cooldown = 1.5f;
     float mana_cost = 0;
     float range = 28;
@@ -48,8 +48,8 @@ struct spell_data {
     float animation_release = 0; // seconds into the clip, at least 0; 0 means not set
     bool while_moving = true;    // by default only for instant spells
     bool whole_body = false;
-    float flight_speed = 0;      // at least 0
-    float lands_after = 0;       // 0..3
+    float flight_speed = 0;               // at least 0
+    float lands_after = 0;                // 0..3
     float colour[3] = {0.6f, 0.6f, 1.0f}; // r, g, b, each 0..1
 
     // The spell data of a skill entry. A text or number key of another JSON type gives
@@ -72,7 +72,7 @@ struct skill {
 struct school {
     std::string id; // never empty
     std::string name;
-    std::string class_name; // "class" in the file; empty for every class
+    std::string class_name;          // "class" in the file; empty for every class
     std::vector<std::string> ladder; // skill ids, first rung first
 };
 

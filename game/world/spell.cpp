@@ -13,19 +13,27 @@ namespace {
 
 spell_school school_of_text(const std::string& text)
 {
-    if (text == "fire") return spell_school::fire;
-    if (text == "frost") return spell_school::frost;
-    if (text == "shadow") return spell_school::shadow;
-    if (text == "holy") return spell_school::holy;
-    if (text == "nature") return spell_school::nature;
-    if (text == "physical") return spell_school::physical;
+    if (text == "fire")
+        return spell_school::fire;
+    if (text == "frost")
+        return spell_school::frost;
+    if (text == "shadow")
+        return spell_school::shadow;
+    if (text == "holy")
+        return spell_school::holy;
+    if (text == "nature")
+        return spell_school::nature;
+    if (text == "physical")
+        return spell_school::physical;
     return spell_school::arcane;
 }
 
 spell_targeting targeting_of_text(const std::string& text)
 {
-    if (text == "self") return spell_targeting::self;
-    if (text == "ground_area") return spell_targeting::ground_area;
+    if (text == "self")
+        return spell_targeting::self;
+    if (text == "ground_area")
+        return spell_targeting::ground_area;
     return spell_targeting::single_target;
 }
 
@@ -36,12 +44,13 @@ spell_effect effect_of_text(const std::string& text)
         spell_effect effect;
     };
     static constexpr named effects[] = {
-        {"healing", spell_effect::healing}, {"status", spell_effect::status}, {"dispel", spell_effect::dispel},
-        {"leap", spell_effect::leap},       {"fetch", spell_effect::fetch},   {"close", spell_effect::close},
+        {"healing", spell_effect::healing}, {"status", spell_effect::status},     {"dispel", spell_effect::dispel},
+        {"leap", spell_effect::leap},       {"fetch", spell_effect::fetch},       {"close", spell_effect::close},
         {"drain", spell_effect::drain},     {"exchange", spell_effect::exchange}, {"revive", spell_effect::revive},
     };
     for (const named& entry : effects) {
-        if (entry.text == text) return entry.effect;
+        if (entry.text == text)
+            return entry.effect;
     }
     return spell_effect::damage;
 }
@@ -52,8 +61,8 @@ struct named_impact {
     int kind;
 };
 constexpr named_impact named_impacts[] = {
-    {"lightning_strike", 1}, {"synapse_surge", 1}, {"holy_smite", 2}, {"basic_smite", 2},
-    {"greater_heal", 3},     {"resurrect", 3},     {"flash_heal", 3}, {"basic_heal", 3},
+    {"lightning_strike", 1}, {"synapse_surge", 1}, {"holy_smite", 2},   {"basic_smite", 2},
+    {"greater_heal", 3},     {"resurrect", 3},     {"flash_heal", 3},   {"basic_heal", 3},
     {"teleport", 3},         {"mind_flay", 5},     {"incineration", 4}, {"vampiric_touch", 6},
 };
 constexpr int arrow_impact = 7;
@@ -61,8 +70,10 @@ constexpr int arrow_impact = 7;
 bool on_an_archery_ladder(const std::string& id)
 {
     for (const school& entry : schools()) {
-        if (entry.id != "archery") continue;
-        if (std::find(entry.ladder.begin(), entry.ladder.end(), id) != entry.ladder.end()) return true;
+        if (entry.id != "archery")
+            continue;
+        if (std::find(entry.ladder.begin(), entry.ladder.end(), id) != entry.ladder.end())
+            return true;
     }
     return false;
 }
@@ -70,11 +81,15 @@ bool on_an_archery_ladder(const std::string& id)
 // The projectile speed of a skill already found, by its impact kind.
 float flight_speed_of_skill(const skill* found, int impact)
 {
-    if (!found || !found->spell.has_spell || found->spell.targeting != "single_target") return 0;
+    if (!found || !found->spell.has_spell || found->spell.targeting != "single_target")
+        return 0;
     float speed = 0;
-    if (impact == 0 && found->spell.range > 6) speed = 36;
-    if (impact == arrow_impact) speed = 80;
-    if (speed > 0 && found->spell.flight_speed > 0) speed = found->spell.flight_speed;
+    if (impact == 0 && found->spell.range > 6)
+        speed = 36;
+    if (impact == arrow_impact)
+        speed = 80;
+    if (speed > 0 && found->spell.flight_speed > 0)
+        speed = found->spell.flight_speed;
     return speed;
 }
 
@@ -82,10 +97,13 @@ int impact_of(const std::string& id, const skill* found)
 {
     const std::string_view text = id;
     for (const named_impact& entry : named_impacts) {
-        if (entry.id == text) return entry.kind;
+        if (entry.id == text)
+            return entry.kind;
     }
-    if (found && found->spell.needs_arrow) return arrow_impact;
-    if (on_an_archery_ladder(id)) return arrow_impact;
+    if (found && found->spell.needs_arrow)
+        return arrow_impact;
+    if (on_an_archery_ladder(id))
+        return arrow_impact;
     return 0;
 }
 
@@ -105,21 +123,26 @@ const flight_row* flight_row_of(const std::string& id)
     if (built_for != skills_generation()) {
         rows.clear();
         const auto add = [](const std::string& row_id) {
-            if (rows.contains(row_id)) return;
+            if (rows.contains(row_id))
+                return;
             const skill* found = find_skill(row_id);
             flight_row row;
             row.impact = impact_of(row_id, found);
             row.speed = flight_speed_of_skill(found, row.impact);
-            if (row.speed > 0) row.stretch = std::max(1.0f, 2.5f * found->spell.range / row.speed);
+            if (row.speed > 0)
+                row.stretch = std::max(1.0f, 2.5f * found->spell.range / row.speed);
             rows.emplace(row_id, row);
         };
-        for (const skill& entry : skills()) add(entry.id);
+        for (const skill& entry : skills())
+            add(entry.id);
         for (const school& entry : schools()) {
             if (entry.id == "archery") {
-                for (const std::string& rung : entry.ladder) add(rung);
+                for (const std::string& rung : entry.ladder)
+                    add(rung);
             }
         }
-        for (const named_impact& entry : named_impacts) add(std::string(entry.id));
+        for (const named_impact& entry : named_impacts)
+            add(std::string(entry.id));
         built_for = skills_generation();
     }
     const auto found = rows.find(id);
@@ -131,7 +154,8 @@ const flight_row* flight_row_of(const std::string& id)
 std::optional<spell> spell_of_skill(const skill& source)
 {
     const spell_data& data = source.spell;
-    if (!data.has_spell) return std::nullopt;
+    if (!data.has_spell)
+        return std::nullopt;
 
     spell s;
     s.id = source.id;
@@ -204,7 +228,8 @@ std::pair<float, float> flight_stretch_of(const std::string& skill_id)
 
 float flight_time_of(const std::string& skill_id, float distance)
 {
-    if (distance <= 2.5f) return 0;
+    if (distance <= 2.5f)
+        return 0;
     const float speed = flight_speed_of(skill_id);
     return speed > 0 ? distance / speed : 0;
 }
@@ -213,7 +238,8 @@ const std::string& school_of(const skill& source)
 {
     static const std::string none;
     for (const school& entry : schools()) {
-        if (std::find(entry.ladder.begin(), entry.ladder.end(), source.id) != entry.ladder.end()) return entry.id;
+        if (std::find(entry.ladder.begin(), entry.ladder.end(), source.id) != entry.ladder.end())
+            return entry.id;
     }
     return none;
 }

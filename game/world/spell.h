@@ -19,7 +19,15 @@ struct skill;
 
 // The spell's element. Skills data: "fire", "frost", "shadow", "holy", "nature",
 // "physical"; any other text is arcane.
-enum class spell_school : std::int32_t { arcane = 0, fire = 1, frost = 2, shadow = 3, holy = 4, nature = 5, physical = 6 };
+enum class spell_school : std::int32_t {
+    arcane = 0,
+    fire = 1,
+    frost = 2,
+    shadow = 3,
+    holy = 4,
+    nature = 5,
+    physical = 6
+};
 
 // Skills data: "self", "ground_area"; any other text is single_target.
 enum class spell_targeting : std::int32_t { self = 0, single_target = 1, ground_area = 2 };
@@ -65,9 +73,9 @@ struct spell {
     // give (with status_chance). A hit gives none when status_seconds is 0.
     status_kind status = status_kind::might;
     float status_seconds = 10;
-    float radius = 0; // metres, of a ground-area spell
-    float range = 25; // metres
-    float cast_time = 0; // seconds; 0 or less: instant
+    float radius = 0;      // metres, of a ground-area spell
+    float range = 25;      // metres
+    float cast_time = 0;   // seconds; 0 or less: instant
     float cooldown = 1.5f; // seconds
     float mana_cost = 0;
     std::string animation = "Interact"; // the caster's clip

@@ -14,7 +14,7 @@ struct spell_target {
     // World metres: the aimed point; a unit's position, or one's own for oneself.
     glm::vec3 point{0.0f};
     std::shared_ptr<vessarine::unit> unit; // empty for a point or for oneself
-    bool aimed = false;         // a point or unit was chosen
+    bool aimed = false;                    // a point or unit was chosen
 };
 
 } // namespace vessarine

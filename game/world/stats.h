@@ -72,7 +72,6 @@ float level_difference_factor(std::int32_t a, std::int32_t b);
 // One point per level (1..40) less what was spent, never below 0.
 std::int32_t stat_points_left(std::int32_t level, const attributes& spent);
 // Points are left and the attribute is 63 or less at the level with the spent points.
-bool can_raise_attribute(const std::string& class_name, std::int32_t level, const attributes& spent,
-                         attribute which);
+bool can_raise_attribute(const std::string& class_name, std::int32_t level, const attributes& spent, attribute which);
 
 } // namespace vessarine

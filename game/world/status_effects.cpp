@@ -19,8 +19,10 @@ bool is_burning(const status_effect& effect) { return effect.id.starts_with("bur
 bool status_effects::add(const status_effect& effect)
 {
     const auto match = std::find_if(effects_.begin(), effects_.end(), [&](const status_effect& e) {
-        if (e.kind != effect.kind) return false;
-        if (e.id == effect.id) return true;
+        if (e.kind != effect.kind)
+            return false;
+        if (e.id == effect.id)
+            return true;
         return !effect.by_id_only && !effect.label.empty() && e.label == effect.label;
     });
     if (match == effects_.end()) {
@@ -51,7 +53,8 @@ void status_effects::tick(std::vector<status_tick>& out, float dt)
         periodic_seen = true;
         // Only the time the effect still had counts towards its amount.
         const float step = std::min(effect.seconds_left, dt);
-        if (step > 0) effect.pending += step * effect.power;
+        if (step > 0)
+            effect.pending += step * effect.power;
         const float left = effect.seconds_left - dt;
         if ((left <= 0 || whole) && effect.pending > 0) {
             out.push_back({effect.kind, effect.pending, effect.id, effect.source});
@@ -59,7 +62,8 @@ void status_effects::tick(std::vector<status_tick>& out, float dt)
         }
         effect.seconds_left = left;
     }
-    if (!periodic_seen || whole) running_total_ = 0;
+    if (!periodic_seen || whole)
+        running_total_ = 0;
     std::erase_if(effects_, [](const status_effect& e) {
         return e.seconds_left <= 0 || (e.kind == status_kind::ward && e.power <= 0);
     });
@@ -80,7 +84,8 @@ float status_effects::sum(status_kind kind) const
 {
     float total = 0;
     for (const status_effect& effect : effects_) {
-        if (effect.kind == kind) total += effect.power;
+        if (effect.kind == kind)
+            total += effect.power;
     }
     return total;
 }
@@ -114,8 +119,10 @@ int status_effects::taunter() const
 {
     const status_effect* longest = nullptr;
     for (const status_effect& effect : effects_) {
-        if (effect.kind != status_kind::taunted) continue;
-        if (!longest || effect.seconds_left > longest->seconds_left) longest = &effect;
+        if (effect.kind != status_kind::taunted)
+            continue;
+        if (!longest || effect.seconds_left > longest->seconds_left)
+            longest = &effect;
     }
     return longest ? longest->source : 0;
 }
@@ -123,10 +130,12 @@ int status_effects::taunter() const
 float status_effects::absorb(float amount)
 {
     for (status_effect& effect : effects_) {
-        if (amount <= 0) break;
+        if (amount <= 0)
+            break;
         // A ward with nothing left (or a negative power from the server) soaks
         // nothing; taken as it was, a negative ward would add to the blow.
-        if (effect.kind != status_kind::ward || effect.power <= 0) continue;
+        if (effect.kind != status_kind::ward || effect.power <= 0)
+            continue;
         const float take = std::min(effect.power, amount);
         effect.power -= take;
         amount -= take;
@@ -140,10 +149,13 @@ int status_effects::dispel(bool harmful, int count)
     while (removed < count) {
         auto strongest = effects_.end();
         for (auto it = effects_.begin(); it != effects_.end(); ++it) {
-            if (is_harmful(it->kind) != harmful) continue;
-            if (strongest == effects_.end() || it->power > strongest->power) strongest = it;
+            if (is_harmful(it->kind) != harmful)
+                continue;
+            if (strongest == effects_.end() || it->power > strongest->power)
+                strongest = it;
         }
-        if (strongest == effects_.end()) break;
+        if (strongest == effects_.end())
+            break;
         effects_.erase(strongest);
         ++removed;
     }
@@ -160,7 +172,8 @@ bool status_effects::take_off(const std::string& text)
 {
     const auto found = std::find_if(effects_.begin(), effects_.end(),
                                     [&](const status_effect& e) { return !is_harmful(e.kind) && names(e, text); });
-    if (found == effects_.end()) return false;
+    if (found == effects_.end())
+        return false;
     effects_.erase(found);
     return true;
 }
@@ -179,7 +192,8 @@ int status_effects::burning_count() const
 
 void apply_burning(status_effects& effects, int source, const std::string& source_name, float damage)
 {
-    if (damage <= 0) return;
+    if (damage <= 0)
+        return;
     status_effect burn;
     burn.kind = status_kind::affliction;
     burn.power = damage * 0.01f;
@@ -200,8 +214,10 @@ void apply_burning(status_effects& effects, int source, const std::string& sourc
     }
     const status_effect* shortest = nullptr;
     for (const status_effect& effect : list) {
-        if (!is_burning(effect)) continue;
-        if (!shortest || effect.seconds_left < shortest->seconds_left) shortest = &effect;
+        if (!is_burning(effect))
+            continue;
+        if (!shortest || effect.seconds_left < shortest->seconds_left)
+            shortest = &effect;
     }
     burn.id = shortest->id;
     effects.add(burn);
@@ -222,7 +238,8 @@ void apply_frostbite(status_effects& effects, int source)
 
 void apply_shock(status_effects& effects, int source)
 {
-    if (effects.has(status_kind::stunned)) return;
+    if (effects.has(status_kind::stunned))
+        return;
     status_effect shock;
     shock.kind = status_kind::stunned;
     shock.power = 1;

@@ -6,16 +6,13 @@ namespace vessarine {
 
 namespace {
 
-constexpr const char* names[] = {"ward",   "might",  "frailty",     "renewal", "affliction",
-                                 "hobbled", "hastened", "stunned",  "hidden",  "seeing",
-                                 "unfaltering", "evasive", "encased", "guarded", "taunted"};
+constexpr const char* names[] = {"ward",        "might",    "frailty", "renewal", "affliction",
+                                 "hobbled",     "hastened", "stunned", "hidden",  "seeing",
+                                 "unfaltering", "evasive",  "encased", "guarded", "taunted"};
 
 } // namespace
 
-const char* status_kind_name(status_kind kind)
-{
-    return name_table::name_of(names, static_cast<std::uint8_t>(kind));
-}
+const char* status_kind_name(status_kind kind) { return name_table::name_of(names, static_cast<std::uint8_t>(kind)); }
 
 bool is_harmful(status_kind kind)
 {
@@ -25,8 +22,10 @@ bool is_harmful(status_kind kind)
     case status_kind::hobbled:
     case status_kind::stunned:
     case status_kind::encased:
-    case status_kind::taunted: return true;
-    default: return false;
+    case status_kind::taunted:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -35,7 +34,8 @@ bool is_periodic(status_kind kind) { return kind == status_kind::renewal || kind
 bool parse_status_kind(const std::string& text, status_kind& out)
 {
     const auto index = name_table::find(names, text);
-    if (!index) return false;
+    if (!index)
+        return false;
     out = static_cast<status_kind>(*index);
     return true;
 }

@@ -17,11 +17,14 @@ constexpr float casting_point_reach = 3.0f; // metres, 3D
 
 const held_item* weapon_of(const std::shared_ptr<unit>& who, const unit_lookup_sources& sources)
 {
-    if (dynamic_cast<const player*>(who.get()) != nullptr) return sources.player_weapon ? sources.player_weapon() : nullptr;
+    if (dynamic_cast<const player*>(who.get()) != nullptr)
+        return sources.player_weapon ? sources.player_weapon() : nullptr;
     if (const auto avatar = as_remote_avatar(who)) {
-        if (!sources.avatar) return nullptr;
+        if (!sources.avatar)
+            return nullptr;
         const std::optional<avatar_visuals> record = sources.avatar(avatar->player_id());
-        if (!record || record->hidden) return nullptr;
+        if (!record || record->hidden)
+            return nullptr;
         return record->weapon;
     }
     return nullptr;
@@ -31,8 +34,10 @@ const held_item* weapon_of(const std::shared_ptr<unit>& who, const unit_lookup_s
 
 std::shared_ptr<zorl::gltf_instance_3d> instance_of_unit(const std::shared_ptr<unit>& who)
 {
-    if (const auto* beast = dynamic_cast<const monster*>(who.get())) return beast->instance();
-    if (const auto* user = dynamic_cast<const player*>(who.get())) return user->instance();
+    if (const auto* beast = dynamic_cast<const monster*>(who.get()))
+        return beast->instance();
+    if (const auto* user = dynamic_cast<const player*>(who.get()))
+        return user->instance();
     return nullptr;
 }
 
@@ -40,7 +45,8 @@ std::shared_ptr<zorl::gltf_instance_3d> instance_of_unit_with_avatars(const std:
                                                                       const unit_lookup_sources& sources)
 {
     if (const auto avatar = as_remote_avatar(who)) {
-        if (!sources.avatar) return nullptr;
+        if (!sources.avatar)
+            return nullptr;
         const std::optional<avatar_visuals> record = sources.avatar(avatar->player_id());
         return record ? record->instance : nullptr;
     }
@@ -49,12 +55,15 @@ std::shared_ptr<zorl::gltf_instance_3d> instance_of_unit_with_avatars(const std:
 
 glm::vec3 casting_point_of_unit(const std::shared_ptr<unit>& who, const unit_lookup_sources& sources)
 {
-    if (!who) return glm::vec3(0.0f);
+    if (!who)
+        return glm::vec3(0.0f);
     const glm::vec3 aim = who->aim_point();
     const held_item* item = weapon_of(who, sources);
-    if (item == nullptr) return aim;
+    if (item == nullptr)
+        return aim;
     const std::optional<glm::vec3> point = item->is_bow() ? item->grip_position() : item->tip_position();
-    if (point && glm::distance(*point, aim) <= casting_point_reach) return *point;
+    if (point && glm::distance(*point, aim) <= casting_point_reach)
+        return *point;
     return aim;
 }
 

@@ -34,18 +34,23 @@ float world_units::strike(unit& target, unit& source, const std::string& name, b
         done = target.heal(amount);
     } else {
         status_effects& target_effects = target.effects();
-        if (target_effects.is_encased() || source.effects().is_encased()) return 0;
+        if (target_effects.is_encased() || source.effects().is_encased())
+            return 0;
         const float evasion = target_effects.evasion();
-        if (evasion > 0 && evasion > combat_roll()) return 0;
+        if (evasion > 0 && evasion > combat_roll())
+            return 0;
         amount *= source.effects().damage_factor();
         amount *= target_effects.taken_factor().first;
         amount = armour_reduce(amount, target.defence());
         amount = target_effects.absorb(amount);
-        if (target_effects.is_unfaltering()) amount = std::min(amount, std::max(target.health() - 1, 0.0f));
-        if (amount <= 0) return 0;
+        if (target_effects.is_unfaltering())
+            amount = std::min(amount, std::max(target.health() - 1, 0.0f));
+        if (amount <= 0)
+            return 0;
         done = target.take_damage(amount);
     }
-    if (done <= 0) return 0;
+    if (done <= 0)
+        return 0;
     if (events_) {
         world_event event;
         event.kind = heal ? world_event_kind::healed : world_event_kind::damaged;
@@ -66,7 +71,8 @@ float world_units::strike(unit& target, unit& source, const std::string& name, b
 
 float world_units::attack(unit& attacker, unit& target, const std::string& name, float amount)
 {
-    if (!attacker.is_alive() || !target.is_alive() || !may_attack(attacker, target)) return 0;
+    if (!attacker.is_alive() || !target.is_alive() || !may_attack(attacker, target))
+        return 0;
     return strike(target, attacker, name, false, amount);
 }
 
@@ -75,13 +81,15 @@ bool world_units::passes_relation(const spell& cast, const unit& caster, const u
     switch (cast.effect) {
     case spell_effect::healing:
     case spell_effect::fetch:
-    case spell_effect::revive: return are_friends(caster, member);
+    case spell_effect::revive:
+        return are_friends(caster, member);
     case spell_effect::status:
         return is_harmful(cast.status) ? may_attack(caster, member) : are_friends(caster, member);
     case spell_effect::dispel:
         // Over an area a dispel only cleanses friends; aimed at one unit it also strips a foe.
         return are_friends(caster, member) || (single && may_attack(caster, member));
-    default: return may_attack(caster, member);
+    default:
+        return may_attack(caster, member);
     }
 }
 
@@ -97,15 +105,18 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
     }
     case spell_effect::close: {
         const auto& other = target.unit;
-        if (!other || !other->is_alive() || !passes_relation(cast, caster, *other, true)) return outcome;
+        if (!other || !other->is_alive() || !passes_relation(cast, caster, *other, true))
+            return outcome;
         const glm::vec3 from = caster.position();
         const glm::vec3 to = other->position();
         const float d = ground_distance(from, to);
-        if (d > cast.range) return outcome;
+        if (d > cast.range)
+            return outcome;
         const float dx = to.x - from.x;
         const float dz = to.z - from.z;
         // Ends 1.6 m short of the target, on the ground line toward it.
-        if (d > 1.6f) caster.walk_to(from + glm::vec3(dx / d, 0, dz / d) * (d - 1.6f));
+        if (d > 1.6f)
+            caster.walk_to(from + glm::vec3(dx / d, 0, dz / d) * (d - 1.6f));
         caster.turn_to(std::atan2(dx, dz) * degrees_per_radian);
         outcome.hits = 1;
         return outcome;
@@ -120,16 +131,21 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
         }
         return outcome;
     }
-    default: break;
+    default:
+        break;
     }
 
     switch (cast.targeting) {
-    case spell_targeting::self: affect_target(cast, caster, caster, outcome); break;
+    case spell_targeting::self:
+        affect_target(cast, caster, caster, outcome);
+        break;
     case spell_targeting::single_target: {
         // A copy: the strike may end the last other reference to the target.
         const std::shared_ptr<unit> other = target.unit;
-        if (!other || !other->is_alive() || !passes_relation(cast, caster, *other, true)) break;
-        if (cast.only_below > 0 && other->health_fraction() > cast.only_below) break;
+        if (!other || !other->is_alive() || !passes_relation(cast, caster, *other, true))
+            break;
+        if (cast.only_below > 0 && other->health_fraction() > cast.only_below)
+            break;
         affect_target(cast, caster, *other, outcome);
         break;
     }
@@ -138,9 +154,12 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
         for (std::size_t i = 0; i < units_.size(); ++i) {
             unit* member = units_[i].get();
             // The distance first: it is the cheaper test and rules out most units.
-            if (!member || !member->is_alive()) continue;
-            if (ground_distance(member->position(), target.point) > member->radius() + cast.radius) continue;
-            if (!passes_relation(cast, caster, *member, false)) continue;
+            if (!member || !member->is_alive())
+                continue;
+            if (ground_distance(member->position(), target.point) > member->radius() + cast.radius)
+                continue;
+            if (!passes_relation(cast, caster, *member, false))
+                continue;
             const std::shared_ptr<unit> keep = units_[i];
             affect_target(cast, caster, *keep, outcome);
         }
@@ -194,7 +213,8 @@ void world_units::affect_target(const spell& cast, unit& caster, unit& member, s
         // power would hurt them: on this client a revive changes nothing (the server
         // resolves revives while playing online).
         return;
-    default: break;
+    default:
+        break;
     }
 
     float amount;
@@ -208,9 +228,11 @@ void world_units::affect_target(const spell& cast, unit& caster, unit& member, s
     if (done > 0) {
         outcome.hits += 1;
         outcome.total += done;
-        if (cast.effect == spell_effect::drain && cast.keeps > 0) caster.heal(done * cast.keeps);
+        if (cast.effect == spell_effect::drain && cast.keeps > 0)
+            caster.heal(done * cast.keeps);
     }
-    if (!healing && !member.is_alive()) outcome.killed = true;
+    if (!healing && !member.is_alive())
+        outcome.killed = true;
 }
 
 } // namespace vessarine

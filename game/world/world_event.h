@@ -33,13 +33,13 @@ struct world_event {
     // whose loot it is); the subject is the unit it happened to, or a cast's target.
     std::uint32_t source = 0;
     std::uint32_t subject = 0;
-    std::string spell;   // the spell, status effect or attack involved ("claw")
-    float amount = 0;    // health actually taken or given
+    std::string spell; // the spell, status effect or attack involved ("claw")
+    float amount = 0;  // health actually taken or given
     // The subject's position for arrivals and combat, a cast's target point, the
     // ground point of loot; world metres.
     glm::vec3 position{0.0f};
-    float radius = 0;    // metres, a finished cast's area
-    std::string item;    // the dropped or taken item's id
+    float radius = 0; // metres, a finished cast's area
+    std::string item; // the dropped or taken item's id
     std::int32_t count = 0;
     std::int64_t coins = 0;
 };

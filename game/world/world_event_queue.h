@@ -30,11 +30,11 @@ public:
     bool dispatching() const { return dispatching_; }
 
 private:
-    std::vector<world_event> queued_;   // in posting order
-    std::vector<listener> listeners_;   // in the order they were added
+    std::vector<world_event> queued_; // in posting order
+    std::vector<listener> listeners_; // in the order they were added
     bool dispatching_ = false;
-    std::vector<world_event> pending_;  // posted while a dispatch was running
-    std::vector<world_event> batch_;    // the batch being delivered, kept for its capacity
+    std::vector<world_event> pending_; // posted while a dispatch was running
+    std::vector<world_event> batch_;   // the batch being delivered, kept for its capacity
 };
 
 } // namespace vessarine

@@ -71,8 +71,7 @@ public:
     std::shared_ptr<unit> target_ahead(const unit& caster, float facing_degrees, float range) const;
     // The nearest living unit of the side within max_distance (3D); a later unit at an
     // equal distance replaces an earlier one.
-    std::shared_ptr<unit> nearest_of_faction(vessarine::faction side, const glm::vec3& point,
-                                             float max_distance) const;
+    std::shared_ptr<unit> nearest_of_faction(vessarine::faction side, const glm::vec3& point, float max_distance) const;
 
     // Ticks every living unit's status effects by dt seconds and strikes the ticks that
     // fell due; clears the effects of dead units. Units added or removed meanwhile

@@ -16,7 +16,8 @@ public:
     ~counting_source() override { --alive; }
     std::optional<std::string> read(const std::string& path) override
     {
-        if (path == "held") return answer_;
+        if (path == "held")
+            return answer_;
         return std::nullopt;
     }
     bool exists(const std::string& path) override { return path == "held"; }
@@ -75,7 +76,8 @@ public:
     std::optional<std::string> read(const std::string&) override
     {
         inside = true;
-        while (!release) std::this_thread::yield();
+        while (!release)
+            std::this_thread::yield();
         return "old";
     }
     bool exists(const std::string&) override { return true; }
@@ -90,7 +92,8 @@ TEST_F(files_test, swapping_the_source_during_a_read_keeps_the_old_one_alive)
 
     std::optional<std::string> answer;
     std::thread reader([&] { answer = zorl::files::read("x"); });
-    while (!raw->inside) std::this_thread::yield();
+    while (!raw->inside)
+        std::this_thread::yield();
 
     zorl::files::set_source(std::make_shared<counting_source>("new"));
     EXPECT_FALSE(destroyed) << "the old source must outlive the read inside it";

@@ -47,18 +47,21 @@ rerun run_gl_test_without_display(const std::vector<std::string>& extra_env)
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         const std::string_view name = text.substr(0, text.find('='));
-        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "ZORL_ALLOW_NO_GL") env_text.emplace_back(text);
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "ZORL_ALLOW_NO_GL")
+            env_text.emplace_back(text);
     }
     env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> env;
-    for (auto& text : env_text) env.push_back(text.data());
+    for (auto& text : env_text)
+        env.push_back(text.data());
     env.push_back(nullptr);
     std::string program = "/proc/self/exe";
     std::string filter = "--gtest_filter=gl_fixture.core_context_draws_and_reads_back";
     char* argv[] = {program.data(), filter.data(), nullptr};
 
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -69,10 +72,12 @@ rerun run_gl_test_without_display(const std::vector<std::string>& extra_env)
     rerun result;
     char chunk[4096];
     ssize_t got = 0;
-    while (failed == 0 && (got = ::read(out[0], chunk, sizeof chunk)) > 0) result.out.append(chunk, size_t(got));
+    while (failed == 0 && (got = ::read(out[0], chunk, sizeof chunk)) > 0)
+        result.out.append(chunk, size_t(got));
     ::close(out[0]);
     int status = 0;
-    if (failed == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (failed == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
     return result;
 }
 

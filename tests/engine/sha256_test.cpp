@@ -46,7 +46,8 @@ TEST(sha256, fips_examples_and_padding_boundaries)
 TEST(sha256, feeding_in_pieces_matches_one_update)
 {
     std::string message;
-    for (int i = 0; i < 1000; ++i) message += char('a' + i % 26);
+    for (int i = 0; i < 1000; ++i)
+        message += char('a' + i % 26);
     const std::string whole = hex_of(message);
     for (size_t piece : {size_t(1), size_t(63), size_t(64), size_t(65)}) {
         zorl::sha256 context;
@@ -89,7 +90,8 @@ TEST(sha256, compression_paths_agree)
 {
     using path = zorl::sha256::path;
     ASSERT_TRUE(zorl::sha256::has_path(path::portable));
-    if (!zorl::sha256::has_path(path::sha_extensions)) GTEST_SKIP() << "this processor has no SHA extensions";
+    if (!zorl::sha256::has_path(path::sha_extensions))
+        GTEST_SKIP() << "this processor has no SHA extensions";
 
     uint8_t abc[64] = {'a', 'b', 'c', 0x80};
     abc[63] = 24; // the length in bits
@@ -104,14 +106,17 @@ TEST(sha256, compression_paths_agree)
     std::mt19937 random(7);
     std::vector<uint8_t> blocks(64 * 40);
     for (int trial = 0; trial < 50; ++trial) {
-        for (auto& byte : blocks) byte = uint8_t(random());
+        for (auto& byte : blocks)
+            byte = uint8_t(random());
         uint32_t portable[8], extensions[8];
-        for (auto& word : portable) word = random();
+        for (auto& word : portable)
+            word = random();
         std::memcpy(extensions, portable, sizeof portable);
         const size_t count = 1 + trial % 40;
         zorl::sha256::transform_on(path::portable, portable, blocks.data(), count);
         zorl::sha256::transform_on(path::sha_extensions, extensions, blocks.data(), count);
-        ASSERT_EQ(std::memcmp(portable, extensions, sizeof portable), 0) << "trial " << trial << ", " << count << " blocks";
+        ASSERT_EQ(std::memcmp(portable, extensions, sizeof portable), 0)
+            << "trial " << trial << ", " << count << " blocks";
     }
 }
 

@@ -50,7 +50,8 @@ TEST_F(gl_splash, draws_a_veil_and_the_fitted_picture_with_the_curve_alpha)
         zorl::test::rgba8 veil, picture;
     };
     // t 0.5 (alpha 1): black veil, white picture; t 0.85 (alpha 0.5) over grey 0.5.
-    const step steps[] = {{0.5f, {0, 0, 0, 255}, {255, 255, 255, 255}}, {0.35f, {64, 64, 64, 255}, {159, 159, 159, 255}}};
+    const step steps[] = {{0.5f, {0, 0, 0, 255}, {255, 255, 255, 255}},
+                          {0.35f, {64, 64, 64, 255}, {159, 159, 159, 255}}};
     for (const step& s : steps) {
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -13,7 +13,6 @@
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
 
-
 namespace zorl::test {
 
 namespace {
@@ -42,8 +41,8 @@ zorl::skeleton named_rig(bool with_spine)
     rig_options options;
     options.prefix = "mixamorig:";
     zorl::skeleton rig = make_humanoid_rig(options);
-    std::map<std::string, std::string> names = {{"hips", "Hips"}, {"neck", "Neck"}, {"head", "Head"},
-                                                {"hand.h", "RightHand"}, {"hand.l", "LeftHand"}};
+    std::map<std::string, std::string> names = {
+        {"hips", "Hips"}, {"neck", "Neck"}, {"head", "Head"}, {"hand.h", "RightHand"}, {"hand.l", "LeftHand"}};
     if (with_spine) {
         names["spine0"] = "Spine";
         names["spine1"] = "Spine1";
@@ -61,7 +60,8 @@ std::string body_glb(bool with_spine, bool with_stunned)
     std::vector<std::shared_ptr<zorl::animation_clip>> clips;
     for (const char* name : {"Idle", "Walk", "Run", "Death", "RecieveHit", "Spell1", "Slash"})
         clips.push_back(make_wave_clip(rig, name, 1.0f, 5.0f));
-    if (with_stunned) clips.push_back(make_wave_clip(rig, "Stunned2", 1.0f, 5.0f));
+    if (with_stunned)
+        clips.push_back(make_wave_clip(rig, "Stunned2", 1.0f, 5.0f));
     return humanoid_gltf(rig, clips, "Hero").glb();
 }
 
@@ -147,12 +147,14 @@ std::vector<std::uint8_t> party_roster_body(const std::vector<std::uint32_t>& id
 }
 
 avatar_world::avatar_world(const temp_dir& assets, std::shared_ptr<zorl::scene_3d> into)
-    : scene(into ? std::move(into) : std::make_shared<zorl::scene_3d>()), dresser(assets.path().string())
+    : scene(into ? std::move(into) : std::make_shared<zorl::scene_3d>())
+    , dresser(assets.path().string())
 {
     units.set_events(&events);
     events.listen([this](const vessarine::world_event& e) {
         if (e.kind == vessarine::world_event_kind::spawned) {
-            if (const auto who = units.find(e.subject)) unit_names[e.subject] = who->name();
+            if (const auto who = units.find(e.subject))
+                unit_names[e.subject] = who->name();
             recorded.push_back("spawned " + unit_names[e.subject]);
         } else if (e.kind == vessarine::world_event_kind::despawned) {
             recorded.push_back("despawned " + unit_names[e.subject]);
@@ -183,13 +185,11 @@ avatar_world::avatar_world(const temp_dir& assets, std::shared_ptr<zorl::scene_3
     others.wardrobe = &dresser;
     others.held_item_text = assets.path().string();
     others.local_player = &user;
-    for (std::size_t i = 0; i < looks.size(); ++i) others.status_looks[i] = looks[i];
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        others.status_looks[i] = looks[i];
 }
 
-avatar_world::~avatar_world()
-{
-    others.free_nodes();
-}
+avatar_world::~avatar_world() { others.free_nodes(); }
 
 vessarine::remote_players::avatar* avatar_world::find(std::uint32_t id)
 {
@@ -200,7 +200,8 @@ vessarine::remote_players::avatar* avatar_world::find(std::uint32_t id)
 void avatar_world::copy_statuses()
 {
     for (const vessarine::net::player_entry& entry : client.players()) {
-        if (auto* a = find(entry.id); a && a->unit) a->unit->effects() = entry.statuses;
+        if (auto* a = find(entry.id); a && a->unit)
+            a->unit->effects() = entry.statuses;
     }
 }
 

@@ -30,11 +30,13 @@ std::string box_gltf(glm::vec3 colour, float hx, float hz, float height, float l
             }
             // Counter-clockwise seen from outside.
             if (side)
-                indices.insert(indices.end(), {base, std::uint16_t(base + 1), std::uint16_t(base + 2), base,
-                                               std::uint16_t(base + 2), std::uint16_t(base + 3)});
+                indices.insert(indices.end(),
+                               {base, std::uint16_t(base + 1), std::uint16_t(base + 2), base, std::uint16_t(base + 2),
+                                std::uint16_t(base + 3)});
             else
-                indices.insert(indices.end(), {base, std::uint16_t(base + 2), std::uint16_t(base + 1), base,
-                                               std::uint16_t(base + 3), std::uint16_t(base + 2)});
+                indices.insert(indices.end(),
+                               {base, std::uint16_t(base + 2), std::uint16_t(base + 1), base, std::uint16_t(base + 3),
+                                std::uint16_t(base + 2)});
         }
     const int p = w.floats(positions, "VEC3");
     const int n = w.floats(normals, "VEC3");

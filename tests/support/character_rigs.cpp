@@ -18,11 +18,12 @@ void write_character_rigs(const temp_dir& assets)
     anim_options.arm_droop_degrees = 40.0f;
     anim_options.twisted_rest = true;
     const auto anim = make_humanoid_rig(anim_options);
-    assets.write(anim_rig_path, humanoid_gltf(anim, {make_wave_clip(anim, "Idle", 1.0f, 5.0f),
-                                                     make_wave_clip(anim, "Walk", 1.0f, 5.0f),
-                                                     make_wave_clip(anim, "Spell1", 1.5f, 5.0f)},
-                                              "Anim")
-                                    .glb());
+    assets.write(anim_rig_path,
+                 humanoid_gltf(anim,
+                               {make_wave_clip(anim, "Idle", 1.0f, 5.0f), make_wave_clip(anim, "Walk", 1.0f, 5.0f),
+                                make_wave_clip(anim, "Spell1", 1.5f, 5.0f)},
+                               "Anim")
+                     .glb());
 }
 
 } // namespace zorl::test

@@ -9,10 +9,12 @@ console_capture::console_capture()
 {
     std::fflush(stdout);
     file_ = std::tmpfile();
-    if (!file_) return;
+    if (!file_)
+        return;
     saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (saved_ < 0 || dup2(fileno(file_), STDOUT_FILENO) < 0) {
-        if (saved_ >= 0) close(saved_);
+        if (saved_ >= 0)
+            close(saved_);
         saved_ = -1;
         std::fclose(file_);
         file_ = nullptr;
@@ -25,7 +27,8 @@ console_capture::~console_capture() { text(); }
 
 const std::string& console_capture::text()
 {
-    if (!running_) return text_;
+    if (!running_)
+        return text_;
     running_ = false;
     std::fflush(stdout);
     dup2(saved_, STDOUT_FILENO);

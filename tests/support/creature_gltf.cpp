@@ -34,9 +34,10 @@ std::shared_ptr<zorl::model_gltf> load_creature(const std::vector<creature_clip>
             sampler.times = {0.0f, wanted.seconds};
             const glm::quat rest = bones.joints[j].rotation;
             const glm::quat turned = rest * glm::angleAxis(0.5f, glm::vec3(0, 0, 1));
-            sampler.values = {glm::vec4(rest.x, rest.y, rest.z, rest.w), glm::vec4(turned.x, turned.y, turned.z, turned.w)};
-            clip->channels.push_back(
-                {static_cast<std::int32_t>(j), zorl::channel_path::rotation, static_cast<std::int32_t>(clip->samplers.size())});
+            sampler.values = {glm::vec4(rest.x, rest.y, rest.z, rest.w),
+                              glm::vec4(turned.x, turned.y, turned.z, turned.w)};
+            clip->channels.push_back({static_cast<std::int32_t>(j), zorl::channel_path::rotation,
+                                      static_cast<std::int32_t>(clip->samplers.size())});
             clip->samplers.push_back(std::move(sampler));
         }
         clip->update_duration();

@@ -17,7 +17,9 @@ namespace zorl::test {
 
 struct creature_clip {
     creature_clip(std::string clip_name, float length, std::vector<std::string> turned = {})
-        : name(std::move(clip_name)), seconds(length), joints(std::move(turned))
+        : name(std::move(clip_name))
+        , seconds(length)
+        , joints(std::move(turned))
     {
     }
 

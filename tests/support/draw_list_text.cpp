@@ -8,9 +8,10 @@ namespace {
 
 const char* kind_name(int kind)
 {
-    static const char* names[] = {"polygon_mode", "use_shader",    "set_mat4",        "set_mat4_array", "set_vec3",
-                                  "set_vec4",     "set_vec4_array", "set_float",       "set_int",        "bind_texture",
-                                  "draw_elements", "draw_instanced", "draw_with_matrices", "depth_mask",   "blend_mode"};
+    static const char* names[] = {
+        "polygon_mode",  "use_shader",     "set_mat4",           "set_mat4_array", "set_vec3",
+        "set_vec4",      "set_vec4_array", "set_float",          "set_int",        "bind_texture",
+        "draw_elements", "draw_instanced", "draw_with_matrices", "depth_mask",     "blend_mode"};
     return kind >= 0 && kind < 15 ? names[kind] : "unknown";
 }
 
@@ -53,7 +54,10 @@ std::string describe(const zorl::draw_command& command)
             return " " + std::to_string(a.face) + " " + std::to_string(a.mode);
         }
         std::string operator()(const std::shared_ptr<zorl::shader>& s) const { return s ? " shader" : " null"; }
-        std::string operator()(const zorl::uniform_value& u) const { return " " + u.name.str() + " " + value_text(u.value); }
+        std::string operator()(const zorl::uniform_value& u) const
+        {
+            return " " + u.name.str() + " " + value_text(u.value);
+        }
         std::string operator()(const zorl::texture_binding& t) const
         {
             return std::string(t.texture ? " texture " : " null ") + std::to_string(t.unit);
@@ -61,14 +65,14 @@ std::string describe(const zorl::draw_command& command)
         std::string operator()(const zorl::draw_args& d) const
         {
             return " " + std::to_string(d.mode) + " " + std::to_string(d.vertex_array) + " " +
-                   std::to_string(d.index_buffer) + " " + std::to_string(d.index_count) + " " +
-                   std::to_string(d.instance_count);
+                std::to_string(d.index_buffer) + " " + std::to_string(d.index_count) + " " +
+                std::to_string(d.instance_count);
         }
         std::string operator()(const zorl::instanced_draw_args& d) const
         {
             return " " + std::to_string(d.mode) + " " + std::to_string(d.vertex_array) + " " +
-                   std::to_string(d.index_buffer) + " " + std::to_string(d.index_count) + " " +
-                   std::to_string(d.matrices.size()) + " mat4";
+                std::to_string(d.index_buffer) + " " + std::to_string(d.index_count) + " " +
+                std::to_string(d.matrices.size()) + " mat4";
         }
         std::string operator()(bool on) const { return on ? " true" : " false"; }
         std::string operator()(std::int32_t i) const { return " " + std::to_string(i); }

@@ -19,7 +19,8 @@ namespace zorl::test {
 void effect_scene::SetUp()
 {
     renderer_test::SetUp();
-    if (!window) return;
+    if (!window)
+        return;
     renderer->set_clear_colour(clear_colour);
     scene->set_shader(lit);
     // Lit by ambient alone, so that the ground shows one flat grey everywhere and
@@ -63,8 +64,8 @@ void effect_scene::step(int frames, float dt)
     for (int i = 0; i < frames; ++i) {
         effects->update(dt);
         std::ostringstream line;
-        line << "frame " << ++frame_number << ": " << effects->effects.size() << " effects, "
-             << effects->lights.size() << " lights;" << record();
+        line << "frame " << ++frame_number << ": " << effects->effects.size() << " effects, " << effects->lights.size()
+             << " lights;" << record();
         recorded.push_back(line.str());
     }
 }

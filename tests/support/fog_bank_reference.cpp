@@ -23,7 +23,8 @@ glm::vec3 shade(const glm::vec3& base, float h, float billows)
 
 glm::vec3 sky_ray(const fog_bank_data& bank, const glm::vec3& eye, const glm::vec3& d)
 {
-    const float reach = 2.0f * bank.radius + glm::length(glm::vec2(eye.x, eye.z) - glm::vec2(bank.centre.x, bank.centre.z));
+    const float reach =
+        2.0f * bank.radius + glm::length(glm::vec2(eye.x, eye.z) - glm::vec2(bank.centre.x, bank.centre.z));
     return d * reach;
 }
 
@@ -70,7 +71,7 @@ glm::vec4 fog_bank_cover(const fog_bank_data& bank, const glm::vec3& eye, const 
     const float step_length = path / steps;
     const glm::vec2 drift = glm::vec2(0.6f, 0.25f) * time * bank.billow / 38.0f;
     const float spun = bank.spin * time;
-    const float turned = spun - 6.2831853f * std::floor(spun / 6.2831853f);  // GLSL mod, never negative
+    const float turned = spun - 6.2831853f * std::floor(spun / 6.2831853f); // GLSL mod, never negative
     const float cs = std::cos(turned), sn = std::sin(turned);
 
     float through = 1.0f;

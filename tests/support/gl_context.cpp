@@ -23,7 +23,8 @@ namespace zorl::test {
 namespace {
 std::atomic<int> high_messages{0};
 
-void GLAPIENTRY on_debug_message(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
+void GLAPIENTRY on_debug_message(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                                 const void*)
 {
     if (severity == GL_DEBUG_SEVERITY_HIGH) {
         ++high_messages;
@@ -56,7 +57,7 @@ gl_context* gl_context::get(std::string* why_not)
 {
     if (!tried) {
         tried = true;
-        made_context = [] () -> gl_context* {
+        made_context = []() -> gl_context* {
             if (!glfwInit()) {
                 failure_reason = "glfwInit failed (no display?)";
                 return nullptr;
@@ -86,8 +87,8 @@ gl_context* gl_context::get(std::string* why_not)
             dl_iterate_phdr(
                 [](dl_phdr_info* info, size_t, void*) {
                     const char* name = info->dlpi_name;
-                    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") ||
-                                 std::strstr(name, "libglapi")))
+                    if (name &&
+                        (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") || std::strstr(name, "libglapi")))
                         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
                     return 0;
                 },
@@ -103,8 +104,10 @@ gl_context* gl_context::get(std::string* why_not)
             return made;
         }();
     }
-    if (made_context) glfwMakeContextCurrent(made_context->window_);
-    if (!made_context && why_not) *why_not = failure_reason;
+    if (made_context)
+        glfwMakeContextCurrent(made_context->window_);
+    if (!made_context && why_not)
+        *why_not = failure_reason;
     return made_context;
 }
 

@@ -10,8 +10,8 @@ std::string base64(const std::string& in)
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8)
-            | static_cast<unsigned char>(in[i + 2]);
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+            static_cast<unsigned char>(in[i + 2]);
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += table[(v >> 6) & 63];
@@ -41,10 +41,7 @@ void put_u32(std::string& out, std::uint32_t v)
 
 } // namespace
 
-gltf_writer::gltf_writer()
-{
-    doc["asset"] = {{"version", "2.0"}};
-}
+gltf_writer::gltf_writer() { doc["asset"] = {{"version", "2.0"}}; }
 
 int gltf_writer::view(const std::string& bytes, int stride)
 {
@@ -61,7 +58,7 @@ int gltf_writer::view(const std::string& bytes, int stride)
 }
 
 int gltf_writer::accessor(int view, int component_type, std::uint64_t count, const std::string& type, bool normalized,
-    std::uint64_t byte_offset)
+                          std::uint64_t byte_offset)
 {
     nlohmann::json a = {{"bufferView", view}, {"componentType", component_type}, {"count", count}, {"type", type}};
     if (normalized) {
@@ -78,11 +75,16 @@ namespace {
 
 std::uint64_t per_element(const std::string& type)
 {
-    if (type == "SCALAR") return 1;
-    if (type == "VEC2") return 2;
-    if (type == "VEC3") return 3;
-    if (type == "VEC4" || type == "MAT2") return 4;
-    if (type == "MAT3") return 9;
+    if (type == "SCALAR")
+        return 1;
+    if (type == "VEC2")
+        return 2;
+    if (type == "VEC3")
+        return 3;
+    if (type == "VEC4" || type == "MAT2")
+        return 4;
+    if (type == "MAT3")
+        return 9;
     return 16;
 }
 
@@ -132,10 +134,7 @@ std::string gltf_writer::gltf() const
     return with_buffer("data:application/octet-stream;base64," + base64(buffer_)).dump();
 }
 
-std::string gltf_writer::gltf_external(const std::string& uri) const
-{
-    return with_buffer(uri).dump();
-}
+std::string gltf_writer::gltf_external(const std::string& uri) const { return with_buffer(uri).dump(); }
 
 std::string gltf_writer::glb() const
 {

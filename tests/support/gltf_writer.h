@@ -21,7 +21,7 @@ public:
     int view(const std::string& bytes, int stride = 0);
     // A new accessor on a view; returns its index.
     int accessor(int view, int component_type, std::uint64_t count, const std::string& type, bool normalized = false,
-        std::uint64_t byte_offset = 0);
+                 std::uint64_t byte_offset = 0);
     // View and accessor in one: floats, element type "SCALAR", "VEC3", "MAT4"...
     int floats(const std::vector<float>& values, const std::string& type);
     int u16(const std::vector<std::uint16_t>& values, const std::string& type, bool normalized = false);

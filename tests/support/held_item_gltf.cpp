@@ -35,7 +35,8 @@ void add_box(std::vector<float>& positions, std::vector<float>& normals, std::ve
             }
             // (u, v) runs counter-clockwise about +axis; the low side turns the other way.
             const int order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
-            for (const int k : order[side > 0 ? 1 : 0]) indices.push_back(static_cast<std::uint16_t>(base + k));
+            for (const int k : order[side > 0 ? 1 : 0])
+                indices.push_back(static_cast<std::uint16_t>(base + k));
         }
     }
 }
@@ -68,8 +69,10 @@ std::string rod_glb(float length, float half_width, const glm::vec4& colour)
     w.doc["materials"] = {{{"name", "metal"},
                            {"pbrMetallicRoughness",
                             {{"baseColorFactor", {colour.r, colour.g, colour.b, colour.a}}, {"metallicFactor", 0.0}}}}};
-    w.doc["meshes"] = {{{"name", "rod"},
-                        {"primitives", {{{"attributes", {{"POSITION", position}, {"NORMAL", normal}}}, {"indices", index}, {"material", 0}}}}}};
+    w.doc["meshes"] = {
+        {{"name", "rod"},
+         {"primitives",
+          {{{"attributes", {{"POSITION", position}, {"NORMAL", normal}}}, {"indices", index}, {"material", 0}}}}}};
     w.node({{"name", "rod"}, {"mesh", 0}});
     w.doc["scenes"] = {{{"name", "Item"}, {"nodes", {0}}}};
     w.doc["scene"] = 0;

@@ -18,7 +18,8 @@ void add_box(std::vector<float>& positions, std::vector<std::uint16_t>& indices,
         b = a + axis;
     }
     const glm::vec3 d = glm::normalize(axis);
-    const glm::vec3 side = glm::normalize(glm::cross(d, std::abs(d.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0))) * w;
+    const glm::vec3 side =
+        glm::normalize(glm::cross(d, std::abs(d.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0))) * w;
     const glm::vec3 up = glm::normalize(glm::cross(side, d)) * w;
     for (const glm::vec3& end : {a, b}) {
         for (const glm::vec3& corner : {-side - up, side - up, side + up, -side + up}) {
@@ -27,8 +28,8 @@ void add_box(std::vector<float>& positions, std::vector<std::uint16_t>& indices,
         }
     }
     // Counter-clockwise seen from outside, as the renderer's back-face culling wants.
-    const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 5, 1}, {0, 4, 5}, {1, 6, 2}, {1, 5, 6}, {2, 7, 3}, {2, 6, 7},
-        {3, 4, 0}, {3, 7, 4}};
+    const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 5, 1}, {0, 4, 5},
+                              {1, 6, 2}, {1, 5, 6}, {2, 7, 3}, {2, 6, 7}, {3, 4, 0}, {3, 7, 4}};
     for (const auto& f : faces) {
         for (const int k : f) {
             indices.push_back(static_cast<std::uint16_t>(base + k));
@@ -39,7 +40,8 @@ void add_box(std::vector<float>& positions, std::vector<std::uint16_t>& indices,
 void add_animations(gltf_writer& w, const std::vector<std::shared_ptr<zorl::animation_clip>>& clips)
 {
     for (const auto& clip : clips) {
-        nlohmann::json animation = {{"name", clip->name}, {"samplers", nlohmann::json::array()}, {"channels", nlohmann::json::array()}};
+        nlohmann::json animation = {
+            {"name", clip->name}, {"samplers", nlohmann::json::array()}, {"channels", nlohmann::json::array()}};
         std::vector<int> paths(clip->samplers.size(), -1);
         for (const auto& c : clip->channels) {
             paths[c.sampler] = static_cast<int>(c.path);
@@ -55,13 +57,16 @@ void add_animations(gltf_writer& w, const std::vector<std::shared_ptr<zorl::anim
                 }
             }
             const char* interpolation = s.interpolation == zorl::interpolation::step ? "STEP"
-                : s.interpolation == zorl::interpolation::cubic_spline                ? "CUBICSPLINE"
-                                                                                      : "LINEAR";
-            animation["samplers"].push_back({{"input", w.floats(s.times, "SCALAR")}, {"output", w.floats(values, rotation ? "VEC4" : "VEC3")},
-                {"interpolation", interpolation}});
+                : s.interpolation == zorl::interpolation::cubic_spline               ? "CUBICSPLINE"
+                                                                                     : "LINEAR";
+            animation["samplers"].push_back({{"input", w.floats(s.times, "SCALAR")},
+                                             {"output", w.floats(values, rotation ? "VEC4" : "VEC3")},
+                                             {"interpolation", interpolation}});
         }
         for (const auto& c : clip->channels) {
-            const char* path = c.path == zorl::channel_path::rotation ? "rotation" : c.path == zorl::channel_path::scale ? "scale" : "translation";
+            const char* path = c.path == zorl::channel_path::rotation ? "rotation"
+                : c.path == zorl::channel_path::scale                 ? "scale"
+                                                                      : "translation";
             animation["channels"].push_back({{"sampler", c.sampler}, {"target", {{"node", c.joint}, {"path", path}}}});
         }
         w.doc["animations"].push_back(animation);
@@ -74,7 +79,9 @@ std::string png_bytes()
     const unsigned char pixels[] = {230, 120, 20, 255, 200, 100, 10, 255, 250, 150, 40, 255, 210, 110, 30, 255};
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), size); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+        },
         &out, 2, 2, 4, pixels, 8);
     return out;
 }
@@ -82,12 +89,14 @@ std::string png_bytes()
 } // namespace
 
 gltf_writer humanoid_gltf(const zorl::skeleton& s, const std::vector<std::shared_ptr<zorl::animation_clip>>& clips,
-    const std::string& scene_name)
+                          const std::string& scene_name)
 {
     gltf_writer w;
     for (const auto& j : s.joints) {
-        nlohmann::json node = {{"name", j.name}, {"translation", {j.translation.x, j.translation.y, j.translation.z}},
-            {"rotation", {j.rotation.x, j.rotation.y, j.rotation.z, j.rotation.w}}, {"scale", {j.scale.x, j.scale.y, j.scale.z}}};
+        nlohmann::json node = {{"name", j.name},
+                               {"translation", {j.translation.x, j.translation.y, j.translation.z}},
+                               {"rotation", {j.rotation.x, j.rotation.y, j.rotation.z, j.rotation.w}},
+                               {"scale", {j.scale.x, j.scale.y, j.scale.z}}};
         if (!j.children.empty()) {
             node["children"] = j.children;
         }
@@ -126,8 +135,14 @@ gltf_writer humanoid_gltf(const zorl::skeleton& s, const std::vector<std::shared
     const int joint = w.u8(joints, "VEC4");
     const int weight = w.floats(weights, "VEC4");
     w.doc["meshes"] = {{{"name", "body"},
-        {"primitives", {{{"attributes", {{"POSITION", position}, {"JOINTS_0", joint}, {"WEIGHTS_0", weight}}}, {"indices", index}, {"material", 0}}}}}};
-    w.doc["materials"] = {{{"name", "skin"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.8, 0.6, 0.5, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.6}}}}};
+                        {"primitives",
+                         {{{"attributes", {{"POSITION", position}, {"JOINTS_0", joint}, {"WEIGHTS_0", weight}}},
+                           {"indices", index},
+                           {"material", 0}}}}}};
+    w.doc["materials"] = {
+        {{"name", "skin"},
+         {"pbrMetallicRoughness",
+          {{"baseColorFactor", {0.8, 0.6, 0.5, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.6}}}}};
     w.doc["skins"] = {{{"name", "body"}, {"joints", skin.joints}, {"inverseBindMatrices", w.floats(ibm, "MAT4")}}};
     const int body = w.node({{"name", "body"}, {"mesh", 0}, {"skin", 0}});
     std::vector<int> scene_nodes(s.roots.begin(), s.roots.end());
@@ -156,7 +171,10 @@ gltf_writer crate_gltf()
     w.doc["images"] = {{{"bufferView", image_view}, {"mimeType", "image/png"}}};
     w.doc["textures"] = {{{"source", 0}}};
     w.doc["materials"] = {{{"name", "wood"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
-    w.doc["meshes"] = {{{"name", "cube"}, {"primitives", {{{"attributes", {{"POSITION", position}, {"TEXCOORD_0", uv}}}, {"indices", index}, {"material", 0}}}}}};
+    w.doc["meshes"] = {
+        {{"name", "cube"},
+         {"primitives",
+          {{{"attributes", {{"POSITION", position}, {"TEXCOORD_0", uv}}}, {"indices", index}, {"material", 0}}}}}};
     w.node({{"name", "lid"}, {"mesh", 0}, {"translation", {0, 1.0, 0}}, {"scale", {1, 0.2, 1}}});
     w.node({{"name", "box"}, {"mesh", 0}});
     w.node({{"name", "crate"}, {"children", {0, 1}}});
@@ -165,8 +183,9 @@ gltf_writer crate_gltf()
     const float c = std::cos(0.5f);
     const float s = std::sin(0.5f);
     const int turns = w.floats({0, 0, 0, 1, s, 0, 0, c}, "VEC4");
-    w.doc["animations"] = {{{"name", "Open"}, {"samplers", {{{"input", times}, {"output", turns}}}},
-        {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "rotation"}}}}}}}};
+    w.doc["animations"] = {{{"name", "Open"},
+                            {"samplers", {{{"input", times}, {"output", turns}}}},
+                            {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "rotation"}}}}}}}};
     return w;
 }
 

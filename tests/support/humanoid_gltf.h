@@ -16,7 +16,7 @@ namespace zorl::test {
 // Nodes in the skeleton's joint order, then one more node, "body", carrying the skinned
 // mesh. The scene is named scene_name.
 gltf_writer humanoid_gltf(const zorl::skeleton& s, const std::vector<std::shared_ptr<zorl::animation_clip>>& clips,
-    const std::string& scene_name);
+                          const std::string& scene_name);
 
 // A crate: node 0 "lid" and node 1 "box", children of node 2 "crate"; one textured cube
 // mesh used by both boxes (a 2x2 PNG image), and a "Open" clip turning the lid.

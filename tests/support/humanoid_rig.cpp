@@ -4,7 +4,8 @@
 
 namespace zorl::test {
 
-int rig_builder::add(const std::string& name, int parent, glm::vec3 model_position, glm::quat local_rotation, glm::vec3 local_scale)
+int rig_builder::add(const std::string& name, int parent, glm::vec3 model_position, glm::quat local_rotation,
+                     glm::vec3 local_scale)
 {
     const glm::mat4 parent_model = parent >= 0 ? model_[parent] : glm::mat4(1.0f);
     zorl::joint j;
@@ -35,15 +36,9 @@ void rig_builder::skin(const std::vector<int>& joints)
     skeleton_.skins.push_back(s);
 }
 
-glm::mat4 rig_builder::model_matrix(int joint) const
-{
-    return model_[joint];
-}
+glm::mat4 rig_builder::model_matrix(int joint) const { return model_[joint]; }
 
-zorl::skeleton rig_builder::take()
-{
-    return std::move(skeleton_);
-}
+zorl::skeleton rig_builder::take() { return std::move(skeleton_); }
 
 zorl::skeleton make_humanoid_rig(const rig_options& o)
 {
@@ -55,7 +50,8 @@ zorl::skeleton make_humanoid_rig(const rig_options& o)
             return glm::quat(1, 0, 0, 0);
         }
         ++turn;
-        return glm::angleAxis(0.3f * static_cast<float>(turn), glm::normalize(glm::vec3(std::sin(turn * 1.7f), 1.0f, std::cos(turn * 0.9f))));
+        return glm::angleAxis(0.3f * static_cast<float>(turn),
+                              glm::normalize(glm::vec3(std::sin(turn * 1.7f), 1.0f, std::cos(turn * 0.9f))));
     };
     const auto at = [&](float x, float y, float z) { return glm::vec3(x, y, z) * o.size; };
     const auto add = [&](const std::string& role, int parent, glm::vec3 p) {
@@ -67,7 +63,7 @@ zorl::skeleton make_humanoid_rig(const rig_options& o)
     int root = -1;
     if (o.armature) {
         root = b.add(o.prefix + "armature", -1, glm::vec3(0.0f, 0.0f, 0.0f),
-            glm::angleAxis(0.4f, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(0.5f));
+                     glm::angleAxis(0.4f, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(0.5f));
     }
     const float leg = o.leg_length;
     const float hips_y = 1.0f * leg;
@@ -87,7 +83,8 @@ zorl::skeleton make_humanoid_rig(const rig_options& o)
     int chest = hips;
     const float spine_top = hips_y + 0.4f;
     for (int i = 0; i < o.spine_joints; ++i) {
-        const float y = hips_y + 0.08f + (spine_top - hips_y - 0.08f) * static_cast<float>(i) / std::max(1, o.spine_joints - 1);
+        const float y =
+            hips_y + 0.08f + (spine_top - hips_y - 0.08f) * static_cast<float>(i) / std::max(1, o.spine_joints - 1);
         chest = add("spine" + std::to_string(i), chest, at(0.0f, o.spine_joints == 1 ? spine_top : y, 0.0f));
     }
     const float shoulder_y = spine_top + 0.05f;
@@ -120,7 +117,7 @@ zorl::skeleton make_humanoid_rig(const rig_options& o)
 }
 
 std::shared_ptr<zorl::animation_clip> make_wave_clip(const zorl::skeleton& s, const std::string& name, float seconds,
-    float keys_per_second)
+                                                     float keys_per_second)
 {
     auto clip = std::make_shared<zorl::animation_clip>(name);
     const int keys = std::max(1, static_cast<int>(std::lround(seconds * keys_per_second)) + 1);
@@ -138,7 +135,8 @@ std::shared_ptr<zorl::animation_clip> make_wave_clip(const zorl::skeleton& s, co
         sampler.times = times;
         for (const float t : times) {
             const float phase = t * 3.0f + static_cast<float>(n) * 0.7f;
-            const glm::vec3 axis = glm::normalize(glm::vec3(std::sin(phase), 1.0f + std::cos(phase * 0.5f), std::sin(phase * 1.3f)));
+            const glm::vec3 axis =
+                glm::normalize(glm::vec3(std::sin(phase), 1.0f + std::cos(phase * 0.5f), std::sin(phase * 1.3f)));
             const glm::quat q = s.joints[j].rotation * glm::angleAxis(0.6f * std::sin(phase), axis);
             sampler.values.emplace_back(q.x, q.y, q.z, q.w);
         }
@@ -152,10 +150,13 @@ std::shared_ptr<zorl::animation_clip> make_wave_clip(const zorl::skeleton& s, co
         move.times = times;
         grow.times = times;
         for (const float t : times) {
-            move.values.emplace_back(s.joints[hips].translation + glm::vec3(0.1f * std::sin(t * 2.0f), 0.05f * std::sin(t * 4.0f), 0.3f * t), 0.0f);
+            move.values.emplace_back(s.joints[hips].translation +
+                                         glm::vec3(0.1f * std::sin(t * 2.0f), 0.05f * std::sin(t * 4.0f), 0.3f * t),
+                                     0.0f);
             grow.values.emplace_back(glm::vec3(1.0f + 0.2f * t), 0.0f);
         }
-        clip->channels.push_back({hips, zorl::channel_path::translation, static_cast<std::int32_t>(clip->samplers.size())});
+        clip->channels.push_back(
+            {hips, zorl::channel_path::translation, static_cast<std::int32_t>(clip->samplers.size())});
         clip->samplers.push_back(std::move(move));
         clip->channels.push_back({hips, zorl::channel_path::scale, static_cast<std::int32_t>(clip->samplers.size())});
         clip->samplers.push_back(std::move(grow));

@@ -15,15 +15,9 @@ namespace zorl::test {
 
 namespace {
 
-const char* read_clipboard(void* user)
-{
-    return static_cast<std::string*>(user)->c_str();
-}
+const char* read_clipboard(void* user) { return static_cast<std::string*>(user)->c_str(); }
 
-void write_clipboard(void* user, const char* text)
-{
-    *static_cast<std::string*>(user) = text ? text : "";
-}
+void write_clipboard(void* user, const char* text) { *static_cast<std::string*>(user) = text ? text : ""; }
 
 } // namespace
 
@@ -37,7 +31,8 @@ imgui_frame::imgui_frame(ImVec2 display_size)
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     // Each named key is its own index into KeysDown, as a back end would map them.
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+    for (int k = 0; k < ImGuiKey_COUNT; ++k)
+        io.KeyMap[k] = k;
     io.GetClipboardTextFn = read_clipboard;
     io.SetClipboardTextFn = write_clipboard;
     io.ClipboardUserData = &clipboard_;
@@ -46,7 +41,8 @@ imgui_frame::imgui_frame(ImVec2 display_size)
 imgui_frame::~imgui_frame()
 {
     ImGui::SetCurrentContext(context_);
-    if (in_frame_) ImGui::EndFrame();
+    if (in_frame_)
+        ImGui::EndFrame();
     // The kit's font handles must not outlive the atlas they point into.
     vessarine::ui::forget_fonts(ImGui::GetIO().Fonts);
     ImGui::DestroyContext(context_);
@@ -65,12 +61,14 @@ void imgui_frame::begin()
 {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
-    if (io.Fonts->Fonts.Size == 0) io.Fonts->AddFontDefault();
+    if (io.Fonts->Fonts.Size == 0)
+        io.Fonts->AddFontDefault();
     if (!io.Fonts->IsBuilt()) {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        if (!io.Fonts->TexID) io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+        if (!io.Fonts->TexID)
+            io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     }
     ImGui::NewFrame();
     in_frame_ = true;
@@ -101,9 +99,12 @@ void imgui_frame::step(const std::function<void()>& draw, int frames)
 {
     for (int n = 0; n < frames; ++n) {
         begin();
-        if (host_window_) begin_host();
-        if (draw) draw();
-        if (host_window_) ImGui::End();
+        if (host_window_)
+            begin_host();
+        if (draw)
+            draw();
+        if (host_window_)
+            ImGui::End();
         end();
     }
 }
@@ -117,14 +118,16 @@ std::string imgui_frame::text_of(const std::function<void()>& draw)
 std::string imgui_frame::drawn_text() const
 {
     std::string text;
-    for (const drawn_glyph& g : drawn_quads()) text += g.utf8;
+    for (const drawn_glyph& g : drawn_quads())
+        text += g.utf8;
     return text;
 }
 
 bool imgui_frame::text_centre(const std::string& text, ImVec2& centre, int occurrence) const
 {
     ImVec2 min, max;
-    if (!text_rect(text, min, max, occurrence)) return false;
+    if (!text_rect(text, min, max, occurrence))
+        return false;
     centre = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
     return true;
 }
@@ -132,7 +135,8 @@ bool imgui_frame::text_centre(const std::string& text, ImVec2& centre, int occur
 bool imgui_frame::text_rect(const std::string& text, ImVec2& min, ImVec2& max, int occurrence) const
 {
     const std::string wanted = squeezed(text);
-    if (wanted.empty()) return false;
+    if (wanted.empty())
+        return false;
     const std::vector<drawn_glyph> glyphs = drawn_quads();
     std::string all;
     std::vector<std::size_t> glyph_at; // the glyph each byte of all belongs to
@@ -141,10 +145,13 @@ bool imgui_frame::text_rect(const std::string& text, ImVec2& min, ImVec2& max, i
         glyph_at.resize(all.size(), i);
     }
     std::vector<std::size_t> found;
-    for (std::size_t at = all.find(wanted); at != std::string::npos; at = all.find(wanted, at + 1)) found.push_back(at);
-    if (found.empty()) return false;
+    for (std::size_t at = all.find(wanted); at != std::string::npos; at = all.find(wanted, at + 1))
+        found.push_back(at);
+    if (found.empty())
+        return false;
     const std::size_t pick = occurrence < 0 ? found.size() - 1 : static_cast<std::size_t>(occurrence);
-    if (pick >= found.size()) return false;
+    if (pick >= found.size())
+        return false;
     const drawn_glyph& first = glyphs[glyph_at[found[pick]]];
     const drawn_glyph& last = glyphs[glyph_at[found[pick] + wanted.size() - 1]];
     min = first.min;
@@ -159,10 +166,7 @@ std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_quads() const
     // bottom-right one two vertices on; both are copied from the font's glyph table.
     struct glyph_key {
         float u0, v0, u1, v1;
-        bool operator<(const glyph_key& o) const
-        {
-            return std::tie(u0, v0, u1, v1) < std::tie(o.u0, o.v0, o.u1, o.v1);
-        }
+        bool operator<(const glyph_key& o) const { return std::tie(u0, v0, u1, v1) < std::tie(o.u0, o.v0, o.u1, o.v1); }
     };
     std::map<glyph_key, unsigned> glyphs;
     // ImGui cuts a glyph that sticks out of a clipped text's rectangle on the CPU (a
@@ -179,30 +183,36 @@ std::vector<imgui_frame::drawn_glyph> imgui_frame::drawn_quads() const
         if (const auto found = glyphs.find(glyph_key{a.uv.x, a.uv.y, c.uv.x, c.uv.y}); found != glyphs.end())
             return found->second;
         const auto corner = glyph_corners.find(std::pair{a.uv.x, a.uv.y});
-        if (corner == glyph_corners.end()) return std::nullopt;
+        if (corner == glyph_corners.end())
+            return std::nullopt;
         const ImVec2 far = corner->second.second;
-        if (c.uv.x <= a.uv.x || c.uv.y <= a.uv.y || c.uv.x > far.x || c.uv.y > far.y) return std::nullopt;
+        if (c.uv.x <= a.uv.x || c.uv.y <= a.uv.y || c.uv.x > far.x || c.uv.y > far.y)
+            return std::nullopt;
         return corner->second.first;
     };
 
     std::vector<drawn_glyph> text;
     const ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return text;
+    if (!data)
+        return text;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.UserCallback) continue;
+            if (cmd.UserCallback)
+                continue;
             // Shapes before a glyph may hold any number of triangles: walk triangle by
             // triangle and take six indices at once only where a glyph quad starts.
             for (unsigned i = 0; i + 5 < cmd.ElemCount; i += 3) {
                 const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
                 const unsigned first = cmd.VtxOffset + idx[0];
-                if (idx[1] != idx[0] + 1 || idx[2] != idx[0] + 2 || first + 3 >= static_cast<unsigned>(list->VtxBuffer.Size))
+                if (idx[1] != idx[0] + 1 || idx[2] != idx[0] + 2 ||
+                    first + 3 >= static_cast<unsigned>(list->VtxBuffer.Size))
                     continue;
                 const ImDrawVert& a = list->VtxBuffer[static_cast<int>(first)];
                 const ImDrawVert& c = list->VtxBuffer[static_cast<int>(first + 2)];
                 const std::optional<unsigned> found = glyph_of(a, c);
-                if (!found) continue;
+                if (!found)
+                    continue;
                 i += 3; // the quad's second triangle
                 // Quads wholly outside their clip rectangle are not seen.
                 if (c.pos.x <= cmd.ClipRect.x || a.pos.x >= cmd.ClipRect.z || c.pos.y <= cmd.ClipRect.y ||
@@ -235,7 +245,8 @@ std::vector<imgui_frame::glyph> imgui_frame::find_text(const std::string& text) 
 {
     const std::string wanted = squeezed(text);
     std::vector<glyph> out;
-    if (wanted.empty()) return out;
+    if (wanted.empty())
+        return out;
     const std::vector<drawn_glyph> quads = drawn_quads();
     std::string shown;
     std::vector<std::size_t> glyph_of_byte; // the glyph each byte of shown came from
@@ -305,10 +316,7 @@ void imgui_frame::shift(bool down)
     ImGui::GetIO().KeyShift = down;
 }
 
-void imgui_frame::set_clipboard(const std::string& text)
-{
-    clipboard_ = text;
-}
+void imgui_frame::set_clipboard(const std::string& text) { clipboard_ = text; }
 
 ImDrawData* imgui_frame::draw_data() const
 {
@@ -320,8 +328,10 @@ bool imgui_frame::window_rect(const char* name, ImVec2& min, ImVec2& max) const
 {
     ImGui::SetCurrentContext(context_);
     const ImGuiWindow* window = ImGui::FindWindowByName(name);
-    if (!window) window = ImGui::FindWindowByName(("###" + std::string(name)).c_str()); // the kit's windows
-    if (!window) return false;
+    if (!window)
+        window = ImGui::FindWindowByName(("###" + std::string(name)).c_str()); // the kit's windows
+    if (!window)
+        return false;
     min = window->Pos;
     max = ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
     return true;

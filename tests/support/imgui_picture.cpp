@@ -14,18 +14,17 @@ panel_picture::panel_picture(int width, int height) : width_(width), height_(hei
 
 panel_picture::~panel_picture()
 {
-    if (initialised_) ImGui_ImplOpenGL3_Shutdown();
+    if (initialised_)
+        ImGui_ImplOpenGL3_Shutdown();
 }
 
 void panel_picture::new_frame()
 {
-    if (initialised_) ImGui_ImplOpenGL3_NewFrame();
+    if (initialised_)
+        ImGui_ImplOpenGL3_NewFrame();
 }
 
-std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear)
-{
-    return render(name, clear, nullptr);
-}
+std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear) { return render(name, clear, nullptr); }
 
 std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear, const std::function<void()>& underlay)
 {
@@ -38,7 +37,8 @@ std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear, c
         target_->bind();
         glViewport(0, 0, width_, height_);
     }
-    if (initialised_ && ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (initialised_ && ImGui::GetDrawData())
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     pixels_ = read_pixels(width_, height_);
     save_png(name, width_, height_, pixels_);
     return pixels_;
@@ -46,7 +46,8 @@ std::vector<rgba8> panel_picture::render(const std::string& name, rgba8 clear, c
 
 rgba8 panel_picture::at(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return {};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return {};
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 

@@ -74,8 +74,8 @@ std::shared_ptr<zorl::shader> lit_shader()
 
 std::shared_ptr<zorl::shader> depth_shader()
 {
-    auto program = std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl",
-                                                  zorl::shader::source_files);
+    auto program =
+        std::make_shared<zorl::shader>("shader/depth_vert.glsl", "shader/depth_frag.glsl", zorl::shader::source_files);
     program->compile();
     return program;
 }

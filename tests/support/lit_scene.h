@@ -12,7 +12,7 @@ namespace zorl {
 class mesh_3d;
 class shader;
 class material;
-}
+} // namespace zorl
 
 namespace zorl::test {
 

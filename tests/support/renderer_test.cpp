@@ -37,9 +37,6 @@ glm::ivec2 renderer_test::screen(const glm::vec3& point)
     return glm::ivec2(at);
 }
 
-rgba8 renderer_test::pixel(int x, int y)
-{
-    return read_pixel(x, y, height);
-}
+rgba8 renderer_test::pixel(int x, int y) { return read_pixel(x, y, height); }
 
 } // namespace zorl::test

@@ -14,7 +14,7 @@ namespace zorl {
 class renderer_3d;
 class scene_3d;
 class shader;
-}
+} // namespace zorl
 
 namespace zorl::test {
 

@@ -11,13 +11,41 @@ using bytes = std::vector<std::uint8_t>;
 struct builder {
     message_writer w;
     explicit builder(message_kind kind) : w(kind) {}
-    builder& u8(std::uint8_t v) { w.put_u8(v); return *this; }
-    builder& u16(std::uint16_t v) { w.put_u16(v); return *this; }
-    builder& u32(std::uint32_t v) { w.put_u32(v); return *this; }
-    builder& u64(std::uint64_t v) { w.put_u64(v); return *this; }
-    builder& f32(float v) { w.put_f32(v); return *this; }
-    builder& vec3(float x, float y, float z) { w.put_vec3(x, y, z); return *this; }
-    builder& str(const std::string& s) { w.put_string(s); return *this; }
+    builder& u8(std::uint8_t v)
+    {
+        w.put_u8(v);
+        return *this;
+    }
+    builder& u16(std::uint16_t v)
+    {
+        w.put_u16(v);
+        return *this;
+    }
+    builder& u32(std::uint32_t v)
+    {
+        w.put_u32(v);
+        return *this;
+    }
+    builder& u64(std::uint64_t v)
+    {
+        w.put_u64(v);
+        return *this;
+    }
+    builder& f32(float v)
+    {
+        w.put_f32(v);
+        return *this;
+    }
+    builder& vec3(float x, float y, float z)
+    {
+        w.put_vec3(x, y, z);
+        return *this;
+    }
+    builder& str(const std::string& s)
+    {
+        w.put_string(s);
+        return *this;
+    }
     server_message done(message_kind kind) const { return {kind, w.bytes()}; }
 };
 
@@ -67,11 +95,12 @@ std::vector<server_message> sign_in_messages()
     return {
         make(message_kind::welcome, [](builder& b) { b.u32(48).u64(1'000'000).u64(2); }),
         make(message_kind::logged_in, [](builder& b) { b.u64(77).str("account").u8(1); }),
-        make(message_kind::character_list, [](builder& b) {
-            b.u16(2);
-            hero(b, 101, "Ardo");
-            hero(b, 102, "Brisk");
-        }),
+        make(message_kind::character_list,
+             [](builder& b) {
+                 b.u16(2);
+                 hero(b, 101, "Ardo");
+                 hero(b, 102, "Brisk");
+             }),
     };
 }
 
@@ -146,14 +175,13 @@ std::vector<server_message> every_server_kind()
         b.f32(1.5f).str("model_a").str("skin_b").str("c").str("d").str("e");
     }));
     out.push_back(make(message_kind::monster_moved, [](builder& b) { b.u32(some_monster).vec3(6, 0, 7).f32(90); }));
-    out.push_back(make(message_kind::monster_hurt, [](builder& b) { b.u32(some_monster).f32(30).f32(20).u32(own_unit); }));
+    out.push_back(
+        make(message_kind::monster_hurt, [](builder& b) { b.u32(some_monster).f32(30).f32(20).u32(own_unit); }));
     out.push_back(make(message_kind::monster_died, [](builder& b) { b.u32(some_monster).u32(own_unit); }));
-    out.push_back(make(message_kind::loot_dropped, [](builder& b) {
-        b.u32(400).vec3(5, 0, 6).str("fang").u32(2).u8(1).u64(15).u32(own_unit);
-    }));
-    out.push_back(make(message_kind::loot_taken, [](builder& b) {
-        b.u32(400).u32(own_unit).str("fang").u32(2).u8(1).u64(15);
-    }));
+    out.push_back(make(message_kind::loot_dropped,
+                       [](builder& b) { b.u32(400).vec3(5, 0, 6).str("fang").u32(2).u8(1).u64(15).u32(own_unit); }));
+    out.push_back(
+        make(message_kind::loot_taken, [](builder& b) { b.u32(400).u32(own_unit).str("fang").u32(2).u8(1).u64(15); }));
     out.push_back(make(message_kind::experience_gained, [](builder& b) {
         b.u64(25).u64(3).u8(13).u64(5000).u64(1200).u8(2).u8(1);
         b.str("health:3,strength:9").str("fire:12,frost:3").str("fireball,,heal").u64(640);
@@ -219,9 +247,8 @@ std::vector<server_message> every_server_kind()
         b.str("buckler").u8(1).u8(1);
         b.u64(86400).u64(3600).u16(21).u8(1);
     }));
-    out.push_back(make(message_kind::gm_bosses, [](builder& b) {
-        b.u16(1).str("dragon").str("Old Smoke").u16(40).str("the mountains");
-    }));
+    out.push_back(make(message_kind::gm_bosses,
+                       [](builder& b) { b.u16(1).str("dragon").str("Old Smoke").u16(40).str("the mountains"); }));
     return out;
 }
 

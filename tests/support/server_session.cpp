@@ -40,7 +40,8 @@ void session_log::set_hello(std::optional<game_hello> h)
 std::vector<bytes> session_world_bodies(bool burst)
 {
     std::vector<bytes> out{entered_world_message().body};
-    for (const server_message& m : world_setup_messages()) out.push_back(m.body);
+    for (const server_message& m : world_setup_messages())
+        out.push_back(m.body);
     if (burst) {
         for (const server_message& m : every_server_kind()) {
             // The burst plays the world, not a second sign-in.
@@ -61,9 +62,11 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
         const std::vector<server_message> sign_in = sign_in_messages();
         peer.send_frame(sign_in[0].body); // welcome
         while (auto frame = peer.read_frame(std::chrono::seconds(30))) {
-            if (frame->empty()) continue;
+            if (frame->empty())
+                continue;
             const auto kind = message_kind((*frame)[0]);
-            if (kind == message_kind::ping) continue;
+            if (kind == message_kind::ping)
+                continue;
             log->add(*frame);
             if (kind == message_kind::login || kind == message_kind::login_token) {
                 peer.send_frame(sign_in[1].body);

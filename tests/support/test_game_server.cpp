@@ -20,7 +20,8 @@ constexpr std::chrono::milliseconds slice{10}; // how often waits look at the st
 int listen_on_loopback(int backlog, std::uint16_t& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("test_game_server: no socket");
+    if (fd < 0)
+        throw std::runtime_error("test_game_server: no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -46,7 +47,8 @@ bytes frame_of(std::span<const std::uint8_t> body)
 {
     bytes out;
     const auto n = std::uint32_t(body.size());
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(n >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(n >> (8 * i)));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -56,21 +58,27 @@ bytes frame_of(std::span<const std::uint8_t> body)
 bool test_game_server::peer::pull(std::chrono::milliseconds wait)
 {
     pollfd waiting{fd_, POLLIN, 0};
-    if (::poll(&waiting, 1, int(wait.count())) <= 0) return true;
+    if (::poll(&waiting, 1, int(wait.count())) <= 0)
+        return true;
     std::uint8_t piece[65536];
     const ssize_t n = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
-    if (n > 0) in_.insert(in_.end(), piece, piece + n);
-    if (n == 0) return false;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (n > 0)
+        in_.insert(in_.end(), piece, piece + n);
+    if (n == 0)
+        return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return false;
     return true;
 }
 
 std::optional<bytes> test_game_server::peer::take_frame()
 {
-    if (in_.size() < 4) return std::nullopt;
-    const std::uint32_t n = std::uint32_t(in_[0]) | std::uint32_t(in_[1]) << 8 | std::uint32_t(in_[2]) << 16 |
-                            std::uint32_t(in_[3]) << 24;
-    if (in_.size() < 4 + std::size_t(n)) return std::nullopt;
+    if (in_.size() < 4)
+        return std::nullopt;
+    const std::uint32_t n =
+        std::uint32_t(in_[0]) | std::uint32_t(in_[1]) << 8 | std::uint32_t(in_[2]) << 16 | std::uint32_t(in_[3]) << 24;
+    if (in_.size() < 4 + std::size_t(n))
+        return std::nullopt;
     bytes body(in_.begin() + 4, in_.begin() + 4 + std::ptrdiff_t(n));
     in_.erase(in_.begin(), in_.begin() + 4 + std::ptrdiff_t(n));
     return body;
@@ -80,18 +88,23 @@ std::optional<bytes> test_game_server::peer::read_frame(std::chrono::millisecond
 {
     const auto until = steady::now() + limit;
     for (;;) {
-        if (auto frame = take_frame()) return frame;
-        if (stopping() || steady::now() >= until) return std::nullopt;
-        if (!pull(std::chrono::milliseconds(remaining_ms(until)))) return take_frame();
+        if (auto frame = take_frame())
+            return frame;
+        if (stopping() || steady::now() >= until)
+            return std::nullopt;
+        if (!pull(std::chrono::milliseconds(remaining_ms(until))))
+            return take_frame();
     }
 }
 
 std::optional<game_hello> test_game_server::peer::read_hello(std::chrono::milliseconds limit)
 {
     const auto body = read_frame(limit);
-    if (!body) return std::nullopt;
+    if (!body)
+        return std::nullopt;
     vessarine::net::message_reader reader(*body);
-    if (reader.kind() != vessarine::net::message_kind::hello) return std::nullopt;
+    if (reader.kind() != vessarine::net::message_kind::hello)
+        return std::nullopt;
     game_hello hello;
     hello.version = reader.get_u32();
     hello.count = reader.get_u16();
@@ -101,7 +114,8 @@ std::optional<game_hello> test_game_server::peer::read_hello(std::chrono::millis
         hello.digests.emplace_back(std::move(name), std::move(digest));
     }
     hello.device_id = reader.get_string();
-    if (!reader.ok() || reader.remaining() != 0) return std::nullopt;
+    if (!reader.ok() || reader.remaining() != 0)
+        return std::nullopt;
     return hello;
 }
 
@@ -109,7 +123,8 @@ bool test_game_server::peer::send_bytes(std::span<const std::uint8_t> data)
 {
     std::size_t sent = 0;
     while (sent < data.size()) {
-        if (stopping()) return false;
+        if (stopping())
+            return false;
         const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += std::size_t(n);
@@ -128,8 +143,7 @@ bool test_game_server::peer::send_bytes(std::span<const std::uint8_t> data)
 bool test_game_server::peer::send_frame(std::span<const std::uint8_t> body) { return send_bytes(frame_of(body)); }
 
 bool test_game_server::peer::flood_until(std::span<const std::uint8_t> body,
-                                         const std::function<bool(const bytes&)>& seen,
-                                         std::chrono::milliseconds limit)
+                                         const std::function<bool(const bytes&)>& seen, std::chrono::milliseconds limit)
 {
     bytes batch;
     for (int i = 0; i < 64; ++i) {
@@ -140,18 +154,24 @@ bool test_game_server::peer::flood_until(std::span<const std::uint8_t> body,
     std::size_t offset = 0;
     while (!stopping() && steady::now() < until) {
         pollfd waiting{fd_, POLLIN | POLLOUT, 0};
-        if (::poll(&waiting, 1, int(slice.count())) <= 0) continue;
+        if (::poll(&waiting, 1, int(slice.count())) <= 0)
+            continue;
         if (waiting.revents & POLLIN) {
-            if (!pull(std::chrono::milliseconds(0))) return false;
+            if (!pull(std::chrono::milliseconds(0)))
+                return false;
             while (auto frame = take_frame()) {
-                if (seen(*frame)) return true;
+                if (seen(*frame))
+                    return true;
             }
         }
-        if (waiting.revents & (POLLERR | POLLHUP)) return false;
+        if (waiting.revents & (POLLERR | POLLHUP))
+            return false;
         if (waiting.revents & POLLOUT) {
             const ssize_t n = ::send(fd_, batch.data() + offset, batch.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (n > 0) offset = (offset + std::size_t(n)) % batch.size(); // whole frames, one batch after another
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (n > 0)
+                offset = (offset + std::size_t(n)) % batch.size(); // whole frames, one batch after another
         }
     }
     return false;
@@ -161,7 +181,8 @@ bool test_game_server::peer::wait_for_close(std::chrono::milliseconds limit)
 {
     const auto until = steady::now() + limit;
     while (!stopping() && steady::now() < until) {
-        if (!pull(slice)) return true;
+        if (!pull(slice))
+            return true;
         in_.clear();
     }
     return false;
@@ -169,13 +190,15 @@ bool test_game_server::peer::wait_for_close(std::chrono::milliseconds limit)
 
 void test_game_server::peer::close()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
 }
 
 void test_game_server::peer::reset()
 {
-    if (fd_ < 0) return;
+    if (fd_ < 0)
+        return;
     const linger hard{1, 0}; // close with a reset, not the end of the stream
     ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     close();
@@ -192,7 +215,8 @@ test_game_server::test_game_server(script play) : play_(std::move(play))
 test_game_server::~test_game_server()
 {
     stop_.store(true);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     ::close(listener_);
 }
 
@@ -200,12 +224,15 @@ void test_game_server::serve()
 {
     while (!stop_.load()) {
         pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, int(slice.count())) <= 0) continue;
+        if (::poll(&waiting, 1, int(slice.count())) <= 0)
+            continue;
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         accepted_.fetch_add(1);
         peer connection(fd, &stop_);
-        if (play_) play_(connection);
+        if (play_)
+            play_(connection);
         connection.close();
         {
             std::lock_guard lock(mutex_);

@@ -28,7 +28,8 @@ pid_t spawn(const std::vector<std::string>& args, bool quiet)
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t child = -1;
     const int started = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -48,7 +49,8 @@ std::string from_hex(const std::string& hex)
 {
     std::string out;
     out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -72,10 +74,12 @@ std::string to_latin1_json_text(const std::string& bytes)
 int run_quietly(const std::vector<std::string>& argv)
 {
     const pid_t child = spawn(argv, true);
-    if (child < 0) return -1;
+    if (child < 0)
+        return -1;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR)
+            return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -83,14 +87,10 @@ int run_quietly(const std::vector<std::string>& argv)
 test_site::test_site(transport kind) : kind_(kind)
 {
     write_routes();
-    std::vector<std::string> args = {"python3",
-                                     (source_dir() / "tests" / "support" / "test_site.py").string(),
-                                     "--port-file",
-                                     (dir_ / "port").string(),
-                                     "--routes",
-                                     (dir_ / "routes.json").string(),
-                                     "--log",
-                                     (dir_ / "requests.log").string()};
+    std::vector<std::string> args = {"python3",     (source_dir() / "tests" / "support" / "test_site.py").string(),
+                                     "--port-file", (dir_ / "port").string(),
+                                     "--routes",    (dir_ / "routes.json").string(),
+                                     "--log",       (dir_ / "requests.log").string()};
     if (kind_ == transport::https) {
         certificate_ = dir_ / "site.crt";
         const auto key = dir_ / "site.key";
@@ -98,14 +98,17 @@ test_site::test_site(transport kind) : kind_(kind)
                                       "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
                                       "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key.string(),
                                       "-out", certificate_.string()});
-        if (made != 0) throw std::runtime_error("test_site: openssl could not make a certificate");
+        if (made != 0)
+            throw std::runtime_error("test_site: openssl could not make a certificate");
         args.insert(args.end(), {"--cert", certificate_.string(), "--key", key.string()});
-        if (const char* old = std::getenv("CURL_CA_BUNDLE")) old_ca_bundle_ = old;
+        if (const char* old = std::getenv("CURL_CA_BUNDLE"))
+            old_ca_bundle_ = old;
         ::setenv("CURL_CA_BUNDLE", certificate_.c_str(), 1);
     }
     std::ofstream(dir_ / "requests.log").flush();
     child_ = spawn(args, false);
-    if (child_ < 0) throw std::runtime_error("test_site: could not start python3");
+    if (child_ < 0)
+        throw std::runtime_error("test_site: could not start python3");
 
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < give_up) {
@@ -136,8 +139,10 @@ void test_site::shut()
         child_ = -1;
     }
     if (kind_ == transport::https) {
-        if (old_ca_bundle_) ::setenv("CURL_CA_BUNDLE", old_ca_bundle_->c_str(), 1);
-        else ::unsetenv("CURL_CA_BUNDLE");
+        if (old_ca_bundle_)
+            ::setenv("CURL_CA_BUNDLE", old_ca_bundle_->c_str(), 1);
+        else
+            ::unsetenv("CURL_CA_BUNDLE");
         kind_ = transport::http; // restored once: the constructor may have given up already
     }
 }
@@ -151,8 +156,10 @@ void test_site::answer(const std::string& method, const std::string& path, int s
                        const std::vector<std::pair<std::string, std::string>>& headers, double delay_s)
 {
     nlohmann::json entry = {{"status", status}, {"body", body}, {"headers", nlohmann::json::object()}};
-    for (const auto& [name, value] : headers) entry["headers"][name] = value;
-    if (delay_s > 0) entry["delay"] = delay_s;
+    for (const auto& [name, value] : headers)
+        entry["headers"][name] = value;
+    if (delay_s > 0)
+        entry["delay"] = delay_s;
     routes_[method + " " + path] = entry;
     write_routes();
 }
@@ -180,7 +187,8 @@ void test_site::write_routes() const
 std::optional<std::string> test_site::request::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers) {
-        if (::strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+        if (::strcasecmp(key.c_str(), name.c_str()) == 0)
+            return value;
     }
     return std::nullopt;
 }
@@ -191,12 +199,14 @@ std::vector<test_site::request> test_site::requests() const
     std::istringstream lines(read_file(dir_ / "requests.log"));
     for (std::string line; std::getline(lines, line);) {
         const auto entry = nlohmann::json::parse(line, nullptr, false);
-        if (!entry.is_object()) continue; // a line the site is still writing
+        if (!entry.is_object())
+            continue; // a line the site is still writing
         request r;
         r.method = entry.at("method").get<std::string>();
         r.path = entry.at("path").get<std::string>();
         r.version = entry.at("version").get<std::string>();
-        for (const auto& pair : entry.at("headers")) r.headers.emplace_back(pair.at(0), pair.at(1));
+        for (const auto& pair : entry.at("headers"))
+            r.headers.emplace_back(pair.at(0), pair.at(1));
         r.body = from_hex(entry.at("body_hex").get<std::string>());
         out.push_back(std::move(r));
     }

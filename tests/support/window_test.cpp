@@ -20,7 +20,8 @@ void window_test::SetUp()
         const char* glfw_says = nullptr;
         glfwGetError(&glfw_says);
         const std::string why = std::string(e.what()) + " (" + (glfw_says ? glfw_says : "no GLFW error") + ")";
-        if (!gl_skip_allowed()) FAIL() << "no window (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
+        if (!gl_skip_allowed())
+            FAIL() << "no window (ZORL_ALLOW_NO_GL=1 skips instead): " << why;
         GTEST_SKIP() << "no window: " << why;
     }
 }

@@ -15,14 +15,22 @@ namespace {
 int components_of(int type)
 {
     switch (type) {
-    case TINYGLTF_TYPE_SCALAR: return 1;
-    case TINYGLTF_TYPE_VEC2: return 2;
-    case TINYGLTF_TYPE_VEC3: return 3;
-    case TINYGLTF_TYPE_VEC4: return 4;
-    case TINYGLTF_TYPE_MAT2: return 4;
-    case TINYGLTF_TYPE_MAT3: return 9;
-    case TINYGLTF_TYPE_MAT4: return 16;
-    default: return 0;
+    case TINYGLTF_TYPE_SCALAR:
+        return 1;
+    case TINYGLTF_TYPE_VEC2:
+        return 2;
+    case TINYGLTF_TYPE_VEC3:
+        return 3;
+    case TINYGLTF_TYPE_VEC4:
+        return 4;
+    case TINYGLTF_TYPE_MAT2:
+        return 4;
+    case TINYGLTF_TYPE_MAT3:
+        return 9;
+    case TINYGLTF_TYPE_MAT4:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -30,14 +38,19 @@ int size_of(int component_type)
 {
     switch (component_type) {
     case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return 1;
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        return 2;
     case TINYGLTF_COMPONENT_TYPE_INT:
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    case TINYGLTF_COMPONENT_TYPE_DOUBLE: return 8;
-    default: return 0;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return 4;
+    case TINYGLTF_COMPONENT_TYPE_DOUBLE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -109,7 +122,7 @@ struct as_zero {
 // `taken` says it.
 template <int Taken, typename Convert>
 void copy_elements(const unsigned char* src, std::uint64_t stride, std::uint64_t count, int taken, std::size_t width,
-    Convert convert, unsigned char* out, std::size_t out_stride)
+                   Convert convert, unsigned char* out, std::size_t out_stride)
 {
     const int n = Taken > 0 ? Taken : taken;
     if constexpr (std::is_same_v<Convert, as_float>) {
@@ -131,14 +144,24 @@ void copy_elements(const unsigned char* src, std::uint64_t stride, std::uint64_t
 
 template <typename Convert>
 void copy_elements(const unsigned char* src, std::uint64_t stride, std::uint64_t count, int taken, std::size_t width,
-    Convert convert, unsigned char* out, std::size_t out_stride)
+                   Convert convert, unsigned char* out, std::size_t out_stride)
 {
     switch (taken) {
-    case 1: copy_elements<1>(src, stride, count, taken, width, convert, out, out_stride); break;
-    case 2: copy_elements<2>(src, stride, count, taken, width, convert, out, out_stride); break;
-    case 3: copy_elements<3>(src, stride, count, taken, width, convert, out, out_stride); break;
-    case 4: copy_elements<4>(src, stride, count, taken, width, convert, out, out_stride); break;
-    default: copy_elements<0>(src, stride, count, taken, width, convert, out, out_stride); break;
+    case 1:
+        copy_elements<1>(src, stride, count, taken, width, convert, out, out_stride);
+        break;
+    case 2:
+        copy_elements<2>(src, stride, count, taken, width, convert, out, out_stride);
+        break;
+    case 3:
+        copy_elements<3>(src, stride, count, taken, width, convert, out, out_stride);
+        break;
+    case 4:
+        copy_elements<4>(src, stride, count, taken, width, convert, out, out_stride);
+        break;
+    default:
+        copy_elements<0>(src, stride, count, taken, width, convert, out, out_stride);
+        break;
     }
 }
 
@@ -191,8 +214,8 @@ accessor_layout locate_accessor(const tinygltf::Model& document, int index)
     return out;
 }
 
-void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::uint64_t count, int taken, unsigned char* out,
-    std::size_t out_stride)
+void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::uint64_t count, int taken,
+                      unsigned char* out, std::size_t out_stride)
 {
     if (count == 0 || taken <= 0) {
         return;
@@ -217,9 +240,15 @@ void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::u
         n ? copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short<true>{}, out, out_stride)
           : copy_elements(src, layout.stride, count, taken, 2, as_unsigned_short<false>{}, out, out_stride);
         break;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: copy_elements(src, layout.stride, count, taken, 4, as_unsigned_int{}, out, out_stride); break;
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: copy_elements(src, layout.stride, count, taken, 4, as_float{}, out, out_stride); break;
-    default: copy_elements(src, layout.stride, count, taken, size_of(layout.component_type), as_zero{}, out, out_stride); break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        copy_elements(src, layout.stride, count, taken, 4, as_unsigned_int{}, out, out_stride);
+        break;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        copy_elements(src, layout.stride, count, taken, 4, as_float{}, out, out_stride);
+        break;
+    default:
+        copy_elements(src, layout.stride, count, taken, size_of(layout.component_type), as_zero{}, out, out_stride);
+        break;
     }
 }
 
@@ -234,7 +263,7 @@ accessor_data read_accessor(const tinygltf::Model& document, int index)
     out.count = layout.count;
     out.data.resize(static_cast<std::size_t>(layout.count) * static_cast<std::size_t>(layout.components));
     convert_accessor(layout, 0, layout.count, layout.components, reinterpret_cast<unsigned char*>(out.data.data()),
-        static_cast<std::size_t>(layout.components) * sizeof(float));
+                     static_cast<std::size_t>(layout.components) * sizeof(float));
     return out;
 }
 

@@ -26,7 +26,7 @@ struct accessor_data {
 // buffer, so it lives no longer than the document.
 struct accessor_layout {
     const unsigned char* first = nullptr; // element 0
-    std::uint64_t stride = 0;              // bytes from one element to the next
+    std::uint64_t stride = 0;             // bytes from one element to the next
     std::uint64_t count = 0;
     std::int32_t components = 0;
     std::int32_t component_type = 0;
@@ -45,7 +45,7 @@ accessor_layout locate_accessor(const tinygltf::Model& document, int index);
 // layout.components), to floats exactly as read_accessor does. Element e's components go
 // to out + (e - first) x out_stride bytes, one float after another; out need not be
 // aligned. Lets a caller convert straight into its own records, in pieces.
-void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::uint64_t count, int taken, unsigned char* out,
-    std::size_t out_stride);
+void convert_accessor(const accessor_layout& layout, std::uint64_t first, std::uint64_t count, int taken,
+                      unsigned char* out, std::size_t out_stride);
 
 } // namespace zorl

@@ -49,7 +49,8 @@ bool gltf_load_image(tinygltf::Image* image, int index, std::string* error, std:
                      const unsigned char* bytes, int size, void* user_data)
 {
     const auto fail = [&](const std::string& why) {
-        if (error) *error += "image[" + std::to_string(index) + "] " + why + "\n";
+        if (error)
+            *error += "image[" + std::to_string(index) + "] " + why + "\n";
         return false;
     };
     if (image->bufferView >= 0) {
@@ -67,7 +68,8 @@ bool gltf_load_image(tinygltf::Image* image, int index, std::string* error, std:
         size = view.byteLength > std::size_t(INT_MAX) ? INT_MAX : int(view.byteLength);
     }
     const decoded_image decoded = bytes && size > 0 ? decode_image(bytes, std::size_t(size), 4) : decoded_image{};
-    if (!decoded.pixels) return fail("is not a PNG or JPEG image that can be decoded");
+    if (!decoded.pixels)
+        return fail("is not a PNG or JPEG image that can be decoded");
     image->width = decoded.width;
     image->height = decoded.height;
     image->component = 4;
@@ -157,15 +159,17 @@ void load_gltf_document(const std::string& path, tinygltf::Model& document)
     std::string warning;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const auto length = static_cast<unsigned int>(bytes->size());
-    const bool ok = binary
-        ? reader.LoadBinaryFromMemory(&document, &error, &warning, reinterpret_cast<const unsigned char*>(bytes->data()), length,
-              folder, tinygltf::REQUIRE_VERSION)
-        : reader.LoadASCIIFromString(&document, &error, &warning, bytes->data(), length, folder, tinygltf::REQUIRE_VERSION);
+    const bool ok = binary ? reader.LoadBinaryFromMemory(&document, &error, &warning,
+                                                         reinterpret_cast<const unsigned char*>(bytes->data()), length,
+                                                         folder, tinygltf::REQUIRE_VERSION)
+                           : reader.LoadASCIIFromString(&document, &error, &warning, bytes->data(), length, folder,
+                                                        tinygltf::REQUIRE_VERSION);
     if (!warning.empty()) {
         console_yellow({"model_gltf:", path, "warning:", warning});
     }
     if (!ok) {
-        throw std::runtime_error("model_gltf: failed to load '" + path + "': " + (error.empty() ? "unknown error" : error));
+        throw std::runtime_error("model_gltf: failed to load '" + path +
+                                 "': " + (error.empty() ? "unknown error" : error));
     }
 }
 

@@ -10,7 +10,7 @@
 namespace tinygltf {
 class Model;
 struct Image;
-}
+} // namespace tinygltf
 
 namespace zorl {
 
@@ -18,7 +18,8 @@ namespace zorl {
 // (a std::string); paths outside it are refused. Reading appends "could not read " + path
 // + "\n" to error (when given) for a file the layer cannot give.
 bool gltf_file_exists(const std::string& path, void* user_data);
-bool gltf_read_whole_file(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* user_data);
+bool gltf_read_whole_file(std::vector<unsigned char>* out, std::string* error, const std::string& path,
+                          void* user_data);
 
 // The reader's image callback: decodes through zorl::decode_image into 8-bit RGBA.
 // user_data is the document being read; an image's buffer view must lie inside its

@@ -30,14 +30,15 @@ constexpr std::uint64_t block = 1024;
 // vertices[v ..]. Components the attribute lacks keep the field's default, which is the
 // value a missing component takes (1 for colours, 0 for everything else).
 template <typename Field>
-void fill(const accessor_layout& a, Field vertex::*field, std::vector<vertex>& vertices, std::uint64_t v, std::uint64_t count)
+void fill(const accessor_layout& a, Field vertex::*field, std::vector<vertex>& vertices, std::uint64_t v,
+          std::uint64_t count)
 {
     if (a.count <= v) {
         return;
     }
     const int taken = std::min(a.components, static_cast<int>(Field::length()));
-    convert_accessor(a, v, std::min(count, a.count - v), taken, reinterpret_cast<unsigned char*>(glm::value_ptr(vertices[v].*field)),
-        sizeof(vertex));
+    convert_accessor(a, v, std::min(count, a.count - v), taken,
+                     reinterpret_cast<unsigned char*>(glm::value_ptr(vertices[v].*field)), sizeof(vertex));
 }
 
 // The index list when every value names a vertex; false (out left partly filled) at the
@@ -52,7 +53,7 @@ bool read_valid_indices(const accessor_layout& a, std::uint64_t n, std::vector<s
     for (std::uint64_t e = 0; e < a.count; e += elements) {
         const std::uint64_t count = std::min(elements, a.count - e);
         convert_accessor(a, e, count, a.components, reinterpret_cast<unsigned char*>(values),
-            static_cast<std::size_t>(a.components) * sizeof(float));
+                         static_cast<std::size_t>(a.components) * sizeof(float));
         const std::size_t got = static_cast<std::size_t>(count) * static_cast<std::size_t>(a.components);
         const std::size_t at = out.size();
         out.resize(at + got);
@@ -70,7 +71,7 @@ bool read_valid_indices(const accessor_layout& a, std::uint64_t n, std::vector<s
 } // namespace
 
 std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document, const tinygltf::Primitive& primitive,
-    std::size_t skin_joints, const std::string& mesh_name)
+                                                std::size_t skin_joints, const std::string& mesh_name)
 {
     const accessor_layout positions = attribute(document, primitive, "POSITION");
     if (positions.count == 0) {
@@ -91,7 +92,8 @@ std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document,
     // Joint slots index the skin's bone-matrix array: anything past it (or past the
     // shader's 64) would read outside the array. Rigid primitives are drawn without
     // skinning; only the array's own size applies to them.
-    const float joint_limit = static_cast<float>(skin_joints > 0 ? std::min(skin_joints, max_skin_joints) : max_skin_joints);
+    const float joint_limit =
+        static_cast<float>(skin_joints > 0 ? std::min(skin_joints, max_skin_joints) : max_skin_joints);
     bool dropped_joints = false;
     for (std::uint64_t v = 0; v < n; v += block) {
         const std::uint64_t count = std::min(block, n - v);
@@ -121,8 +123,8 @@ std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document,
         }
     }
     if (dropped_joints) {
-        console_red({"model_gltf: mesh", mesh_name, "has joint indices beyond its skin's", std::to_string(static_cast<int>(joint_limit)),
-            "joints; those weights are dropped"});
+        console_red({"model_gltf: mesh", mesh_name, "has joint indices beyond its skin's",
+                     std::to_string(static_cast<int>(joint_limit)), "joints; those weights are dropped"});
     }
 
     const accessor_layout index_layout = locate_accessor(document, primitive.indices);
@@ -131,9 +133,11 @@ std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document,
             // Keep the whole triangles that name real vertices; the rest would make the
             // draw read outside the vertex buffer.
             g.indices.clear();
-            std::vector<float> values(static_cast<std::size_t>(index_layout.count) * static_cast<std::size_t>(index_layout.components));
-            convert_accessor(index_layout, 0, index_layout.count, index_layout.components, reinterpret_cast<unsigned char*>(values.data()),
-                static_cast<std::size_t>(index_layout.components) * sizeof(float));
+            std::vector<float> values(static_cast<std::size_t>(index_layout.count) *
+                                      static_cast<std::size_t>(index_layout.components));
+            convert_accessor(index_layout, 0, index_layout.count, index_layout.components,
+                             reinterpret_cast<unsigned char*>(values.data()),
+                             static_cast<std::size_t>(index_layout.components) * sizeof(float));
             for (std::size_t i = 0; i + 2 < values.size(); i += 3) {
                 const float* t = values.data() + i;
                 if (t[0] >= 0.0f && t[0] < n && t[1] >= 0.0f && t[1] < n && t[2] >= 0.0f && t[2] < n) {
@@ -143,7 +147,7 @@ std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document,
                 }
             }
             console_red({"model_gltf: mesh", mesh_name, "has indices beyond its", std::to_string(n),
-                "vertices; those triangles are dropped"});
+                         "vertices; those triangles are dropped"});
         }
     } else {
         g.indices.resize(n);

@@ -27,6 +27,6 @@ struct gltf_geometry {
 // skin that deforms the primitive (0 for a rigid one); joint slots naming a joint at or
 // beyond it, or beyond 64, get joint 0 and weight 0. mesh_name only labels console lines.
 std::optional<gltf_geometry> read_gltf_geometry(const tinygltf::Model& document, const tinygltf::Primitive& primitive,
-    std::size_t skin_joints, const std::string& mesh_name);
+                                                std::size_t skin_joints, const std::string& mesh_name);
 
 } // namespace zorl

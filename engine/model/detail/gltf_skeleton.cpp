@@ -40,7 +40,7 @@ void read_node_transform(const tinygltf::Node& node, std::size_t index, joint& j
     }
     if (node.rotation.size() == 4) { // x, y, z, w in the file; glm takes w first
         j.rotation = glm::quat(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
-            static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]));
+                               static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]));
     }
     if (node.scale.size() == 3) {
         j.scale = glm::vec3(node.scale[0], node.scale[1], node.scale[2]);
@@ -94,8 +94,8 @@ bool read_gltf_skeleton(const tinygltf::Model& document, skeleton& s, std::strin
         to.name = from.name;
         to.joints.assign(from.joints.begin(), from.joints.end());
         if (to.joints.size() > max_skin_joints) {
-            console_red({"model_gltf: skin", to.name, "has", std::to_string(to.joints.size()), "joints; the shader supports",
-                std::to_string(max_skin_joints), "- extra joints are dropped"});
+            console_red({"model_gltf: skin", to.name, "has", std::to_string(to.joints.size()),
+                         "joints; the shader supports", std::to_string(max_skin_joints), "- extra joints are dropped"});
             to.joints.resize(max_skin_joints);
         }
         to.inverse_bind_matrices.assign(to.joints.size(), glm::mat4(1.0f));

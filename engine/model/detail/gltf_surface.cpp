@@ -16,8 +16,8 @@ namespace {
 // decoded pixels do not cover the stated size.
 std::vector<unsigned char> eight_bit_pixels(const tinygltf::Image& image)
 {
-    const std::size_t texels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)
-        * static_cast<std::size_t>(image.component);
+    const std::size_t texels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+        static_cast<std::size_t>(image.component);
     if (image.bits == 16 && image.image.size() >= 2 * texels) {
         std::vector<unsigned char> out(texels);
         for (std::size_t i = 0; i < texels; ++i) {
@@ -26,7 +26,8 @@ std::vector<unsigned char> eight_bit_pixels(const tinygltf::Image& image)
         return out;
     }
     if ((image.bits == 8 || image.bits <= 0) && image.image.size() >= texels) {
-        return std::vector<unsigned char>(image.image.begin(), image.image.begin() + static_cast<std::ptrdiff_t>(texels));
+        return std::vector<unsigned char>(image.image.begin(),
+                                          image.image.begin() + static_cast<std::ptrdiff_t>(texels));
     }
     return {};
 }

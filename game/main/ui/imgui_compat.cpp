@@ -8,7 +8,8 @@ namespace vessarine::ui {
 
 void add_ellipse_filled(ImDrawList* draw_list, ImVec2 centre, ImVec2 radii, ImU32 colour, int segments)
 {
-    if ((colour & IM_COL32_A_MASK) == 0 || segments < 3) return;
+    if ((colour & IM_COL32_A_MASK) == 0 || segments < 3)
+        return;
     for (int i = 0; i < segments; ++i) {
         const float angle = 2.0f * IM_PI * static_cast<float>(i) / static_cast<float>(segments);
         draw_list->PathLineTo(ImVec2(centre.x + std::cos(angle) * radii.x, centre.y + std::sin(angle) * radii.y));

@@ -17,9 +17,9 @@ void shade_vertices(ImDrawList* draw_list, int first_vertex, ImVec2 p0, ImVec2 p
 
 // What the themed window decoration reads of the window being built.
 struct window_frame {
-    ImVec2 pos;              // screen pixels, the window's outer top-left corner
-    ImVec2 size;             // pixels, the window's outer size
-    float title_bar_height;  // pixels as ImGui lays it out; 0 without a title bar
+    ImVec2 pos;             // screen pixels, the window's outer top-left corner
+    ImVec2 size;            // pixels, the window's outer size
+    float title_bar_height; // pixels as ImGui lays it out; 0 without a title bar
     bool collapsed = false;
     bool skip_items = false; // ImGui is not laying out its items this frame (clipped)
 };

@@ -23,7 +23,8 @@ font_set the_fonts;
 codepoint_ranges atlas_ranges(ImFontAtlas* atlas)
 {
     codepoint_ranges ranges;
-    for (const ImWchar* r = atlas->GetGlyphRangesDefault(); r[0] != 0; r += 2) ranges.emplace_back(r[0], r[1]);
+    for (const ImWchar* r = atlas->GetGlyphRangesDefault(); r[0] != 0; r += 2)
+        ranges.emplace_back(r[0], r[1]);
     return ranges;
 }
 
@@ -33,16 +34,19 @@ const font_set& fonts() { return the_fonts; }
 
 ImFont* load_font(ImFontAtlas* atlas, const std::string& path, float pixel_size)
 {
-    if (!atlas || !asset_exists(path)) return nullptr;
+    if (!atlas || !asset_exists(path))
+        return nullptr;
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 2;
     const std::optional<std::string> bytes = zorl::files::read(path);
-    if (!bytes || bytes->empty()) return nullptr;
+    if (!bytes || bytes->empty())
+        return nullptr;
     // ImGui only parses a face when it builds the atlas, and its rasteriser trusts
     // the face: a damaged one fails or crashes the whole atlas. So a face is checked
     // here, before it is added, for everything the rasteriser will read.
-    if (!font_face_usable(*bytes, atlas_ranges(atlas))) return nullptr;
+    if (!font_face_usable(*bytes, atlas_ranges(atlas)))
+        return nullptr;
     // The atlas frees this copy with ImGui's allocator when it goes.
     void* copy = IM_ALLOC(bytes->size());
     std::memcpy(copy, bytes->data(), bytes->size());
@@ -78,7 +82,8 @@ void forget_fonts(const ImFontAtlas* atlas)
 {
     for (ImFont** handle : {&the_fonts.title, &the_fonts.heading, &the_fonts.button, &the_fonts.large_body,
                             &the_fonts.body, &the_fonts.small, &default_text_font, &window_title_font})
-        if (*handle && (*handle)->ContainerAtlas == atlas) *handle = nullptr;
+        if (*handle && (*handle)->ContainerAtlas == atlas)
+            *handle = nullptr;
 }
 
 } // namespace vessarine::ui

@@ -68,8 +68,10 @@ void draw_ornament_rule(ImDrawList* draw_list, ImVec2 centre, float width, float
     // inverted rectangles all the same, as gold slivers beside the diamond (or,
     // for a negative width, bars reaching across it).
     if (half > 12.0f) {
-        draw_list->AddRectFilledMultiColor(ImVec2(x - half, y), ImVec2(x - 12.0f, y + 1.0f), clear, strong, strong, clear);
-        draw_list->AddRectFilledMultiColor(ImVec2(x + 12.0f, y), ImVec2(x + half, y + 1.0f), strong, clear, clear, strong);
+        draw_list->AddRectFilledMultiColor(ImVec2(x - half, y), ImVec2(x - 12.0f, y + 1.0f), clear, strong, strong,
+                                           clear);
+        draw_list->AddRectFilledMultiColor(ImVec2(x + 12.0f, y), ImVec2(x + half, y + 1.0f), strong, clear, clear,
+                                           strong);
     }
     draw_diamond(draw_list, ImVec2(x, y + 0.5f), gold(alpha), 4.0f);
 }
@@ -87,8 +89,8 @@ void draw_ornate_frame(ImDrawList* draw_list, ImVec2 p_min, ImVec2 p_max, float 
     const int first = draw_list->VtxBuffer.Size;
     path_arched_frame(draw_list, p_min, p_max, 16.0f);
     draw_list->PathFillConvex(styled_colour(255, 255, 255, 0.94f * a));
-    shade_vertices(draw_list, first, ImVec2(p_min.x, p_min.y), ImVec2(p_min.x, p_max.y), IM_COL32(0x22, 0x1a, 0x14, 255),
-                   IM_COL32(0x0c, 0x0a, 0x09, 255));
+    shade_vertices(draw_list, first, ImVec2(p_min.x, p_min.y), ImVec2(p_min.x, p_max.y),
+                   IM_COL32(0x22, 0x1a, 0x14, 255), IM_COL32(0x0c, 0x0a, 0x09, 255));
 
     path_arched_frame(draw_list, p_min, p_max, 16.0f);
     draw_list->PathStroke(gold(0.9f * a), ImDrawFlags_Closed, 1.5f);
@@ -140,7 +142,8 @@ void draw_skull_mark(ImDrawList* draw_list, ImVec2 centre, float size)
 
 void draw_centred_text(ImDrawList* draw_list, ImFont* font, ImVec2 top_centre, const char* text, ImU32 colour)
 {
-    if (!text) return;
+    if (!text)
+        return;
     font = or_current(font);
     const float size = font->FontSize;
     const ImVec2 p(std::floor(top_centre.x - text_width(font, size, text) / 2.0f), std::floor(top_centre.y));
@@ -151,7 +154,8 @@ void draw_centred_text(ImDrawList* draw_list, ImFont* font, ImVec2 top_centre, c
 void draw_outlined_text(ImDrawList* draw_list, ImFont* font, ImVec2 pos, ImU32 colour, const char* text,
                         float font_size, float outline_alpha)
 {
-    if (!text) return;
+    if (!text)
+        return;
     const float a = std::clamp(outline_alpha, 0.0f, 1.0f);
     const ImU32 outline = black(alpha_byte(a));
     for (int dx = -1; dx <= 1; ++dx)
@@ -191,25 +195,29 @@ void draw_meter(ImDrawList* draw_list, ImVec2 p_min, ImVec2 p_max, ImU32 fill, c
     }
 
     draw_list->AddRect(p_min, p_max, black(230), 2.0f, 0, 1.0f);
-    draw_list->AddLine(ImVec2(p_min.x + 2.0f, p_max.y - 0.5f), ImVec2(p_max.x - 2.0f, p_max.y - 0.5f), gold(0.35f), 1.0f);
+    draw_list->AddLine(ImVec2(p_min.x + 2.0f, p_max.y - 0.5f), ImVec2(p_max.x - 2.0f, p_max.y - 0.5f), gold(0.35f),
+                       1.0f);
 
     if (label && *label) {
         ImFont* font = ImGui::GetFont();
         const float size = std::min(H + 1.0f, ImGui::GetFontSize());
         const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label);
-        const ImVec2 pos(std::floor((p_min.x + p_max.x - text.x) / 2.0f), std::floor((p_min.y + p_max.y - text.y) / 2.0f));
+        const ImVec2 pos(std::floor((p_min.x + p_max.x - text.x) / 2.0f),
+                         std::floor((p_min.y + p_max.y - text.y) / 2.0f));
         draw_outlined_text(draw_list, font, pos, parchment(1.0f), label, size, 0.7f);
     }
 }
 
 void draw_gold_title(ImDrawList* draw_list, ImVec2 top_centre, const char* text)
 {
-    if (!text) return;
+    if (!text)
+        return;
     ImFont* font = or_current(fonts().title);
     const float size = font->FontSize;
     const ImVec2 p(std::floor(top_centre.x - text_width(font, size, text) / 2.0f), std::floor(top_centre.y));
     for (int dx = -2; dx <= 2; dx += 2)
-        for (int dy = -2; dy <= 2; dy += 2) draw_list->AddText(font, size, ImVec2(p.x + dx, p.y + dy), black(60), text);
+        for (int dy = -2; dy <= 2; dy += 2)
+            draw_list->AddText(font, size, ImVec2(p.x + dx, p.y + dy), black(60), text);
     draw_list->AddText(font, size, ImVec2(p.x + 2.0f, p.y + 4.0f), black(200), text);
     const int first = draw_list->VtxBuffer.Size;
     draw_list->AddText(font, size, p, IM_COL32(255, 255, 255, 255), text);
@@ -221,8 +229,10 @@ void draw_vignette(ImDrawList* draw_list, ImVec2 screen_size, float strength)
 {
     const float W = screen_size.x, H = screen_size.y;
     unsigned a = 0;
-    if (strength > 1.0f) a = 200;
-    else if (strength > 0.0f) a = static_cast<unsigned>(strength * 200.0f);
+    if (strength > 1.0f)
+        a = 200;
+    else if (strength > 0.0f)
+        a = static_cast<unsigned>(strength * 200.0f);
     const ImU32 dark = black(a), clear = black(0);
     draw_list->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, 0.28f * H), dark, dark, clear, clear);
     draw_list->AddRectFilledMultiColor(ImVec2(0, H - 0.28f * H), ImVec2(W, H), clear, clear, dark, dark);

@@ -4,8 +4,10 @@ namespace vessarine::ui {
 
 unsigned char alpha_byte(float alpha)
 {
-    if (!(alpha > 0.0f)) return 0; // NaN too
-    if (alpha > 1.0f) return 255;
+    if (!(alpha > 0.0f))
+        return 0; // NaN too
+    if (alpha > 1.0f)
+        return 255;
     return static_cast<unsigned char>(alpha * 255.0f);
 }
 

@@ -30,10 +30,11 @@ cover_uv cover_coordinates(ImVec2 rect_size, int picture_width, int picture_heig
 
 picture::picture(const std::string& path)
 {
-    if (path.empty() || !asset_exists(path)) return;
+    if (path.empty() || !asset_exists(path))
+        return;
     const std::optional<std::string> bytes = zorl::files::read(path);
-    const std::optional<zorl::image_size> size = bytes ? zorl::read_image_header(bytes->data(), bytes->size())
-                                                       : std::nullopt;
+    const std::optional<zorl::image_size> size =
+        bytes ? zorl::read_image_header(bytes->data(), bytes->size()) : std::nullopt;
     if (!size) {
         zorl::console_line(zorl::console_colour::red, {"ui: could not read", path});
         return;
@@ -44,7 +45,8 @@ picture::picture(const std::string& path)
         texture = std::make_shared<zorl::texture>(path, false, 0);
         // A file whose header reads but whose pixels do not decode gets no GL name
         // (the texture says so itself); it must not pass for a loaded picture.
-        if (texture->id() == 0) texture.reset();
+        if (texture->id() == 0)
+            texture.reset();
     } catch (const std::exception& error) {
         zorl::console_line(zorl::console_colour::red, {"ui: could not load", path, ":", error.what()});
         texture.reset();
@@ -55,14 +57,16 @@ unsigned picture::texture_id() const { return is_loaded() ? texture->id() : 0; }
 
 void picture::draw_cover(ImVec2 p_min, ImVec2 p_max, float dim, float focus, float alpha) const
 {
-    if (!is_loaded() || !(alpha > 0.0f)) return;
+    if (!is_loaded() || !(alpha > 0.0f))
+        return;
     alpha = std::min(alpha, 1.0f);
     const cover_uv uv = cover_coordinates(ImVec2(p_max.x - p_min.x, p_max.y - p_min.y), width, height, focus);
     ImDrawList* draw_list = ImGui::GetBackgroundDrawList();
     const ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->id()));
     draw_list->AddImage(id, p_min, p_max, uv.uv0, uv.uv1, IM_COL32(255, 255, 255, alpha_byte(alpha)));
     const unsigned overlay = alpha_byte(alpha * std::clamp(dim, 0.0f, 1.0f));
-    if (overlay >= 1) draw_list->AddRectFilled(p_min, p_max, IM_COL32(0, 0, 0, overlay));
+    if (overlay >= 1)
+        draw_list->AddRectFilled(p_min, p_max, IM_COL32(0, 0, 0, overlay));
 }
 
 void picture::draw_backdrop(ImVec2 screen_size, float dim, float alpha) const
@@ -72,11 +76,14 @@ void picture::draw_backdrop(ImVec2 screen_size, float dim, float alpha) const
 
 void set_window_icon(GLFWwindow* window, const std::string& assets_folder)
 {
-    if (!window) return;
+    if (!window)
+        return;
     const std::optional<std::string> bytes = read_asset(assets_folder + "/ui/app-icon.png");
-    if (!bytes) return;
+    if (!bytes)
+        return;
     const zorl::decoded_image image = zorl::decode_image(bytes->data(), bytes->size(), 4);
-    if (!image.pixels) return;
+    if (!image.pixels)
+        return;
     // The icon travels to the X server in one request, which a large picture
     // overflows (BadLength); window managers show icons far smaller anyway.
     icon_pixels fitted = fit_icon(image.pixels.get(), image.width, image.height, max_icon_side);
@@ -87,7 +94,8 @@ void set_window_icon(GLFWwindow* window, const std::string& assets_folder)
 icon_pixels fit_icon(const unsigned char* rgba, int width, int height, int max_side)
 {
     icon_pixels out;
-    if (!rgba || width < 1 || height < 1 || max_side < 1) return out;
+    if (!rgba || width < 1 || height < 1 || max_side < 1)
+        return out;
     const int longer = std::max(width, height);
     if (longer <= max_side) {
         out.width = width;
@@ -109,7 +117,8 @@ icon_pixels fit_icon(const unsigned char* rgba, int width, int height, int max_s
             for (int sy = y0; sy < y1; ++sy) {
                 for (int sx = x0; sx < x1; ++sx) {
                     const unsigned char* pixel = rgba + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4;
-                    for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += pixel[c];
                 }
             }
             const std::uint64_t count = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);

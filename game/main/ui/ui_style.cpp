@@ -106,7 +106,8 @@ void apply_style()
     }
 
     // Without it ImGui keeps the atlas's first font: its built-in one when that was added.
-    if (default_text_font) ImGui::GetIO().FontDefault = default_text_font;
+    if (default_text_font)
+        ImGui::GetIO().FontDefault = default_text_font;
 }
 
 } // namespace vessarine::ui

@@ -30,7 +30,8 @@ void release_title_logo() { emblem.reset(); }
 
 void draw_title_logo(ImDrawList* draw_list, ImVec2 centre, float size, float alpha)
 {
-    if (!emblem) emblem.emplace(assets_root.empty() ? std::string() : assets_root + "/ui/emblem.png");
+    if (!emblem)
+        emblem.emplace(assets_root.empty() ? std::string() : assets_root + "/ui/emblem.png");
     const float s = size, a = std::clamp(alpha, 0.0f, 1.0f);
     ImFont* title_font = fonts().title ? fonts().title : ImGui::GetFont();
     ImFont* letter_font = fonts().heading ? fonts().heading : ImGui::GetFont();
@@ -45,7 +46,8 @@ void draw_title_logo(ImDrawList* draw_list, ImVec2 centre, float size, float alp
         lw += letter_widths[i];
     }
     float gap = (0.62f * tw - lw) / 5.0f;
-    if (!(gap > 0.0f)) gap = 0.0f;
+    if (!(gap > 0.0f))
+        gap = 0.0f;
     const float ow = lw + 5.0f * gap;
 
     const bool has_emblem = emblem->is_loaded();
@@ -63,7 +65,8 @@ void draw_title_logo(ImDrawList* draw_list, ImVec2 centre, float size, float alp
     const ImU32 halo = IM_COL32(0, 0, 0, byte_of(9.0f * a));
     for (int n = 16; n >= 1; --n) {
         const float k = static_cast<float>(n) / 16.0f;
-        add_ellipse_filled(draw_list, ImVec2(left + total / 2.0f, y), ImVec2(0.62f * total * k, 0.75f * s * k), halo, 64);
+        add_ellipse_filled(draw_list, ImVec2(left + total / 2.0f, y), ImVec2(0.62f * total * k, 0.75f * s * k), halo,
+                           64);
     }
 
     if (has_emblem) {
@@ -76,7 +79,8 @@ void draw_title_logo(ImDrawList* draw_list, ImVec2 centre, float size, float alp
     const float tx0 = left + ew + eg;
     const float top = std::floor(y - (1.35f * ls + 0.92f * ts) / 2.0f);
     const ImVec2 t(std::floor(tx0 + (bw - tw) / 2.0f), top);
-    draw_list->AddText(title_font, ts, ImVec2(t.x + 1.5f, t.y + 3.0f), IM_COL32(0, 0, 0, byte_of(180.0f * a)), title_word);
+    draw_list->AddText(title_font, ts, ImVec2(t.x + 1.5f, t.y + 3.0f), IM_COL32(0, 0, 0, byte_of(180.0f * a)),
+                       title_word);
     const int first = draw_list->VtxBuffer.Size;
     draw_list->AddText(title_font, ts, t, IM_COL32(255, 255, 255, byte_of(255.0f * a)), title_word);
     shade_vertices(draw_list, first, ImVec2(t.x, t.y + 0.2f * ts), ImVec2(t.x, t.y + 0.85f * ts),

@@ -60,8 +60,10 @@ bool button(const char* label, button_style style, float width, float height)
     const float tw = width_of(font, F, label, end);
 
     ImVec2 size = link ? ImVec2(tw + 4.0f, F + 4.0f) : ImVec2(ImGui::GetContentRegionAvail().x, F + 15.0f);
-    if (width > 0.0f) size.x = width;
-    if (height > 0.0f) size.y = height;
+    if (width > 0.0f)
+        size.x = width;
+    if (height > 0.0f)
+        size.y = height;
     size.x = std::max(size.x, 1.0f); // ImGui refuses a zero-sized item
     size.y = std::max(size.y, 1.0f);
 
@@ -133,8 +135,10 @@ bool chip(const char* label, bool selected, ImU32 tint, float width)
     ImU32 border, text;
     float thickness = 1.0f;
     if (tint == 0) {
-        if (selected) gradient_fill(draw_list, pos, max, r, rgb(0x9e6a2c), rgb(0x563214));
-        else gradient_fill(draw_list, pos, max, r, rgb(hovered ? 0x382c20 : 0x201a15), rgb(0x100d0a));
+        if (selected)
+            gradient_fill(draw_list, pos, max, r, rgb(0x9e6a2c), rgb(0x563214));
+        else
+            gradient_fill(draw_list, pos, max, r, rgb(hovered ? 0x382c20 : 0x201a15), rgb(0x100d0a));
         border = selected ? light_gold(1.0f) : hovered ? gold(1.0f) : bronze(1.0f);
         thickness = selected ? 1.5f : 1.0f;
         text = selected ? parchment(1.0f) : hovered ? light_gold(1.0f) : gold(1.0f);
@@ -157,12 +161,14 @@ bool chip(const char* label, bool selected, ImU32 tint, float width)
 void field_label(const char* text)
 {
     ImFont* font = fonts().small;
-    if (font) ImGui::PushFont(font);
+    if (font)
+        ImGui::PushFont(font);
     ImGui::PushStyleColor(ImGuiCol_Text, gold(0.85f));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 6.0f);
     ImGui::TextUnformatted(text);
     ImGui::PopStyleColor();
-    if (font) ImGui::PopFont();
+    if (font)
+        ImGui::PopFont();
 }
 
 void ornament_separator()
@@ -216,9 +222,12 @@ bool text_field(const char* caption, const char* id, char* buffer, std::size_t c
     draw_list->AddRectFilled(pos, max, styled_colour(0x08, 0x07, 0x06, 0.85f), rr);
     draw_list->AddRect(ImVec2(pos.x + 1.0f, pos.y + 1.0f), ImVec2(max.x - 1.0f, max.y - 1.0f), IM_COL32(0, 0, 0, 120),
                        rr - 1.0f, 0, 2.0f);
-    if (active) draw_list->AddRect(pos, max, gold(1.0f), rr, 0, 1.5f);
-    else if (hovered) draw_list->AddRect(pos, max, gold(0.7f), rr, 0, 1.0f);
-    else draw_list->AddRect(pos, max, bronze(0.8f), rr, 0, 1.0f);
+    if (active)
+        draw_list->AddRect(pos, max, gold(1.0f), rr, 0, 1.5f);
+    else if (hovered)
+        draw_list->AddRect(pos, max, gold(0.7f), rr, 0, 1.0f);
+    else
+        draw_list->AddRect(pos, max, bronze(0.8f), rr, 0, 1.0f);
     draw_list->ChannelsMerge();
     return result;
 }
@@ -239,11 +248,13 @@ void section_title(const char* text)
 void large_text(const char* text, ImU32 colour)
 {
     ImFont* font = fonts().large_body;
-    if (font) ImGui::PushFont(font);
+    if (font)
+        ImGui::PushFont(font);
     ImGui::PushStyleColor(ImGuiCol_Text, colour ? colour : parchment(1.0f));
     ImGui::Text("%s", text);
     ImGui::PopStyleColor();
-    if (font) ImGui::PopFont();
+    if (font)
+        ImGui::PopFont();
 }
 
 void centred_text(const char* text, ImFont* font, ImU32 colour)

@@ -23,8 +23,7 @@ enum class button_style : int { primary = 0, secondary = 1, link = 2 }; // other
 // A themed button; width and height <= 0 are automatic (link: the text plus 4 px;
 // others: the whole available width, the font size plus 15 px high).
 // True on the frame it is clicked.
-bool button(const char* label, button_style style = button_style::secondary, float width = 0.0f,
-            float height = 0.0f);
+bool button(const char* label, button_style style = button_style::secondary, float width = 0.0f, float height = 0.0f);
 
 // A pill-shaped toggle chip. tint 0 uses the theme's colours, else the chip is
 // coloured from tint's RGB (its alpha unused). width <= 0: the text plus 24 px.
@@ -38,8 +37,8 @@ void ornament_separator();
 
 // A themed single-line text field, with a caption above it when caption is neither
 // null nor empty, and a faded hint when hint is not null. Returns ImGui's result.
-bool text_field(const char* caption, const char* id, char* buffer, std::size_t capacity,
-                ImGuiInputTextFlags flags = 0, const char* hint = nullptr);
+bool text_field(const char* caption, const char* id, char* buffer, std::size_t capacity, ImGuiInputTextFlags flags = 0,
+                const char* hint = nullptr);
 
 // A centred light-gold heading over a rule.
 void section_title(const char* text);

@@ -21,9 +21,11 @@ bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
     name.assign("###");
     name += title;
     const bool shown = ImGui::Begin(name.c_str(), open, flags);
-    if (!shown || (flags & ImGuiWindowFlags_NoBackground)) return shown;
+    if (!shown || (flags & ImGuiWindowFlags_NoBackground))
+        return shown;
     const window_frame frame = current_window_frame();
-    if (frame.collapsed || frame.skip_items) return shown;
+    if (frame.collapsed || frame.skip_items)
+        return shown;
 
     const ImVec2 r_min = frame.pos, r_max(frame.pos.x + frame.size.x, frame.pos.y + frame.size.y);
     const float rounding = ImGui::GetStyle().WindowRounding;

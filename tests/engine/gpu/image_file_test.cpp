@@ -25,7 +25,8 @@ std::vector<unsigned char> gradient(int width, int height)
     std::vector<unsigned char> pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 9), static_cast<unsigned char>(y * 7), 90, 255});
+            pixels.insert(pixels.end(),
+                          {static_cast<unsigned char>(x * 9), static_cast<unsigned char>(y * 7), 90, 255});
     return pixels;
 }
 
@@ -69,7 +70,8 @@ std::string jpeg_with_huffman_codes(int codes)
         codes -= here;
     }
     int values = 0;
-    for (char c : counts) values += static_cast<unsigned char>(c);
+    for (char c : counts)
+        values += static_cast<unsigned char>(c);
     table += counts + std::string(std::size_t(values), '\x01');
     const std::size_t length = table.size() + 2;
     return std::string("\xff\xd8\xff\xc4", 4) + char(length >> 8) + char(length & 255) + table + jpeg(8, 8).substr(2);
@@ -103,8 +105,9 @@ TEST(image_file, formats_the_client_does_not_ship_and_impossible_headers_are_ref
         {"Radiance HDR with a run of 0", hdr + std::string("\x02\x02\x00\x08\x80\x00", 6) + pixels},
         {"16-bit PNM", "P6\n4 4\n65535\n" + pixels},
         {"42-byte TGA", std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\xff\x7f\xff\x7f\x20\0", 18) + std::string(24, '\x80')},
-        {"35-byte BMP", "BM" + std::string("\x23\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0", 16) +
-                            std::string("\x08\0\0\0\xff\0\x01\0\x18\0", 10) + std::string(7, '\0')},
+        {"35-byte BMP",
+         "BM" + std::string("\x23\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0", 16) +
+             std::string("\x08\0\0\0\xff\0\x01\0\x18\0", 10) + std::string(7, '\0')},
         {"GIF", "GIF89a" + pixels},
         {"text", "not an image at all"},
         {"nothing", ""},
@@ -116,7 +119,8 @@ TEST(image_file, formats_the_client_does_not_ship_and_impossible_headers_are_ref
         {"PNG with its IHDR cut", png_header(8, 8, 0).substr(0, 30)},
         // JPEG: a Huffman table of more codes than the decoder's arrays hold.
         {"JPEG Huffman table of 300 codes", jpeg_with_huffman_codes(300)},
-        {"JPEG frame of 65535 x 65535 in a small file", [] {
+        {"JPEG frame of 65535 x 65535 in a small file",
+         [] {
              std::string j = jpeg(16, 16);
              const std::size_t sof = j.find("\xff\xc0");
              j[sof + 5] = j[sof + 6] = j[sof + 7] = j[sof + 8] = '\xff';
@@ -130,8 +134,8 @@ TEST(image_file, formats_the_client_does_not_ship_and_impossible_headers_are_ref
     // A table within the decoder's arrays is read on.
     const std::string fits = jpeg_with_huffman_codes(256);
     EXPECT_TRUE(zorl::read_image_header(fits.data(), fits.size()));
-    EXPECT_TRUE(zorl::read_image_header(png_header(16384, 4096, 16384ull * 4096 * 4 / 1000).data(),
-                                        16384ull * 4096 * 4 / 1000))
+    EXPECT_TRUE(
+        zorl::read_image_header(png_header(16384, 4096, 16384ull * 4096 * 4 / 1000).data(), 16384ull * 4096 * 4 / 1000))
         << "exactly the pixel limit, in a file that can hold it";
 }
 

@@ -127,7 +127,7 @@ TEST_F(gl_mesh_3d, radius_is_cached_until_vertices_are_replaced)
     vertices[2].position = {-2, 0, 2};
     zorl::mesh_3d mesh(vertices, {0, 1, 2}, nullptr);
     EXPECT_FLOAT_EQ(mesh.radius(), 5.0f);
-    mesh.vertices()[0].position = {10, 0, 0};  // main memory only: the cache stands
+    mesh.vertices()[0].position = {10, 0, 0}; // main memory only: the cache stands
     EXPECT_FLOAT_EQ(mesh.radius(), 5.0f);
 
     zorl::vertex far_one;
@@ -180,8 +180,8 @@ TEST_F(gl_mesh_3d, replace_vertices_from_an_overlapping_range_of_the_mesh_itself
 {
     const std::vector<zorl::vertex> original = numbered(8);
     zorl::mesh_3d mesh(original, {0}, nullptr);
-    ASSERT_TRUE(mesh.replace_vertices(2, mesh.vertices().data(), 5));  // 0..4 over 2..6
-    ASSERT_TRUE(mesh.replace_vertices(0, mesh.vertices().data() + 1, 2));  // 1..2 over 0..1
+    ASSERT_TRUE(mesh.replace_vertices(2, mesh.vertices().data(), 5));     // 0..4 over 2..6
+    ASSERT_TRUE(mesh.replace_vertices(0, mesh.vertices().data() + 1, 2)); // 1..2 over 0..1
     const int expected[] = {1, 0, 0, 1, 2, 3, 4, 7};
     const std::vector<zorl::vertex> uploaded = read_vertex_buffer(mesh);
     for (int i = 0; i < 8; ++i) {
@@ -204,7 +204,7 @@ TEST_F(gl_mesh_3d, a_box_has_the_unit_cube_tables)
     struct face {
         int flat_axis;
         float flat_value;
-        int a, b;  // axes of the listed corner signs
+        int a, b; // axes of the listed corner signs
         float signs[4][2];
         float uv[4][2];
     };
@@ -232,13 +232,14 @@ TEST_F(gl_mesh_3d, a_box_has_the_unit_cube_tables)
         }
         const std::uint32_t b = 4 * f;
         const std::vector<std::uint32_t> expected = {b, b + 1, b + 2, b + 2, b + 3, b};
-        EXPECT_EQ(std::vector<std::uint32_t>(box.indices().begin() + 6 * f, box.indices().begin() + 6 * f + 6), expected)
+        EXPECT_EQ(std::vector<std::uint32_t>(box.indices().begin() + 6 * f, box.indices().begin() + 6 * f + 6),
+                  expected)
             << "face " << f;
     }
     EXPECT_FLOAT_EQ(box.vertices()[8].uv.x, 0.0f);
     EXPECT_FLOAT_EQ(box.vertices()[8].uv.y, 1.0f / 3.0f);
 
-    zorl::boxmesh other;  // each box copies the shared tables
+    zorl::boxmesh other; // each box copies the shared tables
     other.vertices()[0].position.x = 9.0f;
     EXPECT_EQ(box.vertices()[0].position.x, -0.5f);
 }

@@ -20,9 +20,9 @@ class gl_texture : public zorl::test::gl_test {};
 std::string png_bytes(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
     std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &out, width, height, channels, pixels.data(), width * channels);
+    stbi_write_png_to_func([](void* context, void* data,
+                              int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                           &out, width, height, channels, pixels.data(), width * channels);
     return out;
 }
 
@@ -77,7 +77,8 @@ TEST_F(gl_texture, png_file_with_alpha_and_nearest_filter)
 
     zorl::texture flipped(path, true, 1);
     EXPECT_EQ(parameter(flipped, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
-    const std::vector<unsigned char> bottom_first = {0, 0, 255, 255, 255, 255, 255, 128, 255, 0, 0, 255, 0, 255, 0, 255};
+    const std::vector<unsigned char> bottom_first = {0,   0, 255, 255, 255, 255, 255, 128,
+                                                     255, 0, 0,   255, 0,   255, 0,   255};
     EXPECT_EQ(read_back(flipped, GL_RGBA, 4), bottom_first);
 
     // The decoder's flip switch is global: a flipped load, good or failed, leaves it
@@ -87,7 +88,8 @@ TEST_F(gl_texture, png_file_with_alpha_and_nearest_filter)
     zorl::texture failed(junk.data(), junk.size(), true);
     EXPECT_EQ(failed.id(), 0u);
     int w = 0, h = 0, n = 0;
-    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &w, &h, &n, 4);
+    stbi_uc* decoded =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &w, &h, &n, 4);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(std::vector<unsigned char>(decoded, decoded + 16), quad_rgba) << "decoded top row first";
     stbi_image_free(decoded);
@@ -108,7 +110,8 @@ TEST_F(gl_texture, grey_png_is_uploaded_as_rgba_and_keeps_its_channel_count)
     zorl::texture t(path, false, 0);
     EXPECT_EQ(t.channels(), 1);
     EXPECT_EQ(level_parameter(t, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
-    EXPECT_EQ(read_back(t, GL_RGBA, 4), (std::vector<unsigned char>{0, 0, 0, 255, 100, 100, 100, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(read_back(t, GL_RGBA, 4),
+              (std::vector<unsigned char>{0, 0, 0, 255, 100, 100, 100, 255, 255, 255, 255, 255}));
 }
 
 TEST_F(gl_texture, encoded_image_in_memory)
@@ -132,7 +135,8 @@ TEST_F(gl_texture, raw_pixels_of_one_to_four_channels_with_odd_rows)
         SCOPED_TRACE(c.channels);
         // 3 by 2: a row of 3 x channels bytes is rarely a multiple of four.
         std::vector<unsigned char> pixels(size_t(3) * 2 * c.channels);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(10 + 7 * i);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>(10 + 7 * i);
         zorl::texture t(pixels.data(), 3, 2, c.channels, false, 1);
         EXPECT_EQ(t.channels(), c.channels);
         EXPECT_EQ(level_parameter(t, 0, GL_TEXTURE_INTERNAL_FORMAT), c.internal_format);
@@ -166,10 +170,14 @@ TEST_F(gl_texture, bad_input_leaves_it_empty_with_one_red_line)
         std::string line;
     };
     const bad_case cases[] = {
-        {"missing file", [&] { return std::make_shared<zorl::texture>(missing, false, 0); }, "Texture::load_from_file(): nothing here," + missing},
-        {"empty file", [&] { return std::make_shared<zorl::texture>(empty, false, 0); }, "Texture::load_from_file(): nothing here," + empty},
-        {"undecodable file", [&] { return std::make_shared<zorl::texture>(junk, false, 0); }, "Texture::load_from_file(): nothing here," + junk},
-        {"undecodable memory", [&] { return std::make_shared<zorl::texture>(junk_bytes.data(), junk_bytes.size(), false); },
+        {"missing file", [&] { return std::make_shared<zorl::texture>(missing, false, 0); },
+         "Texture::load_from_file(): nothing here," + missing},
+        {"empty file", [&] { return std::make_shared<zorl::texture>(empty, false, 0); },
+         "Texture::load_from_file(): nothing here," + empty},
+        {"undecodable file", [&] { return std::make_shared<zorl::texture>(junk, false, 0); },
+         "Texture::load_from_file(): nothing here," + junk},
+        {"undecodable memory",
+         [&] { return std::make_shared<zorl::texture>(junk_bytes.data(), junk_bytes.size(), false); },
          "Texture::load_from_memory(): error loading from memory"},
         {"five channels", [&] { return std::make_shared<zorl::texture>(five, 2, 2, 5, false, 0); },
          "texture::load_from_pixels(): unsupported channel count,5"},
@@ -238,7 +246,8 @@ TEST_F(gl_render_texture, draws_into_its_colour_texture_and_rebuilds_on_a_new_si
     const unsigned old_texture = target.texture_id();
 
     ASSERT_TRUE(target.resize(5, 2));
-    EXPECT_FALSE(glIsFramebuffer(old_framebuffer) && glIsTexture(old_texture) && target.framebuffer() == old_framebuffer);
+    EXPECT_FALSE(glIsFramebuffer(old_framebuffer) && glIsTexture(old_texture) &&
+                 target.framebuffer() == old_framebuffer);
     EXPECT_EQ(target.width(), 5);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
@@ -259,7 +268,8 @@ TEST_F(gl_render_texture, draws_into_its_colour_texture_and_rebuilds_on_a_new_si
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     glBindTexture(GL_TEXTURE_2D, 0);
-    for (const auto& p : pixels) EXPECT_EQ(p, (zorl::test::rgba8{0, 255, 0, 255}));
+    for (const auto& p : pixels)
+        EXPECT_EQ(p, (zorl::test::rgba8{0, 255, 0, 255}));
     EXPECT_EQ(min_filter, GL_LINEAR);
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
 

@@ -23,10 +23,7 @@ animation_sampler track(interpolation kind, std::vector<float> times, std::vecto
     return s;
 }
 
-glm::vec4 v(float x)
-{
-    return glm::vec4(x, 2.0f * x, -x, 0.0f);
-}
+glm::vec4 v(float x) { return glm::vec4(x, 2.0f * x, -x, 0.0f); }
 
 TEST(animation_sampler, find_key_intervals)
 {
@@ -37,12 +34,8 @@ TEST(animation_sampler, find_key_intervals)
         float fraction;
     };
     const case_t cases[] = {
-        {-5.0f, 0, 0.0f}, // before the first key
-        {0.0f, 0, 0.0f},
-        {0.5f, 0, 0.5f},
-        {1.0f, 1, 0.0f},
-        {2.5f, 1, 0.75f},
-        {3.5f, 3, 0.5f}, // past the doubled key
+        {-5.0f, 0, 0.0f},                                                                      // before the first key
+        {0.0f, 0, 0.0f},  {0.5f, 0, 0.5f}, {1.0f, 1, 0.0f}, {2.5f, 1, 0.75f}, {3.5f, 3, 0.5f}, // past the doubled key
         {4.0f, 3, 1.0f}, // at and after the last key: last interval, fraction 1
         {9.0f, 3, 1.0f},
     };
@@ -74,7 +67,8 @@ TEST(animation_sampler, vector_sampling_table)
     const std::vector<glm::vec4> values{v(1.0f), v(3.0f), v(7.0f)};
     // A cubic spline: in-tangent, value, out-tangent per key. Tangents are per second, and
     // the second interval lasts 2 s, so they must be scaled by 2 there.
-    const std::vector<glm::vec4> spline{v(0.0f), v(0.0f), v(1.0f), v(-1.0f), v(2.0f), v(4.0f), v(0.0f), v(5.0f), v(0.0f)};
+    const std::vector<glm::vec4> spline{v(0.0f), v(0.0f), v(1.0f), v(-1.0f), v(2.0f),
+                                        v(4.0f), v(0.0f), v(5.0f), v(0.0f)};
     struct case_t {
         const char* what;
         animation_sampler s;
@@ -96,8 +90,10 @@ TEST(animation_sampler, vector_sampling_table)
         {"cubic with scaled tangents", track(interpolation::cubic_spline, times, spline), 2.0f, v(4.5f)},
         {"cubic past the end is the last value", track(interpolation::cubic_spline, times, spline), 4.0f, v(5.0f)},
         {"cubic before the start", track(interpolation::cubic_spline, times, spline), -4.0f, v(0.0f)},
-        {"cubic with short values", track(interpolation::cubic_spline, times, {v(0.0f), v(6.0f), v(0.0f), v(0.0f)}), 0.5f, v(6.0f)},
-        {"one-key cubic gives its value", track(interpolation::cubic_spline, {2.0f}, {v(9.0f), v(4.0f), v(9.0f)}), 0.0f, v(4.0f)},
+        {"cubic with short values", track(interpolation::cubic_spline, times, {v(0.0f), v(6.0f), v(0.0f), v(0.0f)}),
+         0.5f, v(6.0f)},
+        {"one-key cubic gives its value", track(interpolation::cubic_spline, {2.0f}, {v(9.0f), v(4.0f), v(9.0f)}), 0.0f,
+         v(4.0f)},
         {"one key", track(interpolation::linear, {2.0f}, {v(4.0f)}), 7.0f, v(4.0f)},
         {"one-key cubic with a single value", track(interpolation::cubic_spline, {2.0f}, {v(4.0f)}), 7.0f, v(4.0f)},
         {"no values", track(interpolation::linear, times, {}), 1.0f, glm::vec4(0.0f)},
@@ -113,10 +109,7 @@ TEST(animation_sampler, vector_sampling_table)
     EXPECT_EQ(t.sample_vec3(2.0f), glm::vec3(v(5.0f)));
 }
 
-glm::vec4 as_key(const glm::quat& q)
-{
-    return glm::vec4(q.x, q.y, q.z, q.w);
-}
+glm::vec4 as_key(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
 
 void expect_rotation(const glm::quat& got, const glm::quat& expected, const char* what)
 {
@@ -155,14 +148,16 @@ TEST(animation_sampler, rotation_sampling)
     auto step = track(interpolation::step, {0.0f, 1.0f}, {as_key(a) * 3.0f, as_key(b) * 2.0f});
     expect_rotation(step.sample_rotation(0.5f), a, "step");
     expect_rotation(step.sample_rotation(1.0f), b, "step at the end");
-    auto cubic = track(interpolation::cubic_spline, {0.0f, 1.0f}, {glm::vec4(0.0f), as_key(a), glm::vec4(0.0f), glm::vec4(0.0f), as_key(b), glm::vec4(0.0f)});
+    auto cubic = track(interpolation::cubic_spline, {0.0f, 1.0f},
+                       {glm::vec4(0.0f), as_key(a), glm::vec4(0.0f), glm::vec4(0.0f), as_key(b), glm::vec4(0.0f)});
     expect_rotation(cubic.sample_rotation(1.0f), b, "cubic at the end");
     EXPECT_NEAR(glm::length(cubic.sample_rotation(0.3f)), 1.0f, 1e-6f);
 
     // Nothing usable gives the identity.
     const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(track(interpolation::linear, {0.0f, 1.0f}, {}).sample_rotation(0.5f), identity);
-    EXPECT_EQ(track(interpolation::linear, {0.0f, 1.0f}, {glm::vec4(0.0f), glm::vec4(0.0f)}).sample_rotation(0.5f), identity);
+    EXPECT_EQ(track(interpolation::linear, {0.0f, 1.0f}, {glm::vec4(0.0f), glm::vec4(0.0f)}).sample_rotation(0.5f),
+              identity);
     EXPECT_EQ(track(interpolation::step, {0.0f}, {glm::vec4(0.0f)}).sample_rotation(0.5f), identity);
     // A single value under two key times is that value, not a read past the end.
     expect_rotation(track(interpolation::linear, {0.0f, 1.0f}, {as_key(b)}).sample_rotation(0.5f), b, "short values");
@@ -215,7 +210,8 @@ TEST(skeleton, local_matrix_is_translation_rotation_scale)
     EXPECT_NEAR(p.z, 3.0f, 1e-6f);
     const glm::vec4 q = m * glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_NEAR(q.z, 7.0f, 1e-6f);
-    const glm::mat4 expected = glm::translate(glm::mat4(1.0f), j.translation) * glm::mat4_cast(j.rotation) * glm::scale(glm::mat4(1.0f), j.scale);
+    const glm::mat4 expected = glm::translate(glm::mat4(1.0f), j.translation) * glm::mat4_cast(j.rotation) *
+        glm::scale(glm::mat4(1.0f), j.scale);
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             EXPECT_NEAR(m[c][r], expected[c][r], 1e-6f);

@@ -48,7 +48,8 @@ std::shared_ptr<zorl::skeleton> body()
 }
 
 // A linear translation track on each listed joint from offset a at t = 0 to b at t = duration.
-std::shared_ptr<animation_clip> slide(const std::string& name, float duration, std::vector<int> joints, glm::vec3 a, glm::vec3 b)
+std::shared_ptr<animation_clip> slide(const std::string& name, float duration, std::vector<int> joints, glm::vec3 a,
+                                      glm::vec3 b)
 {
     auto clip = std::make_shared<animation_clip>(name);
     for (const int j : joints) {
@@ -62,10 +63,7 @@ std::shared_ptr<animation_clip> slide(const std::string& name, float duration, s
     return clip;
 }
 
-glm::vec3 position(const animator& a, int joint)
-{
-    return glm::vec3(a.joint_matrix(joint)[3]);
-}
+glm::vec3 position(const animator& a, int joint) { return glm::vec3(a.joint_matrix(joint)[3]); }
 
 TEST(animator, starts_in_the_rest_pose)
 {
@@ -90,8 +88,9 @@ TEST(animator, starts_in_the_rest_pose)
 
 TEST(animator, play_by_name_and_index)
 {
-    animator a(body(), {slide("walk", 2.0f, {4}, {0, 1, 0}, {0, 3, 0}), nullptr,
-                          slide("walk", 2.0f, {4}, {0, 9, 0}, {0, 9, 0}), slide("idle", 1.0f, {1}, {0, -1, 0}, {0, -2, 0})});
+    animator a(body(),
+               {slide("walk", 2.0f, {4}, {0, 1, 0}, {0, 3, 0}), nullptr, slide("walk", 2.0f, {4}, {0, 9, 0}, {0, 9, 0}),
+                slide("idle", 1.0f, {1}, {0, -1, 0}, {0, -2, 0})});
     EXPECT_EQ(a.clip_count(), 4u);
     EXPECT_EQ(a.clip_names(), (std::vector<std::string>{"walk", "", "walk", "idle"}));
     EXPECT_FALSE(a.play("run", true));
@@ -152,7 +151,8 @@ TEST(animator, clock_table)
         {"a clip without keys holds 0 once", 0.0f, false, -3.0f, 0.0f, 1.0f, 0.0f, true},
     };
     for (const auto& c : cases) {
-        auto clip = c.duration > 0.0f ? slide("c", c.duration, {4}, {0, 1, 0}, {0, 3, 0}) : std::make_shared<animation_clip>("c");
+        auto clip = c.duration > 0.0f ? slide("c", c.duration, {4}, {0, 1, 0}, {0, 3, 0})
+                                      : std::make_shared<animation_clip>("c");
         animator a(body(), {clip});
         ASSERT_TRUE(a.play_index(0, c.loop));
         a.set_speed(c.speed);
@@ -237,7 +237,7 @@ TEST(animator, channels_out_of_range_are_skipped_and_later_channels_win)
 {
     auto clip = slide("c", 1.0f, {-1, 5, 99, 4, 4}, {0, 5, 0}, {0, 5, 0});
     clip->samplers[4].values = {glm::vec4(0, 6, 0, 0), glm::vec4(0, 6, 0, 0)};
-    clip->channels.push_back({4, channel_path::translation, 17}); // no such sampler
+    clip->channels.push_back({4, channel_path::translation, 17});   // no such sampler
     clip->channels.push_back({4, static_cast<channel_path>(9), 0}); // no such path
     zorl::animation_sampler turn;
     turn.times = {0.0f};

@@ -23,8 +23,8 @@ void append(std::vector<unsigned char>& out, std::initializer_list<T> values)
 
 // One buffer, one view over all of it (or the given range) and one accessor.
 tinygltf::Model document(const std::vector<unsigned char>& bytes, int component_type, int type, std::size_t count,
-    bool normalized = false, std::size_t stride = 0, std::size_t accessor_offset = 0, std::size_t view_offset = 0,
-    std::size_t view_length = std::numeric_limits<std::size_t>::max())
+                         bool normalized = false, std::size_t stride = 0, std::size_t accessor_offset = 0,
+                         std::size_t view_offset = 0, std::size_t view_length = std::numeric_limits<std::size_t>::max())
 {
     tinygltf::Model m;
     m.buffers.emplace_back();
@@ -103,8 +103,8 @@ TEST(read_accessor, strides_offsets_and_element_types)
         int type;
         int components;
     };
-    const type_case types[] = {{TINYGLTF_TYPE_SCALAR, 1}, {TINYGLTF_TYPE_VEC2, 2}, {TINYGLTF_TYPE_VEC3, 3}, {TINYGLTF_TYPE_VEC4, 4},
-        {TINYGLTF_TYPE_MAT2, 4}, {TINYGLTF_TYPE_MAT3, 9}};
+    const type_case types[] = {{TINYGLTF_TYPE_SCALAR, 1}, {TINYGLTF_TYPE_VEC2, 2}, {TINYGLTF_TYPE_VEC3, 3},
+                               {TINYGLTF_TYPE_VEC4, 4},   {TINYGLTF_TYPE_MAT2, 4}, {TINYGLTF_TYPE_MAT3, 9}};
     std::vector<unsigned char> lots;
     for (int i = 0; i < 32; ++i) {
         append<float>(lots, {static_cast<float>(i)});
@@ -151,8 +151,10 @@ TEST(read_accessor, anything_out_of_bounds_reads_as_empty)
         {"stride pushes it past the end", document(bytes, 5126, TINYGLTF_TYPE_VEC2, 3, false, 12), 0},
         {"past its view but not its buffer", document(bytes, 5126, TINYGLTF_TYPE_SCALAR, 4, false, 0, 0, 0, 8), 0},
         {"view outside its buffer", view_outside_buffer, 0},
-        {"a count that would wrap the size", document(bytes, 5126, TINYGLTF_TYPE_MAT4, std::numeric_limits<std::size_t>::max()), 0},
-        {"an offset that would wrap the size", document(bytes, 5126, TINYGLTF_TYPE_SCALAR, 1, false, 0, std::numeric_limits<std::size_t>::max() - 2), 0},
+        {"a count that would wrap the size",
+         document(bytes, 5126, TINYGLTF_TYPE_MAT4, std::numeric_limits<std::size_t>::max()), 0},
+        {"an offset that would wrap the size",
+         document(bytes, 5126, TINYGLTF_TYPE_SCALAR, 1, false, 0, std::numeric_limits<std::size_t>::max() - 2), 0},
     };
     for (const auto& c : cases) {
         const auto r = zorl::read_accessor(c.m, c.index);

@@ -39,7 +39,9 @@ bool read_all(const std::string& path)
         if (node.mesh < 0 || static_cast<std::size_t>(node.mesh) >= doc.meshes.size()) {
             continue;
         }
-        const std::size_t joints = node.skin >= 0 && static_cast<std::size_t>(node.skin) < s->skins.size() ? s->skins[node.skin].joints.size() : 0;
+        const std::size_t joints = node.skin >= 0 && static_cast<std::size_t>(node.skin) < s->skins.size()
+            ? s->skins[node.skin].joints.size()
+            : 0;
         for (const auto& p : doc.meshes[node.mesh].primitives) {
             if (auto g = zorl::read_gltf_geometry(doc, p, joints, "m")) {
                 for (const auto i : g->indices) {
@@ -104,8 +106,8 @@ TEST(gltf_damaged_file, noise_in_the_binary_chunk)
     zorl::test::temp_dir dir;
     const std::string whole = model_bytes(true);
     // The JSON chunk's length is at byte 12; the binary chunk's data starts 8 bytes after it.
-    const std::size_t json_length = static_cast<unsigned char>(whole[12]) | (static_cast<unsigned char>(whole[13]) << 8)
-        | (static_cast<unsigned char>(whole[14]) << 16);
+    const std::size_t json_length = static_cast<unsigned char>(whole[12]) |
+        (static_cast<unsigned char>(whole[13]) << 8) | (static_cast<unsigned char>(whole[14]) << 16);
     const std::size_t bin = 20 + json_length + 8;
     ASSERT_LT(bin, whole.size());
     std::mt19937 random(7);

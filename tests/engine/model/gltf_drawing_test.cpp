@@ -125,7 +125,8 @@ TEST_F(gl_gltf_drawing, a_borrowed_clip_beside_its_source)
     hero_options.twisted_rest = true;
     hero_options.armature = true;
     const auto hero_rig = zorl::test::make_humanoid_rig(hero_options);
-    const auto lender = load("lender.glb", zorl::test::humanoid_gltf(lender_rig, {raise_arm(lender_rig, "mx:upper_arm.h")}, "Lender"));
+    const auto lender =
+        load("lender.glb", zorl::test::humanoid_gltf(lender_rig, {raise_arm(lender_rig, "mx:upper_arm.h")}, "Lender"));
     const auto hero_model = load("hero.glb", zorl::test::humanoid_gltf(hero_rig, {}, "Hero"));
     ASSERT_EQ(hero_model->borrow_clips(*lender, false), 1u);
 
@@ -151,8 +152,11 @@ TEST_F(gl_gltf_drawing, a_borrowed_clip_beside_its_source)
     EXPECT_GT(glm::dot(from, to), 0.9999f);
     EXPECT_GT(from.y, 0.6f); // raised well above the shoulder
     const auto& ts = *hero_model->skeleton();
-    const glm::vec3 mid = glm::vec3(target->model_matrix()
-        * glm::vec4((joint_position(*target, ts.find_joint("Bip upper_arm.h")) + joint_position(*target, ts.find_joint("Bip forearm.h"))) * 0.5f, 1.0f));
+    const glm::vec3 mid = glm::vec3(target->model_matrix() *
+                                    glm::vec4((joint_position(*target, ts.find_joint("Bip upper_arm.h")) +
+                                               joint_position(*target, ts.find_joint("Bip forearm.h"))) *
+                                                  0.5f,
+                                              1.0f));
     EXPECT_TRUE(zorl::test::near(pixel_at(mid), white, 8)) << pixel_at(mid);
     // The low-x arm, which the clip leaves at the source's rest, is held straight out as the
     // source's is, not in the A pose the target rests in.

@@ -68,7 +68,8 @@ TEST(gltf_file, failures_throw_the_loader_message)
     for (const auto& p : {upper, junk, missing_buffer}) {
         const std::string e = load_error(p.string());
         EXPECT_EQ(e.rfind("model_gltf: failed to load '" + p.string() + "': ", 0), 0u) << e;
-        EXPECT_GT(e.size(), ("model_gltf: failed to load '" + p.string() + "': ").size()) << "the library's reason follows";
+        EXPECT_GT(e.size(), ("model_gltf: failed to load '" + p.string() + "': ").size())
+            << "the library's reason follows";
     }
 }
 
@@ -84,12 +85,9 @@ TEST(gltf_file, external_files_must_stay_in_the_models_folder)
     };
     const std::string absolute = (dir.path() / "secret.bin").string();
     const case_t cases[] = {
-        {"sub/ok.bin", true},
-        {"./sub/ok.bin", true},
-        {"../secret.bin", false},
-        {"sub/../../secret.bin", false},
-        {absolute.c_str(), false},
-        {"file:../secret.bin", false},
+        {"sub/ok.bin", true},      {"./sub/ok.bin", true},
+        {"../secret.bin", false},  {"sub/../../secret.bin", false},
+        {absolute.c_str(), false}, {"file:../secret.bin", false},
     };
     for (const auto& c : cases) {
         const auto path = dir.write("models/m.gltf", w.gltf_external(c.uri));

@@ -14,8 +14,8 @@ namespace {
 using zorl::test::gltf_writer;
 
 // Writes the document, reads it back and reads the geometry of mesh 0's first primitive.
-std::optional<zorl::gltf_geometry> geometry(gltf_writer& w, nlohmann::json attributes, int indices = -1, std::size_t skin_joints = 0,
-    std::string* printed = nullptr)
+std::optional<zorl::gltf_geometry> geometry(gltf_writer& w, nlohmann::json attributes, int indices = -1,
+                                            std::size_t skin_joints = 0, std::string* printed = nullptr)
 {
     nlohmann::json primitive = {{"attributes", attributes}};
     if (indices >= 0) {
@@ -39,16 +39,18 @@ TEST(gltf_geometry, generated_normals_and_default_indices)
     gltf_writer w;
     // Two triangles in the y = 0 plane facing +y (one twice the area of the other, both
     // through vertex 0), a degenerate one, and an isolated vertex 7.
-    const int p = w.floats({0, 0, 0, 1, 0, 0, 0, 0, -1, /**/ 0, 0, 0, -2, 0, 0, 0, 0, -1, /**/ 5, 5, 5, 5, 5, 5, 5, 5, 5, /**/ 9, 9, 9}, "VEC3");
+    const int p = w.floats(
+        {0, 0, 0, 1, 0, 0, 0, 0, -1, /**/ 0, 0, 0, -2, 0, 0, 0, 0, -1, /**/ 5, 5, 5, 5, 5, 5, 5, 5, 5, /**/ 9, 9, 9},
+        "VEC3");
     const auto g = geometry(w, {{"POSITION", p}});
     ASSERT_TRUE(g);
     ASSERT_EQ(g->vertices.size(), 10u);
     EXPECT_EQ(g->indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_NEAR(g->vertices[0].normal.y, 1.0f, 1e-6f);
-    EXPECT_NEAR(g->vertices[4].normal.y, -1.0f, 1e-6f); // wound the other way
+    EXPECT_NEAR(g->vertices[4].normal.y, -1.0f, 1e-6f);   // wound the other way
     EXPECT_EQ(g->vertices[6].normal, glm::vec3(0, 1, 0)); // degenerate: nothing added
     EXPECT_EQ(g->vertices[9].normal, glm::vec3(0, 1, 0)); // in no complete triangle
-    EXPECT_EQ(g->vertices[2].colour, glm::vec3(1)); // no COLOR_0: white
+    EXPECT_EQ(g->vertices[2].colour, glm::vec3(1));       // no COLOR_0: white
 
     // Shared vertices weigh faces by area: a triangle of area 0.5 facing +y and one of area 2
     // facing +x meet at vertex 0.
@@ -70,19 +72,25 @@ TEST(gltf_geometry, attributes_and_their_defaults)
     const int colour = w.u8({255, 0, 51, 10, 0, 255, 0, 20, 0, 0, 255, 30}, "VEC4", true);
     const int joints = w.u8({1, 2, 0, 0, 3, 0, 0, 0}, "VEC4");
     const int weights = w.floats({0.5f, 1.5f, 0, 0, 0, 0, 0, 0}, "VEC4"); // the third vertex has none
-    const auto g = geometry(w, {{"POSITION", p}, {"NORMAL", n}, {"TEXCOORD_0", uv}, {"COLOR_0", colour}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}},
-        -1, 4);
+    const auto g = geometry(w,
+                            {{"POSITION", p},
+                             {"NORMAL", n},
+                             {"TEXCOORD_0", uv},
+                             {"COLOR_0", colour},
+                             {"JOINTS_0", joints},
+                             {"WEIGHTS_0", weights}},
+                            -1, 4);
     ASSERT_TRUE(g);
     const auto& v = g->vertices;
-    EXPECT_EQ(v[0].normal, glm::vec3(0, 0, 1)); // given normals are kept
+    EXPECT_EQ(v[0].normal, glm::vec3(0, 0, 1));  // given normals are kept
     EXPECT_EQ(v[0].uv, glm::vec2(0.25f, 0.75f)); // v is not flipped
     EXPECT_EQ(v[2].uv, glm::vec2(0.0f));
     EXPECT_NEAR(v[0].colour.z, 0.2f, 1e-6f); // normalised bytes, alpha ignored
     EXPECT_EQ(v[1].colour, glm::vec3(0, 1, 0));
     EXPECT_EQ(v[0].joints, glm::vec4(1, 2, 0, 0));
     EXPECT_EQ(v[0].weights, glm::vec4(0.25f, 0.75f, 0, 0)); // summing to 2: halved
-    EXPECT_EQ(v[1].weights, glm::vec4(0.0f)); // all zero stays zero
-    EXPECT_EQ(v[2].weights, glm::vec4(0.0f)); // past the end of the weights
+    EXPECT_EQ(v[1].weights, glm::vec4(0.0f));               // all zero stays zero
+    EXPECT_EQ(v[2].weights, glm::vec4(0.0f));               // past the end of the weights
     EXPECT_EQ(v[2].joints, glm::vec4(0.0f));
 }
 
@@ -96,7 +104,9 @@ TEST(gltf_geometry, out_of_range_indices_and_joints_are_dropped)
     ASSERT_TRUE(g);
     // The triangle naming vertex 9 and the incomplete tail go; the others stay.
     EXPECT_EQ(g->indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3}));
-    EXPECT_NE(printed.find("model_gltf: mesh,m,has indices beyond its,4,vertices; those triangles are dropped"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("model_gltf: mesh,m,has indices beyond its,4,vertices; those triangles are dropped"),
+              std::string::npos)
+        << printed;
 
     // Joint slots past the skin's joints (here 3), or past 64 on a rigid primitive, lose
     // their weight; the rest is renormalised.
@@ -110,7 +120,9 @@ TEST(gltf_geometry, out_of_range_indices_and_joints_are_dropped)
     EXPECT_EQ(skinned->vertices[0].weights, glm::vec4(0.5f, 0.5f, 0, 0));
     EXPECT_EQ(skinned->vertices[1].weights, glm::vec4(1, 0, 0, 0));
     EXPECT_EQ(skinned->vertices[2].weights, glm::vec4(0.0f)); // both slots out of range
-    EXPECT_NE(printed.find("model_gltf: mesh,m,has joint indices beyond its skin's,3,joints; those weights are dropped"), std::string::npos)
+    EXPECT_NE(
+        printed.find("model_gltf: mesh,m,has joint indices beyond its skin's,3,joints; those weights are dropped"),
+        std::string::npos)
         << printed;
     const auto rigid = geometry(j, {{"POSITION", jp}, {"JOINTS_0", jj}, {"WEIGHTS_0", jw}}, -1, 0, &printed);
     ASSERT_TRUE(rigid);
@@ -136,7 +148,9 @@ TEST(gltf_geometry, long_primitives_read_every_vertex_and_index)
     }
     std::vector<std::uint16_t> indices;
     for (std::uint32_t v = 0; v + 2 < n; ++v) {
-        indices.insert(indices.end(), {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2)});
+        indices.insert(
+            indices.end(),
+            {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2)});
     }
     for (const bool bad : {false, true}) {
         SCOPED_TRACE(bad);

@@ -40,11 +40,11 @@ std::string be32(std::uint32_t v)
 std::string png_16_bit()
 {
     const std::string row = std::string("\0\x12\x34\xab\xcd\xff\xff\xff\xff", 9);
-    const std::string zlib = std::string("\x78\x01\x01", 3) + char(row.size()) + '\0' + char(~row.size() & 255) + '\xff' +
-                             row + be32(0);
+    const std::string zlib =
+        std::string("\x78\x01\x01", 3) + char(row.size()) + '\0' + char(~row.size() & 255) + '\xff' + row + be32(0);
     const std::string header = be32(1) + be32(1) + std::string("\x10\x06\0\0\0", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + header + be32(0) + be32(std::uint32_t(zlib.size())) +
-           "IDAT" + zlib + be32(0) + be32(0) + "IEND" + be32(0);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + header + be32(0) +
+        be32(std::uint32_t(zlib.size())) + "IDAT" + zlib + be32(0) + be32(0) + "IEND" + be32(0);
 }
 
 // A triangle painted with one image, which lies in the buffer as the last view.
@@ -91,7 +91,8 @@ TEST_F(gl_gltf_image, a_16_bit_image_becomes_an_8_bit_texture)
 {
     // The texture takes 8 bits a channel: each channel keeps its high byte.
     zorl::test::temp_dir dir;
-    const auto m = std::make_shared<zorl::model_gltf>(dir.write("deep.glb", painted_triangle(0, png_16_bit()).glb()).string());
+    const auto m =
+        std::make_shared<zorl::model_gltf>(dir.write("deep.glb", painted_triangle(0, png_16_bit()).glb()).string());
     const auto texture = m->primitives().at(0).mesh->texture();
     ASSERT_TRUE(texture);
     texture->bind(0);

@@ -37,8 +37,9 @@ std::shared_ptr<zorl::model_gltf> rigged(const zorl::test::temp_dir& dir)
     const int j = w.u8({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, "VEC4");
     const int wt = w.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
     const nlohmann::json skinned = {{"attributes", {{"POSITION", p}, {"JOINTS_0", j}, {"WEIGHTS_0", wt}}}};
-    w.doc["meshes"] = {{{"name", "two"}, {"primitives", {skinned, skinned}}}, {{"name", "one"}, {"primitives", {skinned}}},
-        {{"name", "rigid"}, {"primitives", {{{"attributes", {{"POSITION", p}}}}}}}};
+    w.doc["meshes"] = {{{"name", "two"}, {"primitives", {skinned, skinned}}},
+                       {{"name", "one"}, {"primitives", {skinned}}},
+                       {{"name", "rigid"}, {"primitives", {{{"attributes", {{"POSITION", p}}}}}}}};
     w.node({{"name", "root"}, {"children", {1, 2}}});
     w.node({{"name", "arm"}, {"translation", {0, 1, 0}}});
     w.node({{"name", "leg"}});
@@ -49,8 +50,9 @@ std::shared_ptr<zorl::model_gltf> rigged(const zorl::test::temp_dir& dir)
     w.doc["skins"] = {{{"joints", {1, 2}}}, {{"joints", {2}}}};
     const int times = w.floats({0, 1}, "SCALAR");
     const int moves = w.floats({0, 1, 0, 0, 2, 0}, "VEC3");
-    w.doc["animations"] = {{{"name", "lift"}, {"samplers", {{{"input", times}, {"output", moves}}}},
-        {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}}};
+    w.doc["animations"] = {{{"name", "lift"},
+                            {"samplers", {{{"input", times}, {"output", moves}}}},
+                            {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}}};
     zorl::test::console_capture capture;
     auto m = std::make_shared<zorl::model_gltf>(dir.write("rig.gltf", w.gltf()).string());
     capture.text();
@@ -105,24 +107,42 @@ TEST_F(gl_gltf_instance_3d, skinned_and_rigid_primitives)
     instance->set_shader(std::make_shared<zorl::shader>("", "", zorl::shader::source_strings));
     zorl::draw_list list;
     instance->draw(list, frame(1.0f, 0.0f));
-    const auto recorded = lines(list, {"polygon_mode", "use_shader", "set_int u_skinning", "set_mat4_array", "set_mat4 u_model", "draw_"});
+    const auto recorded = lines(
+        list, {"polygon_mode", "use_shader", "set_int u_skinning", "set_mat4_array", "set_mat4 u_model", "draw_"});
     const glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
     const auto prop_matrix = at * instance->animator()->joint_matrix(6);
     EXPECT_NEAR(prop_matrix[3][0], 12.0f, 1e-6f);
     const auto draw_of = [&](int k) {
         const auto& mesh = m->primitives()[k].mesh;
-        return "draw_elements 4 " + std::to_string(mesh->vertex_array()) + " " + std::to_string(mesh->index_buffer()) + " 3 1";
+        return "draw_elements 4 " + std::to_string(mesh->vertex_array()) + " " + std::to_string(mesh->index_buffer()) +
+            " 3 1";
     };
     // Skins 0, 0, 1, 0, 0, then the rigid prop: the bone matrices go out when the skin
     // changes, three times; the prop is placed by its node's joint matrix.
     const strings want = {
-        "polygon_mode 1032 6914", "use_shader shader",
-        "set_int u_skinning_enabled 1", "set_mat4_array u_joint_matrices 2 mat4", model_line(at), draw_of(0),
-        "set_int u_skinning_enabled 1", model_line(at), draw_of(1),
-        "set_int u_skinning_enabled 1", "set_mat4_array u_joint_matrices 1 mat4", model_line(at), draw_of(2),
-        "set_int u_skinning_enabled 1", "set_mat4_array u_joint_matrices 2 mat4", model_line(at), draw_of(3),
-        "set_int u_skinning_enabled 1", model_line(at), draw_of(4),
-        "set_int u_skinning_enabled 0", model_line(prop_matrix), draw_of(5),
+        "polygon_mode 1032 6914",
+        "use_shader shader",
+        "set_int u_skinning_enabled 1",
+        "set_mat4_array u_joint_matrices 2 mat4",
+        model_line(at),
+        draw_of(0),
+        "set_int u_skinning_enabled 1",
+        model_line(at),
+        draw_of(1),
+        "set_int u_skinning_enabled 1",
+        "set_mat4_array u_joint_matrices 1 mat4",
+        model_line(at),
+        draw_of(2),
+        "set_int u_skinning_enabled 1",
+        "set_mat4_array u_joint_matrices 2 mat4",
+        model_line(at),
+        draw_of(3),
+        "set_int u_skinning_enabled 1",
+        model_line(at),
+        draw_of(4),
+        "set_int u_skinning_enabled 0",
+        model_line(prop_matrix),
+        draw_of(5),
     };
     EXPECT_EQ(recorded, want);
 
@@ -184,7 +204,8 @@ TEST_F(gl_gltf_instance_3d, own_transparent_material_fog_and_sheen)
     zorl::test::temp_dir dir;
     const auto m = crate(dir);
     const auto instance = m->make_gltf_instance();
-    const strings watched = {"blend_mode", "depth_mask", "set_vec4 u_sheen", "set_float u_sheen_tint", "set_float u_material.fog_limit 0.4",
+    const strings watched = {
+        "blend_mode", "depth_mask", "set_vec4 u_sheen", "set_float u_sheen_tint", "set_float u_material.fog_limit 0.4",
         "draw_"};
     // A transparent mesh material alone changes nothing.
     m->primitives()[0].mesh->material()->set_dissolve(0.5f);
@@ -203,8 +224,8 @@ TEST_F(gl_gltf_instance_3d, own_transparent_material_fog_and_sheen)
     EXPECT_TRUE(instance->is_transparent());
     list.clear();
     instance->draw(list, frame(2.0f, 0.0f));
-    const strings once = {"blend_mode 1", "depth_mask false", "set_float u_material.fog_limit 0.4", "set_vec4 u_sheen 1 0 0 0.5",
-        "set_float u_sheen_tint 0.25"};
+    const strings once = {"blend_mode 1", "depth_mask false", "set_float u_material.fog_limit 0.4",
+                          "set_vec4 u_sheen 1 0 0 0.5", "set_float u_sheen_tint 0.25"};
     const strings after = {"set_vec4 u_sheen 0 0 0 0", "set_float u_sheen_tint 0", "depth_mask true", "blend_mode 0"};
     const auto got = lines(list, watched);
     ASSERT_EQ(got.size(), 2 * (once.size() + 1 + after.size()));
@@ -227,7 +248,10 @@ TEST_F(gl_gltf_instance_3d, batch_keys_and_the_batched_draw)
     };
     const case_t cases[] = {
         {"an own material", [](zorl::gltf_instance_3d& i) { i.set_material(std::make_shared<zorl::material>()); }},
-        {"sheen", [](zorl::gltf_instance_3d& i) { i.set_sheen({1, 1, 1}, 0.1f, 0.0f); }},
+        {"sheen",
+         [](zorl::gltf_instance_3d& i) {
+             i.set_sheen({1, 1, 1}, 0.1f, 0.0f);
+         }},
         {"a fog limit", [](zorl::gltf_instance_3d& i) { i.set_fog_limit(0.9f); }},
         {"a hidden node", [](zorl::gltf_instance_3d& i) { i.set_node_visible("lid", false); }},
         {"lines", [](zorl::gltf_instance_3d& i) { i.set_render_mode(0x1B01); }},
@@ -265,8 +289,9 @@ TEST_F(gl_gltf_instance_3d, batch_keys_and_the_batched_draw)
     const auto& args = std::get<zorl::instanced_draw_args>(list.commands()[list.commands().size() - 2].payload);
     EXPECT_EQ(args.matrices[2], crates[2]->model_matrix() * crates[2]->animator()->joint_matrix(1));
     const auto& lid = std::get<zorl::instanced_draw_args>(
-        std::find_if(list.commands().begin(), list.commands().end(), [](const auto& c) { return c.kind == zorl::draw_kind::draw_with_matrices; })
-            ->payload);
+        std::find_if(list.commands().begin(), list.commands().end(), [](const auto& c) {
+            return c.kind == zorl::draw_kind::draw_with_matrices;
+        })->payload);
     EXPECT_EQ(lid.matrices[1], crates[1]->model_matrix() * crates[1]->animator()->joint_matrix(0));
 }
 

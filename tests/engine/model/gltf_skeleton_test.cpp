@@ -13,8 +13,8 @@
 
 namespace {
 
-using zorl::test::gltf_writer;
 using nlohmann::json;
+using zorl::test::gltf_writer;
 
 tinygltf::Model parse(const gltf_writer& w)
 {
@@ -34,9 +34,14 @@ TEST(gltf_skeleton, joints_from_nodes)
 {
     gltf_writer w;
     const float c = std::sqrt(0.5f);
-    w.node({{"name", "root"}, {"children", {1, 2, 9}}, {"translation", {1, 2, 3}}, {"rotation", {0, c, 0, c}}, {"scale", {2, 2, 2}}});
+    w.node({{"name", "root"},
+            {"children", {1, 2, 9}},
+            {"translation", {1, 2, 3}},
+            {"rotation", {0, c, 0, c}},
+            {"scale", {2, 2, 2}}});
     // A matrix wins over the TRS arrays: a translation by (4, 5, 6) and a scale of 3 on x.
-    w.node({{"name", "matrix"}, {"matrix", {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}}, {"translation", {7, 7, 7}}});
+    w.node(
+        {{"name", "matrix"}, {"matrix", {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}}, {"translation", {7, 7, 7}}});
     // Bottom-right 0: cannot be decomposed, stays at the identity.
     w.node({{"name", "flat"}, {"matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 0}}});
     w.node({{"name", "short arrays"}, {"translation", {1, 2}}, {"rotation", {0, 0, 1}}, {"scale", {1, 2, 3, 4}}});
@@ -117,7 +122,8 @@ TEST(gltf_skeleton, skins_keep_at_most_64_joints)
     zorl::test::console_capture capture;
     ASSERT_TRUE(read_skeleton(w, s, error));
     const std::string printed = capture.text();
-    EXPECT_NE(printed.find("model_gltf: skin,big,has,70,joints; the shader supports,64,- extra joints are dropped"), std::string::npos)
+    EXPECT_NE(printed.find("model_gltf: skin,big,has,70,joints; the shader supports,64,- extra joints are dropped"),
+              std::string::npos)
         << printed;
     ASSERT_EQ(s.skins.size(), 3u);
     EXPECT_EQ(s.skins[0].name, "big");
@@ -142,15 +148,18 @@ TEST(gltf_skeleton, clips_from_animations)
     const int weights = w.floats({0, 1}, "SCALAR");
     w.doc["animations"] = {
         {{"name", "walk"},
-            {"samplers", {{{"input", times}, {"output", moves}, {"interpolation", "STEP"}}, {{"input", later}, {"output", turns}},
-                             {{"input", times}, {"output", moves}, {"interpolation", "CUBICSPLINE"}}}},
-            {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}},
-                             {{"sampler", 1}, {"target", {{"node", 0}, {"path", "rotation"}}}},
-                             {{"sampler", 2}, {"target", {{"node", 1}, {"path", "scale"}}}}}}},
+         {"samplers",
+          {{{"input", times}, {"output", moves}, {"interpolation", "STEP"}},
+           {{"input", later}, {"output", turns}},
+           {{"input", times}, {"output", moves}, {"interpolation", "CUBICSPLINE"}}}},
+         {"channels",
+          {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}},
+           {{"sampler", 1}, {"target", {{"node", 0}, {"path", "rotation"}}}},
+           {{"sampler", 2}, {"target", {{"node", 1}, {"path", "scale"}}}}}}},
         {{"samplers", {{{"input", later}, {"output", weights}}}},
-            {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}}}},
+         {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}}}},
         {{"samplers", {{{"input", times}, {"output", moves}}}},
-            {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}},
+         {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}}}}},
     };
     std::vector<std::shared_ptr<zorl::animation_clip>> clips;
     zorl::test::console_capture capture;

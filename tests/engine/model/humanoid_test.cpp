@@ -13,12 +13,10 @@ namespace {
 using zorl::test::make_humanoid_rig;
 using zorl::test::rig_options;
 
-zorl::humanoid recognise(const zorl::skeleton& s)
-{
-    return zorl::find_humanoid(zorl::make_bind_pose(s));
-}
+zorl::humanoid recognise(const zorl::skeleton& s) { return zorl::find_humanoid(zorl::make_bind_pose(s)); }
 
-std::vector<std::string> names(const zorl::skeleton& s, const std::vector<std::int32_t>& chain, const std::string& prefix)
+std::vector<std::string> names(const zorl::skeleton& s, const std::vector<std::int32_t>& chain,
+                               const std::string& prefix)
 {
     std::vector<std::string> out;
     for (const auto j : chain) {
@@ -94,10 +92,11 @@ TEST(humanoid, shapes_that_are_not_humanoid)
         const auto h = recognise(c.s);
         EXPECT_EQ(h.hips >= 0, c.humanoid) << c.what;
         if (!c.humanoid) {
-            EXPECT_TRUE(h.spine.empty() && h.neck.empty() && h.high_x_leg.empty() && h.low_x_leg.empty()
-                && h.high_x_arm.empty() && h.low_x_arm.empty())
+            EXPECT_TRUE(h.spine.empty() && h.neck.empty() && h.high_x_leg.empty() && h.low_x_leg.empty() &&
+                        h.high_x_arm.empty() && h.low_x_arm.empty())
                 << c.what;
-            EXPECT_EQ(zorl::match_humanoid_joints(c.s, make_humanoid_rig({})), zorl::joint_map(make_humanoid_rig({}).joints.size(), -1))
+            EXPECT_EQ(zorl::match_humanoid_joints(c.s, make_humanoid_rig({})),
+                      zorl::joint_map(make_humanoid_rig({}).joints.size(), -1))
                 << c.what;
         } else {
             EXPECT_EQ(h.spine.size(), 9u) << c.what;
@@ -164,7 +163,7 @@ struct pairing {
 };
 
 void expect_map(const zorl::skeleton& from, const std::string& fp, const zorl::skeleton& to, const std::string& tp,
-    const zorl::joint_map& map, const std::vector<pairing>& expected)
+                const zorl::joint_map& map, const std::vector<pairing>& expected)
 {
     ASSERT_EQ(map.size(), to.joints.size());
     std::vector<bool> listed(to.joints.size(), false);
@@ -223,7 +222,8 @@ TEST(humanoid, matches_rigs_of_different_shape)
     // source joint until they run out: the hand and the toe stay without a source.
     const auto back = zorl::match_humanoid_joints(to, from);
     std::vector<pairing> expected_back = {
-        {"hips", "hips"}, {"spine0", "spine0"}, {"spine1", ""}, {"spine2", "spine1"}, {"neck", "neck"}, {"head", "head"},
+        {"hips", "hips"},     {"spine0", "spine0"}, {"spine1", ""},
+        {"spine2", "spine1"}, {"neck", "neck"},     {"head", "head"},
     };
     for (const std::string s : {".h", ".l"}) {
         expected_back.push_back({"upper_leg" + s, "upper_leg" + s});
@@ -256,7 +256,7 @@ TEST(humanoid, matching_a_rig_with_itself_is_the_identity_on_the_body)
     for (std::size_t j = 0; j < s.joints.size(); ++j) {
         EXPECT_EQ(map[j], on_body[j] ? static_cast<int>(j) : -1) << s.joints[j].name;
     }
-    EXPECT_EQ(map[s.find_joint("j_armature")], -1); // never part of the body
+    EXPECT_EQ(map[s.find_joint("j_armature")], -1);  // never part of the body
     EXPECT_EQ(map[s.find_joint("j_finger0.h")], -1); // beyond the cut at four
 }
 

@@ -52,7 +52,9 @@ TEST_F(gl_model_gltf, a_skinned_humanoid_as_text_and_binary)
         zorl::test::console_capture capture;
         const auto m = std::make_shared<zorl::model_gltf>(path.string());
         const std::string printed = capture.text();
-        EXPECT_NE(printed.find("model_gltf: loaded," + path.string() + ",-,1,primitives,,1,skins,,2,animations"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("model_gltf: loaded," + path.string() + ",-,1,primitives,,1,skins,,2,animations"),
+                  std::string::npos)
+            << printed;
         EXPECT_EQ(m->name(), "Hero");
         EXPECT_EQ(m->path(), path.string());
         EXPECT_TRUE(m->has_skin());
@@ -103,11 +105,17 @@ TEST_F(gl_model_gltf, surfaces_from_materials)
     gltf_writer w;
     const int p = w.floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     const nlohmann::json attributes = {{"POSITION", p}};
-    w.doc["meshes"] = {{{"name", "a"}, {"primitives", {{{"attributes", attributes}, {"material", 0}}, {{"attributes", attributes}, {"material", 7}},
-                                           {{"attributes", attributes}, {"material", 1}}, {{"attributes", attributes}, {"material", 2}},
-                                           {{"attributes", attributes}, {"mode", 1}}}}}};
+    w.doc["meshes"] = {{{"name", "a"},
+                        {"primitives",
+                         {{{"attributes", attributes}, {"material", 0}},
+                          {{"attributes", attributes}, {"material", 7}},
+                          {{"attributes", attributes}, {"material", 1}},
+                          {{"attributes", attributes}, {"material", 2}},
+                          {{"attributes", attributes}, {"mode", 1}}}}}};
     w.doc["materials"] = {
-        {{"name", "gold"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1.0, 0.5, 0.0, 0.5}}, {"metallicFactor", 1.0}, {"roughnessFactor", 0.5}}}},
+        {{"name", "gold"},
+         {"pbrMetallicRoughness",
+          {{"baseColorFactor", {1.0, 0.5, 0.0, 0.5}}, {"metallicFactor", 1.0}, {"roughnessFactor", 0.5}}}},
         {{"name", "chalk"}, {"pbrMetallicRoughness", {{"metallicFactor", 0.0}, {"roughnessFactor", 1.0}}}},
         {{"name", "broken"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}},
     };
@@ -187,7 +195,8 @@ TEST_F(gl_model_gltf, files_that_cannot_be_loaded_throw)
     auto two_parents = zorl::test::crate_gltf();
     two_parents.doc["nodes"][1]["children"] = {0};
     const auto path = dir.write("twice.gltf", two_parents.gltf());
-    EXPECT_EQ(load_error(path.string()), "model_gltf: failed to load '" + path.string() + "': node 0 is listed as a child more than once");
+    EXPECT_EQ(load_error(path.string()),
+              "model_gltf: failed to load '" + path.string() + "': node 0 is listed as a child more than once");
 }
 
 TEST_F(gl_model_gltf, instances_need_a_shared_model)
@@ -195,7 +204,8 @@ TEST_F(gl_model_gltf, instances_need_a_shared_model)
     zorl::test::temp_dir dir;
     zorl::model_gltf plain(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
     EXPECT_THROW(plain.make_gltf_instance(), std::bad_weak_ptr);
-    const auto shared = std::make_shared<zorl::model_gltf>(dir.write("crate2.glb", zorl::test::crate_gltf().glb()).string());
+    const auto shared =
+        std::make_shared<zorl::model_gltf>(dir.write("crate2.glb", zorl::test::crate_gltf().glb()).string());
     const auto instance = shared->make_instance();
     ASSERT_TRUE(instance);
     EXPECT_EQ(instance->model(), shared);
@@ -215,9 +225,13 @@ TEST_F(gl_model_gltf, borrows_clips_from_another_rig)
     hero_rig.armature = true;
     const auto hero_skeleton = zorl::test::make_humanoid_rig(hero_rig);
     const auto lender = std::make_shared<zorl::model_gltf>(
-        dir.write("lender.glb", zorl::test::humanoid_gltf(lender_skeleton, hero_clips(lender_skeleton), "Lender").glb()).string());
+        dir.write("lender.glb", zorl::test::humanoid_gltf(lender_skeleton, hero_clips(lender_skeleton), "Lender").glb())
+            .string());
     const auto hero = std::make_shared<zorl::model_gltf>(
-        dir.write("hero.glb", zorl::test::humanoid_gltf(hero_skeleton, {zorl::test::make_wave_clip(hero_skeleton, "idle", 1.0f, 5.0f)}, "Hero").glb())
+        dir.write("hero.glb",
+                  zorl::test::humanoid_gltf(hero_skeleton,
+                                            {zorl::test::make_wave_clip(hero_skeleton, "idle", 1.0f, 5.0f)}, "Hero")
+                      .glb())
             .string());
     const auto before = hero->make_gltf_instance();
     EXPECT_EQ(hero->borrow_clips(*hero, false), 0u);
@@ -228,7 +242,8 @@ TEST_F(gl_model_gltf, borrows_clips_from_another_rig)
     EXPECT_TRUE(after->animator()->play("walk", true));
     EXPECT_EQ(hero->borrow_clips(*lender, true), 2u);
 
-    const auto crate = std::make_shared<zorl::model_gltf>(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
+    const auto crate =
+        std::make_shared<zorl::model_gltf>(dir.write("crate.glb", zorl::test::crate_gltf().glb()).string());
     zorl::test::console_capture capture;
     EXPECT_EQ(hero->borrow_clips(*crate, false), 0u);
     const std::string printed = capture.text();

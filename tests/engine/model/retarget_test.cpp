@@ -155,7 +155,8 @@ TEST(retarget, rest_corrections_point_target_limbs_along_the_source_bones)
 TEST(retarget, matrix_rotation_ignores_scale)
 {
     const glm::quat q = glm::angleAxis(2.5f, glm::normalize(glm::vec3(1.0f, -2.0f, 0.5f)));
-    const glm::mat4 m = glm::mat4_cast(q) * glm::mat4(glm::vec4(3, 0, 0, 0), glm::vec4(0, 0.2f, 0, 0), glm::vec4(0, 0, 7, 0), glm::vec4(1, 2, 3, 1));
+    const glm::mat4 m = glm::mat4_cast(q) *
+        glm::mat4(glm::vec4(3, 0, 0, 0), glm::vec4(0, 0.2f, 0, 0), glm::vec4(0, 0, 7, 0), glm::vec4(1, 2, 3, 1));
     EXPECT_LT(rotation_gap(zorl::matrix_rotation(m), q), 1e-6f);
     EXPECT_EQ(zorl::matrix_rotation(glm::mat4(0.0f)), glm::quat(1, 0, 0, 0));
 }
@@ -195,8 +196,8 @@ TEST(retarget, key_times_are_merged)
         auto clip = std::make_shared<zorl::animation_clip>("c");
         for (const auto& times : c.tracks) {
             clip->samplers.push_back(keyed(from, times)->samplers.front());
-            clip->channels.push_back({static_cast<std::int32_t>(clip->channels.size()) + 1, zorl::channel_path::rotation,
-                static_cast<std::int32_t>(clip->channels.size())});
+            clip->channels.push_back({static_cast<std::int32_t>(clip->channels.size()) + 1,
+                                      zorl::channel_path::rotation, static_cast<std::int32_t>(clip->channels.size())});
         }
         clip->update_duration();
         const auto out = zorl::retarget_clip(*clip, from, to, map);
@@ -224,7 +225,8 @@ TEST(retarget, clip_layout)
     std::vector<zorl::animation_channel> expected;
     for (std::size_t j = 0; j < to.joints.size(); ++j) {
         if (pose.in_skin[j]) {
-            expected.push_back({static_cast<std::int32_t>(j), zorl::channel_path::rotation, static_cast<std::int32_t>(expected.size())});
+            expected.push_back({static_cast<std::int32_t>(j), zorl::channel_path::rotation,
+                                static_cast<std::int32_t>(expected.size())});
         }
     }
     expected.push_back({hips, zorl::channel_path::translation, static_cast<std::int32_t>(expected.size())});
@@ -372,9 +374,21 @@ TEST(retarget, borrowing_clips)
         std::vector<bool> retargeted; // per slot of after: a clip made here rather than the borrower's own
     };
     const case_t cases[] = {
-        {"new names are appended", {"walk", "", "run"}, {"idle"}, false, 2, {"idle", "walk", "run"}, {false, true, true}},
+        {"new names are appended",
+         {"walk", "", "run"},
+         {"idle"},
+         false,
+         2,
+         {"idle", "walk", "run"},
+         {false, true, true}},
         {"own names are kept", {"idle", "walk"}, {"idle"}, false, 1, {"idle", "walk"}, {false, true}},
-        {"own names are replaced in place", {"idle", "walk"}, {"idle", "jump"}, true, 2, {"idle", "jump", "walk"}, {true, false, true}},
+        {"own names are replaced in place",
+         {"idle", "walk"},
+         {"idle", "jump"},
+         true,
+         2,
+         {"idle", "jump", "walk"},
+         {true, false, true}},
         {"a second clip of one name is skipped", {"walk", "walk"}, {}, false, 1, {"walk"}, {true}},
         {"a second clip of one name replaces the first", {"walk", "walk"}, {}, true, 2, {"walk"}, {true}},
     };
@@ -415,7 +429,8 @@ TEST(retarget, borrowing_from_a_rig_that_is_not_humanoid)
     const std::string printed = capture.text();
     EXPECT_EQ(taken, 0u);
     EXPECT_TRUE(own.empty());
-    EXPECT_NE(printed.find("model_gltf:,models/hero.glb,and,models/crate.glb,are not rigs this can match; no clips borrowed"),
+    EXPECT_NE(
+        printed.find("model_gltf:,models/hero.glb,and,models/crate.glb,are not rigs this can match; no clips borrowed"),
         std::string::npos)
         << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);

@@ -27,8 +27,14 @@ constexpr float chunk_seconds = float(chunk_frames) / rate;
 // out of the mixer as plateaus that are easy to measure.
 std::string constant_wav(int16_t level, int frames)
 {
-    auto put32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 255); };
-    auto put16 = [](std::string& s, uint16_t v) { s += char(v & 255); s += char(v >> 8); };
+    auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += char((v >> (8 * i)) & 255);
+    };
+    auto put16 = [](std::string& s, uint16_t v) {
+        s += char(v & 255);
+        s += char(v >> 8);
+    };
     const uint32_t data_size = uint32_t(frames) * 4;
     std::string wav = "RIFF";
     put32(wav, 36 + data_size);
@@ -42,7 +48,8 @@ std::string constant_wav(int16_t level, int frames)
     put16(wav, 16);
     wav += "data";
     put32(wav, data_size);
-    for (int i = 0; i < frames * 2; ++i) put16(wav, uint16_t(level));
+    for (int i = 0; i < frames * 2; ++i)
+        put16(wav, uint16_t(level));
     return wav;
 }
 
@@ -114,8 +121,10 @@ std::vector<std::pair<int, size_t>> plateaus(const std::vector<frame>& frames)
 {
     std::vector<std::pair<int, size_t>> out;
     for (const frame& f : frames) {
-        if (!out.empty() && out.back().first == f.left) ++out.back().second;
-        else out.emplace_back(f.left, 1);
+        if (!out.empty() && out.back().first == f.left)
+            ++out.back().second;
+        else
+            out.emplace_back(f.left, 1);
     }
     return out;
 }
@@ -135,8 +144,8 @@ TEST_F(audio_disk, pan_and_volume_shape_the_mix)
     // Pan lowers the far side linearly (0.5: 127 of 255; -0.25: 191), beyond +-1 it is
     // one side only; the volume scales both.
     const step steps[] = {
-        {1.0f, 0.0f, 8000, 8000},  {1.0f, 0.5f, 3984, 8000}, {1.0f, -0.25f, 8000, 5992},
-        {1.0f, -3.0f, 8000, 0},    {1.0f, 3.0f, 0, 8000},    {0.5f, 0.0f, 4000, 4000},
+        {1.0f, 0.0f, 8000, 8000}, {1.0f, 0.5f, 3984, 8000}, {1.0f, -0.25f, 8000, 5992},
+        {1.0f, -3.0f, 8000, 0},   {1.0f, 3.0f, 0, 8000},    {0.5f, 0.0f, 4000, 4000},
     };
     for (const step& s : steps) {
         player.adjust_sound(sound, s.volume, s.pan);
@@ -192,12 +201,13 @@ TEST_F(audio_disk, music_fades_out_switches_and_fades_in)
     const float step = 2.0f * 2.0f * chunk_seconds;
     std::vector<int> falling, rising;
     for (const auto& [value, frames] : plateaus(mixed())) {
-        if (value == 0 || value == level || value == -level) continue;
+        if (value == 0 || value == level || value == -level)
+            continue;
         const float volume = std::abs(value) * 128.0f / level;
         const float k = (value > 0 ? 1.0f - volume / 128.0f : volume / 128.0f) / step;
         const int nearest = int(std::lround(k));
-        EXPECT_NEAR(std::abs(value), level * int((value > 0 ? 1.0f - nearest * step : nearest * step) * 128.0f) / 128.0f,
-                    60.0f)
+        EXPECT_NEAR(std::abs(value),
+                    level * int((value > 0 ? 1.0f - nearest * step : nearest * step) * 128.0f) / 128.0f, 60.0f)
             << "off the fade's grid: " << value;
         (value > 0 ? falling : rising).push_back(nearest);
         EXPECT_TRUE(rising.empty() || value < 0) << "a came back after b started";
@@ -242,7 +252,8 @@ TEST_F(audio_disk, music_asked_for_again_while_fading_out_comes_back)
         player.update(0.5f); // half way down
         EXPECT_EQ(Mix_VolumeMusic(-1), 64);
         player.play_music(a, 1.0f);
-        for (int i = 0; i < 4; ++i) player.update(0.25f);
+        for (int i = 0; i < 4; ++i)
+            player.update(0.25f);
         EXPECT_EQ(Mix_VolumeMusic(-1), 128) << "back at full volume";
         EXPECT_EQ(player.wanted_music(), a);
         wait_chunks(3);
@@ -258,14 +269,16 @@ TEST_F(audio_disk, handles_name_a_channel_and_its_generation)
     ASSERT_TRUE(player.ready());
 
     std::vector<zorl::audio::handle> handles;
-    for (int i = 0; i < 32; ++i) handles.push_back(player.play_sound(tone, true, 1.0f, 0.0f));
+    for (int i = 0; i < 32; ++i)
+        handles.push_back(player.play_sound(tone, true, 1.0f, 0.0f));
     EXPECT_EQ(handles.front(), 0x101u) << "channel 0 + 1, generation 1";
     EXPECT_EQ(handles.back(), 0x120u);
     EXPECT_EQ(player.play_sound(tone, true, 1.0f, 0.0f), 0u) << "a 33rd sound is dropped";
 
     player.stop_sound(handles[0], 0.2f);
     EXPECT_EQ(Mix_FadingChannel(0), MIX_FADING_OUT);
-    for (const auto h : handles) player.stop_sound(h, 0.0f);
+    for (const auto h : handles)
+        player.stop_sound(h, 0.0f);
     EXPECT_EQ(Mix_Playing(-1), 0);
 
     // A handle outlives its sound: once the channel is reused it touches nothing.
@@ -300,8 +313,7 @@ TEST_F(audio_disk, missing_and_broken_files_are_reported_once)
     zorl::test::console_capture capture;
     EXPECT_EQ(player.play_sound(missing, false, 1.0f, 0.0f), 0u);
     EXPECT_EQ(player.play_sound(missing, false, 1.0f, 0.0f), 0u);
-    EXPECT_EQ(capture.text(),
-              red + "audio: could not load," + missing + ",:,no such file\x1b[0m\n");
+    EXPECT_EQ(capture.text(), red + "audio: could not load," + missing + ",:,no such file\x1b[0m\n");
 
     for (const auto& bad : {junk, empty}) {
         zorl::test::console_capture capture_2;

@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         window_test::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         rendered = 0;
         layer = std::make_shared<zorl::imgui_layer>(window, 330);
         layer->set_ini_file(""); // no settings file in the build tree

@@ -38,7 +38,8 @@ struct fake_device {
         };
         calls.joystick_is_gamepad = [](int id) { return joysticks->is_gamepad[id] ? GLFW_TRUE : GLFW_FALSE; };
         calls.get_gamepad_state = [](int id, GLFWgamepadstate* state) {
-            if (!joysticks->readable[id]) return GLFW_FALSE;
+            if (!joysticks->readable[id])
+                return GLFW_FALSE;
             *state = joysticks->pads[id];
             return GLFW_TRUE;
         };
@@ -52,15 +53,17 @@ struct recorder {
 
     void listen(zorl::input_handler_glfw& handler)
     {
-        handler.key_pressed_listeners.push_back([this](const int& k) { lines.push_back("pressed " + std::to_string(k)); });
+        handler.key_pressed_listeners.push_back(
+            [this](const int& k) { lines.push_back("pressed " + std::to_string(k)); });
         handler.key_held_listeners.push_back([this](const int& k) { lines.push_back("held " + std::to_string(k)); });
-        handler.key_released_listeners.push_back([this](const int& k) { lines.push_back("released " + std::to_string(k)); });
+        handler.key_released_listeners.push_back(
+            [this](const int& k) { lines.push_back("released " + std::to_string(k)); });
         handler.cursor_listeners.push_back([this](const double& dx, double dy) {
             lines.push_back("cursor " + std::to_string(int(dx)) + " " + std::to_string(int(dy)));
         });
         handler.button_listeners.push_back([this](const int& b, bool pressed, double x, double y) {
-            lines.push_back("button " + std::to_string(b) + (pressed ? " down " : " up ") + std::to_string(int(x)) + " " +
-                            std::to_string(int(y)));
+            lines.push_back("button " + std::to_string(b) + (pressed ? " down " : " up ") + std::to_string(int(x)) +
+                            " " + std::to_string(int(y)));
         });
     }
     std::vector<std::string> take() { return std::exchange(lines, {}); }
@@ -206,7 +209,8 @@ TEST(input_handler, gamepad_reading)
     EXPECT_FLOAT_EQ(pad.right_trigger, 1.0f) << "a trigger fully pressed";
     EXPECT_TRUE(pad.buttons[0]);
     EXPECT_TRUE(pad.buttons[14]);
-    for (int b = 1; b < 14; ++b) EXPECT_FALSE(pad.buttons[b]) << b;
+    for (int b = 1; b < 14; ++b)
+        EXPECT_FALSE(pad.buttons[b]) << b;
 
     // In between, the triggers' -1..1 maps linearly onto 0..1.
     for (const auto& [raw, mapped] : {std::pair{0.0f, 0.5f}, {-0.5f, 0.25f}, {0.6f, 0.8f}}) {

@@ -32,8 +32,8 @@ void put32(std::string& s, std::uint32_t v)
 struct wav {
     std::uint32_t tag = 1, channels = 2, rate = 44100, bits = 16;
     std::uint32_t frames = 100;
-    std::int64_t block = -1;      // -1: channels x bits / 8
-    std::int64_t data_size = -1;  // -1: what the frames take
+    std::int64_t block = -1;     // -1: channels x bits / 8
+    std::int64_t data_size = -1; // -1: what the frames take
     bool data_first = false;
 
     std::string bytes() const
@@ -72,31 +72,63 @@ TEST(sound_file, wav_headers_the_mixer_would_trip_on_are_refused)
         const char* problem; // empty: taken
     } cases[] = {
         {"16-bit stereo PCM", wav{}.bytes(), ""},
-        {"8-bit mono at 8 kHz", with([](wav& w) { w.channels = 1; w.bits = 8; w.rate = 8000; }).bytes(), ""},
-        {"32-bit float", with([](wav& w) { w.tag = 3; w.bits = 32; }).bytes(), ""},
-        {"0 channels", with([](wav& w) { w.channels = 0; w.block = 4; }).bytes(), "a WAV file with unusable channels"},
+        {"8-bit mono at 8 kHz", with([](wav& w) {
+                                    w.channels = 1;
+                                    w.bits = 8;
+                                    w.rate = 8000;
+                                }).bytes(),
+         ""},
+        {"32-bit float", with([](wav& w) {
+                             w.tag = 3;
+                             w.bits = 32;
+                         }).bytes(),
+         ""},
+        {"0 channels", with([](wav& w) {
+                           w.channels = 0;
+                           w.block = 4;
+                       }).bytes(),
+         "a WAV file with unusable channels"},
         {"576 MHz", with([](wav& w) { w.rate = 576000000; }).bytes(), "a WAV file with an unusable rate"},
         {"5,898,274 Hz", with([](wav& w) { w.rate = 5898274; }).bytes(), "a WAV file with an unusable rate"},
         {"0 Hz", with([](wav& w) { w.rate = 0; }).bytes(), "a WAV file with an unusable rate"},
         {"12-bit samples", with([](wav& w) { w.bits = 12; }).bytes(), "a WAV file with unusable sample bits"},
-        {"block size off", with([](wav& w) { w.block = 3; }).bytes(), "a WAV file whose block size does not fit its samples"},
-        {"ADPCM", with([](wav& w) { w.tag = 2; w.bits = 4; }).bytes(), "a WAV file neither PCM nor float"},
-        {"data past the end", with([](wav& w) { w.data_size = 1 << 30; }).bytes(), "a WAV chunk runs past the end of the file"},
-        {"data before the format", with([](wav& w) { w.data_first = true; }).bytes(), "a WAV file whose data comes before its format"},
+        {"block size off", with([](wav& w) { w.block = 3; }).bytes(),
+         "a WAV file whose block size does not fit its samples"},
+        {"ADPCM", with([](wav& w) {
+                      w.tag = 2;
+                      w.bits = 4;
+                  }).bytes(),
+         "a WAV file neither PCM nor float"},
+        {"data past the end", with([](wav& w) { w.data_size = 1 << 30; }).bytes(),
+         "a WAV chunk runs past the end of the file"},
+        {"data before the format", with([](wav& w) { w.data_first = true; }).bytes(),
+         "a WAV file whose data comes before its format"},
         {"no data", wav{}.bytes().substr(0, 36), "a WAV file without data"},
-        {"AIFF of 0 channels", "FORM\0\0\0\x20" "AIFFCOMM" + std::string(26, '\0'), "not a WAV, Ogg Vorbis or MP3 file"},
+        {"AIFF of 0 channels",
+         "FORM\0\0\0\x20"
+         "AIFFCOMM" +
+             std::string(26, '\0'),
+         "not a WAV, Ogg Vorbis or MP3 file"},
         {"51-byte VOC", "Creative Voice File\x1a" + std::string(31, '\xff'), "not a WAV, Ogg Vorbis or MP3 file"},
         {"Ogg Opus", std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x13OpusHead" + std::string(20, '\0'),
          "not a WAV, Ogg Vorbis or MP3 file"},
-        {"Ogg Vorbis", std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x1e\x01vorbis" + std::string(24, '\0'), ""},
+        {"Ogg Vorbis",
+         std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x1e\x01vorbis" + std::string(24, '\0'), ""},
         {"MP3 with a tag", "ID3\x04" + std::string(40, '\0'), ""},
         {"MP3 frame", std::string("\xff\xfb\x90\x64", 4) + std::string(400, '\0'), ""},
-        {"MPEG layer II frame", std::string("\xff\xfd\x90\x64", 4) + std::string(400, '\0'), "not a WAV, Ogg Vorbis or MP3 file"},
+        {"MPEG layer II frame", std::string("\xff\xfd\x90\x64", 4) + std::string(400, '\0'),
+         "not a WAV, Ogg Vorbis or MP3 file"},
     };
-    for (const auto& c : cases) EXPECT_EQ(sound_file_problem(c.bytes, sound_use::effect), c.problem) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(sound_file_problem(c.bytes, sound_use::effect), c.problem) << c.what;
 
     // An hour at 1 kHz is music that streams, but as a sound it would decode to 635 MB.
-    const std::string hour = with([](wav& w) { w.channels = 1; w.bits = 8; w.rate = 1000; w.frames = 3600000; }).bytes();
+    const std::string hour = with([](wav& w) {
+                                 w.channels = 1;
+                                 w.bits = 8;
+                                 w.rate = 1000;
+                                 w.frames = 3600000;
+                             }).bytes();
     EXPECT_EQ(sound_file_problem(hour, sound_use::effect), "a WAV file too long for a sound");
     EXPECT_EQ(sound_file_problem(hour, sound_use::music), "");
 }
@@ -132,7 +164,11 @@ TEST(sound_file, the_audio_layer_refuses_a_bad_file_with_its_red_line_and_plays_
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     zorl::test::temp_dir dir;
-    const std::string silent = dir.write("silent.wav", with([](wav& w) { w.channels = 0; w.block = 4; }).bytes()).string();
+    const std::string silent = dir.write("silent.wav", with([](wav& w) {
+                                                           w.channels = 0;
+                                                           w.block = 4;
+                                                       }).bytes())
+                                   .string();
     const std::string fast = dir.write("fast.wav", with([](wav& w) { w.rate = 576000000; }).bytes()).string();
     const std::string good = dir.write("good.wav", wav{}.bytes()).string();
     zorl::audio player;
@@ -142,8 +178,11 @@ TEST(sound_file, the_audio_layer_refuses_a_bad_file_with_its_red_line_and_plays_
     player.play_music(fast, 0.005f);
     player.update(0.05f);
     EXPECT_NE(player.play_sound(good, false, 1.0f, 0.0f), 0u);
-    EXPECT_EQ(console.text(), "\x1b[31maudio: could not load," + silent + ",:,a WAV file with unusable channels\x1b[0m\n"
-                              "\x1b[31maudio: could not load," + fast + ",:,a WAV file with an unusable rate\x1b[0m\n");
+    EXPECT_EQ(console.text(),
+              "\x1b[31maudio: could not load," + silent +
+                  ",:,a WAV file with unusable channels\x1b[0m\n"
+                  "\x1b[31maudio: could not load," +
+                  fast + ",:,a WAV file with an unusable rate\x1b[0m\n");
     EXPECT_FALSE(player.music_playing());
 }
 

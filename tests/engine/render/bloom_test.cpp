@@ -51,7 +51,7 @@ std::vector<zorl::test::rgba8> bloom_one_pixel(zorl::bloom& bloom, float brightn
     bloom.end();
     std::vector<zorl::test::rgba8> pixels(side * side);
     glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;  // bottom row first
+    return pixels; // bottom row first
 }
 
 TEST_F(gl_bloom, a_bright_pixel_spreads_and_one_below_the_threshold_does_not)
@@ -89,7 +89,8 @@ TEST_F(gl_bloom, more_blur_passes_spread_the_glow_farther)
         const auto pixels = bloom_one_pixel(bloom, 50.0f);
         zorl::test::save_png("bloom_passes_" + std::to_string(passes), side, side, pixels);
         int lit = 0;
-        for (int x = 0; x < side; ++x) lit += pixels[std::size_t((side / 2) * side + x)].r > 0;
+        for (int x = 0; x < side; ++x)
+            lit += pixels[std::size_t((side / 2) * side + x)].r > 0;
         return lit;
     };
     const int one = reach(1), two = reach(2), four = reach(4);
@@ -133,7 +134,7 @@ TEST_F(gl_bloom, half_targets_drop_the_odd_pixel_and_a_frame_without_area_is_ref
     }
     zorl::test::console_capture capture;
     EXPECT_FALSE(bloom.begin(0, 600));
-    bloom.end();  // not begun: nothing
+    bloom.end(); // not begun: nothing
     EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(bloom.failed());
 

@@ -34,25 +34,26 @@ TEST(draw_list, each_appender_records_its_kind_and_payload)
     list.draw_with_matrices(4, 7, 8, 36, {glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f)});
     list.depth_mask(false);
     list.blend_mode(1);
-    EXPECT_EQ(zorl::test::describe(list), (strings{
-                                              "polygon_mode 1032 6913",
-                                              "use_shader shader",
-                                              "use_shader null",
-                                              "set_mat4 u_model mat4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 2",
-                                              "set_mat4_array u_joint_matrices 2 mat4",
-                                              "set_vec3 u_a 1 2 3",
-                                              "set_vec4 u_b 1 2 3 4",
-                                              "set_vec4_array u_c 1 vec4",
-                                              "set_float u_d 0.25",
-                                              "set_int u_e -3",
-                                              "bind_texture texture 4",
-                                              "bind_texture null 0",
-                                              "draw_elements 4 7 8 36 1",
-                                              "draw_instanced 4 7 8 36 1",
-                                              "draw_with_matrices 4 7 8 36 3 mat4",
-                                              "depth_mask false",
-                                              "blend_mode 1",
-                                          }));
+    EXPECT_EQ(zorl::test::describe(list),
+              (strings{
+                  "polygon_mode 1032 6913",
+                  "use_shader shader",
+                  "use_shader null",
+                  "set_mat4 u_model mat4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 2",
+                  "set_mat4_array u_joint_matrices 2 mat4",
+                  "set_vec3 u_a 1 2 3",
+                  "set_vec4 u_b 1 2 3 4",
+                  "set_vec4_array u_c 1 vec4",
+                  "set_float u_d 0.25",
+                  "set_int u_e -3",
+                  "bind_texture texture 4",
+                  "bind_texture null 0",
+                  "draw_elements 4 7 8 36 1",
+                  "draw_instanced 4 7 8 36 1",
+                  "draw_with_matrices 4 7 8 36 3 mat4",
+                  "depth_mask false",
+                  "blend_mode 1",
+              }));
     // The alternative matches the kind.
     const std::size_t expected_alternative[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 7};
     for (std::size_t i = 0; i < list.commands().size(); ++i)
@@ -85,7 +86,7 @@ TEST(draw_list, clear_keeps_capacity_and_releases_what_commands_hold)
         watch = shader;
         list.use_shader(shader);
     }
-    EXPECT_FALSE(watch.expired());  // held by the command alone
+    EXPECT_FALSE(watch.expired()); // held by the command alone
     for (int i = 1; i < 150; ++i)
         list.set_int("u_i", i);
     const std::size_t capacity = list.commands().capacity();
@@ -96,7 +97,7 @@ TEST(draw_list, clear_keeps_capacity_and_releases_what_commands_hold)
     EXPECT_EQ(list.commands().capacity(), capacity);
     for (std::size_t i = 0; i < capacity; ++i)
         list.set_float("u_f", 1.0f);
-    EXPECT_EQ(list.commands().data(), storage);  // no reallocation up to the old capacity
+    EXPECT_EQ(list.commands().data(), storage); // no reallocation up to the old capacity
 }
 
 TEST(draw_list, uniform_names_of_any_length_are_kept)
@@ -107,7 +108,7 @@ TEST(draw_list, uniform_names_of_any_length_are_kept)
     const std::string far_longer(200, 'c');
     for (const std::string& name : {std::string(), exact, longer, far_longer})
         list.set_int(name, 1);
-    std::vector<zorl::draw_command> copies = list.commands();  // copies keep their own text
+    std::vector<zorl::draw_command> copies = list.commands(); // copies keep their own text
     list.clear();
     const std::string expected[] = {"", exact, longer, far_longer};
     for (int i = 0; i < 4; ++i) {
@@ -170,25 +171,26 @@ TEST(draw_list, surface_block_with_texture_and_material)
     material->set_dissolve(0.75f);
     material->set_fog_limit(0.5f);
     material->set_waves(0.25f);
-    EXPECT_EQ(surface(context, true, material), (strings{
-                                                   "set_int u_texture_enabled 1",
-                                                   "bind_texture texture 0",
-                                                   "set_vec3 u_material.ambient 0.1 0.2 0.3",
-                                                   "set_vec3 u_material.diffuse 0.5 0.5 0.5",
-                                                   "set_vec3 u_material.specular 1 0 0",
-                                                   "set_float u_material.shininess 16",
-                                                   "set_float u_material.dissolve 0.75",
-                                                   "set_int u_material.accept_light 1",
-                                                   "set_float u_material.fog_limit 0.5",
-                                                   "set_float u_waves 0.25",
-                                                   "set_int u_lighting_enabled 1",
-                                                   "set_int u_point_lighting_enabled 1",
-                                                   "set_float u_terrain_extent 0",
-                                                   "set_mat4 u_light_space mat4 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 3",
-                                                   "set_int u_shadows_enabled 1",
-                                                   "set_int u_shadow_map 12",
-                                                   "set_float u_shadow_softness 2.5",
-                                               }));
+    EXPECT_EQ(surface(context, true, material),
+              (strings{
+                  "set_int u_texture_enabled 1",
+                  "bind_texture texture 0",
+                  "set_vec3 u_material.ambient 0.1 0.2 0.3",
+                  "set_vec3 u_material.diffuse 0.5 0.5 0.5",
+                  "set_vec3 u_material.specular 1 0 0",
+                  "set_float u_material.shininess 16",
+                  "set_float u_material.dissolve 0.75",
+                  "set_int u_material.accept_light 1",
+                  "set_float u_material.fog_limit 0.5",
+                  "set_float u_waves 0.25",
+                  "set_int u_lighting_enabled 1",
+                  "set_int u_point_lighting_enabled 1",
+                  "set_float u_terrain_extent 0",
+                  "set_mat4 u_light_space mat4 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 3",
+                  "set_int u_shadows_enabled 1",
+                  "set_int u_shadow_map 12",
+                  "set_float u_shadow_softness 2.5",
+              }));
 }
 
 TEST(draw_list, surface_block_lighting_flags)

@@ -64,11 +64,11 @@ TEST_F(gl_draw_state, frame_uniforms_go_to_each_program_once_a_pass)
     glGetUniformfv(a->id(), a->uniform_location("u_time"), &time);
     EXPECT_EQ(time, 2.5f);
 
-    state.play_all(use_a);  // same program: no glUseProgram, nothing sent
+    state.play_all(use_a); // same program: no glUseProgram, nothing sent
     EXPECT_EQ(state.stats().shader_switches, 1u);
     EXPECT_EQ(state.stats().skipped, 1u);
     state.play_all(use_b);
-    state.play_all(use_a);  // back to a: switched, nothing sent again
+    state.play_all(use_a); // back to a: switched, nothing sent again
     EXPECT_EQ(state.stats().shader_switches, 3u);
     EXPECT_EQ(state.stats().uniform_uploads, 6u);
 
@@ -232,7 +232,7 @@ TEST_F(gl_draw_state, uniforms_the_program_lacks_and_empty_arrays_count_nothing)
     zorl::draw_state state;
     state.begin({});
     zorl::draw_list list;
-    list.set_float("u_time", 1.0f);  // no program current yet
+    list.set_float("u_time", 1.0f); // no program current yet
     list.use_shader(a);
     list.set_float("u_missing", 1.0f);
     list.set_mat4_array("u_model", {});
@@ -240,7 +240,7 @@ TEST_F(gl_draw_state, uniforms_the_program_lacks_and_empty_arrays_count_nothing)
     list.bind_texture(nullptr, 3);
     list.use_shader(nullptr);
     state.play_all(list);
-    EXPECT_EQ(state.stats().uniform_uploads, 3u);  // the frame uniforms alone
+    EXPECT_EQ(state.stats().uniform_uploads, 3u); // the frame uniforms alone
     EXPECT_EQ(state.stats().commands, 7u);
     EXPECT_EQ(current_program(), GLint(a->id()));
     glUseProgram(0);

@@ -9,7 +9,7 @@ TEST(frustum, planes_of_an_orthographic_box_are_normalised_in_order)
 {
     // A box from -10..10 in x and y, depth 1..101 in front of an eye at the origin.
     const zorl::frustum f(glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 1.0f, 101.0f));
-    const glm::vec4 expected[] = {{1, 0, 0, 10}, {-1, 0, 0, 10}, {0, 1, 0, 10},
+    const glm::vec4 expected[] = {{1, 0, 0, 10},  {-1, 0, 0, 10}, {0, 1, 0, 10},
                                   {0, -1, 0, 10}, {0, 0, -1, -1}, {0, 0, 1, 101}};
     for (int i = 0; i < 6; ++i)
         for (int k = 0; k < 4; ++k)
@@ -48,7 +48,7 @@ TEST(frustum, sphere_cases)
 TEST(frustum, a_zero_normal_plane_is_left_as_it_is)
 {
     glm::mat4 m(0.0f);
-    m[3][3] = 2.0f;  // only row 3 is non-zero: every plane is (0, 0, 0, 2)
+    m[3][3] = 2.0f; // only row 3 is non-zero: every plane is (0, 0, 0, 2)
     const zorl::frustum f(m);
     for (const glm::vec4& plane : f.planes())
         EXPECT_EQ(plane, glm::vec4(0, 0, 0, 2));

@@ -56,8 +56,8 @@ TEST_F(gl_renderer_2d, test_card)
     ui->rounded_border({152, 8}, {48, 32}, yellow, 4, 12);
     ui->bar({208, 8}, {16, 40}, cyan, 0.5f);
     ui->meter({8, 48}, {100, 16}, green, grey, white, 0.5f, 2);
-    ui->image({120, 48}, {2, 2}, picture);        // one pixel a texel
-    ui->image({128, 48}, {32, 32}, picture);      // magnified, for the eye
+    ui->image({120, 48}, {2, 2}, picture);   // one pixel a texel
+    ui->image({128, 48}, {32, 32}, picture); // magnified, for the eye
     ui->rect({8, 96}, {40, 24}, white);
     ui->rect({8, 96}, {40, 24}, {0, 0, 1, 0.5f}); // blended over white
     ui->rect({56, 96}, {40, 24}, {1, 0, 1, 0});   // alpha 0: nothing
@@ -114,7 +114,8 @@ TEST_F(gl_renderer_2d, test_card)
     EXPECT_EQ(at(121, 48), green8);
     EXPECT_EQ(at(120, 49), blue8);
     EXPECT_EQ(at(121, 49), white8);
-    EXPECT_TRUE(near(at(136, 56), red8, 20)) << at(136, 56); // near the texel centres of the magnified (linearly filtered) copy
+    EXPECT_TRUE(near(at(136, 56), red8, 20))
+        << at(136, 56); // near the texel centres of the magnified (linearly filtered) copy
     EXPECT_TRUE(near(at(152, 72), white8, 20)) << at(152, 72);
     // half-transparent blue over white (alpha blends by the same factors);
     // alpha 0 leaves the background.
@@ -157,7 +158,8 @@ TEST_F(gl_renderer_2d, batches_split_at_512_quads_and_at_texture_switches)
     auto b = std::make_shared<zorl::texture>(pixel, 1, 1, 4, false, 0);
     auto rects = [](int n) {
         return [n](zorl::renderer_2d& ui) {
-            for (int i = 0; i < n; ++i) ui.rect({float(i % 300), float(i / 300)}, {4, 4}, red);
+            for (int i = 0; i < n; ++i)
+                ui.rect({float(i % 300), float(i / 300)}, {4, 4}, red);
         };
     };
     struct batch_case {
@@ -171,51 +173,103 @@ TEST_F(gl_renderer_2d, batches_split_at_512_quads_and_at_texture_switches)
         {"512 rects fill one draw", rects(512), 1, 512},
         {"513 rects need two", rects(513), 2, 513},
         {"600 rects: 512 and 88", rects(600), 2, 600},
-        {"rect, image, rect", [&](zorl::renderer_2d& ui) {
+        {"rect, image, rect",
+         [&](zorl::renderer_2d& ui) {
              ui.rect({0, 0}, {4, 4}, red);
              ui.image({0, 0}, {4, 4}, a);
              ui.rect({0, 0}, {4, 4}, red);
-         }, 3, 3},
-        {"a run of one texture is one draw", [&](zorl::renderer_2d& ui) {
-             for (int i = 0; i < 10; ++i) ui.image({0, 0}, {4, 4}, a);
-             for (int i = 0; i < 10; ++i) ui.image({0, 0}, {4, 4}, b);
-         }, 2, 20},
-        {"a null image is white, like rects", [&](zorl::renderer_2d& ui) {
+         },
+         3, 3},
+        {"a run of one texture is one draw",
+         [&](zorl::renderer_2d& ui) {
+             for (int i = 0; i < 10; ++i)
+                 ui.image({0, 0}, {4, 4}, a);
+             for (int i = 0; i < 10; ++i)
+                 ui.image({0, 0}, {4, 4}, b);
+         },
+         2, 20},
+        {"a null image is white, like rects",
+         [&](zorl::renderer_2d& ui) {
              ui.rect({0, 0}, {4, 4}, red);
              ui.image({0, 0}, {4, 4}, nullptr);
              ui.set_texture(nullptr);
              ui.quad({0, 0}, {4, 4}, {0, 0}, {1, 1}, red);
-         }, 1, 3},
+         },
+         1, 3},
         {"rounded rect 40 x 20, radius 30: 20 strips, empty middle band",
-         [](zorl::renderer_2d& ui) { ui.rounded_rect({0, 0}, {40, 20}, red, 30); }, 1, 20},
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_rect({0, 0}, {40, 20}, red, 30);
+         },
+         1, 20},
         {"rounded rect radius 0.6 is a plain rect",
-         [](zorl::renderer_2d& ui) { ui.rounded_rect({0, 0}, {100, 100}, red, 0.6f); }, 1, 1},
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_rect({0, 0}, {100, 100}, red, 0.6f);
+         },
+         1, 1},
         {"rounded rect of negative radius is a plain rect",
-         [](zorl::renderer_2d& ui) { ui.rounded_rect({0, 0}, {100, 100}, red, -4); }, 1, 1},
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_rect({0, 0}, {100, 100}, red, -4);
+         },
+         1, 1},
         {"rounded rect radius 3: band and 6 strips",
-         [](zorl::renderer_2d& ui) { ui.rounded_rect({0, 0}, {20, 20}, red, 3); }, 1, 7},
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_rect({0, 0}, {20, 20}, red, 3);
+         },
+         1, 7},
         {"border of 80 on 100 x 40: sides of height 0 dropped",
-         [](zorl::renderer_2d& ui) { ui.border({0, 0}, {100, 40}, red, 80); }, 1, 2},
-        {"border of 2: four sides", [](zorl::renderer_2d& ui) { ui.border({0, 0}, {100, 40}, red, 2); }, 1, 4},
-        {"border of 0: nothing", [](zorl::renderer_2d& ui) { ui.border({0, 0}, {100, 40}, red, 0); }, 0, 0},
+         [](zorl::renderer_2d& ui) {
+             ui.border({0, 0}, {100, 40}, red, 80);
+         },
+         1, 2},
+        {"border of 2: four sides",
+         [](zorl::renderer_2d& ui) {
+             ui.border({0, 0}, {100, 40}, red, 2);
+         },
+         1, 4},
+        {"border of 0: nothing",
+         [](zorl::renderer_2d& ui) {
+             ui.border({0, 0}, {100, 40}, red, 0);
+         },
+         0, 0},
         {"rounded border without thickness: nothing",
-         [](zorl::renderer_2d& ui) { ui.rounded_border({0, 0}, {100, 40}, red, 0, 8); }, 0, 0},
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_border({0, 0}, {100, 40}, red, 0, 8);
+         },
+         0, 0},
         {"rounded border of radius 0.5 is a border",
-         [](zorl::renderer_2d& ui) { ui.rounded_border({0, 0}, {100, 40}, red, 2, 0.5f); }, 1, 4},
-        {"bar 1.7, 0 and -1", [](zorl::renderer_2d& ui) {
+         [](zorl::renderer_2d& ui) {
+             ui.rounded_border({0, 0}, {100, 40}, red, 2, 0.5f);
+         },
+         1, 4},
+        {"bar 1.7, 0 and -1",
+         [](zorl::renderer_2d& ui) {
              ui.bar({0, 0}, {10, 10}, red, 1.7f);
              ui.bar({0, 0}, {10, 10}, red, 0.0f);
              ui.bar({0, 0}, {10, 10}, red, -1.0f);
-         }, 1, 1},
-        {"meter at 0: back and border", [](zorl::renderer_2d& ui) { ui.meter({0, 0}, {50, 10}, green, grey, white, 0, 1); }, 1, 5},
+         },
+         1, 1},
+        {"meter at 0: back and border",
+         [](zorl::renderer_2d& ui) {
+             ui.meter({0, 0}, {50, 10}, green, grey, white, 0, 1);
+         },
+         1, 5},
         {"meter at 0.3: back, fill, border",
-         [](zorl::renderer_2d& ui) { ui.meter({0, 0}, {50, 10}, green, grey, white, 0.3f, 1); }, 1, 6},
-        {"meter without border", [](zorl::renderer_2d& ui) { ui.meter({0, 0}, {50, 10}, green, grey, white, 2, 0); }, 1, 2},
-        {"alpha 0 and empty sizes count for nothing", [](zorl::renderer_2d& ui) {
+         [](zorl::renderer_2d& ui) {
+             ui.meter({0, 0}, {50, 10}, green, grey, white, 0.3f, 1);
+         },
+         1, 6},
+        {"meter without border",
+         [](zorl::renderer_2d& ui) {
+             ui.meter({0, 0}, {50, 10}, green, grey, white, 2, 0);
+         },
+         1, 2},
+        {"alpha 0 and empty sizes count for nothing",
+         [](zorl::renderer_2d& ui) {
              ui.rect({0, 0}, {4, 4}, {1, 1, 1, 0});
              ui.rect({0, 0}, {0, 4}, red);
              ui.rect({0, 0}, {4, -1}, red);
-         }, 0, 0},
+         },
+         0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +294,8 @@ TEST_F(gl_renderer_2d, shapes_outside_a_frame_are_dropped_and_the_viewport_is_at
 
 TEST_F(gl_renderer_2d, an_existing_shader_is_used_as_given)
 {
-    auto program = std::make_shared<zorl::shader>("shader/ui_vert.glsl", "shader/ui_frag.glsl", zorl::shader::source_files);
+    auto program =
+        std::make_shared<zorl::shader>("shader/ui_vert.glsl", "shader/ui_frag.glsl", zorl::shader::source_files);
     program->compile();
     zorl::test::framebuffer target(8, 8);
     clear_to_black();

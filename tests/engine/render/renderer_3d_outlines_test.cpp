@@ -32,12 +32,12 @@ std::shared_ptr<zorl::mesh_3d> round_box(const glm::vec3& colour)
     }
     // Counter-clockwise seen from outside.
     const std::vector<std::uint32_t> indices = {
-        1, 3, 7, 1, 7, 5,  // +x
-        0, 4, 6, 0, 6, 2,  // -x
-        2, 6, 7, 2, 7, 3,  // +y
-        0, 1, 5, 0, 5, 4,  // -y
-        4, 5, 7, 4, 7, 6,  // +z
-        0, 2, 3, 0, 3, 1,  // -z
+        1, 3, 7, 1, 7, 5, // +x
+        0, 4, 6, 0, 6, 2, // -x
+        2, 6, 7, 2, 7, 3, // +y
+        0, 1, 5, 0, 5, 4, // -y
+        4, 5, 7, 4, 7, 6, // +z
+        0, 2, 3, 0, 3, 1, // -z
     };
     return std::make_shared<zorl::mesh_3d>(vertices, indices, nullptr);
 }
@@ -102,11 +102,11 @@ TEST_F(gl_outline_passes, the_outline_rim_is_drawn_outside_the_silhouette_and_hi
     renderer->draw_frame();
     zorl::test::save_framebuffer_png("outline_rim_and_wall", width, height);
 
-    EXPECT_EQ(pixel(screen({0, 0.3f, 0.5f})), (rgba8{0, 0, 255, 255}));   // the box's own face
-    EXPECT_EQ(pixel(screen({0.6f, 0.3f, 0.5f})), yellow);               // rim, right of the face
-    EXPECT_EQ(pixel(screen({0, 0.6f, 0.5f})), yellow);                  // rim, above it
-    EXPECT_EQ(pixel(screen({1.2f, 0.3f, 0.5f})), grey);                 // beyond the rim
-    EXPECT_EQ(pixel(screen({0.6f, -0.35f, 0.5f})), (rgba8{0, 255, 0, 255}));  // rim behind the wall
+    EXPECT_EQ(pixel(screen({0, 0.3f, 0.5f})), (rgba8{0, 0, 255, 255}));      // the box's own face
+    EXPECT_EQ(pixel(screen({0.6f, 0.3f, 0.5f})), yellow);                    // rim, right of the face
+    EXPECT_EQ(pixel(screen({0, 0.6f, 0.5f})), yellow);                       // rim, above it
+    EXPECT_EQ(pixel(screen({1.2f, 0.3f, 0.5f})), grey);                      // beyond the rim
+    EXPECT_EQ(pixel(screen({0.6f, -0.35f, 0.5f})), (rgba8{0, 255, 0, 255})); // rim behind the wall
 
     GLint stencil_test = 1, stencil_mask = 0, depth_test = 0;
     GLboolean colour_mask[4] = {};

@@ -57,7 +57,8 @@ TEST_F(gl_renderer_3d, an_opaque_box_shows_its_colour_at_the_centre_over_the_cle
     renderer->draw_frame();
     zorl::test::save_framebuffer_png("renderer_3d_opaque_box", width, height);
 
-    EXPECT_TRUE(zorl::test::near(pixel(width / 2, height / 2), rgba8{255, 0, 0, 255}, 2)) << pixel(width / 2, height / 2);
+    EXPECT_TRUE(zorl::test::near(pixel(width / 2, height / 2), rgba8{255, 0, 0, 255}, 2))
+        << pixel(width / 2, height / 2);
     EXPECT_TRUE(zorl::test::near(pixel(5, 5), grey, 2)) << pixel(5, 5);
 }
 
@@ -169,7 +170,6 @@ TEST_F(gl_renderer_3d, identical_instances_are_drawn_in_one_instanced_call)
     }
     const glm::ivec2 plain = screen({0.0f, 1.2f, 0.0f});
     EXPECT_TRUE(zorl::test::near(pixel(plain.x, plain.y), rgba8{0, 0, 255, 255}, 2));
-
 }
 
 // Records nothing; notes the order the renderer asks it to draw in.
@@ -177,7 +177,8 @@ class probe : public zorl::render_object_3d {
 public:
     probe(std::vector<std::string>& log, std::string name) : render_object_3d(""), log_(log), name_(std::move(name)) {}
     void draw(zorl::draw_list&, const zorl::draw_context&) override { log_.push_back(name_); }
-    void draw_batch(zorl::draw_list&, const zorl::draw_context&, const std::vector<zorl::render_object_3d*>& batch) override
+    void draw_batch(zorl::draw_list&, const zorl::draw_context&,
+                    const std::vector<zorl::render_object_3d*>& batch) override
     {
         log_.push_back("batch of " + std::to_string(batch.size()));
     }
@@ -305,7 +306,7 @@ TEST_F(gl_renderer_3d, shadow_casters_are_chosen_by_visibility_their_flag_and_th
 
     struct case_ {
         const char* name;
-        glm::vec3 position;  // the eye is at (0, 0, 5), looking down -z
+        glm::vec3 position; // the eye is at (0, 0, 5), looking down -z
         bool casts, visible;
         int layer, shadow_draws, main_draws;
     };
@@ -386,9 +387,9 @@ struct gl_snapshot {
     bool operator==(const gl_snapshot& o) const
     {
         return framebuffer == o.framebuffer && std::equal(viewport, viewport + 4, o.viewport) &&
-               std::equal(clear, clear + 4, o.clear) && depth_writes == o.depth_writes &&
-               std::equal(blend, blend + 4, o.blend) && blend_on == o.blend_on && depth_on == o.depth_on &&
-               scissor_on == o.scissor_on;
+            std::equal(clear, clear + 4, o.clear) && depth_writes == o.depth_writes &&
+            std::equal(blend, blend + 4, o.blend) && blend_on == o.blend_on && depth_on == o.depth_on &&
+            scissor_on == o.scissor_on;
     }
 };
 
@@ -502,12 +503,12 @@ zorl::fog_bank_data bank_at(float x, float density = 1.0f)
 
 TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
 {
-    const zorl::frustum everywhere;  // all planes zero: everything is inside
+    const zorl::frustum everywhere; // all planes zero: everything is inside
     struct case_ {
         const char* name;
         bool fog_on;
         float fog_far;
-        float edge;  // horizontal distance from the eye to the bank's near side
+        float edge; // horizontal distance from the eye to the bank's near side
         bool kept;
         float density;
     };

@@ -32,7 +32,7 @@ glm::vec3 clip(const glm::mat4& m, glm::vec3 p)
 
 TEST(shadow_map, looks_along_the_light_from_its_distance_around_the_centre)
 {
-    zorl::shadow_map map;  // distance 120: depth from 0.1 to 300 along the light
+    zorl::shadow_map map; // distance 120: depth from 0.1 to 300 along the light
     const glm::vec3 centre(5.0f, 0.0f, -3.0f);
 
     // No direction: straight down, with +z up on the map.
@@ -49,7 +49,7 @@ TEST(shadow_map, looks_along_the_light_from_its_distance_around_the_centre)
     const glm::mat4 slanted = map.light_space(centre, glm::vec3(1.0f, -1.0f, 0.0f));
     const glm::vec3 eye = centre + 120.0f * glm::vec3(-0.70710678f, 0.70710678f, 0.0f);
     EXPECT_NEAR(clip(slanted, eye + 0.1f * glm::vec3(0.70710678f, -0.70710678f, 0.0f)).z, -1.0f, 1e-3f);
-    EXPECT_NEAR(clip(slanted, centre + glm::vec3(-1, 1, 0)).y, 0.0f, 1e-5f);  // on the light's axis
+    EXPECT_NEAR(clip(slanted, centre + glm::vec3(-1, 1, 0)).y, 0.0f, 1e-5f); // on the light's axis
     EXPECT_NEAR(clip(slanted, centre + glm::vec3(60, 60, 0)).y, 0.70710678f, 1e-4f);
     EXPECT_NEAR(clip(slanted, centre + glm::vec3(0, 0, 1)).y, 0.0f, 1e-5f);
 }

@@ -30,7 +30,9 @@ TEST(camera, projection_takes_the_field_of_view_as_radians)
     struct row {
         float fov, aspect, near, far;
     };
-    const row rows[] = {{45.0f, 1.0f, 0.1f, 1000.0f}, {1.0f, 1.6f, 0.5f, 200.0f}, {0.8f, 0.0f, 1.0f, 10.0f},
+    const row rows[] = {{45.0f, 1.0f, 0.1f, 1000.0f},
+                        {1.0f, 1.6f, 0.5f, 200.0f},
+                        {0.8f, 0.0f, 1.0f, 10.0f},
                         {0.8f, -2.0f, 1.0f, 10.0f}};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "fov " << r.fov << " aspect " << r.aspect);
@@ -51,10 +53,10 @@ TEST(camera, view_matrix_looks_along_front_from_the_position)
 {
     zorl::camera cam;
     cam.set_position({1, 2, 3});
-    cam.set_rotation({0, 90, 0});  // front (-1, 0, 0)
+    cam.set_rotation({0, 90, 0}); // front (-1, 0, 0)
     const glm::mat4 view = cam.view_matrix();
     expect_near(glm::vec3(view * glm::vec4(1, 2, 3, 1)), {0, 0, 0});
-    expect_near(glm::vec3(view * glm::vec4(-4, 2, 3, 1)), {0, 0, -5});  // 5 ahead
+    expect_near(glm::vec3(view * glm::vec4(-4, 2, 3, 1)), {0, 0, -5}); // 5 ahead
     expect_near(glm::vec3(view * glm::vec4(1, 3, 3, 1)), {0, 1, 0});   // above
 }
 
@@ -64,22 +66,22 @@ TEST(camera, world_to_screen)
     cam.set_position({0, 0, 10});
     const glm::vec2 viewport(800, 600);
     glm::vec2 out(-7, -7);
-    EXPECT_FALSE(cam.world_to_screen({0, 0, 20}, viewport, out));  // behind the eye
+    EXPECT_FALSE(cam.world_to_screen({0, 0, 20}, viewport, out)); // behind the eye
     EXPECT_EQ(out, glm::vec2(-7, -7));
 
     ASSERT_TRUE(cam.world_to_screen({0, 0, 0}, viewport, out));
     EXPECT_NEAR(out.x, 400.0f, 1e-3f);
     EXPECT_NEAR(out.y, 300.0f, 1e-3f);
 
-    ASSERT_TRUE(cam.world_to_screen({1, 1, 0}, viewport, out));  // up and right: y grows downwards
+    ASSERT_TRUE(cam.world_to_screen({1, 1, 0}, viewport, out)); // up and right: y grows downwards
     EXPECT_GT(out.x, 400.0f);
     EXPECT_LT(out.y, 300.0f);
 
-    EXPECT_TRUE(cam.world_to_screen({0, 0, -5000}, viewport, out));  // beyond the far plane still true
+    EXPECT_TRUE(cam.world_to_screen({0, 0, -5000}, viewport, out)); // beyond the far plane still true
     EXPECT_TRUE(cam.world_to_screen({1000, 0, 9}, viewport, out));  // far off the side
     EXPECT_GT(out.x, 800.0f);
 
-    ASSERT_TRUE(cam.world_to_screen({0, 0, 0}, {0, 0}, out));  // 0 x 0 counts as 1 x 1
+    ASSERT_TRUE(cam.world_to_screen({0, 0, 0}, {0, 0}, out)); // 0 x 0 counts as 1 x 1
     EXPECT_NEAR(out.x, 0.5f, 1e-5f);
     EXPECT_NEAR(out.y, 0.5f, 1e-5f);
 }
@@ -129,14 +131,14 @@ TEST(camera, json_round_trip_and_errors)
     EXPECT_EQ(copy.turn_speed(), 2.5f);
     EXPECT_TRUE(copy.free_roam());
     EXPECT_EQ(copy.to_json()["speed"], 4.0);
-    EXPECT_EQ(copy.fov(), 45.0f);  // not part of the form
+    EXPECT_EQ(copy.fov(), 45.0f); // not part of the form
 
     nlohmann::json bad = form;
     bad["free_roam"] = "yes";
     bad["id"] = "changed";
     zorl::camera target;
     EXPECT_THROW(target.from_json(bad), nlohmann::json::type_error);
-    EXPECT_EQ(target.id(), "changed");  // the object part was applied first
+    EXPECT_EQ(target.id(), "changed"); // the object part was applied first
     bad = form;
     bad.erase("turn_speed");
     EXPECT_THROW(target.from_json(bad), nlohmann::json::exception);

@@ -28,7 +28,7 @@ TEST(fog, defaults_and_the_sent_form_of_a_bank)
     EXPECT_NEAR(sent.spin, 1.5708f, 1e-4f);
     EXPECT_EQ(sent.density, 0.2f);
     EXPECT_EQ(sent.centre, glm::vec3(1, 2, 3));
-    EXPECT_EQ(bank.radius, 0.5f);  // the record keeps its own values
+    EXPECT_EQ(bank.radius, 0.5f); // the record keeps its own values
 
     bank.radius = 40.0f;
     bank.inner = 12.0f;

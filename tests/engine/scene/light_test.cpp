@@ -44,7 +44,7 @@ TEST(point_light, range_sets_the_three_terms)
     const row rows[] = {
         {10.0f, 10.0f, 0.45f, 0.75f},
         {50.0f, 50.0f, 0.09f, 0.03f},
-        {0.0001f, 0.0001f, 4.5f / 0.0001f, 75.0f / (0.0001f * 0.0001f)},  // the formula branch
+        {0.0001f, 0.0001f, 4.5f / 0.0001f, 75.0f / (0.0001f * 0.0001f)}, // the formula branch
         {0.0f, 0.0001f, 45000.0f, 7.5e9f},
         {-3.0f, 0.0001f, 45000.0f, 7.5e9f},
     };

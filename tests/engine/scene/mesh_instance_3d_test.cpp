@@ -46,7 +46,7 @@ std::string mat4_line(const char* name, const glm::mat4& m)
 std::string draw_line(const zorl::mesh_3d& mesh, int primitive, int count)
 {
     return "draw_elements " + std::to_string(primitive) + " " + std::to_string(mesh.vertex_array()) + " " +
-           std::to_string(mesh.index_buffer()) + " " + std::to_string(count) + " 1";
+        std::to_string(mesh.index_buffer()) + " " + std::to_string(count) + " 1";
 }
 
 strings recorded(zorl::render_object_3d& object, const zorl::draw_context& context = {})
@@ -95,7 +95,7 @@ TEST(mesh_instance_3d, without_a_mesh_records_nothing)
     auto glass = std::make_shared<zorl::material>();
     glass->set_dissolve(0.5f);
     empty.set_material(glass);
-    EXPECT_TRUE(empty.is_transparent());  // its own material still counts
+    EXPECT_TRUE(empty.is_transparent()); // its own material still counts
 
     zorl::multimesh_instance_3d nothing(nullptr);
     EXPECT_TRUE(nothing.drawable_children().empty());
@@ -117,7 +117,7 @@ TEST_F(gl_mesh_instance_3d, a_plain_draw_is_this_exact_sequence)
     EXPECT_EQ(recorded(instance), expected);
     EXPECT_FALSE(instance.is_transparent());
 
-    instance.set_shader(nullptr);  // recorded as it is
+    instance.set_shader(nullptr); // recorded as it is
     EXPECT_EQ(recorded(instance)[1], "use_shader null");
 }
 
@@ -200,7 +200,7 @@ TEST_F(gl_mesh_instance_3d, material_and_effect_cases)
         float fog_limit, sheen;
         bool transparent;
         long fog_lines, sheen_lines;
-        const char* blend;  // the blend line before the draw, or empty
+        const char* blend; // the blend line before the draw, or empty
     };
     const row rows[] = {
         {"dissolve exactly 1", with_dissolve(1.0f), nullptr, 1.0f, 0.0f, false, 1, 0, ""},
@@ -242,7 +242,7 @@ TEST_F(gl_mesh_instance_3d, material_and_effect_cases)
 
 TEST_F(gl_mesh_instance_3d, bounding_radii)
 {
-    auto mesh = square(std::sqrt(2.0f));  // corners 2 from the origin
+    auto mesh = square(std::sqrt(2.0f)); // corners 2 from the origin
     zorl::mesh_instance_3d instance(mesh);
     instance.set_scale({1, -3, 0.5f});
     EXPECT_FLOAT_EQ(instance.bounding_radius(), 6.0f);
@@ -349,7 +349,7 @@ TEST_F(gl_mesh_instance_3d, a_multimesh_instance_gives_new_parts_its_settings_wh
     auto group = std::make_shared<zorl::multimesh_3d>();
     group->meshes() = {square(), square()};
     zorl::multimesh_instance_3d model(group);
-    group->meshes().push_back(square());  // later changes to the list make no parts
+    group->meshes().push_back(square()); // later changes to the list make no parts
     EXPECT_EQ(model.drawable_children().size(), 2u);
     model.set_visible(false);
     model.set_render_layer(2);

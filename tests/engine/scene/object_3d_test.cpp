@@ -48,12 +48,9 @@ TEST(object_3d, directions_follow_pitch_and_yaw_but_not_roll)
     };
     const float s = 0.5f, c = 0.8660254f;
     const row rows[] = {
-        {{0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
-        {{0, 90, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, -90, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{30, 0, 0}, {0, s, -c}, {1, 0, 0}, {0, c, s}},
-        {{0, 180, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{0, 0, 45}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},   {{0, 90, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, -90, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{30, 0, 0}, {0, s, -c}, {1, 0, 0}, {0, c, s}},
+        {{0, 180, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, 45}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "rotation " << r.rotation.x << " " << r.rotation.y << " " << r.rotation.z);
@@ -143,7 +140,7 @@ TEST(object_3d, moves_step_by_speed_along_the_directions_and_carry_the_subtree)
     root->move_left();
     root->move_down();
     expect_near(child->position(), {0, 0, 0});
-    EXPECT_EQ(child->speed(), 1.0f);  // speed is not passed on
+    EXPECT_EQ(child->speed(), 1.0f); // speed is not passed on
 
     // Turned, the moves follow the turned directions, not the world axes.
     auto turned = make();
@@ -168,7 +165,7 @@ TEST(object_3d, owner_is_passed_down_and_taken_from_a_new_parent)
     auto owner = make(), parent = make(), child = make(), grandchild = make();
     parent->set_owner(owner);
     child->add_child(grandchild);
-    EXPECT_EQ(child->parent(), nullptr);  // add_child does not link back
+    EXPECT_EQ(child->parent(), nullptr); // add_child does not link back
 
     child->set_parent(parent);
     EXPECT_EQ(child->parent(), parent);
@@ -182,15 +179,15 @@ TEST(object_3d, a_child_is_one_entry_per_object_and_duplicates_are_refused_aloud
     auto root = make(), child = make();
     root->add_child(child);
     zorl::test::console_capture capture;
-    root->add_child(std::shared_ptr<object_3d>(child));  // another pointer sharing ownership
+    root->add_child(std::shared_ptr<object_3d>(child)); // another pointer sharing ownership
     EXPECT_EQ(capture.text(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
     EXPECT_EQ(root->children().size(), 1u);
 
-    root->add_child(nullptr);  // ignored: a walk over the children must not meet it
+    root->add_child(nullptr); // ignored: a walk over the children must not meet it
     root->set_position({1, 1, 1});
     EXPECT_EQ(root->children().size(), 1u);
 
-    root->remove_child(make());  // absent: ignored
+    root->remove_child(make()); // absent: ignored
     root->remove_child(child);
     EXPECT_TRUE(root->children().empty());
 
@@ -233,9 +230,9 @@ TEST(object_3d, json_form_and_round_trip)
     EXPECT_EQ(form["children"][0]["id"], "pebble");
     EXPECT_EQ(form["children"][0]["scale"]["y"], 5.0);
 
-    form["type"] = 7.9;  // truncated
+    form["type"] = 7.9; // truncated
     form["id"] = "boulder";
-    form["position"] = {{"x", -1}, {"y", true}, {"z", 0.5}};  // a boolean reads as 1
+    form["position"] = {{"x", -1}, {"y", true}, {"z", 0.5}}; // a boolean reads as 1
     form.erase("children");
     auto copy = std::make_shared<object_3d>("");
     auto kept = make();
@@ -244,10 +241,10 @@ TEST(object_3d, json_form_and_round_trip)
     EXPECT_EQ(copy->to_json()["type"], 7);
     EXPECT_EQ(copy->id(), "boulder");
     expect_near(copy->position(), {-1, 1, 0.5f});
-    expect_near(kept->position(), {-1, 1, 0.5f});  // through the setters
+    expect_near(kept->position(), {-1, 1, 0.5f}); // through the setters
     expect_near(copy->rotation(), {10, 20, 30});
     expect_near(copy->front(), object->front());
-    EXPECT_EQ(copy->children().size(), 1u);  // children neither read nor dropped
+    EXPECT_EQ(copy->children().size(), 1u); // children neither read nor dropped
 }
 
 TEST(object_3d, malformed_documents_throw_and_keep_what_was_read_first)

@@ -126,8 +126,8 @@ TEST_F(gl_particle_emitter, thinning_by_distance_sets_the_instance_count_and_u_c
         std::optional<std::uint64_t> drawn;
     };
     const row rows[] = {
-        {48, 0.0f, 48}, {48, 10.0f, 48}, {48, 15.0f, 48}, {48, 37.5f, 28},
-        {48, 60.0f, 9}, {48, 60.01f, std::nullopt}, {2, 59.0f, 1},
+        {48, 0.0f, 48}, {48, 10.0f, 48}, {48, 15.0f, 48}, {48, 37.5f, 28}, {48, 60.0f, 9}, {48, 60.01f, std::nullopt},
+        {2, 59.0f, 1},
     };
     for (const row& r : rows) {
         zorl::particle_emitter emitter;

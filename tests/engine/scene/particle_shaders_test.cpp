@@ -42,8 +42,8 @@ glm::vec3 hash3(float n)
 }
 
 struct particle {
-    glm::vec3 centre;  // world
-    float size;        // world units across
+    glm::vec3 centre; // world
+    float size;       // world units across
 };
 
 // The vertex stage for particle 0 of a repeating emitter in styles 0, 2 and 7.
@@ -152,8 +152,8 @@ TEST_F(gl_particle_shaders, a_single_particle_lights_the_pixel_the_vertex_maths_
         const float T = 0.3f;
         draw_emitter(emitter, camera, T);
 
-        const particle expected = particle_zero(r.style, T, 1.1f, 1.0f, 1.0f, 0.5f, emitter.model_matrix(), r.span,
-                                                r.path);
+        const particle expected =
+            particle_zero(r.style, T, 1.1f, 1.0f, 1.0f, 0.5f, emitter.model_matrix(), r.span, r.path);
         const glm::vec2 at = camera.pixel_of(expected.centre);
         const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
         int best = 0;
@@ -244,7 +244,7 @@ TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
     zorl::test::save_framebuffer_png("particle_orbit_star", width, height);
 
     // The fragment stage's star and circle at a pixel's centre, life 0.9 at age 0.1.
-    const float half_view = 6.0f * std::tan(glm::radians(30.0f));  // world units from centre to edge at z = 0
+    const float half_view = 6.0f * std::tan(glm::radians(30.0f)); // world units from centre to edge at z = 0
     const auto alpha_at = [&](int x, int y, bool star) {
         const glm::vec2 corner(((x + 0.5f) / width * 2.0f - 1.0f) * half_view / 4.0f,
                                (1.0f - (y + 0.5f) / height * 2.0f) * half_view / 4.0f);
@@ -275,7 +275,7 @@ TEST_F(gl_particle_shaders, the_centre_of_a_particle_has_its_styles_life_and_col
         const char* what;
         int style;
         bool dark;
-        float age;  // also the clock, with a lifetime of 1
+        float age; // also the clock, with a lifetime of 1
         float life;
     };
     const float pi = 3.14159265f;
@@ -318,7 +318,7 @@ TEST_F(gl_particle_shaders, the_centre_of_a_particle_has_its_styles_life_and_col
         if (r.style == 9) {
             const float tone = hash3(0.0f).y;
             colour *= glm::mix(glm::vec3(0.85f, 0.95f, 1.25f), glm::vec3(1.15f, 0.88f, 1.2f), tone) *
-                      glm::mix(0.6f, 1.45f, tone * 7.31f - std::floor(tone * 7.31f));
+                glm::mix(0.6f, 1.45f, tone * 7.31f - std::floor(tone * 7.31f));
         }
         // Over black: added with source alpha, or painted with its alpha.
         const glm::vec3 want = r.dark ? colour * (r.life * intensity) : colour * intensity * (r.life * r.life);
@@ -349,7 +349,7 @@ TEST_F(gl_particle_shaders, gallery_of_every_style)
         emitter.set_radius(1.0f);
         emitter.set_size(0.35f);
         emitter.set_lifetime(1.5f);
-        emitter.set_speed(style == 6 ? 1.0f : 1.2f);  // the arc's speed is the chance of a strike
+        emitter.set_speed(style == 6 ? 1.0f : 1.2f); // the arc's speed is the chance of a strike
         emitter.set_position({0, style == 11 ? 2.2f : -0.6f, 0});
         emitter.set_colours({1.0f, 0.8f, 0.3f}, {0.9f, 0.2f, 0.6f});
         for (int shot = 0; shot < 3; ++shot) {

@@ -15,10 +15,7 @@ namespace {
 // A drawable that records one command naming itself.
 class probe : public zorl::render_object_3d {
 public:
-    explicit probe(const std::string& name = "")
-        : render_object_3d(name)
-    {
-    }
+    explicit probe(const std::string& name = "") : render_object_3d(name) {}
     void draw(zorl::draw_list& list, const zorl::draw_context&) override { list.set_int(id(), 1); }
 };
 

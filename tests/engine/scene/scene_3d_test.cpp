@@ -51,7 +51,7 @@ TEST(scene_3d, nearest_point_lights_are_the_eight_nearest_enabled_ones_in_view)
     auto off = lamp_at({0, 0, -1});
     off->set_enabled(false);
     scene->add_point_light(off);
-    scene->add_point_light(lamp_at({0, 0, 30}, 5.0f));  // behind, out of reach of the frustum
+    scene->add_point_light(lamp_at({0, 0, 30}, 5.0f)); // behind, out of reach of the frustum
     scene->add_point_light(nullptr);
 
     const auto chosen = scene->nearest_point_lights(glm::vec3(0.0f), view);

@@ -15,11 +15,7 @@ int live_objects = 0;
 // A drawable that counts how many of its kind are alive.
 class counted : public zorl::render_object_3d {
 public:
-    counted()
-        : render_object_3d("counted")
-    {
-        ++live_objects;
-    }
+    counted() : render_object_3d("counted") { ++live_objects; }
     ~counted() override { --live_objects; }
     void draw(zorl::draw_list&, const zorl::draw_context&) override {}
 };
@@ -50,13 +46,15 @@ TEST(scene_graph_lifetime, replaced_levels_leave_nothing_alive)
     auto scene = std::make_shared<zorl::scene_3d>();
     std::vector<std::shared_ptr<counted>> level;
     for (int replacement = 0; replacement < 100; ++replacement) {
-        for (const auto& prop : level) scene->remove_child(prop);
+        for (const auto& prop : level)
+            scene->remove_child(prop);
         level = place_level(scene);
     }
     EXPECT_EQ(live_objects, 2 * props_per_level) << "only the last level's props and flames";
     EXPECT_EQ(level.front()->parent(), scene) << "a placed object keeps its links while placed";
 
-    for (const auto& prop : level) scene->remove_child(prop);
+    for (const auto& prop : level)
+        scene->remove_child(prop);
     level.clear();
     EXPECT_EQ(live_objects, 0);
 }

@@ -85,8 +85,8 @@ TEST_F(gl_sky, records_the_program_its_settings_and_one_draw_without_depth_write
     EXPECT_EQ(uniform_of<glm::mat4>(list, "u_projection"), context.projection);
     for (std::size_t i : {1u, 2u})
         lines[i] = lines[i].substr(0, lines[i].find(" mat4"));
-    const std::string draw = "draw_elements 4 " + std::to_string(box->vertex_array()) + " " +
-                             std::to_string(box->index_buffer()) + " 36 1";
+    const std::string draw =
+        "draw_elements 4 " + std::to_string(box->vertex_array()) + " " + std::to_string(box->index_buffer()) + " 36 1";
     char cosines[96];
     std::snprintf(cosines, sizeof cosines, "%g|%g", std::cos(1.6f * 0.017453292f), std::cos(1.2f * 0.017453292f));
     const std::string outer = std::string(cosines).substr(0, std::string(cosines).find('|'));
@@ -187,12 +187,11 @@ TEST_F(gl_sky, banks_are_sent_converted_and_at_most_sixteen)
     ASSERT_NE(first, lines.end());
     const strings bank_15(first, first + 10);
     const strings expected = {
-        "set_int u_fog_banks[15].enabled 0",     "set_vec3 u_fog_banks[15].centre 15 1 2",
-        "set_float u_fog_banks[15].radius 1",    "set_float u_fog_banks[15].inner 0",
-        "set_float u_fog_banks[15].bottom -1",   "set_float u_fog_banks[15].top 4",
-        "set_float u_fog_banks[15].density 0.25", "set_float u_fog_banks[15].billow 1",
-        "set_vec3 u_fog_banks[15].color 0.5 0.6 0.7",
-        "set_float u_fog_banks[15].spin 1.5708",
+        "set_int u_fog_banks[15].enabled 0",          "set_vec3 u_fog_banks[15].centre 15 1 2",
+        "set_float u_fog_banks[15].radius 1",         "set_float u_fog_banks[15].inner 0",
+        "set_float u_fog_banks[15].bottom -1",        "set_float u_fog_banks[15].top 4",
+        "set_float u_fog_banks[15].density 0.25",     "set_float u_fog_banks[15].billow 1",
+        "set_vec3 u_fog_banks[15].color 0.5 0.6 0.7", "set_float u_fog_banks[15].spin 1.5708",
     };
     EXPECT_EQ(bank_15, expected);
     EXPECT_EQ(uniform_of<std::int32_t>(list, "u_fog_banks[14].enabled"), 1);
@@ -254,8 +253,8 @@ glm::vec3 expected_sky(const zorl::sky_settings& s, const zorl::draw_context& c,
         const zorl::fog_bank_data bank = zorl::fog_bank_as_sent(c.fog.banks[std::size_t(i)]);
         if (!bank.enabled)
             continue;
-        const glm::vec4 cover = zorl::test::fog_bank_cover(bank, c.eye_position, zorl::test::sky_ray(bank, c.eye_position, d),
-                                                           c.time, noise);
+        const glm::vec4 cover = zorl::test::fog_bank_cover(bank, c.eye_position,
+                                                           zorl::test::sky_ray(bank, c.eye_position, d), c.time, noise);
         colour = glm::mix(colour, glm::vec3(cover), cover.a);
     }
     return glm::clamp(colour, 0.0f, 1.0f);
@@ -305,7 +304,8 @@ public:
             return bytes_[std::size_t(y * size + x)] / 255.0f;
         };
         const int x0 = int(base.x), y0 = int(base.y);
-        return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), f.x), glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), f.x), f.y);
+        return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), f.x), glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), f.x),
+                        f.y);
     }
 
 private:
@@ -317,7 +317,8 @@ std::shared_ptr<zorl::shader> flat_colour_shader()
 {
     auto made = std::make_shared<zorl::shader>(
         "#version 330 core\nlayout(location = 0) in vec3 a_position;\nuniform mat4 u_model;\nuniform mat4 u_view;\n"
-        "uniform mat4 u_projection;\nvoid main() { gl_Position = u_projection * u_view * u_model * vec4(a_position, 1.0); }\n",
+        "uniform mat4 u_projection;\nvoid main() { gl_Position = u_projection * u_view * u_model * vec4(a_position, "
+        "1.0); }\n",
         "#version 330 core\nout vec4 frag_color;\nvoid main() { frag_color = vec4(0.8, 0.1, 0.2, 1.0); }\n",
         zorl::shader::source_strings);
     made->compile();
@@ -352,7 +353,7 @@ private:
 
 struct comparison {
     int worst = 0;
-    double off_share = 0.0;  // share of pixels more than the tolerance away
+    double off_share = 0.0; // share of pixels more than the tolerance away
 };
 
 comparison compare_with_copy(const std::vector<rgba8>& pixels, const zorl::sky_settings& s, const zorl::draw_context& c,
@@ -464,9 +465,10 @@ TEST_F(gl_sky, a_box_in_front_keeps_its_colour)
 
     EXPECT_TRUE(zorl::test::near(centre_pixel(pixels), (rgba8{204, 26, 51, 255}), 1));
     const rgba8 corner = pixels[5];
-    EXPECT_TRUE(zorl::test::near(corner, as_pixel(expected_sky(sky.settings(), context, direction_of(context, 5, 0),
-                                                               [](glm::vec2) { return 0.0f; })),
-                                 3))
+    EXPECT_TRUE(zorl::test::near(
+        corner,
+        as_pixel(expected_sky(sky.settings(), context, direction_of(context, 5, 0), [](glm::vec2) { return 0.0f; })),
+        3))
         << corner;
     GLfloat depth = 0.0f;
     glReadPixels(5, height - 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
@@ -658,8 +660,8 @@ TEST_F(gl_sky, noon_dusk_and_night)
         int above = 0, below = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const rgba8 base = as_pixel(expected_sky(r.look, context, direction_of(context, x, y),
-                                                         [](glm::vec2) { return 0.0f; }));
+                const rgba8 base = as_pixel(
+                    expected_sky(r.look, context, direction_of(context, x, y), [](glm::vec2) { return 0.0f; }));
                 if (pixels[std::size_t(y * width + x)].r > base.r + 60)
                     ++(direction_of(context, x, y).y > 0.0f ? above : below);
             }
@@ -698,8 +700,8 @@ TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
     EXPECT_EQ(sky->position(), context.eye_position);
     EXPECT_EQ(zorl::test::read_pixel(width / 2, height / 2, height), (rgba8{255, 0, 0, 255}));
     for (glm::ivec2 at : {glm::ivec2(2, 2), glm::ivec2(width - 3, height - 3), glm::ivec2(2, height / 2)}) {
-        const rgba8 want = as_pixel(expected_sky(sky->settings(), context, direction_of(context, at.x, at.y),
-                                                 [](glm::vec2) { return 0.0f; }));
+        const rgba8 want = as_pixel(
+            expected_sky(sky->settings(), context, direction_of(context, at.x, at.y), [](glm::vec2) { return 0.0f; }));
         EXPECT_TRUE(zorl::test::near(zorl::test::read_pixel(at.x, at.y, height), want, 3)) << at.x << "," << at.y;
     }
     scene->set_sky(nullptr);
@@ -729,8 +731,9 @@ TEST_F(gl_sky_sun, the_sun_shines_from_where_the_sky_draws_it)
     renderer->shadow_map().set_distance(20.0f);
     renderer->set_depth_shader(zorl::test::depth_shader());
     std::vector<std::shared_ptr<zorl::mesh_instance_3d>> solids;
-    for (auto [mesh, position] : {std::pair{zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), glm::vec3(0.0f)},
-                                  std::pair{zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), glm::vec3(0, 1, 0)}}) {
+    for (auto [mesh, position] :
+         {std::pair{zorl::test::ground_mesh(10.0f, glm::vec3(0.8f)), glm::vec3(0.0f)},
+          std::pair{zorl::test::box_mesh({0.8f, 0.3f, 0.2f}, glm::vec3(2.0f)), glm::vec3(0, 1, 0)}}) {
         auto solid = std::make_shared<zorl::mesh_instance_3d>(mesh);
         scene->add_child(solid);
         solid->set_shader(lit);

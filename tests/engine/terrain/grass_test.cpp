@@ -126,13 +126,13 @@ TEST_F(gl_grass, bare_paint_keeps_grass_away)
         bool grows;
     } const cases[] = {
         {"ground/dirt_01.png", 255, false},
-        {"ground/dirt_01.png", 89, true},    // 0.349
-        {"ground/dirt_01.png", 90, false},   // 0.353
+        {"ground/dirt_01.png", 89, true},  // 0.349
+        {"ground/dirt_01.png", 90, false}, // 0.353
         {"textures/footpath.png", 200, false},
         {"sand", 200, false},
         {"rock", 200, false},
         {"snowfield.jpg", 200, false},
-        {"ground/Rock.png", 255, true},      // case matters
+        {"ground/Rock.png", 255, true}, // case matters
         {"grass.png", 255, true},
         {"", 255, true},
     };
@@ -204,13 +204,15 @@ TEST_F(gl_grass, grass_keeps_off_a_path_on_a_terrain_placed_off_the_origin)
     for (int z = 2; z <= 10; ++z) {
         for (int x = 12; x <= 20; ++x) {
             const auto cell = g.grow_cell(x, z);
-            if (!cell) continue;
+            if (!cell)
+                continue;
             for (std::size_t k = 0; k < cell->mesh()->vertices().size(); k += 3) {
                 const glm::vec3 root = cell->position() + cell->mesh()->vertices()[k].position;
                 (std::abs(root.x - place.x) < path_half_width ? on_path : beside) += 1;
                 const int px = static_cast<int>((root.x - place.x + size / 2) / size * picture);
                 const int pz = static_cast<int>((root.z - place.z + size / 2) / size * picture);
-                if (px < 0 || pz < 0 || px >= picture || pz >= picture) continue;
+                if (px < 0 || pz < 0 || px >= picture || pz >= picture)
+                    continue;
                 std::uint8_t* pixel = &map[static_cast<std::size_t>((pz * picture + px) * 4)];
                 pixel[0] = 120, pixel[1] = 255, pixel[2] = 60, pixel[3] = 255;
             }

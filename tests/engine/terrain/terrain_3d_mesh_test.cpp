@@ -127,7 +127,7 @@ TEST_F(gl_terrain_mesh, a_large_generated_mesh_holds_the_ground_at_every_corner)
                 ASSERT_EQ(corner.normal, t->local_normal(x, z)) << pass << " " << j << "," << i;
             }
         }
-        t->set_height_colours({{0.0f, glm::vec3(1.0f)}});  // the grid form next
+        t->set_height_colours({{0.0f, glm::vec3(1.0f)}}); // the grid form next
     }
 }
 
@@ -142,9 +142,14 @@ TEST_F(gl_terrain_mesh, height_bands_and_cliffs)
         float height;
         glm::vec3 colour;
     } const cases[] = {
-        {-3.0f, low}, {0.0f, low}, {5.0f, (low + high) * 0.5f}, {10.0f, high},
-        {2.5f, low + (high - low) * 0.15625f},  // smoothstep(0.25)
-        {15.0f, (high + top) * 0.5f}, {25.0f, top}, {NAN, low},
+        {-3.0f, low},
+        {0.0f, low},
+        {5.0f, (low + high) * 0.5f},
+        {10.0f, high},
+        {2.5f, low + (high - low) * 0.15625f}, // smoothstep(0.25)
+        {15.0f, (high + top) * 0.5f},
+        {25.0f, top},
+        {NAN, low},
     };
     for (const auto& c : cases)
         expect_near(t->height_colour(0, 0, up, c.height), c.colour);
@@ -164,7 +169,7 @@ TEST_F(gl_terrain_mesh, height_bands_and_cliffs)
 
 TEST_F(gl_terrain_mesh, paint_layers_weights_and_their_relaying)
 {
-    auto t = std::make_shared<zorl::terrain_3d>(1, 2.0f);  // 4 samples
+    auto t = std::make_shared<zorl::terrain_3d>(1, 2.0f); // 4 samples
     EXPECT_FALSE(t->set_paint_weights(std::vector<std::uint8_t>(4, 9))) << "no layers yet";
     t->set_paint_layers(layers(3));
     EXPECT_FALSE(t->set_paint_weights(std::vector<std::uint8_t>(11, 9)));
@@ -200,7 +205,7 @@ TEST_F(gl_terrain_mesh, paint_colours_vertices_and_the_map)
     expect_near(t->apply_paint(0, 0, glm::vec3(0.5f), false), {1, 0, 0});
     expect_near(t->apply_paint(1, 0, glm::vec3(0.5f), false), {0.4f, 0.4f, 0.6f});
     expect_near(t->apply_paint(0, 1, glm::vec3(0.5f), false), {0, 0, 1});
-    expect_near(t->apply_paint(5, 0, glm::vec3(0.5f), false), glm::vec3(0.5f));  // outside the samples
+    expect_near(t->apply_paint(5, 0, glm::vec3(0.5f), false), glm::vec3(0.5f)); // outside the samples
 
     // A textured layer leaves the vertices to the shader but still colours the map.
     t->set_paint_texture(0, zorl::test::stand_in<zorl::texture>());
@@ -208,7 +213,7 @@ TEST_F(gl_terrain_mesh, paint_colours_vertices_and_the_map)
     expect_near(vertices_of(*t)[0].colour, first_checker);
     const auto map = t->map_image(16);
     EXPECT_EQ(map.size(), 16u * 16u * 4u);
-    EXPECT_EQ(map[0], 255);  // layer 0's red, shade 1 on flat ground
+    EXPECT_EQ(map[0], 255); // layer 0's red, shade 1 on flat ground
     EXPECT_EQ(map[1], 0);
     EXPECT_EQ(map[3], 255);
 
@@ -228,7 +233,7 @@ TEST_F(gl_terrain_mesh, paint_colours_vertices_and_the_map)
 
 TEST_F(gl_terrain_mesh, paint_brush)
 {
-    auto t = std::make_shared<zorl::terrain_3d>(8, 16.0f);  // step 2
+    auto t = std::make_shared<zorl::terrain_3d>(8, 16.0f); // step 2
     EXPECT_FALSE(t->paint({0, 0, 0}, 0, false, 4.0f, 1.0f, 1.0f)) << "no layers";
     t->set_paint_layers(layers(2));
     EXPECT_FALSE(t->paint({0, 0, 0}, 2, false, 4.0f, 1.0f, 1.0f)) << "no such layer";
@@ -279,7 +284,7 @@ TEST_F(gl_terrain_mesh, region_refresh_matches_a_full_rebuild)
     glBindBuffer(GL_ARRAY_BUFFER, mesh_before->vertex_buffer());
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(gpu.size() * sizeof(zorl::vertex)), gpu.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const std::size_t centre = 7 * 17 + 11;  // under the first stroke
+    const std::size_t centre = 7 * 17 + 11; // under the first stroke
     EXPECT_EQ(gpu[centre].position, patched[centre].position);
     EXPECT_GT(gpu[centre].position.y, 0.5f);
 
@@ -322,15 +327,16 @@ TEST_F(gl_terrain_mesh, uniforms_of_a_terrain_draw)
     auto t = std::make_shared<zorl::terrain_3d>(8, 16.0f);
     zorl::draw_list bare;
     t->push_uniforms(bare, {});
-    EXPECT_EQ(zorl::test::describe(bare), (strings{
-                                              "set_float u_terrain_extent 8",
-                                              "set_int u_terrain_base_enabled 0",
-                                              "set_int u_terrain_layers_enabled 0",
-                                              "set_vec4 u_terrain_layer_tiling 24 24 24 24",
-                                              "set_vec4 u_terrain_layer_tiling_b 24 24 24 24",
-                                              "set_int u_terrain_splat_enabled 0",
-                                              "set_int u_terrain_splat_b_enabled 0",
-                                          }));
+    EXPECT_EQ(zorl::test::describe(bare),
+              (strings{
+                  "set_float u_terrain_extent 8",
+                  "set_int u_terrain_base_enabled 0",
+                  "set_int u_terrain_layers_enabled 0",
+                  "set_vec4 u_terrain_layer_tiling 24 24 24 24",
+                  "set_vec4 u_terrain_layer_tiling_b 24 24 24 24",
+                  "set_int u_terrain_splat_enabled 0",
+                  "set_int u_terrain_splat_b_enabled 0",
+              }));
 
     auto painted = layers(2);
     painted[1].tiling = 0.0f;
@@ -339,33 +345,34 @@ TEST_F(gl_terrain_mesh, uniforms_of_a_terrain_draw)
     auto texel = std::make_shared<zorl::texture>(std::vector<unsigned char>{9, 9, 9, 255}.data(), 1, 1, 4, false, 0);
     t->set_base_texture(texel, 6.0f);
     t->set_paint_texture(1, texel);
-    t->set_paint_texture(5, texel);  // beyond the layers: default tiling
+    t->set_paint_texture(5, texel); // beyond the layers: default tiling
 
     zorl::draw_list list;
     t->draw(list, {});
     const strings lines = zorl::test::describe(list);
     const auto first = std::find(lines.begin(), lines.end(), "set_float u_terrain_extent 8");
     ASSERT_NE(first, lines.end());
-    EXPECT_EQ(strings(first, first + 18), (strings{
-                                              "set_float u_terrain_extent 8",
-                                              "bind_texture texture 1",
-                                              "set_int u_terrain_base 1",
-                                              "set_int u_terrain_base_enabled 1",
-                                              "set_float u_terrain_base_tiling 6",
-                                              "bind_texture texture 5",
-                                              "set_int u_terrain_layer_1 5",
-                                              "bind_texture texture 9",
-                                              "set_int u_terrain_layer_5 9",
-                                              "set_int u_terrain_layers_enabled 34",
-                                              "set_vec4 u_terrain_layer_tiling 24 0.01 24 24",
-                                              "set_vec4 u_terrain_layer_tiling_b 24 24 24 24",
-                                              "bind_texture texture 2",
-                                              "set_int u_terrain_splat 2",
-                                              "set_int u_terrain_splat_enabled 1",
-                                              "bind_texture texture 3",
-                                              "set_int u_terrain_splat_b 3",
-                                              "set_int u_terrain_splat_b_enabled 1",
-                                          }));
+    EXPECT_EQ(strings(first, first + 18),
+              (strings{
+                  "set_float u_terrain_extent 8",
+                  "bind_texture texture 1",
+                  "set_int u_terrain_base 1",
+                  "set_int u_terrain_base_enabled 1",
+                  "set_float u_terrain_base_tiling 6",
+                  "bind_texture texture 5",
+                  "set_int u_terrain_layer_1 5",
+                  "bind_texture texture 9",
+                  "set_int u_terrain_layer_5 9",
+                  "set_int u_terrain_layers_enabled 34",
+                  "set_vec4 u_terrain_layer_tiling 24 0.01 24 24",
+                  "set_vec4 u_terrain_layer_tiling_b 24 24 24 24",
+                  "bind_texture texture 2",
+                  "set_int u_terrain_splat 2",
+                  "set_int u_terrain_splat_enabled 1",
+                  "bind_texture texture 3",
+                  "set_int u_terrain_splat_b 3",
+                  "set_int u_terrain_splat_b_enabled 1",
+              }));
     EXPECT_NE(t->splat_texture(0), nullptr) << "the draw remade the stale pictures";
     // The general surface block sent its 0 first; the terrain's value follows it.
     EXPECT_NE(std::find(lines.begin(), first, "set_float u_terrain_extent 0"), first);
@@ -381,7 +388,8 @@ std::shared_ptr<zorl::terrain_3d> coloured_terrain()
         return ridge + std::sin(z * 0.2f) * 1.5f + std::cos(x * 0.15f) * 1.0f;
     });
     t->bake_heights();
-    t->set_height_colours({{-2.0f, {0.20f, 0.45f, 0.15f}}, {3.0f, {0.55f, 0.50f, 0.30f}}, {11.0f, {0.95f, 0.95f, 0.95f}}});
+    t->set_height_colours(
+        {{-2.0f, {0.20f, 0.45f, 0.15f}}, {3.0f, {0.55f, 0.50f, 0.30f}}, {11.0f, {0.95f, 0.95f, 0.95f}}});
     t->set_cliff({0.40f, 0.38f, 0.35f}, 38.0f, 12.0f);
     std::vector<zorl::terrain_paint_layer> painted(2);
     painted[0].name = "path";

@@ -96,7 +96,7 @@ TEST_F(gl_terrain_scatter, draws_in_order_and_stands_instances_on_the_ground)
 TEST_F(gl_terrain_scatter, filters_reject_tries_without_further_draws)
 {
     auto t = std::make_shared<zorl::terrain_3d>(16, 40.0f);
-    t->set_height_function([](float x, float) { return x > 0.0f ? x * 2.0f : 0.0f; });  // steep east half
+    t->set_height_function([](float x, float) { return x > 0.0f ? x * 2.0f : 0.0f; }); // steep east half
     zorl::terrain_scatter settings = everywhere(40);
     settings.max_slope = 30.0f;
     settings.attempts = 50;
@@ -116,7 +116,7 @@ TEST_F(gl_terrain_scatter, filters_reject_tries_without_further_draws)
                 continue;
             EXPECT_EQ(object->position().x, x);
             EXPECT_EQ(object->position().z, z);
-            random.unit();  // its scale
+            random.unit(); // its scale
             break;
         }
     }
@@ -132,7 +132,7 @@ TEST_F(gl_terrain_scatter, filters_reject_tries_without_further_draws)
         EXPECT_GE(glm::length(glm::vec2(object->position().x, object->position().z)), 12.0f);
 
     settings = everywhere(6);
-    settings.margin = 25.0f;  // more than half the size
+    settings.margin = 25.0f; // more than half the size
     for (const auto& object : t->scatter_instances(counting(made), settings)) {
         EXPECT_EQ(object->position().x, 0.0f);
         EXPECT_EQ(object->position().z, 0.0f);
@@ -165,7 +165,7 @@ TEST_F(gl_terrain_scatter, rotations_follow_the_settings)
     for (const auto& object : t->scatter_instances(counting(made), settings))
         EXPECT_EQ(object->rotation(), glm::vec3(0.0f)) << "aligned on flat ground";
 
-    t->set_height_function([](float x, float) { return x; });  // 45 degrees, rising along +x
+    t->set_height_function([](float x, float) { return x; }); // 45 degrees, rising along +x
     for (const auto& object : t->scatter_instances(counting(made), settings)) {
         EXPECT_NEAR(object->rotation().x, 0.0f, 1e-4f);
         EXPECT_NEAR(object->rotation().z, 45.0f, 1e-3f);

@@ -19,8 +19,8 @@ class gl_terrain_height : public zorl::test::gl_test {};
 std::shared_ptr<zorl::terrain_3d> small_sculpted()
 {
     auto t = std::make_shared<zorl::terrain_3d>(2, 4.0f);
-    EXPECT_TRUE(t->set_heights({0, 1, 2,  //
-                                3, 4, 5,  //
+    EXPECT_TRUE(t->set_heights({0, 1, 2, //
+                                3, 4, 5, //
                                 6, 7, 8}));
     return t;
 }
@@ -82,11 +82,11 @@ TEST_F(gl_terrain_height, heights_from_samples)
     auto t = small_sculpted();
     t->set_position({10.0f, 100.0f, -20.0f});
     struct {
-        float x, z, height;  // local
+        float x, z, height; // local
     } const cases[] = {
-        {-2, -2, 0}, {0, 0, 4}, {2, 2, 8}, {2, -2, 2},   // at samples
-        {-1, -2, 0.5f}, {0, -1, 2.5f}, {1, 1, 6},        // between them
-        {-9, -9, 0}, {9, 0, 5}, {0, 50, 7}, {30, 30, 8},  // beyond the square: the nearest border
+        {-2, -2, 0},    {0, 0, 4},     {2, 2, 8},  {2, -2, 2},  // at samples
+        {-1, -2, 0.5f}, {0, -1, 2.5f}, {1, 1, 6},               // between them
+        {-9, -9, 0},    {9, 0, 5},     {0, 50, 7}, {30, 30, 8}, // beyond the square: the nearest border
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(t->sample_heights(c.x, c.z), c.height) << c.x << "," << c.z;
@@ -106,12 +106,10 @@ TEST_F(gl_terrain_height, normals_and_slopes)
     EXPECT_EQ(t->slope_at(3.0f, 4.0f), 0.0f);
 
     struct {
-        float rise_x, rise_z, slope;  // height = rise_x * x + rise_z * z
+        float rise_x, rise_z, slope; // height = rise_x * x + rise_z * z
     } const planes[] = {
-        {0.0f, 0.0f, 0.0f},
-        {std::tan(30.0f * 0.017453292f), 0.0f, 30.0f},
-        {0.0f, -1.0f, 45.0f},
-        {1.0f, 1.0f, 54.7356f},
+        {0.0f, 0.0f, 0.0f},      {std::tan(30.0f * 0.017453292f), 0.0f, 30.0f},
+        {0.0f, -1.0f, 45.0f},    {1.0f, 1.0f, 54.7356f},
         {50.0f, 0.0f, 88.8542f},
     };
     for (const auto& p : planes) {
@@ -198,11 +196,11 @@ TEST_F(gl_terrain_height, bounds_and_containment)
     struct {
         glm::vec3 in, out;
     } const cases[] = {
-        {{100, 2, 50}, {100, 2, 50}},        // the centre itself
-        {{102, 2, 51}, {102, 2, 51}},        // inside
-        {{104, 0, 50}, {104, 0, 50}},        // on the circle
-        {{110, 3, 50}, {104, 3, 50}},        // pulled back, y kept
-        {{97, 5, 46}, {97.6f, 5, 46.8f}},    // (-3, -4) at 5 becomes (-2.4, -3.2)
+        {{100, 2, 50}, {100, 2, 50}},     // the centre itself
+        {{102, 2, 51}, {102, 2, 51}},     // inside
+        {{104, 0, 50}, {104, 0, 50}},     // on the circle
+        {{110, 3, 50}, {104, 3, 50}},     // pulled back, y kept
+        {{97, 5, 46}, {97.6f, 5, 46.8f}}, // (-3, -4) at 5 becomes (-2.4, -3.2)
     };
     for (const auto& c : cases) {
         const glm::vec3 got = t->clamp_to_bounds(c.in);
@@ -304,7 +302,7 @@ TEST_F(gl_terrain_height, raycast_agrees_with_the_plain_march)
 
 TEST_F(gl_terrain_height, sculpt_brushes)
 {
-    auto t = std::make_shared<zorl::terrain_3d>(8, 16.0f);  // step 2
+    auto t = std::make_shared<zorl::terrain_3d>(8, 16.0f); // step 2
     EXPECT_FALSE(t->sculpt({0, 0, 0}, 7, 4.0f, 1.0f, 1.0f, 0.0f));
     EXPECT_TRUE(t->sculpted()) << "an unknown mode still bakes the ground first";
     EXPECT_FALSE(t->sculpt({0, 0, 0}, zorl::terrain_3d::sculpt_raise, 4.0f, 1.0f, 0.0f, 0.0f)) << "dt 0";

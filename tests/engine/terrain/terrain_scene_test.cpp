@@ -63,7 +63,8 @@ std::shared_ptr<zorl::terrain_3d> level_ground()
                 heights[static_cast<std::size_t>(i) * n + j] += std::min((x - 12.0f) * 2.0f, 11.0f);
         }
     EXPECT_TRUE(t->set_heights(std::move(heights)));
-    t->set_height_colours({{-1.0f, {0.42f, 0.36f, 0.26f}}, {2.0f, {0.50f, 0.46f, 0.34f}}, {9.0f, {0.93f, 0.94f, 0.96f}}});
+    t->set_height_colours(
+        {{-1.0f, {0.42f, 0.36f, 0.26f}}, {2.0f, {0.50f, 0.46f, 0.34f}}, {9.0f, {0.93f, 0.94f, 0.96f}}});
     t->set_cliff({0.40f, 0.38f, 0.35f}, 38.0f, 12.0f);
 
     std::vector<zorl::terrain_paint_layer> layers(2);
@@ -84,7 +85,7 @@ std::shared_ptr<zorl::terrain_3d> level_ground()
 bool on_screen(const zorl::camera& camera, const glm::vec3& world, glm::vec2& p)
 {
     return camera.world_to_screen(world, glm::vec2(width, height), p) && p.x >= 0 && p.y >= 0 && p.x < width &&
-           p.y < height;
+        p.y < height;
 }
 
 rgba8 at(const zorl::camera& camera, const glm::vec3& world)

@@ -37,7 +37,8 @@ struct asset_bundles_test : vessarine::test::data_layer_test {
 std::string plain_index(const std::string& json, size_t pad_to = 0)
 {
     std::string index = json;
-    if (index.size() < pad_to) index.append(pad_to - index.size(), ' ');
+    if (index.size() < pad_to)
+        index.append(pad_to - index.size(), ' ');
     return index;
 }
 
@@ -51,7 +52,8 @@ struct raw_entry {
 std::string index_of(std::initializer_list<raw_entry> entries)
 {
     nlohmann::json files = nlohmann::json::array();
-    for (const raw_entry& entry : entries) files.push_back({entry.name, entry.offset, entry.size});
+    for (const raw_entry& entry : entries)
+        files.push_back({entry.name, entry.offset, entry.size});
     return nlohmann::json{{"files", files}}.dump();
 }
 
@@ -61,9 +63,9 @@ TEST_F(asset_bundles_test, every_spelling_of_a_stored_path_finds_it)
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
 
     const std::string absolute = (game.path() / "assets/ui/login.png").string();
-    for (const std::string& path : {std::string("assets/ui/login.png"), std::string("./assets/ui/login.png"),
-                                    std::string("assets/ui/../ui/login.png"), absolute,
-                                    std::string("Assets/UI/Login.PNG")}) {
+    for (const std::string& path :
+         {std::string("assets/ui/login.png"), std::string("./assets/ui/login.png"),
+          std::string("assets/ui/../ui/login.png"), absolute, std::string("Assets/UI/Login.PNG")}) {
         EXPECT_EQ(vessarine::read_asset(path), "stored login") << path;
         EXPECT_EQ(zorl::files::read(path), "stored login") << "engine layer: " << path;
         EXPECT_TRUE(vessarine::asset_exists(path)) << path;
@@ -99,11 +101,11 @@ TEST_F(asset_bundles_test, an_empty_file_reads_back_empty)
 // bytes 156..163; plain (unsealed) indexes and entries are read as they are.
 TEST_F(asset_bundles_test, offsets_count_from_the_data_area)
 {
-    const std::string index =
-        plain_index(R"({"files":[["assets/a.txt",0,40],["assets/b.txt",40,8]]})", 100);
+    const std::string index = plain_index(R"({"files":[["assets/a.txt",0,40],["assets/b.txt",40,8]]})", 100);
     ASSERT_EQ(index.size(), 100u);
     std::string data;
-    for (int i = 0; i < 48; ++i) data.push_back(char('0' + i));
+    for (int i = 0; i < 48; ++i)
+        data.push_back(char('0' + i));
     const std::string file = vessarine::frame_asset_bundle(index, data);
     game.write("assets/worked.vsa", file);
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
@@ -116,7 +118,8 @@ TEST_F(asset_bundles_test, the_last_bundle_walked_wins_a_shared_name)
     bundle("one.vsa", {{"assets/shared.txt", "one"}});
     bundle("two.vsa", {{"assets/shared.txt", "two"}});
     std::string last;
-    for (const auto& entry : fs::directory_iterator("assets")) last = entry.path().stem().string();
+    for (const auto& entry : fs::directory_iterator("assets"))
+        last = entry.path().stem().string();
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
     EXPECT_EQ(vessarine::read_asset("assets/shared.txt"), last);
 }
@@ -193,7 +196,8 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
         {"damaged seal", vessarine::frame_asset_bundle(vessarine::seal_blob("{\"files\":[]}", true).substr(0, 40), "")},
     };
     int file = 0;
-    for (const auto& [what, bytes] : bad) game.write("assets/bad" + std::to_string(file++) + ".vsa", bytes);
+    for (const auto& [what, bytes] : bad)
+        game.write("assets/bad" + std::to_string(file++) + ".vsa", bytes);
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vessarine::open_asset_bundles("assets"));
@@ -217,11 +221,10 @@ TEST_F(asset_bundles_test, bad_bundles_are_reported_and_skipped)
 // one red line; the bundle and its other entries stay.
 TEST_F(asset_bundles_test, names_leaving_the_game_folder_are_skipped_one_by_one)
 {
-    game.write("assets/outside.vsa",
-               vessarine::frame_asset_bundle(index_of({{"assets/../../etc/passwd", 0, 4},
-                                                       {"/etc/passwd", 0, 4},
-                                                       {"assets/good.txt", 0, 4}}),
-                                             "data"));
+    game.write(
+        "assets/outside.vsa",
+        vessarine::frame_asset_bundle(
+            index_of({{"assets/../../etc/passwd", 0, 4}, {"/etc/passwd", 0, 4}, {"assets/good.txt", 0, 4}}), "data"));
     zorl::test::console_capture console;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
@@ -274,10 +277,10 @@ TEST_F(asset_bundles_test, damaged_entries_read_as_missing)
     damaged.pop_back(); // now shorter than its stated length
     const std::string data = good + damaged;
     const std::string index = index_of({{"assets/good.txt", 0, good.size()},
-                                              {"assets/a.txt", good.size(), damaged.size()},
-                                              {"assets/past_end.txt", 0, data.size() + 1},
-                                              {"assets/huge.txt", 0, 0x7fffffffffffffffull},
-                                              {"assets/far.txt", 0xfffffffffff0ull, 4}});
+                                        {"assets/a.txt", good.size(), damaged.size()},
+                                        {"assets/past_end.txt", 0, data.size() + 1},
+                                        {"assets/huge.txt", 0, 0x7fffffffffffffffull},
+                                        {"assets/far.txt", 0xfffffffffff0ull, 4}});
     game.write("assets/d.vsa", vessarine::frame_asset_bundle(vessarine::seal_blob(index, true), data));
     ASSERT_TRUE(vessarine::open_asset_bundles("assets"));
     EXPECT_EQ(vessarine::read_asset("assets/good.txt"), "content");
@@ -291,7 +294,8 @@ TEST_F(asset_bundles_test, damaged_entries_read_as_missing)
 // stored content or nothing.
 TEST_F(asset_bundles_test, every_cut_of_a_bundle)
 {
-    const std::string whole = vessarine::write_asset_bundle({{"assets/a.txt", "alpha alpha"}, {"assets/b.txt", "beta"}}, true);
+    const std::string whole =
+        vessarine::write_asset_bundle({{"assets/a.txt", "alpha alpha"}, {"assets/b.txt", "beta"}}, true);
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         game.write("assets/cut.vsa", whole.substr(0, cut));
         testing::internal::CaptureStderr();
@@ -301,7 +305,8 @@ TEST_F(asset_bundles_test, every_cut_of_a_bundle)
             EXPECT_NE(report.find("is not a bundle"), std::string::npos) << cut;
             continue;
         }
-        for (const auto& [name, content] : {std::pair{"assets/a.txt", "alpha alpha"}, std::pair{"assets/b.txt", "beta"}}) {
+        for (const auto& [name, content] :
+             {std::pair{"assets/a.txt", "alpha alpha"}, std::pair{"assets/b.txt", "beta"}}) {
             const auto got = vessarine::read_asset(name);
             EXPECT_TRUE(!got || *got == content) << name << " cut at " << cut;
         }
@@ -321,20 +326,25 @@ TEST_F(asset_bundles_test, concurrent_reads_while_bundles_come_and_go)
         readers.emplace_back([&, t] {
             while (!stop) {
                 const auto got = t % 2 ? vessarine::read_asset("assets/a.txt") : zorl::files::read("assets/a.txt");
-                if (!got || (*got != "bundled" && *got != "loose")) ++wrong;
+                if (!got || (*got != "bundled" && *got != "loose"))
+                    ++wrong;
                 const auto listed = vessarine::list_assets("assets/ui");
-                if (!listed.empty() && listed != std::vector<std::string>{"assets/ui/p.png"}) ++wrong;
+                if (!listed.empty() && listed != std::vector<std::string>{"assets/ui/p.png"})
+                    ++wrong;
                 (void)vessarine::asset_exists("assets/ui/p.png");
                 ++rounds;
             }
         });
     }
     for (int i = 0; i < 200 || rounds < 2000; ++i) {
-        if (!vessarine::open_asset_bundles("assets")) ++wrong;
-        if (i % 2) vessarine::drop_asset_bundles();
+        if (!vessarine::open_asset_bundles("assets"))
+            ++wrong;
+        if (i % 2)
+            vessarine::drop_asset_bundles();
     }
     stop = true;
-    for (auto& reader : readers) reader.join();
+    for (auto& reader : readers)
+        reader.join();
     EXPECT_EQ(wrong, 0);
 }
 

@@ -26,7 +26,8 @@ TEST(asset_path, only_relative_paths_that_stay_inside_pass)
         {"props/tree\n.glb", false},
         {std::string("props/a\0b.glb", 13), false},
     };
-    for (const row& r : rows) EXPECT_EQ(vessarine::is_safe_asset_path(r.path), r.ok) << r.path;
+    for (const row& r : rows)
+        EXPECT_EQ(vessarine::is_safe_asset_path(r.path), r.ok) << r.path;
 }
 
 TEST(asset_path, the_file_path_joins_folder_and_path_in_generic_form)

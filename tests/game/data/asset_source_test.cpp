@@ -21,7 +21,8 @@ public:
     explicit fixed_source(std::string tag) : tag_(std::move(tag)) {}
     std::optional<std::string> read(const std::string& path) override
     {
-        if (path == "held.txt") return tag_;
+        if (path == "held.txt")
+            return tag_;
         return std::nullopt;
     }
     bool exists(const std::string& path) override { return path == "held.txt"; }
@@ -69,8 +70,8 @@ TEST_F(asset_source_test, disk_listing_is_sorted_relative_and_files_only)
     dir.write("F/deep/er/z.txt", "z");
     fs::create_directory("F/empty");
     dir.write("outside/o.png", "o");
-    fs::create_symlink(dir / "outside/o.png", "F/linked.png");  // a link to a file is a file
-    fs::create_symlink(dir / "outside", "F/linked_folder");     // a link to a folder is not entered
+    fs::create_symlink(dir / "outside/o.png", "F/linked.png"); // a link to a file is a file
+    fs::create_symlink(dir / "outside", "F/linked_folder");    // a link to a folder is not entered
 
     const std::vector<std::string> expected = {"F/A/x.png", "F/b.png", "F/deep/er/z.txt", "F/linked.png"};
     EXPECT_EQ(vessarine::list_files_on_disk("F"), expected);
@@ -140,11 +141,14 @@ TEST_F(asset_source_test, concurrent_reads_while_the_source_is_swapped)
         readers.emplace_back([&] {
             while (!stop) {
                 const auto got = vessarine::read_data_file("held.txt");
-                if (!got || (*got != "disk" && *got != "a" && *got != "b")) ++wrong;
+                if (!got || (*got != "disk" && *got != "a" && *got != "b"))
+                    ++wrong;
                 const auto listed = vessarine::list_assets("f");
-                if (listed.size() != 1 && !listed.empty()) ++wrong;
+                if (listed.size() != 1 && !listed.empty())
+                    ++wrong;
                 const auto packed = vessarine::read_data_file("packed.json");
-                if (packed && *packed != "packed") ++wrong;
+                if (packed && *packed != "packed")
+                    ++wrong;
                 (void)vessarine::asset_exists("held.txt");
                 ++rounds;
             }
@@ -152,11 +156,14 @@ TEST_F(asset_source_test, concurrent_reads_while_the_source_is_swapped)
     }
     for (int i = 0; i < 2000 || rounds < 4000; ++i) {
         vessarine::set_asset_source(std::make_shared<fixed_source>(i % 2 ? "a" : "b"));
-        if (i % 3 == 0) vessarine::set_asset_source(nullptr);
-        if (i % 500 == 0) vessarine::load_data_pak("data.pak");
+        if (i % 3 == 0)
+            vessarine::set_asset_source(nullptr);
+        if (i % 500 == 0)
+            vessarine::load_data_pak("data.pak");
     }
     stop = true;
-    for (auto& reader : readers) reader.join();
+    for (auto& reader : readers)
+        reader.join();
     EXPECT_EQ(wrong, 0);
 }
 

@@ -28,7 +28,8 @@ struct catalogue_test : vessarine::test::data_layer_test {
     const catalogue_entry* by_model(const std::string& model_path)
     {
         for (const catalogue_entry& entry : catalogue()) {
-            if (entry.model_path == model_path) return &entry;
+            if (entry.model_path == model_path)
+                return &entry;
         }
         return nullptr;
     }
@@ -68,11 +69,11 @@ TEST_F(catalogue_test, an_empty_data_folder_holds_the_two_towers)
 
 TEST_F(catalogue_test, entries_from_the_monster_models)
 {
-    for (const char* name : {"assets/monsters/GoblinScavenger.GLB", "assets/monsters/flying/wasp.glb",
-                             "assets/monsters/flying/Imp.glb", "assets/monsters/zombies/Ghoul.gltf",
-                             "assets/monsters/flying/bats/Bat.glb", "assets/monsters/Treant.glb",
-                             "assets/monsters/readme.txt", "assets/monsters/.glb", "assets/monsters/Bat.glb",
-                             "assets/monsters/cave/Bat.glb", "assets/items/sword.glb"}) {
+    for (const char* name :
+         {"assets/monsters/GoblinScavenger.GLB", "assets/monsters/flying/wasp.glb", "assets/monsters/flying/Imp.glb",
+          "assets/monsters/zombies/Ghoul.gltf", "assets/monsters/flying/bats/Bat.glb", "assets/monsters/Treant.glb",
+          "assets/monsters/readme.txt", "assets/monsters/.glb", "assets/monsters/Bat.glb",
+          "assets/monsters/cave/Bat.glb", "assets/items/sword.glb"}) {
         touch(name);
     }
     vessarine::rebuild_catalogue("assets");
@@ -88,8 +89,8 @@ TEST_F(catalogue_test, entries_from_the_monster_models)
         float range, damage, interval, speed;
     };
     const expected rows[] = {
-        {"monsters/GoblinScavenger.GLB", "goblinscavenger", "Goblin Scavenger", "", 75, 1.75f, 2, false,
-         2.2f * 0.75f, 14 * 0.75f, 2.2f, 2.4f},
+        {"monsters/GoblinScavenger.GLB", "goblinscavenger", "Goblin Scavenger", "", 75, 1.75f, 2, false, 2.2f * 0.75f,
+         14 * 0.75f, 2.2f, 2.4f},
         {"monsters/flying/wasp.glb", "wasp", "wasp", "flying", 120, 2.2f, 7, true, 2.6f * 0.75f, 9 * 0.75f, 1.8f, 3.2f},
         {"monsters/flying/Imp.glb", "imp", "Imp", "flying", 120, 1.5f, 6, true, 2.6f * 0.75f, 9 * 0.75f, 1.8f, 3.2f},
         {"monsters/zombies/Ghoul.gltf", "ghoul", "Ghoul", "zombies", 150, 2.0f, 9, false, 2.2f, 14, 2.2f, 2.4f},
@@ -141,7 +142,8 @@ public:
     std::vector<std::string> list(const std::string& folder) override
     {
         asked.push_back(folder);
-        if (folder == "assets/monsters") return {"assets/monsters/zombies/Zombie.glb"};
+        if (folder == "assets/monsters")
+            return {"assets/monsters/zombies/Zombie.glb"};
         return {};
     }
     std::vector<std::string> asked;
@@ -180,16 +182,18 @@ TEST(catalogue, display_names_from_stems)
         {"HTTPServer", "HTTP Server"},
         {"a_Big", "a Big"},
     };
-    for (const auto& [stem, shown] : cases) EXPECT_EQ(vessarine::display_name_from_stem(stem), shown) << stem;
+    for (const auto& [stem, shown] : cases)
+        EXPECT_EQ(vessarine::display_name_from_stem(stem), shown) << stem;
 }
 
 TEST(catalogue, model_files_by_extension)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"a.glb", true},  {"a.GLB", true},   {"dir/a.gltf", true}, {"a.GlTf", true},
-        {".glb", false},  {"a.glb.txt", false}, {"a.bin", false}, {"glb", false}, {"", false},
+        {"a.glb", true},      {"a.GLB", true},  {"dir/a.gltf", true}, {"a.GlTf", true}, {".glb", false},
+        {"a.glb.txt", false}, {"a.bin", false}, {"glb", false},       {"", false},
     };
-    for (const auto& [path, model] : cases) EXPECT_EQ(vessarine::is_model_file(path), model) << path;
+    for (const auto& [path, model] : cases)
+        EXPECT_EQ(vessarine::is_model_file(path), model) << path;
 }
 
 TEST_F(catalogue_test, scan_model_folder_keeps_the_four_folders_models)
@@ -198,9 +202,9 @@ TEST_F(catalogue_test, scan_model_folder_keeps_the_four_folders_models)
                              "assets/creatures/notes.txt", "assets/monsters/wolf.glb", "assets/creatures/Z.glb"}) {
         touch(name);
     }
-    EXPECT_EQ(vessarine::scan_model_folder("assets"),
-              (std::vector<std::string>{"buildings/house.glb", "creatures/Z.glb", "nature/Tree.GLTF",
-                                        "scenery/a/rock.glb"}));
+    EXPECT_EQ(
+        vessarine::scan_model_folder("assets"),
+        (std::vector<std::string>{"buildings/house.glb", "creatures/Z.glb", "nature/Tree.GLTF", "scenery/a/rock.glb"}));
 }
 
 } // namespace

@@ -24,7 +24,8 @@ std::string hex_of(const std::string& bytes)
 std::vector<std::string> names_of(const vessarine::data_digests& manifest)
 {
     std::vector<std::string> names;
-    for (const auto& [name, digest] : manifest) names.push_back(name);
+    for (const auto& [name, digest] : manifest)
+        names.push_back(name);
     return names;
 }
 
@@ -67,12 +68,16 @@ TEST_F(data_manifest_test, a_loaded_pack_is_the_whole_manifest)
     ASSERT_TRUE(vessarine::load_data_pak(game.write("empty.pak", vessarine::write_data_pack({}))));
     EXPECT_TRUE(vessarine::data_manifest(game / "data", game / "levels").empty()) << "loose files are not consulted";
 
-    ASSERT_TRUE(vessarine::load_data_pak(game.write("data.pak", vessarine::write_data_pack({
-        {"notes.txt", "notes"}, {"assets/items/items.json", "packed items"}, {"assets/items/items.json.bak", "x"}}))));
+    ASSERT_TRUE(
+        vessarine::load_data_pak(game.write("data.pak",
+                                            vessarine::write_data_pack({{"notes.txt", "notes"},
+                                                                        {"assets/items/items.json", "packed items"},
+                                                                        {"assets/items/items.json.bak", "x"}}))));
     const auto manifest = vessarine::data_manifest(game / "data", game / "levels");
-    EXPECT_EQ(manifest, (vessarine::data_digests{{"assets/items/items.json", hex_of("packed items")},
-                                                 {"assets/items/items.json.bak", hex_of("x")},
-                                                 {"notes.txt", hex_of("notes")}}));
+    EXPECT_EQ(manifest,
+              (vessarine::data_digests{{"assets/items/items.json", hex_of("packed items")},
+                                       {"assets/items/items.json.bak", hex_of("x")},
+                                       {"notes.txt", hex_of("notes")}}));
 }
 
 // The cache is keyed by size and write time: a same-size rewrite with the old time
@@ -113,7 +118,8 @@ TEST(first_manifest_difference, walks_a_in_order)
         {{{"P", "other"}, {"P", "D"}, {"Q", "E"}}, "P"},
         {{}, "P"},
     };
-    for (const difference_case& c : cases) EXPECT_EQ(vessarine::first_manifest_difference(a, c.b), c.first);
+    for (const difference_case& c : cases)
+        EXPECT_EQ(vessarine::first_manifest_difference(a, c.b), c.first);
     EXPECT_EQ(vessarine::first_manifest_difference({}, a), std::nullopt);
 }
 

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 void put_le(std::string& out, uint64_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
 std::map<std::string, std::string> pack_contents()
@@ -32,7 +33,8 @@ std::array<uint8_t, 32> block(std::string_view name, uint64_t k)
     hash.update(vessarine::pack_key.data(), 32);
     hash.update(name.data(), name.size());
     uint8_t counter[8];
-    for (int i = 0; i < 8; ++i) counter[i] = uint8_t(k >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        counter[i] = uint8_t(k >> (8 * i));
     hash.update(counter, 8);
     return hash.digest();
 }
@@ -48,7 +50,8 @@ TEST_F(data_pack_test, worked_layout_byte_for_byte)
     EXPECT_EQ(pack.substr(22, 8), std::string(8, '\0'));
     EXPECT_EQ(pack.substr(30, 8), std::string("\x05\0\0\0\0\0\0\0", 8));
     const auto stream = block("a/b.json", 0);
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(uint8_t(pack[38 + i]), uint8_t("hello"[i] ^ stream[i])) << i;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(uint8_t(pack[38 + i]), uint8_t("hello"[i] ^ stream[i])) << i;
 
     zorl::test::temp_dir dir;
     ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak", pack)));
@@ -62,7 +65,8 @@ TEST_F(data_pack_test, keystream_blocks_per_entry)
     const std::string pack = vessarine::write_data_pack({{"x", content}, {"y", content}});
     const size_t data_start = 12 + 2 * (2 + 1 + 16);
     const auto x0 = block("x", 0), x1 = block("x", 1), y0 = block("y", 0);
-    for (size_t i = 0; i < 32; ++i) ASSERT_EQ(uint8_t(pack[data_start + i]), x0[i]);
+    for (size_t i = 0; i < 32; ++i)
+        ASSERT_EQ(uint8_t(pack[data_start + i]), x0[i]);
     EXPECT_EQ(uint8_t(pack[data_start + 32]), x1[0]);
     EXPECT_EQ(uint8_t(pack[data_start + 33]), y0[0]) << "the next entry starts again at block 0";
     EXPECT_NE(pack.substr(data_start, 33), pack.substr(data_start + 33, 33)) << "the name enters every block";
@@ -90,7 +94,8 @@ TEST_F(data_pack_test, every_keystream_path_gives_the_same_bytes)
 {
     using path = vessarine::pack_keystream_path;
     for (path which : {path::one_at_a_time, path::avx2_lanes, path::avx512_lanes}) {
-        if (!vessarine::has_pack_keystream_path(which)) continue;
+        if (!vessarine::has_pack_keystream_path(which))
+            continue;
         for (size_t length : {0, 3, 23, 28, 40}) { // one tail block, two, and a counter across both
             SCOPED_TRACE(testing::Message() << "path " << int(which) << ", name of " << length);
             const std::string name(length, 'p');
@@ -172,11 +177,12 @@ TEST_F(data_pack_test, names_are_served_only_in_their_exact_form)
 {
     zorl::test::temp_dir dir;
     fs::current_path(dir.path());
-    ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak", vessarine::write_data_pack({
-        {"assets\\items\\items.json", "backslash"},
-        {"./assets/skills/skills.json", "dotted"},
-        {"assets/Looks.json", "cased"},
-    }))));
+    ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak",
+                                                   vessarine::write_data_pack({
+                                                       {"assets\\items\\items.json", "backslash"},
+                                                       {"./assets/skills/skills.json", "dotted"},
+                                                       {"assets/Looks.json", "cased"},
+                                                   }))));
     EXPECT_FALSE(vessarine::read_data_file("assets/items/items.json").has_value());
     EXPECT_FALSE(vessarine::read_data_file("assets/skills/skills.json").has_value());
     EXPECT_FALSE(vessarine::read_data_file("assets/looks.json").has_value());
@@ -188,16 +194,18 @@ TEST_F(data_pack_test, names_are_taken_without_a_character_check)
 {
     zorl::test::temp_dir dir;
     fs::current_path(dir.path());
-    ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak", vessarine::write_data_pack({
-        {"assets/../../x.json", "climbs"},
-        {"/etc/x.json", "absolute"},
-        {"..", "dots"},
-        {"assets/items/items.json", "items"},
-    }))));
-    EXPECT_EQ(pack_contents(), (std::map<std::string, std::string>{{"..", "dots"},
-                                                                   {"/etc/x.json", "absolute"},
-                                                                   {"assets/../../x.json", "climbs"},
-                                                                   {"assets/items/items.json", "items"}}));
+    ASSERT_TRUE(vessarine::load_data_pak(dir.write("data.pak",
+                                                   vessarine::write_data_pack({
+                                                       {"assets/../../x.json", "climbs"},
+                                                       {"/etc/x.json", "absolute"},
+                                                       {"..", "dots"},
+                                                       {"assets/items/items.json", "items"},
+                                                   }))));
+    EXPECT_EQ(pack_contents(),
+              (std::map<std::string, std::string>{{"..", "dots"},
+                                                  {"/etc/x.json", "absolute"},
+                                                  {"assets/../../x.json", "climbs"},
+                                                  {"assets/items/items.json", "items"}}));
     EXPECT_EQ(vessarine::read_data_file("assets/items/items.json"), "items");
     EXPECT_NE(vessarine::read_data_file("assets/../../x.json"), "climbs") << "the look-up normalises first";
 }
@@ -223,8 +231,8 @@ TEST_F(data_pack_test, refused_packs_change_nothing)
     };
     for (const auto& [what, bytes] : refused) {
         const fs::path path = std::string(what) == "missing" ? dir / "nothing.pak"
-                              : std::string(what) == "folder"  ? dir / "folder.pak"
-                                                               : dir.write("bad.pak", bytes);
+            : std::string(what) == "folder"                  ? dir / "folder.pak"
+                                                             : dir.write("bad.pak", bytes);
         EXPECT_FALSE(vessarine::load_data_pak(path)) << what;
         EXPECT_EQ(pack_contents(), (std::map<std::string, std::string>{{"assets/items/items.json", "kept"}})) << what;
     }
@@ -253,8 +261,10 @@ TEST_F(data_pack_test, sizes_are_checked_against_the_file)
     pack += "data";
     EXPECT_FALSE(vessarine::load_data_pak(dir.write("huge.pak", pack)));
     std::string offset = pack;
-    for (int i = 0; i < 8; ++i) offset[15 + i] = '\xff';       // offset at the u64 limit
-    for (int i = 0; i < 8; ++i) offset[23 + i] = i ? 0 : '\x02'; // size 2
+    for (int i = 0; i < 8; ++i)
+        offset[15 + i] = '\xff'; // offset at the u64 limit
+    for (int i = 0; i < 8; ++i)
+        offset[23 + i] = i ? 0 : '\x02'; // size 2
     EXPECT_FALSE(vessarine::load_data_pak(dir.write("offset.pak", offset)));
     EXPECT_FALSE(vessarine::data_from_pak());
 }

@@ -49,10 +49,11 @@ TEST_F(game_data_test, documents_come_from_the_data_pack_first)
 {
     dir.write("assets/items/items.json", R"({"items": [{"id": "from_disk"}]})");
     dir.write("assets/quests/quests.json", R"({"quests": [{"id": "disk_quest"}]})");
-    dir.write("data.pak", vessarine::write_data_pack({
-                              {"assets/items/items.json", R"({"items": [{"id": "from_pack"}]})"},
-                              {"assets/skills/skills.json", R"({"skills": [{"id": "packed_skill"}]})"},
-                          }));
+    dir.write("data.pak",
+              vessarine::write_data_pack({
+                  {"assets/items/items.json", R"({"items": [{"id": "from_pack"}]})"},
+                  {"assets/skills/skills.json", R"({"skills": [{"id": "packed_skill"}]})"},
+              }));
     ASSERT_TRUE(vessarine::load_data_pak("data.pak"));
 
     vessarine::load_game_data("assets");
@@ -85,7 +86,8 @@ TEST_F(game_data_test, an_error_in_one_file_stops_nothing_else)
 
     const std::string red = "\x1b[31m";
     std::size_t lines = 0;
-    for (std::size_t at = printed.find(red); at != std::string::npos; at = printed.find(red, at + 1)) ++lines;
+    for (std::size_t at = printed.find(red); at != std::string::npos; at = printed.find(red, at + 1))
+        ++lines;
     EXPECT_EQ(lines, 3u) << printed;
 }
 

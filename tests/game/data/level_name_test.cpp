@@ -31,5 +31,6 @@ TEST(level_name, only_relative_names_of_plain_segments_pass)
         {"caf\xc3\xa9", false},
         {"a\nb", false},
     };
-    for (const row& r : rows) EXPECT_EQ(vessarine::is_valid_level_name(r.name), r.ok) << r.name;
+    for (const row& r : rows)
+        EXPECT_EQ(vessarine::is_valid_level_name(r.name), r.ok) << r.name;
 }

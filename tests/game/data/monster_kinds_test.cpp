@@ -18,11 +18,16 @@ TEST(monster_kinds, tables_hold_the_built_in_rows)
         float scale; // 0: not in the scale table
     };
     const row rows[] = {
-        {"plagueratling", 70, 0.9f, 1, 1.8f},  {"goblinscavenger", 75, 1, 2, 1.75f},
-        {"treant", 170, 7, 13, 0},             {"kezarun", 200, 4, 20, 0},
-        {"arizegos", 400, 4, 40, 0},           {"kamuryen", 300, 4, 38, 0},
-        {"anzuvar", 300, 4, 38, 0},            {"ashforgedwarf", 315, 1.2f, 30, 1},
-        {"glacierbornjotun", 390, 4, 39, 6},   {"lakeshellcrawler", 245, 1.3f, 22, 2.8f},
+        {"plagueratling", 70, 0.9f, 1, 1.8f},
+        {"goblinscavenger", 75, 1, 2, 1.75f},
+        {"treant", 170, 7, 13, 0},
+        {"kezarun", 200, 4, 20, 0},
+        {"arizegos", 400, 4, 40, 0},
+        {"kamuryen", 300, 4, 38, 0},
+        {"anzuvar", 300, 4, 38, 0},
+        {"ashforgedwarf", 315, 1.2f, 30, 1},
+        {"glacierbornjotun", 390, 4, 39, 6},
+        {"lakeshellcrawler", 245, 1.3f, 22, 2.8f},
     };
     for (const row& r : rows) {
         const auto kind = kinds.find(r.name);
@@ -38,7 +43,8 @@ TEST(monster_kinds, tables_hold_the_built_in_rows)
             EXPECT_EQ(scale->second, r.scale) << r.name;
         }
     }
-    for (const auto& [name, scale] : scales) EXPECT_EQ(kinds.count(name), 1u) << name << " has a scale but no kind";
+    for (const auto& [name, scale] : scales)
+        EXPECT_EQ(kinds.count(name), 1u) << name << " has a scale but no kind";
 }
 
 TEST(monster_kinds, names_are_exact)

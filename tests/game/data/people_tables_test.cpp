@@ -37,20 +37,36 @@ TEST(starting_gear, each_class_and_unknown_names)
     const gear_case cases[] = {
         {"magician",
          "staff_oak",
-         {{"staff_oak", 1, true}, {"ring_silver", 1, true}, {"ring_silver", 1, true}, {"pendant_scholar", 1, true},
+         {{"staff_oak", 1, true},
+          {"ring_silver", 1, true},
+          {"ring_silver", 1, true},
+          {"pendant_scholar", 1, true},
           {"silks_1", 1, false}}},
         {"priest",
          "tome_novice",
-         {{"tome_novice", 1, true}, {"ring_silver", 1, true}, {"ring_silver", 1, true}, {"pendant_scholar", 1, true},
+         {{"tome_novice", 1, true},
+          {"ring_silver", 1, true},
+          {"ring_silver", 1, true},
+          {"pendant_scholar", 1, true},
           {"vestments_1", 1, false}}},
         {"warrior",
          "sword_iron",
-         {{"sword_iron", 1, true}, {"shield_round", 1, true}, {"ring_iron", 1, true}, {"ring_iron", 1, true},
-          {"chain_iron", 1, true}, {"plate_1", 1, false}}},
+         {{"sword_iron", 1, true},
+          {"shield_round", 1, true},
+          {"ring_iron", 1, true},
+          {"ring_iron", 1, true},
+          {"chain_iron", 1, true},
+          {"plate_1", 1, false}}},
         {"rogue",
          "dagger_iron",
-         {{"dagger_iron", 1, true}, {"dagger_iron", 1, true}, {"bow_wooden", 1, false}, {"arrow", 500, false},
-          {"ring_braided", 1, true}, {"ring_braided", 1, true}, {"cord_hunter", 1, true}, {"leather_1", 1, false}}},
+         {{"dagger_iron", 1, true},
+          {"dagger_iron", 1, true},
+          {"bow_wooden", 1, false},
+          {"arrow", 500, false},
+          {"ring_braided", 1, true},
+          {"ring_braided", 1, true},
+          {"cord_hunter", 1, true},
+          {"leather_1", 1, false}}},
         {"Warrior", "", {}},
         {"", "", {}},
         {"monsters", "", {}},
@@ -70,10 +86,11 @@ TEST(starting_gear, each_class_and_unknown_names)
 TEST(npc_roles, table_in_order)
 {
     const auto& roles = vessarine::npc_roles();
-    const char* ids[] = {"", "market", "merchant", "outfitter", "upgrade", "respec", "guild", "bulletin", "quest",
-                         "appearance"};
+    const char* ids[] = {"",       "market", "merchant", "outfitter", "upgrade",
+                         "respec", "guild",  "bulletin", "quest",     "appearance"};
     ASSERT_EQ(roles.size(), std::size(ids));
-    for (std::size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(roles[i].id, ids[i]);
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        EXPECT_EQ(roles[i].id, ids[i]);
     EXPECT_EQ(roles[0].description, "none -- just stands there");
     EXPECT_EQ(roles[3].description, "outfitter -- sells common and rare gear for every class, dear");
     EXPECT_EQ(roles[8].description, "quest giver -- gives the quest they are given, from quests.json");

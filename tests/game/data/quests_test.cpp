@@ -55,7 +55,8 @@ TEST_F(quests_test, unusable_documents_give_no_quests)
         R"({"quests": "a"})",
     };
     zorl::test::console_capture capture;
-    for (const char* document : documents) EXPECT_TRUE(read_quests(document).empty()) << document;
+    for (const char* document : documents)
+        EXPECT_TRUE(read_quests(document).empty()) << document;
     EXPECT_EQ(capture.text(), "") << "a missing or broken document is not reported";
 }
 
@@ -142,7 +143,8 @@ TEST_F(quests_test, words_only_givers_have_no_state)
 TEST_F(quests_test, markers)
 {
     const std::pair<int, const char*> cases[] = {{0, "?"}, {1, "?"}, {2, "!"}, {3, ""}, {4, ""}, {-1, ""}};
-    for (const auto& [state, marker] : cases) EXPECT_EQ(vessarine::quest_marker(state), marker) << state;
+    for (const auto& [state, marker] : cases)
+        EXPECT_EQ(vessarine::quest_marker(state), marker) << state;
 }
 
 } // namespace

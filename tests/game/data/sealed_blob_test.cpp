@@ -30,7 +30,8 @@ std::string shake128(std::string_view input, size_t size)
 
 void put_le(std::string& out, uint64_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
 // A blob header by hand, so lengths and flags can lie.
@@ -55,19 +56,23 @@ TEST(shake128, standard_vectors)
 // The keystream at the 168/169-byte boundary, against Python's hashlib.
 TEST(shake128, matches_hashlib_across_the_block_boundary)
 {
-    if (std::system("python3 -c 'import hashlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is absent";
+    if (std::system("python3 -c 'import hashlib' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is absent";
     std::string input;
-    for (int i = 0; i < 48; ++i) input.push_back(char(i * 7 + 3));
+    for (int i = 0; i < 48; ++i)
+        input.push_back(char(i * 7 + 3));
     const size_t sizes[] = {167, 168, 169, 337};
     std::string command = "python3 -c \"import hashlib\nfor n in (167, 168, 169, 337): print(hashlib.shake_128("
-                          "bytes.fromhex('" + hex(input) + "')).hexdigest(n))\"";
+                          "bytes.fromhex('" +
+        hex(input) + "')).hexdigest(n))\"";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     for (size_t size : sizes) {
         char line[1024] = {};
         ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
         std::string expected(line);
-        while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+        while (!expected.empty() && expected.back() == '\n')
+            expected.pop_back();
         EXPECT_EQ(hex(shake128(input, size)), expected) << size << " bytes";
     }
     pclose(pipe);
@@ -76,7 +81,8 @@ TEST(shake128, matches_hashlib_across_the_block_boundary)
 TEST(sealed_blob, round_trips_plain_and_compressed)
 {
     std::string content;
-    for (int i = 0; i < 5000; ++i) content += "line " + std::to_string(i % 37) + "\n";
+    for (int i = 0; i < 5000; ++i)
+        content += "line " + std::to_string(i % 37) + "\n";
     for (bool compress : {false, true}) {
         const std::string blob = vessarine::seal_blob(content, compress, nonce);
         EXPECT_TRUE(vessarine::is_sealed(blob));
@@ -135,10 +141,9 @@ TEST(sealed_blob, edge_cases)
         bool opens;
     };
     const length_case cases[] = {
-        {0x00, 6, 6, true},
-        {0x02, 6, 6, true},   // other flag bits are ignored
-        {0x00, 6, 7, false},  // one byte long
-        {0x00, 6, 5, false},  // one byte short
+        {0x00, 6, 6, true},           {0x02, 6, 6, true}, // other flag bits are ignored
+        {0x00, 6, 7, false},                              // one byte long
+        {0x00, 6, 5, false},                              // one byte short
         {0x00, 0x80000001, 6, false},
     };
     for (const length_case& c : cases) {
@@ -159,7 +164,8 @@ TEST(sealed_blob, compressed_length_must_be_met_exactly)
     for (int64_t delta : {-1, +1}) {
         std::string lying = good;
         const uint64_t stated = uint64_t(int64_t(content.size()) + delta);
-        for (int i = 0; i < 8; ++i) lying[9 + i] = char(uint8_t(stated >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            lying[9 + i] = char(uint8_t(stated >> (8 * i)));
         EXPECT_FALSE(vessarine::unseal(lying).has_value()) << "stated " << stated;
     }
     // A payload that is not zlib at all.
@@ -172,7 +178,8 @@ TEST(sealed_blob, huge_claims_fail_cleanly)
 {
     std::string blob = vessarine::seal_blob("tiny", true, nonce);
     for (uint64_t stated : {uint64_t(0x7fffffff), uint64_t(0x80000000)}) {
-        for (int i = 0; i < 8; ++i) blob[9 + i] = char(uint8_t(stated >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            blob[9 + i] = char(uint8_t(stated >> (8 * i)));
         EXPECT_FALSE(vessarine::unseal(blob).has_value());
     }
 }

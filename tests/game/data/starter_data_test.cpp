@@ -54,7 +54,8 @@ std::vector<std::string> level_names()
     std::vector<std::string> names;
     const fs::path root = zorl::test::data_dir() / "levels";
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().extension() != ".json") continue;
+        if (entry.path().extension() != ".json")
+            continue;
         names.push_back(entry.path().lexically_relative(root).replace_extension().generic_string());
     }
     std::sort(names.begin(), names.end());
@@ -76,7 +77,8 @@ TEST_F(starter_data, the_catalogue_holds_a_walking_and_a_flying_monster_kind_bes
 {
     std::set<std::string> walking, flying;
     for (const auto& entry : vessarine::catalogue()) {
-        if (entry.group == "towers") continue;
+        if (entry.group == "towers")
+            continue;
         EXPECT_TRUE(fs::exists(fs::path("assets") / entry.model_path)) << entry.model_path;
         (entry.flying ? flying : walking).insert(entry.name);
     }
@@ -99,7 +101,8 @@ TEST_F(starter_data, every_item_has_its_model_and_icon_and_every_kind_and_rarity
     EXPECT_EQ(kinds.size(), 14u) << "one of each kind, misc included";
     // Every worn kind in every rarity.
     std::set<int> worn_kinds;
-    for (const auto& [kind, rarity] : kinds_and_rarities) worn_kinds.insert(kind);
+    for (const auto& [kind, rarity] : kinds_and_rarities)
+        worn_kinds.insert(kind);
     EXPECT_EQ(kinds_and_rarities.size(), worn_kinds.size() * 4);
     EXPECT_TRUE(is_png("assets/items/icons/_placeholder.png"));
 }
@@ -110,12 +113,15 @@ TEST_F(starter_data, the_ids_the_game_names_are_items)
     for (const char* c : {"magician", "priest", "warrior", "rogue"}) {
         const auto gear = vessarine::starting_gear(c);
         ASSERT_FALSE(gear.empty()) << c;
-        for (const auto& line : gear) wanted.push_back(line.item);
+        for (const auto& line : gear)
+            wanted.push_back(line.item);
     }
     for (const auto& trader : vessarine::traders())
-        for (const auto& id : trader.stock) wanted.push_back(id);
+        for (const auto& id : trader.stock)
+            wanted.push_back(id);
     wanted.push_back("skull_cracked"); // the boss mark's icon is that item's
-    for (const auto& id : wanted) EXPECT_NE(vessarine::find_item_def(id), nullptr) << id;
+    for (const auto& id : wanted)
+        EXPECT_NE(vessarine::find_item_def(id), nullptr) << id;
     const vessarine::trader* outfitter = vessarine::find_trader("outfitter");
     ASSERT_NE(outfitter, nullptr);
     EXPECT_FALSE(outfitter->stock.empty());
@@ -124,15 +130,62 @@ TEST_F(starter_data, the_ids_the_game_names_are_items)
 TEST_F(starter_data, skills_name_only_skills_and_each_class_has_its_schools_and_basics)
 {
     // The skills the effect code singles out by id.
-    for (const char* id : {"execute", "heroic_leap", "charge", "cleave", "sunder_armour", "whirlwind", "thunder_clap",
-                           "shield_bash", "lightning_strike", "synapse_surge", "holy_smite", "basic_smite", "greater_heal",
-                           "flash_heal", "basic_heal", "mind_flay", "vampiric_touch", "abyssal_meteor", "aegis_barrier",
-                           "backstab", "basic_shot", "basic_slash", "basic_stab", "circle_of_healing", "critical_strike",
-                           "dual_strike", "fire_staff", "ice_age", "ice_cube", "ice_shard", "ice_shot", "ice_staff",
-                           "lightning_shot", "lightning_staff", "plasma_field", "poison_blade", "prayer_of_healing",
-                           "psychic_scream", "shadow_bolt", "undying_rage", "vampiric_strike", "void_eruption",
-                           "void_tendrils", "word_of_pain", "incineration", "ignition", "supernova", "blizzard",
-                           "thunderstorm", "teleport", "purify", "resurrect", "shadowform", "shot", "stab", "entangle"})
+    for (const char* id : {"execute",
+                           "heroic_leap",
+                           "charge",
+                           "cleave",
+                           "sunder_armour",
+                           "whirlwind",
+                           "thunder_clap",
+                           "shield_bash",
+                           "lightning_strike",
+                           "synapse_surge",
+                           "holy_smite",
+                           "basic_smite",
+                           "greater_heal",
+                           "flash_heal",
+                           "basic_heal",
+                           "mind_flay",
+                           "vampiric_touch",
+                           "abyssal_meteor",
+                           "aegis_barrier",
+                           "backstab",
+                           "basic_shot",
+                           "basic_slash",
+                           "basic_stab",
+                           "circle_of_healing",
+                           "critical_strike",
+                           "dual_strike",
+                           "fire_staff",
+                           "ice_age",
+                           "ice_cube",
+                           "ice_shard",
+                           "ice_shot",
+                           "ice_staff",
+                           "lightning_shot",
+                           "lightning_staff",
+                           "plasma_field",
+                           "poison_blade",
+                           "prayer_of_healing",
+                           "psychic_scream",
+                           "shadow_bolt",
+                           "undying_rage",
+                           "vampiric_strike",
+                           "void_eruption",
+                           "void_tendrils",
+                           "word_of_pain",
+                           "incineration",
+                           "ignition",
+                           "supernova",
+                           "blizzard",
+                           "thunderstorm",
+                           "teleport",
+                           "purify",
+                           "resurrect",
+                           "shadowform",
+                           "shot",
+                           "stab",
+                           "entangle"})
         EXPECT_NE(vessarine::find_skill(id), nullptr) << id;
     // The ladder schools the spell visuals colour by, two or three a class.
     std::map<std::string, std::string> class_of_school;
@@ -141,16 +194,24 @@ TEST_F(starter_data, skills_name_only_skills_and_each_class_has_its_schools_and_
         ++schools_of_class[school.class_name];
         class_of_school[school.id] = school.class_name;
         EXPECT_FALSE(school.ladder.empty()) << school.id;
-        for (const auto& id : school.ladder) EXPECT_NE(vessarine::find_skill(id), nullptr) << school.id << ": " << id;
+        for (const auto& id : school.ladder)
+            EXPECT_NE(vessarine::find_skill(id), nullptr) << school.id << ": " << id;
     }
-    EXPECT_EQ(class_of_school, (std::map<std::string, std::string>{
-                                   {"fire", "magician"}, {"ice", "magician"}, {"lightning", "magician"}, {"holy", "priest"},
-                                   {"shadow", "priest"}, {"assassination", "rogue"}, {"archery", "rogue"},
-                                   {"berserker", "warrior"}, {"tank", "warrior"}}));
+    EXPECT_EQ(class_of_school,
+              (std::map<std::string, std::string>{{"fire", "magician"},
+                                                  {"ice", "magician"},
+                                                  {"lightning", "magician"},
+                                                  {"holy", "priest"},
+                                                  {"shadow", "priest"},
+                                                  {"assassination", "rogue"},
+                                                  {"archery", "rogue"},
+                                                  {"berserker", "warrior"},
+                                                  {"tank", "warrior"}}));
     for (const char* c : {"magician", "priest", "warrior", "rogue"}) {
         EXPECT_GE(schools_of_class[c], 2) << c;
         ASSERT_FALSE(vessarine::basic_skills_of(c).empty()) << c;
-        for (const auto& id : vessarine::basic_skills_of(c)) EXPECT_NE(vessarine::find_skill(id), nullptr) << id;
+        for (const auto& id : vessarine::basic_skills_of(c))
+            EXPECT_NE(vessarine::find_skill(id), nullptr) << id;
     }
     for (const auto& s : vessarine::skills()) {
         EXPECT_TRUE(s.spell.has_spell) << s.id;
@@ -187,8 +248,9 @@ TEST_F(starter_data, every_level_loads_and_validates_without_a_problem)
             EXPECT_TRUE(is_png("assets/loading-screens/" + name + ".png")) << "loading-screen picture";
         }
     }
-    EXPECT_EQ(services, (std::set<std::string>{"", "market", "merchant", "outfitter", "upgrade", "respec", "guild",
-                                               "bulletin", "quest", "appearance"}));
+    EXPECT_EQ(services,
+              (std::set<std::string>{"", "market", "merchant", "outfitter", "upgrade", "respec", "guild", "bulletin",
+                                     "quest", "appearance"}));
 }
 
 TEST_F(starter_data, looks_skins_sounds_and_notes_name_only_files_that_are_there)
@@ -205,7 +267,8 @@ TEST_F(starter_data, looks_skins_sounds_and_notes_name_only_files_that_are_there
     const json skins = read_json("assets/skins/catalog.json");
     ASSERT_TRUE(skins["skins"].is_array());
     for (const auto& skin : skins["skins"]) {
-        if (!skin.contains("models")) continue;
+        if (!skin.contains("models"))
+            continue;
         for (const auto& [side, path] : skin["models"].items()) {
             EXPECT_TRUE(fs::exists(fs::path("assets") / path.get<std::string>())) << skin["id"];
         }
@@ -222,7 +285,8 @@ TEST_F(starter_data, looks_skins_sounds_and_notes_name_only_files_that_are_there
     const json notes = read_json("assets/release_notes.json");
     ASSERT_TRUE(notes["notes"].is_array());
     EXPECT_FALSE(notes["notes"].empty());
-    for (const auto& note : notes["notes"]) EXPECT_FALSE(note["id"].get<std::string>().empty());
+    for (const auto& note : notes["notes"])
+        EXPECT_FALSE(note["id"].get<std::string>().empty());
     for (const char* picture : {"ui/login.png", "ui/upgrade-glow-0.png", "ui/upgrade-glow-3.png",
                                 "ui/fantasy-rpg-toolbar-icons/png-64/toolbar/01-return-to-town.png",
                                 "ui/fantasy-rpg-toolbar-icons/png-64/toolbar/11-game-master.png"})

@@ -52,7 +52,8 @@ TEST_F(gl_starter_models, every_model_loads_with_the_bones_and_clips_its_users_l
     int bodies = 0, monsters = 0, models = 0;
     for (const auto& entry : fs::recursive_directory_iterator(assets)) {
         const std::string ext = entry.path().extension().string();
-        if (ext != ".gltf" && ext != ".glb") continue;
+        if (ext != ".gltf" && ext != ".glb")
+            continue;
         const std::string relative = entry.path().lexically_relative(assets).generic_string();
         SCOPED_TRACE(relative);
         std::shared_ptr<zorl::model_gltf> m;
@@ -116,7 +117,8 @@ void gl_starter_stage::hero_on_stage(const std::string& side, const std::string&
         zorl::test::console_capture quiet;
         backdrop.apply_ground(stage.terrain, {});
         backdrop.apply_sky(stage.sky);
-        for (const auto& prop : stage.props) backdrop.add_prop(prop);
+        for (const auto& prop : stage.props)
+            backdrop.add_prop(prop);
         backdrop.build_lights(stage.lights);
     }
     ASSERT_TRUE(backdrop.terrain());
@@ -150,7 +152,9 @@ void gl_starter_stage::hero_on_stage(const std::string& side, const std::string&
     EXPECT_GT(difference(pixel_at(head_height), empty_head), 30) << pixel_at(head_height) << " " << empty_head;
     // The sky shows above the stage, not the clear colour.
     const glm::vec3 horizon = stage.sky.horizon * 255.0f;
-    EXPECT_GT(difference(pixel(width / 2, 4), rgba8{std::uint8_t(horizon.r), std::uint8_t(horizon.g), std::uint8_t(horizon.b), 255}), 10);
+    EXPECT_GT(difference(pixel(width / 2, 4),
+                         rgba8{std::uint8_t(horizon.r), std::uint8_t(horizon.g), std::uint8_t(horizon.b), 255}),
+              10);
 }
 
 // Both in one test, so in one GL context: the sky's program is kept for the whole
@@ -181,8 +185,9 @@ TEST_F(gl_starter_models, the_eight_class_bodies_hold_together_through_their_cli
     camera->set_position({0.0f, 1.1f, 5.6f});
 
     const fs::path characters = zorl::test::data_dir() / "assets/characters";
-    const char* files[] = {"Wizard", "Rogue", "Warrior", "Cleric", "Smorc_Wizard_rare", "Smorc_Rogue_epic",
-                           "Smorc_Warrior_legendary", "Smorc_Cleric"};
+    const char* files[] = {
+        "Wizard",      "Rogue", "Warrior", "Cleric", "Smorc_Wizard_rare", "Smorc_Rogue_epic", "Smorc_Warrior_legendary",
+        "Smorc_Cleric"};
     const char* clips[] = {"Idle", "Walk", "Sword_Attack", "Spell1", "Run", "Dagger_Attack", "Stunned2", "Interact"};
     std::vector<std::shared_ptr<zorl::model_gltf>> kept;
     std::vector<std::shared_ptr<zorl::gltf_instance_3d>> heroes;
@@ -204,7 +209,8 @@ TEST_F(gl_starter_models, the_eight_class_bodies_hold_together_through_their_cli
         SCOPED_TRACE(files[i]);
         const auto& s = *kept[i]->skeleton();
         const auto world = [&](const char* joint) {
-            return glm::vec3(heroes[i]->model_matrix() * glm::vec4(glm::vec3(heroes[i]->animator()->joint_matrix(s.find_joint(joint))[3]), 1.0f));
+            return glm::vec3(heroes[i]->model_matrix() *
+                             glm::vec4(glm::vec3(heroes[i]->animator()->joint_matrix(s.find_joint(joint))[3]), 1.0f));
         };
         const glm::vec3 hips = world("Hips"), chest = world("Chest"), head = world("Head");
         EXPECT_GT(chest.y, hips.y);

@@ -23,7 +23,8 @@ int run_tool(const std::string& arguments)
 
 TEST_F(vessarine_pack_test, packs_and_bundles_that_the_loaders_read)
 {
-    if (!fs::exists(zorl::test::binary_dir() / "tools" / "vessarine_pack")) GTEST_SKIP() << "the tool is not built";
+    if (!fs::exists(zorl::test::binary_dir() / "tools" / "vessarine_pack"))
+        GTEST_SKIP() << "the tool is not built";
     zorl::test::temp_dir source, game;
     source.write("assets/items/items.json", "{\"items\":[1]}");
     source.write("assets/quests/quests.json", "{\"quests\":[]}");

@@ -63,7 +63,8 @@ protected:
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             zorl::draw_list list;
-            for (const auto& e : set.entries()) e.emitter->draw(list, context);
+            for (const auto& e : set.entries())
+                e.emitter->draw(list, context);
             zorl::draw_state state;
             state.begin(context);
             state.play_all(list);
@@ -122,7 +123,8 @@ void save(const std::string& name, const std::vector<vec3>& colours)
     std::vector<rgba8> pixels(colours.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const vec3 c = glm::min(2.0f * colours[i] / (1.0f + colours[i]), vec3(1.0f));
-        pixels[i] = {std::uint8_t(c.r * 255 + 0.5f), std::uint8_t(c.g * 255 + 0.5f), std::uint8_t(c.b * 255 + 0.5f), 255};
+        pixels[i] = {std::uint8_t(c.r * 255 + 0.5f), std::uint8_t(c.g * 255 + 0.5f), std::uint8_t(c.b * 255 + 0.5f),
+                     255};
     }
     zorl::test::save_png(name, width, height, pixels);
 }
@@ -149,7 +151,7 @@ TEST_F(gl_spell_glows, every_elements_cast_glow_shows_in_its_own_colour)
         const char* element;
     };
     const row rows[] = {
-        {"fire_bolt", "fire"}, {"ice_lance", "ice"}, {"spark", "lightning"}, {"holy_light", "holy"},
+        {"fire_bolt", "fire"},     {"ice_lance", "ice"}, {"spark", "lightning"}, {"holy_light", "holy"},
         {"shadow_bolt", "shadow"}, {"thorns", "nature"}, {"missile", "arcane"},
     };
     float_target target;
@@ -167,7 +169,8 @@ TEST_F(gl_spell_glows, every_elements_cast_glow_shows_in_its_own_colour)
         const std::array<double, 3> mid{colours.mid.r, colours.mid.g, colours.mid.b};
         const std::array<double, 3> sum = totals(pixels);
         EXPECT_GT(sum[0] + sum[1] + sum[2], 200.0) << r.element << ": hardly anything drawn";
-        EXPECT_EQ(strongest(sum), strongest(mid)) << r.element << " totals " << sum[0] << " " << sum[1] << " " << sum[2];
+        EXPECT_EQ(strongest(sum), strongest(mid))
+            << r.element << " totals " << sum[0] << " " << sum[1] << " " << sum[2];
         EXPECT_EQ(weakest(sum), weakest(mid)) << r.element << " totals " << sum[0] << " " << sum[1] << " " << sum[2];
 
         // The glow is gathered at the caster: the corners stay black.

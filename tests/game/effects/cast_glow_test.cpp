@@ -14,7 +14,8 @@ using vessarine::cast_particles_look_for;
 
 void expect_near(const vec3& got, const vec3& want, const std::string& what)
 {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
 }
 
 using cast_glows = vessarine::test::effect_skills;
@@ -26,17 +27,17 @@ TEST_F(cast_glows, only_timed_spells_out_of_melee_and_not_bows_glow)
         bool glows;
     };
     const row rows[] = {
-        {"no_such_skill", false},
-        {"passive", false},      // no spell
-        {"fire_instant", false}, // cast time 0
-        {"melee_cast", false},   // single target within 6
-        {"near_cast", true},     // 6.5
-        {"self_cast", true},     // self, range 2
-        {"arrow_cast", false},   // a bow skill
-        {"aimed_shot", false},   // on the archery ladder
+        {"no_such_skill", false}, {"passive", false}, // no spell
+        {"fire_instant", false},                      // cast time 0
+        {"melee_cast", false},                        // single target within 6
+        {"near_cast", true},                          // 6.5
+        {"self_cast", true},                          // self, range 2
+        {"arrow_cast", false},                        // a bow skill
+        {"aimed_shot", false},                        // on the archery ladder
         {"fire_bolt", true},
     };
-    for (const row& r : rows) EXPECT_EQ(cast_particles_look_for(r.id).has_value(), r.glows) << r.id;
+    for (const row& r : rows)
+        EXPECT_EQ(cast_particles_look_for(r.id).has_value(), r.glows) << r.id;
 }
 
 TEST_F(cast_glows, a_fire_glow_gathers_at_the_hand_and_burns_at_hand_and_body)
@@ -77,12 +78,24 @@ TEST_F(cast_glows, each_element_has_its_rows)
         std::vector<emitter_row> rows; // after the gathering emitter
     };
     const row rows[] = {
-        {"ice_lance", "ice", {{9, 30, 0.22f, 1.8f, 0.12f, 0.9f, 0, 1.3f, true, false}, {3, 60, 0.09f, 1.5f, 1.1f, 1.1f, 0, 2.0f, false, false}}},
-        {"spark", "lightning", {{6, 70, 0.08f, 0.55f, 0.35f, 0.12f, 0, 3.2f, true, false}, {6, 90, 0.07f, 0.35f, 0.8f, 0.16f, 0, 2.6f, false, false}}},
+        {"ice_lance",
+         "ice",
+         {{9, 30, 0.22f, 1.8f, 0.12f, 0.9f, 0, 1.3f, true, false},
+          {3, 60, 0.09f, 1.5f, 1.1f, 1.1f, 0, 2.0f, false, false}}},
+        {"spark",
+         "lightning",
+         {{6, 70, 0.08f, 0.55f, 0.35f, 0.12f, 0, 3.2f, true, false},
+          {6, 90, 0.07f, 0.35f, 0.8f, 0.16f, 0, 2.6f, false, false}}},
         {"holy_light", "holy", {{0, 60, 0.12f, 1.3f, 0.85f, 1.3f, 0, 1.8f, false, false}}},
-        {"shadow_bolt", "shadow", {{1, 26, 0.9f, 0.35f, 0.7f, 1.4f, 0, 0.45f, false, true}, {0, 40, 0.16f, 0.9f, 0.8f, 1.0f, 0, 1.6f, false, false}}},
+        {"shadow_bolt",
+         "shadow",
+         {{1, 26, 0.9f, 0.35f, 0.7f, 1.4f, 0, 0.45f, false, true},
+          {0, 40, 0.16f, 0.9f, 0.8f, 1.0f, 0, 1.6f, false, false}}},
         {"thorns", "nature", {{0, 50, 0.14f, 1.1f, 0.85f, 1.1f, 0, 1.8f, false, false}}},
-        {"missile", "arcane", {{7, 9, 0.22f, 2.0f, 0.95f, 1.0f, 0.9f, 2.6f, false, false}, {0, 40, 0.11f, 1.4f, 0.8f, 0.9f, 0, 1.8f, false, false}}},
+        {"missile",
+         "arcane",
+         {{7, 9, 0.22f, 2.0f, 0.95f, 1.0f, 0.9f, 2.6f, false, false},
+          {0, 40, 0.11f, 1.4f, 0.8f, 0.9f, 0, 1.8f, false, false}}},
     };
     for (const row& r : rows) {
         const auto look = cast_particles_look_for(r.id);

@@ -25,14 +25,14 @@ TEST(effect_curves, ground_profiles_at_their_marks)
     } cases[] = {
         {0, 0.0f, 1.0f},
         {0, 1.0f, 0.0f},
-        {0, 0.4f, 0.8f + 0.2f * (1.0f - 0.16f)},  // the fall starts at 0.4
+        {0, 0.4f, 0.8f + 0.2f * (1.0f - 0.16f)}, // the fall starts at 0.4
         {1, 1.0f, 0.0f},
         {1, 0.85f, 0.85f + fill_at_085},
-        {1, 0.0f, 0.25f},  // the faint fill, before the band
+        {1, 0.0f, 0.25f}, // the faint fill, before the band
         {2, 0.0f, 1.0f},
         {2, 1.0f, 0.0f},
-        {2, 0.5f, 0.25f},  // (1 - S(0.5))^2
-        {5, 0.5f, 0.25f},  // any other profile is the soft spot
+        {2, 0.5f, 0.25f}, // (1 - S(0.5))^2
+        {5, 0.5f, 0.25f}, // any other profile is the soft spot
         {-1, 0.5f, 0.25f},
     };
     for (const auto& c : cases) {
@@ -70,8 +70,11 @@ TEST(effect_curves, colour_keys_clamp_and_truncate)
 
 TEST(effect_curves, basis_is_perpendicular_for_any_direction)
 {
-    const glm::vec3 directions[] = {
-        {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, glm::normalize(glm::vec3(1, 2, 3)), glm::normalize(glm::vec3(0.1f, 0.95f, 0))};
+    const glm::vec3 directions[] = {{0, 1, 0},
+                                    {0, -1, 0},
+                                    {1, 0, 0},
+                                    glm::normalize(glm::vec3(1, 2, 3)),
+                                    glm::normalize(glm::vec3(0.1f, 0.95f, 0))};
     for (const glm::vec3& d : directions) {
         const direction_basis b = basis_from_direction(d);
         EXPECT_NEAR(glm::length(b.u), 1.0f, 1e-5f);
@@ -90,7 +93,7 @@ TEST(effect_curves, shading_lifts_to_white_and_never_darkens_below_six_tenths)
     const glm::vec3 colour(0.5f, 0.2f, 0.9f);
     const glm::vec3 white = shade_colour(colour, {0, 1, 0}, 1.0f);
     EXPECT_EQ(white, glm::vec3(1.0f));
-    EXPECT_EQ(shade_colour(colour, {0, -1, 0}, 3.0f), glm::vec3(1.0f));  // whiteness clamped
+    EXPECT_EQ(shade_colour(colour, {0, -1, 0}, 3.0f), glm::vec3(1.0f)); // whiteness clamped
     const glm::vec3 away = shade_colour(colour, {0, -1, 0}, 0.0f);
     EXPECT_NEAR(away.r, 0.6f * colour.r, 1e-6f);
     EXPECT_NEAR(away.g, 0.6f * colour.g, 1e-6f);
@@ -132,7 +135,7 @@ TEST(effect_curves, kind_envelopes)
         {effect_kind::flash, 0.6f, false, std::pow(0.5f, 1.6f)},
         {effect_kind::widen, 0.05f, false, 0.5f},
         {effect_kind::widen, 0.55f, false, std::pow(0.5f, 1.5f)},
-        {static_cast<effect_kind>(42), 0.55f, false, std::pow(0.5f, 1.5f)},  // animates like widen
+        {static_cast<effect_kind>(42), 0.55f, false, std::pow(0.5f, 1.5f)}, // animates like widen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " at " << c.t);
@@ -145,7 +148,7 @@ TEST(effect_curves, visual_random_steps_by_the_lcg)
     visual_random r{24680};
     EXPECT_EQ(r.next(), 24680u * 1664525u + 1013904223u);
     visual_random s{0};
-    const float d = s.draw();  // state 1013904223, >> 8 = 3960563
+    const float d = s.draw(); // state 1013904223, >> 8 = 3960563
     EXPECT_FLOAT_EQ(d, 3960563.0f / 16777216.0f);
     visual_random signed_from{0};
     EXPECT_FLOAT_EQ(signed_from.signed_draw(), 2.0f * d - 1.0f);

@@ -32,7 +32,8 @@ void expect_sound_indices(const effect_geometry& g)
     ASSERT_EQ(g.indices.size() % 3, 0u);
     for (std::size_t t = 0; t < g.triangle_count(); ++t) {
         const auto c = triangle(g, t);
-        for (std::uint32_t i : c) ASSERT_LT(i, g.vertices.size()) << "triangle " << t;
+        for (std::uint32_t i : c)
+            ASSERT_LT(i, g.vertices.size()) << "triangle " << t;
         ASSERT_TRUE(c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) << "triangle " << t;
     }
     for (const zorl::vertex& v : g.vertices) {
@@ -86,7 +87,8 @@ TEST(effect_meshes, ground_glow_order_colours_and_height)
     const float radius = 2.0f;
     const auto flat = ground_glow_geometry(centre, violet, 0, {}, radius);
     // Without a ground it lies flat 0.08 above the object's own height.
-    for (const auto& v : flat.vertices) EXPECT_FLOAT_EQ(v.position.y, 0.08f);
+    for (const auto& v : flat.vertices)
+        EXPECT_FLOAT_EQ(v.position.y, 0.08f);
     EXPECT_EQ(flat.vertices[0].uv, glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(flat.vertices[0].colour, violet * ground_profile(0, 0.0f));
     // Ring i, point j is vertex 1 + 72 (i - 1) + j: ring 10 point 18 is at a quarter turn, r = 0.5.
@@ -115,7 +117,7 @@ TEST(effect_meshes, ground_glow_order_colours_and_height)
 TEST(effect_meshes, ring_band_and_disc)
 {
     const auto band = ring_band_geometry(16, violet, 0.14f);
-    EXPECT_NEAR(glm::length(band.vertices[0].position), 0.86f, 1e-6f);  // vertex 2i inner
+    EXPECT_NEAR(glm::length(band.vertices[0].position), 0.86f, 1e-6f); // vertex 2i inner
     EXPECT_NEAR(glm::length(band.vertices[1].position), 1.0f, 1e-6f);
     EXPECT_EQ(band.vertices[0].uv, glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(band.vertices[1].uv, glm::vec2(1.0f, 0.0f));
@@ -124,13 +126,15 @@ TEST(effect_meshes, ring_band_and_disc)
     EXPECT_EQ(triangle(band, 31), (std::array<std::uint32_t, 3>{30, 1, 0}));
     // A width of 1 or more puts the inner vertices at the centre.
     const auto full = ring_band_geometry(16, violet, 1.5f);
-    for (std::size_t i = 0; i < full.vertices.size(); i += 2) EXPECT_EQ(full.vertices[i].position, glm::vec3(0.0f));
+    for (std::size_t i = 0; i < full.vertices.size(); i += 2)
+        EXPECT_EQ(full.vertices[i].position, glm::vec3(0.0f));
 
     const auto disc = disc_geometry(8, violet);
     EXPECT_EQ(disc.vertices[0].position, glm::vec3(0.0f));
     EXPECT_EQ(disc.vertices[0].uv, glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(triangle(disc, 7), (std::array<std::uint32_t, 3>{0, 8, 1}));
-    for (const auto& v : disc.vertices) EXPECT_EQ(v.colour, violet);
+    for (const auto& v : disc.vertices)
+        EXPECT_EQ(v.colour, violet);
 }
 
 TEST(effect_meshes, block_is_a_rounded_cube_drawn_from_both_sides)
@@ -164,7 +168,8 @@ TEST(effect_meshes, block_is_a_rounded_cube_drawn_from_both_sides)
         std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
         return std::make_tuple(t[0], t[1], t[2]);
     };
-    for (std::size_t t = 0; t < block.triangle_count(); ++t) seen.insert(canonical(triangle(block, t)));
+    for (std::size_t t = 0; t < block.triangle_count(); ++t)
+        seen.insert(canonical(triangle(block, t)));
     for (std::size_t t = 0; t < 1728; ++t) {
         auto reversed = triangle(block, t);
         std::swap(reversed[1], reversed[2]);
@@ -196,7 +201,7 @@ TEST(effect_meshes, crystal_sides_and_caps)
     EXPECT_FLOAT_EQ(crystal.vertices[0].position.y, -0.12f);
     EXPECT_EQ(crystal.vertices[6].position, glm::vec3(0, 1, 0));
     EXPECT_EQ(crystal.vertices[6].uv, glm::vec2(0.0f, 1.0f));
-    EXPECT_EQ(crystal.vertices[0].uv, glm::vec2(0.0f, 0.0f));  // the base's height is clamped to 0
+    EXPECT_EQ(crystal.vertices[0].uv, glm::vec2(0.0f, 0.0f)); // the base's height is clamped to 0
     // Flat normals pointing outwards (side 0 faces the 30-degree direction).
     const glm::vec3 n = crystal.vertices[0].normal;
     EXPECT_NEAR(std::atan2(n.z, n.x), glm::radians(30.0f), 1e-3f);
@@ -241,7 +246,8 @@ TEST(effect_meshes, emblem_faces_and_outlines)
     EXPECT_EQ(emblem.vertices[1 + 48 * 4].colour, glm::vec3(0.0f));
     // The point of the crest, halfway round the sides, near (0.05, -0.6).
     float lowest = 1.0f;
-    for (int i = 0; i < 48; ++i) lowest = std::min(lowest, emblem.vertices[1 + 48 * 2 + i].position.y);
+    for (int i = 0; i < 48; ++i)
+        lowest = std::min(lowest, emblem.vertices[1 + 48 * 2 + i].position.y);
     EXPECT_LT(lowest, -0.5f);
     // Front fan (J, J+1+i', J+1+i), back fan reversed; then the bands.
     EXPECT_EQ(triangle(emblem, 0), (std::array<std::uint32_t, 3>{0, 2, 1}));

@@ -17,7 +17,8 @@ using vessarine::flight_look_for;
 
 void expect_near(const vec3& got, const vec3& want, const std::string& what)
 {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
 }
 
 // Which parts a look has, to tell the rows apart.
@@ -29,8 +30,12 @@ struct shape {
 
 shape shape_of(const flight_look& look)
 {
-    return {look.core.has_value(), look.arrow_colour.has_value(), look.streak_colour != vec3(0.0f),
-            look.light_colour != vec3(0.0f), look.layers.size(), look.core ? look.core->length : 0.0f,
+    return {look.core.has_value(),
+            look.arrow_colour.has_value(),
+            look.streak_colour != vec3(0.0f),
+            look.light_colour != vec3(0.0f),
+            look.layers.size(),
+            look.core ? look.core->length : 0.0f,
             look.core ? look.core->width : 0.0f};
 }
 
@@ -77,8 +82,7 @@ TEST_F(flight_looks, each_spell_gets_the_row_of_its_kind_and_element)
         EXPECT_FLOAT_EQ(got.core_length, r.want.core_length) << r.id;
         EXPECT_FLOAT_EQ(got.core_width, r.want.core_width) << r.id;
         EXPECT_FLOAT_EQ(look.light_range, r.light_range) << r.id;
-        EXPECT_TRUE(look.puff.has_value() || std::string(r.id) == "shot" || std::string(r.id) == "fire_arrow")
-            << r.id;
+        EXPECT_TRUE(look.puff.has_value() || std::string(r.id) == "shot" || std::string(r.id) == "fire_arrow") << r.id;
     }
 }
 

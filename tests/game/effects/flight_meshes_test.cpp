@@ -36,7 +36,8 @@ void expect_double_sided(const effect_geometry& g, const char* what)
         EXPECT_EQ(g.indices[t + 1], g.indices[t + 5]) << what << " triangle " << t / 3;
         EXPECT_EQ(g.indices[t + 2], g.indices[t + 4]) << what << " triangle " << t / 3;
     }
-    for (std::uint32_t i : g.indices) ASSERT_LT(i, g.vertices.size()) << what;
+    for (std::uint32_t i : g.indices)
+        ASSERT_LT(i, g.vertices.size()) << what;
 }
 
 TEST(flight_meshes, counts_and_double_sides)
@@ -60,11 +61,11 @@ TEST(flight_meshes, the_arrow_scales_with_its_length_and_never_overbrightens)
 {
     const vec3 colour{0.9f, 0.8f, 0.2f};
     const effect_geometry a = vessarine::arrow_geometry(colour, 1.1f);
-    EXPECT_NEAR(a.vertices[0].position.x, 0.012f, 1e-6f);     // shaft
-    EXPECT_NEAR(a.vertices[8].position.x, 0.045f, 1e-6f);     // head
-    EXPECT_NEAR(a.vertices[13].position.x, 0.05f, 1e-6f);     // fin
-    EXPECT_NEAR(a.vertices[12].position.z, 0.55f, 1e-6f);     // tip
-    EXPECT_NEAR(a.vertices[0].position.z, -0.55f, 1e-6f);     // tail
+    EXPECT_NEAR(a.vertices[0].position.x, 0.012f, 1e-6f); // shaft
+    EXPECT_NEAR(a.vertices[8].position.x, 0.045f, 1e-6f); // head
+    EXPECT_NEAR(a.vertices[13].position.x, 0.05f, 1e-6f); // fin
+    EXPECT_NEAR(a.vertices[12].position.z, 0.55f, 1e-6f); // tip
+    EXPECT_NEAR(a.vertices[0].position.z, -0.55f, 1e-6f); // tail
     const effect_geometry b = vessarine::arrow_geometry(colour, 2.2f);
     EXPECT_NEAR(b.vertices[0].position.x, 0.024f, 1e-6f);
     EXPECT_NEAR(b.vertices[8].position.x, 0.09f, 1e-6f);
@@ -76,7 +77,8 @@ TEST(flight_meshes, the_arrow_scales_with_its_length_and_never_overbrightens)
     EXPECT_FLOAT_EQ(a.vertices[12].colour.b, 0.27f);
     EXPECT_FLOAT_EQ(a.vertices[9].colour.r, 0.8f * colour.r);
     EXPECT_FLOAT_EQ(a.vertices[8].colour.r, colour.r);
-    for (const auto& v : a.vertices) EXPECT_EQ(v.normal, vec3(0, 1, 0));
+    for (const auto& v : a.vertices)
+        EXPECT_EQ(v.normal, vec3(0, 1, 0));
 }
 
 TEST(flight_meshes, the_core_reaches_further_in_front_than_behind)
@@ -117,14 +119,14 @@ TEST(flight_meshes, the_streak_fades_and_tapers_to_its_tail)
     EXPECT_EQ(g.vertices[40].colour, vec3(0.0f));
     EXPECT_NEAR(g.vertices[40].position.z, -5.0f, 1e-6f);
     EXPECT_NEAR(g.vertices[1].position.x, 0.1f, 1e-6f);
-    EXPECT_NEAR(g.vertices[41].position.x, 0.04f, 1e-6f);   // 0.4 of the head's half-width
+    EXPECT_NEAR(g.vertices[41].position.x, 0.04f, 1e-6f); // 0.4 of the head's half-width
     EXPECT_NEAR(g.vertices[43].position.y, 0.04f, 1e-6f);
     EXPECT_EQ(g.vertices[2].position.x, -0.1f);
-    EXPECT_EQ(g.vertices[1].colour, vec3(0.0f));            // black spokes vanish when added
+    EXPECT_EQ(g.vertices[1].colour, vec3(0.0f)); // black spokes vanish when added
     EXPECT_EQ(g.vertices[1].uv, glm::vec2(0, 0));
     EXPECT_EQ(g.vertices[2].uv, glm::vec2(1, 0));
     EXPECT_EQ(g.vertices[20].uv, glm::vec2(0.5f, 0.5f));
-    EXPECT_NEAR(g.vertices[20].colour.r, 0.25f, 1e-6f);     // (1 - 0.5)^2 halfway
+    EXPECT_NEAR(g.vertices[20].colour.r, 0.25f, 1e-6f); // (1 - 0.5)^2 halfway
 }
 
 } // namespace

@@ -24,7 +24,8 @@ using vessarine::flights;
 
 void expect_near(const vec3& got, const vec3& want, const std::string& what = "", float tolerance = 1e-4f)
 {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << what << " component " << i;
 }
 
 // No meshes: one oriented and one plain emitter, a puff, optionally a light.
@@ -47,7 +48,8 @@ flight_look bare_look(bool lit = false)
     puff.lifetime = 0.3f;
     puff.duration = 0.3f;
     look.puff = puff;
-    if (lit) look.light_colour = {1, 0.5f, 0.2f};
+    if (lit)
+        look.light_colour = {1, 0.5f, 0.2f};
     return look;
 }
 
@@ -98,7 +100,8 @@ TEST_F(flight_set, a_moving_target_is_followed_and_a_lost_one_is_never_asked_aga
     bool lost = false;
     auto getter = [&]() -> std::optional<vec3> {
         ++asked;
-        if (lost) return std::nullopt;
+        if (lost)
+            return std::nullopt;
         return target;
     };
     vec3 arrived_at{-1.0f};
@@ -111,7 +114,8 @@ TEST_F(flight_set, a_moving_target_is_followed_and_a_lost_one_is_never_asked_aga
     lost = true;
     set->update(0.1f);
     EXPECT_EQ(asked, 3);
-    for (int i = 0; i < 100 && set->count() > 0; ++i) set->update(0.1f);
+    for (int i = 0; i < 100 && set->count() > 0; ++i)
+        set->update(0.1f);
     EXPECT_EQ(asked, 3);
     expect_near(arrived_at, {10, 0, 0}, "flew on to the last point known");
 }
@@ -143,7 +147,8 @@ TEST_F(flight_set, edge_cases_of_launch)
         const bool gives = r.getter_gives;
         local.launch(
             r.from, [=]() -> std::optional<vec3> { return gives ? std::optional<vec3>(target) : std::nullopt; },
-            bare_look(), r.speed, r.time_limit, [&](const vec3& p, const vec3& d) {
+            bare_look(), r.speed, r.time_limit,
+            [&](const vec3& p, const vec3& d) {
                 ++calls;
                 point = p;
                 direction = d;
@@ -165,13 +170,15 @@ TEST_F(flight_set, a_flight_that_never_catches_up_goes_with_a_last_puff_and_no_c
 {
     float runaway = 10;
     int calls = 0;
-    set->launch({0, 0, 0}, [&]() -> std::optional<vec3> { return vec3(runaway, 0, 0); }, bare_look(), 2.0f, 1.0f,
-                [&](const vec3&, const vec3&) { ++calls; });
+    set->launch(
+        {0, 0, 0}, [&]() -> std::optional<vec3> { return vec3(runaway, 0, 0); }, bare_look(), 2.0f, 1.0f,
+        [&](const vec3&, const vec3&) { ++calls; });
     std::size_t puffs_before_end = 0;
     for (int i = 0; i < 10; ++i) {
         runaway += 1.0f; // 10 m/s away from a 2 m/s flight
         set->update(0.1f);
-        if (set->count() == 1) puffs_before_end = particles.bursts().size();
+        if (set->count() == 1)
+            puffs_before_end = particles.bursts().size();
     }
     EXPECT_EQ(set->count(), 0u);
     EXPECT_EQ(calls, 0);
@@ -184,7 +191,8 @@ TEST_F(flight_set, puffs_drop_every_interval)
     flight_look look = bare_look();
     look.puff_interval = 0.1f;
     set->launch({0, 0, 0}, fixed({0, 0, 100}), look, 1.0f, 10.0f, nullptr);
-    for (int i = 0; i < 10; ++i) set->update(0.05f);
+    for (int i = 0; i < 10; ++i)
+        set->update(0.05f);
     EXPECT_EQ(particles.bursts().size(), 5u);
     expect_near(particles.bursts().back().from, {0, 0, 0.5f}, "at the new position");
 }
@@ -197,8 +205,10 @@ TEST_F(flight_set, callbacks_run_after_every_flight_moved_in_list_order_and_may_
         return [&, name](const vec3&, const vec3&) {
             order.push_back(name);
             // The far flight, after the arrivals in the list, has already moved.
-            if (order.size() == 1) last_seen = set->in_flight().back().position;
-            if (name == "b") set->launch({0, 0, 0}, fixed({0, 0, 30}), bare_look(), 1.0f, 10.0f, nullptr);
+            if (order.size() == 1)
+                last_seen = set->in_flight().back().position;
+            if (name == "b")
+                set->launch({0, 0, 0}, fixed({0, 0, 30}), bare_look(), 1.0f, 10.0f, nullptr);
         };
     };
     set->launch({0, 0, 0}, fixed({0, 0, 0.2f}), bare_look(), 1.0f, 10.0f, record("a"));
@@ -218,7 +228,8 @@ TEST_F(flight_set, at_most_six_flight_lights_and_the_count_falls_as_they_go)
 {
     // The first arrives in the first update; the other six fly on.
     set->launch({0, 0, 0}, fixed({0, 0, 0.1f}), bare_look(true), 1.0f, 10.0f, nullptr);
-    for (int i = 0; i < 6; ++i) set->launch({0, 0, 0}, fixed({0, 0, 100}), bare_look(true), 1.0f, 10.0f, nullptr);
+    for (int i = 0; i < 6; ++i)
+        set->launch({0, 0, 0}, fixed({0, 0, 100}), bare_look(true), 1.0f, 10.0f, nullptr);
     EXPECT_EQ(set->light_count(), 6u);
     EXPECT_EQ(scene->point_lights().size(), 6u);
     EXPECT_FALSE(set->in_flight()[6].light) << "the seventh flies unlit";
@@ -267,7 +278,8 @@ TEST(flight_matrix, local_z_is_the_direction_and_the_spin_turns_about_it)
             for (int c = 0; c < 3; ++c) {
                 EXPECT_EQ(m[c][3], 0.0f);
                 EXPECT_NEAR(glm::length(vec3(m[c])), 1.0f, 1e-5f);
-                for (int k = c + 1; k < 3; ++k) EXPECT_NEAR(glm::dot(vec3(m[c]), vec3(m[k])), 0.0f, 1e-5f);
+                for (int k = c + 1; k < 3; ++k)
+                    EXPECT_NEAR(glm::dot(vec3(m[c]), vec3(m[k])), 0.0f, 1e-5f);
             }
         }
         // A quarter turn moves the first column onto the second.

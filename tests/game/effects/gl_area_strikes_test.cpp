@@ -55,7 +55,8 @@ protected:
     {
         std::vector<float> delays;
         const std::size_t layers = layers_per_beam();
-        for (std::size_t i = 0; i < effects->effects.size(); i += layers) delays.push_back(effects->effects[i].delay);
+        for (std::size_t i = 0; i < effects->effects.size(); i += layers)
+            delays.push_back(effects->effects[i].delay);
         return delays;
     }
     std::size_t layers_per_beam() const { return glow_layer ? 2 : 1; }
@@ -65,7 +66,8 @@ protected:
         const auto instance = std::dynamic_pointer_cast<zorl::mesh_instance_3d>(effects->effects[i].object);
         vec3 top{0, -1e9f, 0};
         for (const auto& v : instance->mesh()->vertices())
-            if (v.position.y > top.y) top = v.position;
+            if (v.position.y > top.y)
+                top = v.position;
         return top;
     }
 
@@ -81,7 +83,8 @@ protected:
 void expect_delays(const std::vector<float>& got, const std::vector<float>& want)
 {
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << "beam " << i;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5f) << "beam " << i;
 }
 
 TEST_F(gl_area_strikes, two_waves_of_lightning_strike_the_casters_enemies_in_the_circle)
@@ -89,13 +92,13 @@ TEST_F(gl_area_strikes, two_waves_of_lightning_strike_the_casters_enemies_in_the
     auto caster = make_unit(faction::humans, {0, 0, 0});
     units.add(caster);
     units.add(make_unit(faction::monsters, {1, 0, 0}));
-    units.add(make_unit(faction::humans, {0, 0, 1}));       // a friend: skipped
+    units.add(make_unit(faction::humans, {0, 0, 1})); // a friend: skipped
     auto dead = make_unit(faction::monsters, {0, 0, -1});
     dead->set_health(0);
-    units.add(dead);                                         // dead: skipped
-    units.add(make_unit(faction::monsters, {0, 40, 2}));     // high above, within the circle on the ground
+    units.add(dead);                                     // dead: skipped
+    units.add(make_unit(faction::monsters, {0, 40, 2})); // high above, within the circle on the ground
     units.add(make_unit(faction::smorcs, {-3, 0, 0}));
-    units.add(make_unit(faction::monsters, {5, 0, 5}));     // outside the circle
+    units.add(make_unit(faction::monsters, {5, 0, 5})); // outside the circle
     strikes->strike_with_lightning({0, 0, 0}, caster, "chain_spark", 2, 4.0f);
 
     expect_delays(beam_delays(), {0, 0.2f, 0.4f, 0.9f, 1.1f, 1.3f});
@@ -132,7 +135,8 @@ TEST_F(gl_area_strikes, without_a_caster_every_living_unit_counts_and_thirty_at_
     expect_delays(beam_delays(), {0, 0.3f});
 
     auto caster = make_unit(faction::humans, {0, 0, 0});
-    for (int i = 0; i < 31; ++i) units.add(make_unit(faction::monsters, {0.1f * float(i), 0, 0}));
+    for (int i = 0; i < 31; ++i)
+        units.add(make_unit(faction::monsters, {0.1f * float(i), 0, 0}));
     effects = std::make_unique<vessarine::effect_manager>(scene);
     strikes = std::make_unique<vessarine::area_strikes>(units, *effects, *particles, *flying);
     strikes->strike_with_lightning({0, 0, 0}, caster, "chain_spark", 1, 10.0f);
@@ -201,9 +205,9 @@ TEST_F(gl_area_strikes, a_ground_area_projectile_falls_from_the_casters_side_ont
         vec3 start;
     };
     const vec3 target{10, 2, 10};
-    for (const row& r : {row{"meteor_shower", {10, 0, 0}, 1.5f, {10, 38, -6}},
-                         row{"no_such_spell", {0, 0, 10}, 0.6f, {-6, 38, 10}},
-                         row{"meteor_shower", {10.3f, 0, 10.3f}, 1.5f, {10, 38, -6}}}) {
+    for (const row& r :
+         {row{"meteor_shower", {10, 0, 0}, 1.5f, {10, 38, -6}}, row{"no_such_spell", {0, 0, 10}, 0.6f, {-6, 38, 10}},
+          row{"meteor_shower", {10.3f, 0, 10.3f}, 1.5f, {10, 38, -6}}}) {
         flying = std::make_unique<vessarine::flights>(scene, particles.get());
         effects = std::make_unique<vessarine::effect_manager>(scene);
         strikes = std::make_unique<vessarine::area_strikes>(units, *effects, *particles, *flying);

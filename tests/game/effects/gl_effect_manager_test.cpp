@@ -123,9 +123,10 @@ TEST_F(gl_effect_manager, every_kind_follows_its_envelope)
     ASSERT_EQ(manager->effects.size(), std::size(table));
     EXPECT_EQ(children(), std::size(table));
     // Nothing shows before the first update.
-    for (const effect& e : manager->effects) EXPECT_EQ(opacity(e), 0.0f);
+    for (const effect& e : manager->effects)
+        EXPECT_EQ(opacity(e), 0.0f);
 
-    const float steps[3] = {0.05f, 0.45f, 0.4f};  // to t = 0.05, 0.5, 0.9
+    const float steps[3] = {0.05f, 0.45f, 0.4f}; // to t = 0.05, 0.5, 0.9
     for (int s = 0; s < 3; ++s) {
         manager->update(steps[s]);
         ASSERT_EQ(manager->effects.size(), std::size(table));
@@ -137,7 +138,8 @@ TEST_F(gl_effect_manager, every_kind_follows_its_envelope)
             EXPECT_FLOAT_EQ(e.strength, x.strength);
             EXPECT_EQ(e.object->material()->blend_mode(), x.additive ? 1 : 2);
             float wanted = x.at[s] * x.strength;
-            if (x.additive) wanted = std::min(wanted, vessarine::additive_opacity_limit);
+            if (x.additive)
+                wanted = std::min(wanted, vessarine::additive_opacity_limit);
             EXPECT_NEAR(opacity(e), wanted, 1e-4f);
         }
     }
@@ -200,7 +202,7 @@ TEST_F(gl_effect_manager, a_delayed_shock_ring_waits_invisible_and_starts_at_its
     EXPECT_EQ(glm::vec3(ring.base_matrix[1]), glm::vec3(0, 1, 0));
     EXPECT_EQ(glm::vec3(ring.base_matrix[3]), glm::vec3(1, 2, 3));
     EXPECT_NEAR(glm::length(glm::vec3(ring.object->model_matrix()[0])), 0.5f, 1e-6f);
-    for (int frame = 0; frame < 3; ++frame) {  // 0.25 of delay: 0.15, 0.05, then -0.05
+    for (int frame = 0; frame < 3; ++frame) { // 0.25 of delay: 0.15, 0.05, then -0.05
         manager->update(0.1f);
         EXPECT_EQ(ring.age, 0.0f);
         EXPECT_EQ(opacity(ring), 0.0f);
@@ -230,7 +232,7 @@ TEST_F(gl_effect_manager, a_delayed_shock_ring_waits_invisible_and_starts_at_its
 
 TEST_F(gl_effect_manager, casting_circles_and_removal_by_key)
 {
-    manager->add_ground_flash({0, 0, 0}, gold, 1.0f, 5.0f);  // key 0
+    manager->add_ground_flash({0, 0, 0}, gold, 1.0f, 5.0f); // key 0
     manager->show_cast_circle(7, {1, 0, 0}, gold, 1.6f, 2.0f);
     manager->add_ground_flash({2, 0, 0}, gold, 1.0f, 5.0f);
     manager->show_cast_circle(8, {3, 0, 0}, gold, 0.2f, 2.0f);
@@ -268,7 +270,7 @@ TEST_F(gl_effect_manager, casting_circles_and_removal_by_key)
 TEST_F(gl_effect_manager, shared_meshes_are_cached_by_colour_key)
 {
     const auto block = manager->block_mesh({0.5f, 0.5f, 0.5f});
-    EXPECT_EQ(manager->block_mesh({0.51f, 0.5f, 0.5f}), block);  // same key, same mesh
+    EXPECT_EQ(manager->block_mesh({0.51f, 0.5f, 0.5f}), block); // same key, same mesh
     EXPECT_NE(manager->block_mesh({0.9f, 0.5f, 0.5f}), block);
     const auto ring = manager->shock_ring_mesh(gold);
     EXPECT_EQ(manager->shock_ring_mesh(gold), ring);
@@ -282,7 +284,7 @@ TEST_F(gl_effect_manager, shared_meshes_are_cached_by_colour_key)
     EXPECT_NE(crystal, thorn);
     EXPECT_EQ(crystal->vertices().size(), 42u);
     EXPECT_EQ(thorn->vertices().size(), 153u);
-    EXPECT_EQ(manager->spike_mesh(gold, 3), crystal);  // any variant but 1 is a crystal
+    EXPECT_EQ(manager->spike_mesh(gold, 3), crystal); // any variant but 1 is a crystal
     const std::uint32_t key = vessarine::colour_key(gold);
     EXPECT_EQ(manager->spike_meshes.at(key), crystal);
     EXPECT_EQ(manager->spike_meshes.at(key | 1u << 31), thorn);
@@ -351,7 +353,7 @@ TEST_F(gl_effect_manager, beams_lay_their_layers_and_flash_their_light)
     const auto mesh = static_cast<zorl::mesh_instance_3d*>(core.object.get())->mesh();
     EXPECT_EQ(mesh->vertices().size(), 255u);
     EXPECT_EQ(mesh->indices().size(), 3u * 768u);
-    EXPECT_EQ(mesh->material()->dissolve(), 1.0f);  // the mesh's own; the instance carries an additive one
+    EXPECT_EQ(mesh->material()->dissolve(), 1.0f); // the mesh's own; the instance carries an additive one
     EXPECT_EQ(core.object->position(), glm::vec3(0.0f));
 
     // The light: in the scene at intensity 0 above the beam's end, the beams' colour mix.
@@ -365,7 +367,7 @@ TEST_F(gl_effect_manager, beams_lay_their_layers_and_flash_their_light)
 
     // The delay holds the light dark; then it follows the double blink.
     manager->update(0.1f);
-    manager->update(0.1f);  // delay 0.2 - 0.1 - 0.1: a hair above or below 0
+    manager->update(0.1f); // delay 0.2 - 0.1 - 0.1: a hair above or below 0
     manager->update(0.1f);
     manager->update(0.1f);
     const float t = manager->lights[0].age / 1.0f;
@@ -424,7 +426,8 @@ TEST_F(gl_effect_manager, sweeps_and_growths_set_their_matrices_every_frame)
         const glm::mat4 expected = glm::rotate(arc.base_matrix, (e - 0.5f) * arc.spin, glm::vec3(0, 1, 0));
         const glm::mat4 m = arc.object->model_matrix();
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) EXPECT_NEAR(m[c][r], expected[c][r], 1e-5f) << c << ", " << r;
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(m[c][r], expected[c][r], 1e-5f) << c << ", " << r;
     }
     // A record of its own without a material is moved but not faded.
     effect bare;

@@ -43,7 +43,7 @@ protected:
     {
         const glm::vec3 gold(1.0f, 0.75f, 0.2f), frost(0.45f, 0.75f, 1.0f), venom(0.4f, 1.0f, 0.3f);
         effects->add_ground_glow(glow_at, gold, 1, 1.8f, 2.0f, 0.9f);
-        effects->add_ground_disc(disc_at, gold, 1.2f, 2.0f, 0.7f);  // full strength
+        effects->add_ground_disc(disc_at, gold, 1.2f, 2.0f, 0.7f); // full strength
         effects->add_ice_block(block_at, frost, 1.4f, 2.0f);
         effects->add_spikes(crystals_at, frost, 0, std::nullopt, 2.0f, 2.0f, 0.0f);
         effects->add_spikes(thorn_at, venom, 1, 200.0f, 2.2f, 2.0f, 0.0f);
@@ -125,10 +125,13 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     const rgba8 bare_ground = ground_pixel();
     ASSERT_TRUE(zorl::test::near(bare_ground, {89, 89, 89, 255}, 4)) << bare_ground;
 
-    const auto brighter = [&](int by) { return [&, by](rgba8 c) { return brightness(c) > brightness(bare_ground) + by; }; };
+    const auto brighter = [&](int by) {
+        return [&, by](rgba8 c) { return brightness(c) > brightness(bare_ground) + by; };
+    };
     // The ring glow: its band at 0.85 of the radius is bright gold, its middle only faintly lit.
     const glm::vec3 band = glow_at + glm::vec3(0.85f * 1.8f, 0.0f, 0.0f);
-    EXPECT_GE(count_near(band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 80 && c.r > c.b + 60; }), 5) << pixel_at(band);
+    EXPECT_GE(count_near(band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 80 && c.r > c.b + 60; }), 5)
+        << pixel_at(band);
     EXPECT_LT(brightness(pixel_at(glow_at)), brightness(pixel_at(band)) - 100);
     // The full-strength disc is blended: bright in the middle, the ground at its rim.
     EXPECT_GT(pixel_at(disc_at).r, bare_ground.r + 100) << pixel_at(disc_at);
@@ -142,7 +145,8 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     // Crystals and the thorn stand out of the ground in their colours.
     EXPECT_GE(count_near(crystals_at + glm::vec3(0, 0.5f, 0), 3, [&](rgba8 c) { return c.b > c.r + 30; }), 8)
         << pixel_at(crystals_at + glm::vec3(0, 0.5f, 0));
-    EXPECT_GE(count_near(thorn_at + glm::vec3(0, 0.4f, 0), 6, [&](rgba8 c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 5);
+    EXPECT_GE(
+        count_near(thorn_at + glm::vec3(0, 0.4f, 0), 6, [&](rgba8 c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 5);
     // The shock ring has grown to 0.5 + 2 (1 - 0.75^3); its band glows, its middle is the ground.
     const float ring_size = 0.5f + 2.0f * (1.0f - 0.75f * 0.75f * 0.75f);
     const glm::vec3 ring_band = ring_at + glm::vec3(-0.93f * ring_size, 0.0f, 0.0f);
@@ -179,7 +183,8 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            if (brightness(with_emblems[i]) <= brightness(without[i]) + 30) continue;
+            if (brightness(with_emblems[i]) <= brightness(without[i]) + 30)
+                continue;
             const bool close = std::abs(x - middle.x) <= 16 && std::abs(y - middle.y) <= 16;
             ++(close ? near_unit : elsewhere);
         }
@@ -199,7 +204,7 @@ TEST_F(gl_effect_scene, the_scene_draws_the_same_from_the_same_random_starts)
     markers_off();
     restart_visual_random();
     effects = std::make_unique<vessarine::effect_manager>(scene);
-    EXPECT_EQ(scene->children().size(), 1u);  // the ground alone
+    EXPECT_EQ(scene->children().size(), 1u); // the ground alone
     lay_test_scene();
     renderer->draw_frame();
     const auto second = zorl::test::read_pixels(width, height);

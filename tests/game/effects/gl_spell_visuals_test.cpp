@@ -100,14 +100,14 @@ TEST_F(gl_spell_visuals, each_id_makes_its_effects_lights_and_particles)
         {"shot", 2, 0, 0},
         {"basic_shot", 2, 0, 0},
         {"critical_strike", 3, 0, 0},
-        {"ice_shot", 6, 0, 0},         // beam, three crystals, flash
-        {"lightning_shot", 10, 1, 0},  // beam and four crackle beams
+        {"ice_shot", 6, 0, 0},        // beam, three crystals, flash
+        {"lightning_shot", 10, 1, 0}, // beam and four crackle beams
         {"ice_cube", 1, 0, 1},
         // element impacts
         {"fire_bolt", 1, 0, 3},
-        {"incineration", 4, 1, 4},     // and its pillar, disc and own look
+        {"incineration", 4, 1, 4}, // and its pillar, disc and own look
         {"frostbolt", 4, 0, 3},
-        {"chain_spark", 13, 1, 2},     // big: six crackle beams
+        {"chain_spark", 13, 1, 2}, // big: six crackle beams
         {"shadow_bolt", 1, 0, 3},
         {"mind_blast", 1, 0, 4},
         {"holy_smite", 1, 0, 2},
@@ -190,7 +190,8 @@ TEST_F(gl_spell_visuals, a_crackle_lights_only_its_first_beam_and_staggers_the_r
     visuals::crackle(*effects, hit(), vessarine::element_colours("lightning"), 4, 1.9f);
     ASSERT_EQ(effects->effects.size(), 8u);
     EXPECT_EQ(effects->lights.size(), 1u);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(effects->effects[i].delay, 0.04f * float(i / 2)) << i;
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(effects->effects[i].delay, 0.04f * float(i / 2)) << i;
     // The random state moves on: the same call again bursts in other directions.
     const auto first = std::dynamic_pointer_cast<zorl::mesh_instance_3d>(effects->effects[1].object);
     visuals::crackle(*effects, hit(), vessarine::element_colours("lightning"), 1, 1.9f);

@@ -43,13 +43,13 @@ const glm::vec3 burning(1.0f, 0.45f, 0.1f);
 TEST_F(gl_unit_markers, status_emblems_build_once_per_look_and_circle_the_unit)
 {
     auto visuals = std::make_unique<status_visuals>(scene);
-    visuals->animate(0.1f);  // nothing built: nothing moves
+    visuals->animate(0.1f); // nothing built: nothing moves
     EXPECT_FALSE(visuals->built());
     visuals->show({2, 0, 3}, burning, 0, 2.0f);
     ASSERT_EQ(visuals->emblems().size(), 3u);
     EXPECT_EQ(children(), 3u);
     const auto mesh = visuals->emblems()[0]->mesh();
-    EXPECT_EQ(visuals->emblems()[2]->mesh(), mesh);  // one mesh for all three
+    EXPECT_EQ(visuals->emblems()[2]->mesh(), mesh); // one mesh for all three
     EXPECT_EQ(mesh->vertices().size(), 482u);
     EXPECT_EQ(mesh->material()->blend_mode(), 1);
     EXPECT_FLOAT_EQ(mesh->material()->dissolve(), 0.95f);
@@ -79,7 +79,8 @@ TEST_F(gl_unit_markers, status_emblems_build_once_per_look_and_circle_the_unit)
     // A unit lower than 0.5 counts as 0.5: the emblems circle 0.275 above its feet.
     visuals->show({0, 1, 0}, burning, 1, 0.1f);
     visuals->animate(0.0f);
-    for (const auto& emblem : visuals->emblems()) EXPECT_NEAR(emblem->position().y, 1.275f, 0.0701f);
+    for (const auto& emblem : visuals->emblems())
+        EXPECT_NEAR(emblem->position().y, 1.275f, 0.0701f);
 
     // After a reset the old colour builds again.
     visuals->reset();
@@ -104,7 +105,7 @@ TEST_F(gl_unit_markers, status_colours_are_clamped_for_the_look_but_compared_unc
 TEST_F(gl_unit_markers, the_aim_ring_rebuilds_from_its_last_build_point)
 {
     aim_marker marker(scene);
-    marker.hide();  // before the first show: nothing
+    marker.hide(); // before the first show: nothing
     EXPECT_EQ(marker.circle(), nullptr);
     marker.set_ground_height([](float x, float) { return 0.1f * x; });
     const glm::vec3 spell(0.3f, 0.6f, 1.0f);
@@ -132,7 +133,7 @@ TEST_F(gl_unit_markers, the_aim_ring_rebuilds_from_its_last_build_point)
     marker.show({1.0f, 0.1f, 0}, spell, false, 3.0f);
     EXPECT_NE(marker.circle()->mesh().get(), last);
     EXPECT_FLOAT_EQ(marker.circle()->material()->dissolve(), 0.75f);
-    const glm::vec3 rim = marker.circle()->mesh()->vertices()[1 + 72 * 16].colour;  // r = 0.85, the ring's peak
+    const glm::vec3 rim = marker.circle()->mesh()->vertices()[1 + 72 * 16].colour; // r = 0.85, the ring's peak
     EXPECT_NEAR(rim.r / rim.g, 0.85f / 0.2f, 1e-4f);
     // A radius change beyond 0.01 rebuilds; within it does not.
     last = marker.circle()->mesh().get();
@@ -154,7 +155,7 @@ TEST_F(gl_unit_markers, the_aim_ring_rebuilds_from_its_last_build_point)
 TEST_F(gl_unit_markers, the_target_ring_swaps_its_four_meshes_and_breathes)
 {
     target_ring ring(scene);
-    ring.hide();  // before the first show: nothing
+    ring.hide(); // before the first show: nothing
     EXPECT_EQ(ring.ring(), nullptr);
     ring.show({1, 2, 3}, false, 0.3f, 0.5f);
     ASSERT_NE(ring.ring(), nullptr);
@@ -181,7 +182,7 @@ TEST_F(gl_unit_markers, the_target_ring_swaps_its_four_meshes_and_breathes)
     EXPECT_NE(friendly_ring, hostile_ring);
     EXPECT_EQ(friendly_ring->vertices()[0].colour, target_ring::friendly_colour);
     EXPECT_EQ(ring.ring()->material()->diffuse(), target_ring::friendly_colour);
-    EXPECT_NE(ring.ring()->material(), ring_material);  // new materials every call
+    EXPECT_NE(ring.ring()->material(), ring_material); // new materials every call
     ring.show({1, 2, 3}, false, 2.0f, 0.5f);
     EXPECT_EQ(ring.ring()->mesh(), hostile_ring);
     EXPECT_EQ(ring.disc()->mesh(), hostile_disc);

@@ -56,12 +56,14 @@ TEST(skill_meshes, a_zig_zag_beam_has_33_points_and_9_a_branch)
     // A branch starts on the main line, between 0.15 and 0.6 of it.
     for (int b = 1; b <= 2; ++b) {
         bool on_main = false;
-        for (std::size_t k = 4; k <= 19; ++k) on_main |= lines[b].front() == lines[0][k];
+        for (std::size_t k = 4; k <= 19; ++k)
+            on_main |= lines[b].front() == lines[0][k];
         EXPECT_TRUE(on_main) << b;
     }
     // Five halvings take 2 draws a new point (62), each branch 4 + 2 * 7.
     visual_random counted{97531};
-    for (int i = 0; i < 62 + 2 * (4 + 14); ++i) counted.next();
+    for (int i = 0; i < 62 + 2 * (4 + 14); ++i)
+        counted.next();
     EXPECT_EQ(random.state, counted.state);
 
     const auto layer = beam_layer_geometry(lines, {1, 1, 1}, 0.3f);
@@ -78,7 +80,7 @@ TEST(skill_meshes, a_straight_beam_has_no_branches_and_a_short_one_nothing)
     const auto lines = beam_polylines({0, 0, 0}, {0, 5, 0}, straight, random);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 2u);
-    EXPECT_EQ(random.state, 97531u);  // no draw taken
+    EXPECT_EQ(random.state, 97531u); // no draw taken
 
     EXPECT_TRUE(beam_polylines({0, 0, 0}, {0.04f, 0, 0}, zig_zag_look(2), random).empty());
     EXPECT_EQ(random.state, 97531u);
@@ -148,13 +150,14 @@ TEST(skill_meshes, cracks_follow_the_ground_and_take_their_draws_in_order)
         ASSERT_NEAR(v.position.y, hill(centre.x + v.position.x, centre.z + v.position.z) - centre.y + 0.03f, 1e-5f);
     // Two draws after every point, the last one too.
     visual_random counted{90210};
-    for (int i = 0; i < 12; ++i) counted.next();
+    for (int i = 0; i < 12; ++i)
+        counted.next();
     EXPECT_EQ(random.state, counted.state);
     // The first point: the seam in the middle, black at the outer edges, the half width 0.08.
     EXPECT_EQ(one.vertices[2].colour, glm::vec3(1, 1, 1));
     EXPECT_EQ(one.vertices[0].colour, glm::vec3(0.0f));
     EXPECT_NEAR(one.vertices[0].position.z, 2.4f * 0.08f, 1e-6f);
-    EXPECT_NEAR(one.vertices[27].colour.g, 0.4f, 1e-6f);  // the seam at the end, b = 0.4
+    EXPECT_NEAR(one.vertices[27].colour.g, 0.4f, 1e-6f); // the seam at the end, b = 0.4
 
     // Flat without a ground function.
     visual_random flat_random{90210};
@@ -162,7 +165,8 @@ TEST(skill_meshes, cracks_follow_the_ground_and_take_their_draws_in_order)
     EXPECT_EQ(flat.vertices.size() % 30, 0u);
     EXPECT_GE(flat.vertices.size(), 5u * 30u);
     EXPECT_LE(flat.vertices.size(), 10u * 30u);
-    for (const auto& v : flat.vertices) ASSERT_FLOAT_EQ(v.position.y, 0.03f);
+    for (const auto& v : flat.vertices)
+        ASSERT_FLOAT_EQ(v.position.y, 0.03f);
 }
 
 } // namespace

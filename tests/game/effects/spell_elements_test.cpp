@@ -15,7 +15,8 @@ using vessarine::visual_element_of;
 
 void expect_near(const vec3& got, const vec3& want, const std::string& what)
 {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << what << " component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-6f) << what << " component " << i;
 }
 
 TEST(spell_colours, school_sets_follow_the_table_and_every_other_text_is_fire)
@@ -84,26 +85,21 @@ TEST_F(spell_elements, the_ladder_decides_first_and_only_five_ladders_are_elemen
         const char* element;
     };
     const row rows[] = {
-        {"no_such_skill", ""},
-        {"fire_bolt", "fire"},
-        {"ice_lance", "ice"},        // its spell's school is fire
-        {"spark", "lightning"},      // its spell's school is arcane
-        {"holy_light", "holy"},
-        {"shadow_bolt", "shadow"},
-        {"frost_rung", ""},          // "frost", "nature" and "arcane" ladders have no element
-        {"nature_rung", ""},
-        {"arcane_rung", ""},
-        {"stab", ""},
-        {"berserk_hit", ""},         // a holy spell on another ladder
-        {"frosty", "ice"},           // off every ladder: the spell school decides
-        {"brawl", ""},
-        {"thorns", "nature"},
-        {"missile", "arcane"},       // the record's default school
-        {"passive", "arcane"},       // no spell at all: the same default
-        {"capital_frost", ""},
-        {"single0", "fire"},
+        {"no_such_skill", ""},  {"fire_bolt", "fire"},
+        {"ice_lance", "ice"},   // its spell's school is fire
+        {"spark", "lightning"}, // its spell's school is arcane
+        {"holy_light", "holy"}, {"shadow_bolt", "shadow"},
+        {"frost_rung", ""}, // "frost", "nature" and "arcane" ladders have no element
+        {"nature_rung", ""},    {"arcane_rung", ""},
+        {"stab", ""},           {"berserk_hit", ""}, // a holy spell on another ladder
+        {"frosty", "ice"},                           // off every ladder: the spell school decides
+        {"brawl", ""},          {"thorns", "nature"},
+        {"missile", "arcane"}, // the record's default school
+        {"passive", "arcane"}, // no spell at all: the same default
+        {"capital_frost", ""},  {"single0", "fire"},
     };
-    for (const row& r : rows) EXPECT_EQ(visual_element_of(r.id), r.element) << r.id;
+    for (const row& r : rows)
+        EXPECT_EQ(visual_element_of(r.id), r.element) << r.id;
 }
 
 } // namespace

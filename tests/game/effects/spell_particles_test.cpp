@@ -19,7 +19,8 @@ using vessarine::spell_particles;
 
 void expect_near(const vec3& got, const vec3& want, const std::string& what = "")
 {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << what << " component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-4f) << what << " component " << i;
 }
 
 particle_look lasting(float duration, float rise = 0, float height = 0)
@@ -133,7 +134,8 @@ TEST_F(spell_particle_set, a_sent_look_travels_and_bursts_where_it_arrives)
     set->update(0.1f);
     expect_near(entry_emitter(0).position(), {2.8f, 5.6f, 8.4f}, "after 0.1 s");
     EXPECT_FLOAT_EQ(entry_emitter(0).intensity(), 2.4f);
-    for (int i = 0; i < 4; ++i) set->update(0.1f);
+    for (int i = 0; i < 4; ++i)
+        set->update(0.1f);
     ASSERT_EQ(set->entries().size(), 1u);
     const spell_particles::entry& arrival = set->entries()[0];
     EXPECT_FALSE(arrival.travels);
@@ -183,10 +185,12 @@ TEST_F(spell_particle_set, a_trail_drops_one_puff_a_frame_that_ages_at_once)
 
 TEST_F(spell_particle_set, spawns_and_bursts_drop_their_oldest_at_the_limit)
 {
-    for (int i = 0; i < 29; ++i) set->spawn({float(i), 0, 0}, lasting(1.0f));
+    for (int i = 0; i < 29; ++i)
+        set->spawn({float(i), 0, 0}, lasting(1.0f));
     ASSERT_EQ(set->entries().size(), 28u);
     EXPECT_EQ(set->entries().front().from.x, 1.0f);
-    for (int i = 0; i < 49; ++i) set->burst({float(i), 0, 0}, lasting(1.0f));
+    for (int i = 0; i < 49; ++i)
+        set->burst({float(i), 0, 0}, lasting(1.0f));
     ASSERT_EQ(set->bursts().size(), 48u);
     EXPECT_EQ(set->bursts().front().from.x, 1.0f);
     EXPECT_EQ(in_scene(), 28u + 48u);

@@ -36,11 +36,12 @@ TEST(character_preview_turn, springs_back_through_the_nearest_front)
         {45.0f, 1.0f / 60.0f, 45.0f * (1.0f - 2.5f / 60.0f)},
         {350.0f, 1.0f / 60.0f, -10.0f * (1.0f - 2.5f / 60.0f)}, // back through 360
         {-190.0f, 0.1f, 170.0f * 0.75f},
-        {45.0f, 0.4f, 0.0f},                                    // k reaches 1: snapped
+        {45.0f, 0.4f, 0.0f}, // k reaches 1: snapped
         {45.0f, 2.0f, 0.0f},
         {0.0f, 1.0f / 60.0f, 0.0f},
     };
-    for (const step& s : steps) EXPECT_NEAR(vessarine::spring_back_yaw(s.yaw, s.dt), s.expected, 1e-4f) << s.yaw;
+    for (const step& s : steps)
+        EXPECT_NEAR(vessarine::spring_back_yaw(s.yaw, s.dt), s.expected, 1e-4f) << s.yaw;
 }
 
 class gl_character_preview : public zorl::test::renderer_test {
@@ -48,7 +49,8 @@ protected:
     void SetUp() override
     {
         renderer_test::SetUp();
-        if (!window) return;
+        if (!window)
+            return;
         wardrobe.model = front_test::mixamo_humanoid(dir, "hero.glb");
         vessarine::skin_catalogue::reset_for_tests();
     }
@@ -81,7 +83,8 @@ TEST_F(gl_character_preview, an_unchanged_look_is_built_once_and_any_change_rebu
     outfit worn;
     worn.weapon = "sword";
     worn.armour = "plate";
-    for (int frame = 0; frame < 10; ++frame) preview->set_look("warrior", "humans", worn);
+    for (int frame = 0; frame < 10; ++frame)
+        preview->set_look("warrior", "humans", worn);
     EXPECT_EQ(wardrobe.dressed, 1);
     ASSERT_NE(preview->instance(), nullptr);
     EXPECT_EQ(preview->scene()->children().count(preview->instance()), 1u);
@@ -108,7 +111,8 @@ TEST_F(gl_character_preview, an_unchanged_look_is_built_once_and_any_change_rebu
     // A look the wardrobe gives no model for is remembered, not tried every frame.
     const auto model = wardrobe.model;
     wardrobe.model.reset();
-    for (int frame = 0; frame < 5; ++frame) preview->set_look("priest", "humans", worn);
+    for (int frame = 0; frame < 5; ++frame)
+        preview->set_look("priest", "humans", worn);
     EXPECT_EQ(wardrobe.dressed, 4);
     EXPECT_EQ(preview->instance(), nullptr);
     EXPECT_EQ(preview->render_portrait(64), 0u);
@@ -251,11 +255,13 @@ TEST_F(gl_character_preview, draws_the_turned_character_inside_an_interface_wind
     for (int y = 0; y < window_height; ++y) {
         int in_row = 0;
         for (int x = 0; x < window_width; ++x) {
-            if (zorl::test::near(at(x, y), window_background, 12) || zorl::test::near(at(x, y), rgba8{26, 77, 26, 255}, 4))
+            if (zorl::test::near(at(x, y), window_background, 12) ||
+                zorl::test::near(at(x, y), rgba8{26, 77, 26, 255}, 4))
                 continue;
             // Nothing of the image spills out of the window.
             ASSERT_TRUE(x >= window_min.x && x < 440 && y >= window_min.y && y < 380) << x << "," << y;
-            if (x < 48 || x >= 48 + 240 || y < 40 || y >= 40 + 300) continue;
+            if (x < 48 || x >= 48 + 240 || y < 40 || y >= 40 + 300)
+                continue;
             ++body;
             ++in_row;
             top = std::min(top, y);

@@ -49,7 +49,8 @@ protected:
     void SetUp() override
     {
         renderer_test::SetUp();
-        if (!window) return;
+        if (!window)
+            return;
         wardrobe.model = front_test::mixamo_humanoid(assets, "hero.glb");
         assets.write("buildings/hall.gltf", zorl::test::box_gltf({0.6f, 0.2f, 0.2f}, 1.0f, 1.0f, 3.0f));
         assets.write("props/tree.gltf", zorl::test::box_gltf({0.1f, 0.6f, 0.1f}, 0.1f, 0.1f, 0.4f));
@@ -72,7 +73,8 @@ protected:
         l.sky.horizon = glm::vec3(0.2f, 0.4f, 0.7f);
         l.fog.far = fog_far;
         l.spawns.clear();
-        if (with_spawn) l.spawns.push_back({"start", glm::vec3(2.0f, 0.0f, 1.0f), 0.0f, ""});
+        if (with_spawn)
+            l.spawns.push_back({"start", glm::vec3(2.0f, 0.0f, 1.0f), 0.0f, ""});
         l.props = {prop("props/crate.gltf", {-3, 0, -4}), prop("buildings/hall.gltf", {-8, 0, -12}),
                    prop("props/crate.gltf", {3, 0, -4}),  prop("props/tree.gltf", {8, 0, -14}, 12.0f),
                    prop("props/crate.gltf", {-5, 0, -6}), prop("props/crate.gltf", {5, 0, -6}),
@@ -112,7 +114,8 @@ TEST(character_stage_rules, large_props_and_sides)
 
 TEST_F(gl_character_stage, loads_slice_by_slice_and_reports_the_missing_side_once)
 {
-    if (!window) GTEST_SKIP();
+    if (!window)
+        GTEST_SKIP();
     auto stage = make_stage();
     for (const char* side : {"Smorcs", "smorcs ", "", "humans"}) {
         stage->set_side(side);
@@ -171,13 +174,14 @@ TEST_F(gl_character_stage, loads_slice_by_slice_and_reports_the_missing_side_onc
     EXPECT_EQ(humans.next_prop, 7u);
     EXPECT_TRUE(smorcs.failed);
     const std::string missing = (levels / "stages/smorcs.json").string();
-    EXPECT_EQ(second.text(), "\x1b[31mcharacter stage: could not load,stages/smorcs,--,could not open level " +
-                                 missing + "\x1b[0m\n");
+    EXPECT_EQ(second.text(),
+              "\x1b[31mcharacter stage: could not load,stages/smorcs,--,could not open level " + missing + "\x1b[0m\n");
     // The townsfolk were left out: the scene holds props, hero and ground, no guard.
     EXPECT_EQ(humans.level_scene->prop_count(), 7u);
 
     zorl::test::console_capture third;
-    for (int slice = 0; slice < 3; ++slice) EXPECT_TRUE(stage->load_slice());
+    for (int slice = 0; slice < 3; ++slice)
+        EXPECT_TRUE(stage->load_slice());
     stage->set_side("smorcs");
     EXPECT_FALSE(stage->ready());
     EXPECT_EQ(stage->hero_preview(), nullptr);
@@ -213,9 +217,11 @@ TEST_F(gl_character_stage, loads_slice_by_slice_and_reports_the_missing_side_onc
     write_humans(400.0f, false);
     tick = 2ms;
     zorl::test::console_capture again;
-    for (int slice = 0; slice < 6 && !stage->ready(); ++slice) stage->load_slice();
+    for (int slice = 0; slice < 6 && !stage->ready(); ++slice)
+        stage->load_slice();
     EXPECT_TRUE(stage->ready());
-    for (int slice = 0; slice < 3; ++slice) stage->load_slice();
+    for (int slice = 0; slice < 3; ++slice)
+        stage->load_slice();
     EXPECT_EQ(again.text().find("character stage"), std::string::npos) << again.text();
     EXPECT_EQ(humans.camera->far_plane(), 600.0f);
     EXPECT_EQ(humans.stand_point, glm::vec3(0.0f, humans.level_scene->terrain()->height_at(0, 0), 0.0f));
@@ -225,9 +231,11 @@ TEST_F(gl_character_stage, loads_slice_by_slice_and_reports_the_missing_side_onc
 
 TEST_F(gl_character_stage, the_hero_stands_at_the_spawn_point_in_the_picture)
 {
-    if (!window) GTEST_SKIP();
+    if (!window)
+        GTEST_SKIP();
     auto stage = make_stage();
-    for (int slice = 0; slice < 10 && !stage->ready(); ++slice) stage->load_slice();
+    for (int slice = 0; slice < 10 && !stage->ready(); ++slice)
+        stage->load_slice();
     ASSERT_TRUE(stage->ready());
     vessarine::outfit worn;
     stage->hero_preview()->set_look("warrior", "humans", worn);
@@ -266,7 +274,8 @@ TEST_F(gl_character_stage, the_hero_stands_at_the_spawn_point_in_the_picture)
 
 TEST_F(gl_character_stage, the_front_screen_fades_the_stage_in_and_shows_the_chosen_side)
 {
-    if (!window) GTEST_SKIP();
+    if (!window)
+        GTEST_SKIP();
     auto stage = make_stage();
     front_test::fake_link link;
     link.add_hero(1, "Ayla", "humans", "priest", 4);
@@ -281,7 +290,8 @@ TEST_F(gl_character_stage, the_front_screen_fades_the_stage_in_and_shows_the_cho
     ui.step(draw, 3);
     EXPECT_FALSE(screen.stage_shown());
     EXPECT_EQ(screen.stage_fade, 0.0f);
-    for (int slice = 0; slice < 10 && !stage->ready(); ++slice) stage->load_slice();
+    for (int slice = 0; slice < 10 && !stage->ready(); ++slice)
+        stage->load_slice();
     ASSERT_TRUE(stage->ready());
     EXPECT_TRUE(screen.stage_shown());
     EXPECT_EQ(screen.hero_preview(), stage->hero_preview());

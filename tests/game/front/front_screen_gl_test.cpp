@@ -42,7 +42,8 @@ protected:
     {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += is(picture.at(x, y)) ? 1 : 0;
+            for (int x = x0; x < x1; ++x)
+                n += is(picture.at(x, y)) ? 1 : 0;
         return n;
     }
 
@@ -67,9 +68,9 @@ TEST_F(gl_front_screen, the_credentials_card)
     picture.render("gl_front_credentials", rgba8{40, 60, 80, 255});
 
     const std::string shown = ui.drawn_text();
-    for (const char* text : {"VessarineVevoze", "EntertheWorld", "Signinwithyourbrowser",
-                             "orwithyourvessarine-vevoze.comaccount", "Nameoremail", "Password", "Rememberme",
-                             "Signin", "Ineedanaccount", "Deletemyaccount", "Exit"})
+    for (const char* text :
+         {"VessarineVevoze", "EntertheWorld", "Signinwithyourbrowser", "orwithyourvessarine-vevoze.comaccount",
+          "Nameoremail", "Password", "Rememberme", "Signin", "Ineedanaccount", "Deletemyaccount", "Exit"})
         EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
     EXPECT_EQ(shown.find("Logout"), std::string::npos);
 
@@ -79,9 +80,8 @@ TEST_F(gl_front_screen, the_credentials_card)
     ASSERT_TRUE(ui.window_rect("##credentials", min, max));
     EXPECT_NEAR(0.5f * (min.x + max.x), width * 0.5f, 1.0f);
     EXPECT_NEAR(max.x - min.x, 390.0f, 1.0f);
-    const int gold = count(picture, int(min.x) - 8, int(min.y) - 8, int(max.x) + 8, int(max.y) + 8, [](rgba8 p) {
-        return p.r > 150 && p.g > 110 && p.b < 120 && p.r > p.b + 60;
-    });
+    const int gold = count(picture, int(min.x) - 8, int(min.y) - 8, int(max.x) + 8, int(max.y) + 8,
+                           [](rgba8 p) { return p.r > 150 && p.g > 110 && p.b < 120 && p.r > p.b + 60; });
     EXPECT_GT(gold, 800);
     const rgba8 inside = picture.at(int(min.x) + 40, int(0.5f * (min.y + max.y)));
     EXPECT_LT(int(inside.r) + inside.g + inside.b, 150) << inside;
@@ -132,10 +132,10 @@ TEST_F(gl_front_screen, the_heroes_view_with_three_heroes_and_a_boost)
     picture.render("gl_front_heroes", rgba8{40, 60, 80, 255});
 
     const std::string shown = ui.drawn_text();
-    for (const char* text : {"YourHeroes", "Ayla", "Level12PriestoftheHumans", "Gruk", "Level30WarrioroftheSmorcs",
-                             "%s%n##x", "Level5AdventureroftheHumans", "Createanewhero",
-                             "Level12PriestoftheHumans\xC2\xB7lastseeninDarkForestEdge", "EntertheWorld",
-                             "Boosttolevel20", "1boosttospend", "Logout", "Exit"})
+    for (const char* text :
+         {"YourHeroes", "Ayla", "Level12PriestoftheHumans", "Gruk", "Level30WarrioroftheSmorcs", "%s%n##x",
+          "Level5AdventureroftheHumans", "Createanewhero", "Level12PriestoftheHumans\xC2\xB7lastseeninDarkForestEdge",
+          "EntertheWorld", "Boosttolevel20", "1boosttospend", "Logout", "Exit"})
         EXPECT_NE(shown.find(squeezed(text)), std::string::npos) << text << " in " << shown;
 
     // The hero rows: the chosen one in its warm brown, the side emblems in blue and red;
@@ -145,12 +145,12 @@ TEST_F(gl_front_screen, the_heroes_view_with_three_heroes_and_a_boost)
     const auto in_list = [&](const std::function<bool(rgba8)>& is) {
         return count(picture, int(min.x), int(min.y), int(max.x), int(max.y), is);
     };
-    EXPECT_GT(in_list([](rgba8 p) { return p.b > 110 && p.r < 60 && p.g < 80; }), 600);  // two humans
-    EXPECT_GT(in_list([](rgba8 p) { return p.r > 120 && p.g < 50 && p.b < 50; }), 300);  // one smorc
+    EXPECT_GT(in_list([](rgba8 p) { return p.b > 110 && p.r < 60 && p.g < 80; }), 600); // two humans
+    EXPECT_GT(in_list([](rgba8 p) { return p.r > 120 && p.g < 50 && p.b < 50; }), 300); // one smorc
     EXPECT_GT(in_list([](rgba8 p) { return p.r > 60 && p.r < 90 && p.g > 40 && p.g < 62 && p.b < 40; }), 3000);
     const rgba8 glow = picture.at(width / 2, int(0.15f * height + 0.87f * 0.52f * height));
-    const rgba8 off = picture.at(width / 2 - int(0.5f * 1.25f * 0.52f * height) - 30,
-                                 int(0.15f * height + 0.87f * 0.52f * height));
+    const rgba8 off =
+        picture.at(width / 2 - int(0.5f * 1.25f * 0.52f * height) - 30, int(0.15f * height + 0.87f * 0.52f * height));
     EXPECT_GT(int(glow.r), int(off.r) + 20) << glow << " " << off;
 
     // No stage: nothing fades, the picture stays fully drawn.
@@ -201,7 +201,8 @@ TEST_F(gl_front_screen, the_new_hero_card_filters_the_name_and_the_limit_replace
 
     // 19 heroes offer "Create a new hero"; 20 show the limit, with the number 20.
     screen.new_hero_open = false;
-    for (std::uint64_t id = 2; id <= 19; ++id) link.add_hero(id, "Hero" + std::to_string(id), "humans", "rogue", 1);
+    for (std::uint64_t id = 2; id <= 19; ++id)
+        link.add_hero(id, "Hero" + std::to_string(id), "humans", "rogue", 1);
     ui.step(draw); // the card fits its new height in the next frame
     const std::string nineteen = ui.text_of(draw);
     EXPECT_NE(nineteen.find("Createanewhero"), std::string::npos) << nineteen;

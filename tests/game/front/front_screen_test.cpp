@@ -40,7 +40,8 @@ std::string base64url(std::string_view bytes)
             out += alphabet[(bits >> count) & 63];
         }
     }
-    if (count > 0) out += alphabet[(bits << (6 - count)) & 63];
+    if (count > 0)
+        out += alphabet[(bits << (6 - count)) & 63];
     return out;
 }
 
@@ -61,7 +62,8 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < limit) {
             frame();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -96,7 +98,8 @@ TEST_F(front_screen_flow, a_remembered_token_is_refreshed_written_back_and_sent_
     EXPECT_EQ(net::load_token(), "fresh.token.two");
     EXPECT_TRUE(screen.token_sent);
     EXPECT_FALSE(screen.token_refresh.valid()); // the future is dropped once taken
-    for (int frame = 0; frame < 5; ++frame) screen.step_sign_in();
+    for (int frame = 0; frame < 5; ++frame)
+        screen.step_sign_in();
     EXPECT_TRUE(link.sent.empty());
     ASSERT_EQ(site.requests().size(), 1u);
 
@@ -125,7 +128,8 @@ TEST_F(front_screen_flow, an_empty_refresh_answer_sends_the_old_token_and_short_
     later.set_site(site.url());
     const std::string brief = token_expiring_in(60);
     net::save_token(brief);
-    for (int frame = 0; frame < 5; ++frame) later.step_sign_in();
+    for (int frame = 0; frame < 5; ++frame)
+        later.step_sign_in();
     EXPECT_TRUE(later.stored_token_tried);
     EXPECT_TRUE(other.sent.empty());
     EXPECT_EQ(net::load_token(), brief);
@@ -152,7 +156,8 @@ TEST_F(front_screen_flow, only_a_refusal_after_the_token_went_removes_the_token_
     link.refuse("Wrong password."); // left over from an earlier try
     net::save_token("kept.token.one");
     screen.sign_in_with_token("kept.token.one");
-    for (int frame = 0; frame < 3; ++frame) screen.step_sign_in();
+    for (int frame = 0; frame < 3; ++frame)
+        screen.step_sign_in();
     EXPECT_TRUE(screen.token_sent);
     EXPECT_EQ(net::load_token(), "kept.token.one");
 
@@ -245,7 +250,8 @@ TEST_F(front_screen_flow, steam_signs_in_links_and_reports_a_missing_ticket)
     frame();
     EXPECT_EQ(screen.steam_step, 0);
     EXPECT_EQ(screen.steam_message, "Steam would not say who you are. Is it still running?");
-    for (int i = 0; i < 3; ++i) frame();
+    for (int i = 0; i < 3; ++i)
+        frame();
     EXPECT_EQ(steam.asked.size(), 2u);
 
     // Linking: the browser's token while through Steam, then signed in: 0 -> 3 in the same call.
@@ -316,13 +322,15 @@ TEST_F(front_screen_flow, a_waiting_browser_sign_in_holds_the_automatic_steam_st
     link.st = state::connected;
     screen.browser.start(site.url());
     ASSERT_EQ(screen.browser.state(), net::browser_sign_in::waiting);
-    for (int frame = 0; frame < 3; ++frame) screen.update_steam_sign_in();
+    for (int frame = 0; frame < 3; ++frame)
+        screen.update_steam_sign_in();
     EXPECT_TRUE(steam.asked.empty());
     EXPECT_FALSE(screen.steam_tried);
 
     // Once it ends, the automatic start goes, once.
     screen.browser.stop();
-    for (int frame = 0; frame < 3; ++frame) screen.update_steam_sign_in();
+    for (int frame = 0; frame < 3; ++frame)
+        screen.update_steam_sign_in();
     EXPECT_EQ(steam.asked, strings{"vessarine-site"});
 }
 
@@ -334,7 +342,8 @@ TEST_F(front_screen_flow, the_automatic_sign_in_waits_for_a_refusal_before_makin
     EXPECT_EQ(screen.new_hero_side, 1);
     link.st = state::connected;
     const auto seconds = [&](float s) {
-        for (float t = 0; t < s; t += 0.1f) screen.step_auto_sign_in(0.1f);
+        for (float t = 0; t < s; t += 0.1f)
+            screen.step_auto_sign_in(0.1f);
     };
     seconds(0.5f);
     EXPECT_TRUE(link.sent.empty()); // below 0.9 s

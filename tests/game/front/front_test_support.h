@@ -27,8 +27,8 @@ inline zorl::skeleton mixamo_rig()
     options.prefix = "mixamorig:";
     zorl::skeleton rig = zorl::test::make_humanoid_rig(options);
     const std::map<std::string, std::string> names = {
-        {"hips", "Hips"}, {"spine0", "Spine"}, {"spine1", "Spine1"}, {"spine2", "Spine2"}, {"neck", "Neck"},
-        {"head", "Head"}, {"hand.h", "RightHand"}, {"hand.l", "LeftHand"}};
+        {"hips", "Hips"}, {"spine0", "Spine"}, {"spine1", "Spine1"},    {"spine2", "Spine2"},
+        {"neck", "Neck"}, {"head", "Head"},    {"hand.h", "RightHand"}, {"hand.l", "LeftHand"}};
     for (zorl::joint& joint : rig.joints)
         if (const auto found = names.find(joint.name.substr(options.prefix.size())); found != names.end())
             joint.name = options.prefix + found->second;
@@ -41,7 +41,8 @@ inline std::shared_ptr<zorl::model_gltf> mixamo_humanoid(const zorl::test::temp_
 {
     const zorl::skeleton rig = mixamo_rig();
     std::vector<std::shared_ptr<zorl::animation_clip>> clips;
-    if (!without_clips) clips.push_back(zorl::test::make_wave_clip(rig, "idle", 1.0f, 10.0f));
+    if (!without_clips)
+        clips.push_back(zorl::test::make_wave_clip(rig, "idle", 1.0f, 10.0f));
     const auto path = dir.write(name, zorl::test::humanoid_gltf(rig, clips, "Hero").glb());
     return std::make_shared<zorl::model_gltf>(path.string());
 }

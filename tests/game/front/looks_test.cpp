@@ -60,13 +60,14 @@ TEST_F(looks_table, edge_cases_of_the_format)
          R"({"warrior": {"models": {"humans": {"common": "a.glb"}}}})",
          [](const class_look& l) {
              for (faction s : sides)
-                 for (rarity t : tiers) EXPECT_EQ(l.body_model(s, t), "a.glb");
+                 for (rarity t : tiers)
+                     EXPECT_EQ(l.body_model(s, t), "a.glb");
          }},
-        {"no models: the one animations file is the body",
-         R"({"warrior": {"animations": "rig.glb"}})",
+        {"no models: the one animations file is the body", R"({"warrior": {"animations": "rig.glb"}})",
          [](const class_look& l) {
              for (faction s : sides)
-                 for (rarity t : tiers) EXPECT_EQ(l.body_model(s, t), "rig.glb");
+                 for (rarity t : tiers)
+                     EXPECT_EQ(l.body_model(s, t), "rig.glb");
          }},
         {"smorcs epic B, humans common A",
          R"({"warrior": {"models": {"humans": {"common": "A"}, "smorcs": {"epic": "B"}}}})",
@@ -74,7 +75,8 @@ TEST_F(looks_table, edge_cases_of_the_format)
              EXPECT_EQ(l.body_model(faction::smorcs, rarity::epic), "B");
              EXPECT_EQ(l.body_model(faction::smorcs, rarity::common), "A");
              EXPECT_EQ(l.body_model(faction::smorcs, rarity::rare), "A");
-             for (rarity t : tiers) EXPECT_EQ(l.body_model(faction::humans, t), "A");
+             for (rarity t : tiers)
+                 EXPECT_EQ(l.body_model(faction::humans, t), "A");
              // Monsters are dressed as humans.
              EXPECT_EQ(l.body_model(faction::monsters, rarity::epic), "A");
          }},
@@ -116,10 +118,11 @@ TEST_F(looks_table, edge_cases_of_the_format)
              EXPECT_EQ(l.clips[0], "Idle");
              EXPECT_EQ(l.clips[1], "W");
          }},
-        {"rest is empty by default and clips keep their defaults",
-         R"({"warrior": {"clips": {"stunned": "Dizzy"}}})",
+        {"rest is empty by default and clips keep their defaults", R"({"warrior": {"clips": {"stunned": "Dizzy"}}})",
          [](const class_look& l) {
-             EXPECT_EQ(l.clips, (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", "Spell1", "", "Dizzy"}));
+             EXPECT_EQ(
+                 l.clips,
+                 (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", "Spell1", "", "Dizzy"}));
          }},
     };
     for (const edge_case& c : cases) {
@@ -138,8 +141,9 @@ TEST_F(looks_table, save_writes_the_short_forms)
     EXPECT_EQ(warrior["scale"], 1.0);
     EXPECT_EQ(warrior["models"]["smorcs"]["legendary"], "");
     EXPECT_EQ(warrior["clips"]["rest"], "");
-    EXPECT_EQ(saved["_note"], "Which body each class is drawn in, per side and per tier of armour, and what its clips are "
-                              "called. Written by vessarine-classes.");
+    EXPECT_EQ(saved["_note"],
+              "Which body each class is drawn in, per side and per tier of armour, and what its clips are "
+              "called. Written by vessarine-classes.");
 
     looks::all().front().animations.clear();
     looks::all().front().portrait_turn = 15;
@@ -216,7 +220,7 @@ TEST_F(looks_table, load_save_load_gives_the_same_table)
     const std::string written = read_file(dir / "characters/looks.json");
     EXPECT_FALSE(std::filesystem::exists(dir / "characters/looks.json.tmp"));
     EXPECT_EQ(written.back(), '\n');
-    EXPECT_NE(written.find("\"Hand_ü\""), std::string::npos); // not escaped
+    EXPECT_NE(written.find("\"Hand_ü\""), std::string::npos);                           // not escaped
     EXPECT_NE(written.find("\n  \"classes\": {\n    \"magician\""), std::string::npos); // two spaces a level
 
     looks::load(dir.path().string());

@@ -46,13 +46,13 @@ TEST_F(skin_catalogue, the_fixture_loads_with_its_defaults_and_prefixes)
     EXPECT_EQ(spark.bone, "mixamorig:RightHand");
     EXPECT_EQ(spark.offset, glm::vec3(0.0f, 0.1f, 0.0f));
     EXPECT_EQ(spark.style, "spark");
-    EXPECT_EQ(spark.count, 2);              // 2.9 cut toward zero
-    EXPECT_FLOAT_EQ(spark.lifetime, 1.0f);  // true is 1
+    EXPECT_EQ(spark.count, 2);             // 2.9 cut toward zero
+    EXPECT_FLOAT_EQ(spark.lifetime, 1.0f); // true is 1
     EXPECT_FLOAT_EQ(spark.speed, 0.5f);
     EXPECT_FLOAT_EQ(spark.light_range, 0.0f); // no "light": no light
     const vessarine::skin_effect& head_light = ember.effects[1];
-    EXPECT_EQ(head_light.style, "");        // no "particles": no particles
-    EXPECT_FLOAT_EQ(head_light.light_range, 3.0f); // an empty "light" still lights
+    EXPECT_EQ(head_light.style, "");                                    // no "particles": no particles
+    EXPECT_FLOAT_EQ(head_light.light_range, 3.0f);                      // an empty "light" still lights
     EXPECT_EQ(ember.models.at("humans"), "characters/ember_human.glb"); // never prefixed
     EXPECT_EQ(ember.models.at("smorcs"), "characters/ember_smorc.glb");
 

@@ -56,7 +56,8 @@ protected:
         // Skin effects share one model cache for the whole run, and draw particles with the
         // engine's particle program, kept for the process.
         allow_cached_gpu_objects();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         scene = std::make_shared<zorl::scene_3d>();
         model = front_test::mixamo_humanoid(dir, "hero.glb");
         hero = model->make_gltf_instance();
@@ -83,7 +84,8 @@ protected:
 TEST_F(gl_skin_effects, the_same_set_every_frame_builds_once)
 {
     skin worn;
-    worn.effects = {particles_on("mixamorig:RightHand"), light_on("mixamorig:Head"), model_on("mixamorig:Spine", crate)};
+    worn.effects = {particles_on("mixamorig:RightHand"), light_on("mixamorig:Head"),
+                    model_on("mixamorig:Spine", crate)};
     skin_effects effects(scene);
     effects.set(hero, &worn);
     const std::size_t built_children = children();
@@ -116,7 +118,8 @@ TEST_F(gl_skin_effects, the_same_set_every_frame_builds_once)
 TEST_F(gl_skin_effects, switching_off_takes_everything_out_and_on_rebuilds_it)
 {
     skin worn;
-    worn.effects = {particles_on("mixamorig:RightHand"), light_on("mixamorig:Head"), model_on("mixamorig:Spine", crate)};
+    worn.effects = {particles_on("mixamorig:RightHand"), light_on("mixamorig:Head"),
+                    model_on("mixamorig:Spine", crate)};
     skin_effects effects(scene);
     effects.set(hero, &worn);
     const auto old_light = effects.instances()[1].light;
@@ -158,10 +161,11 @@ TEST_F(gl_skin_effects, phases_count_placed_instances_and_styles_map_by_exact_na
         const char* name;
         int style;
     };
-    const named styles[] = {{"flame", 0}, {"cloud", 1}, {"spark", 2}, {"fall", 3}, {"swirl", 4},
+    const named styles[] = {{"flame", 0}, {"cloud", 1},  {"spark", 2}, {"fall", 3}, {"swirl", 4},
                             {"orbit", 7}, {"vortex", 8}, {"Spark", 0}, {"smoke", 0}};
     skin many;
-    for (const named& s : styles) many.effects.push_back(particles_on("mixamorig:Head", s.name));
+    for (const named& s : styles)
+        many.effects.push_back(particles_on("mixamorig:Head", s.name));
     effects.set(hero, &many);
     ASSERT_EQ(effects.instances().size(), std::size(styles));
     for (std::size_t i = 0; i < std::size(styles); ++i)
@@ -184,11 +188,13 @@ TEST_F(gl_skin_effects, the_point_follows_the_joint_axes_without_the_characters_
 
     const int joint = hero->find_joint("mixamorig:RightHand");
     const glm::mat4 w = hero->model_matrix() * hero->animator()->joint_matrix(joint);
-    const glm::vec3 expected = glm::vec3(w[3]) + glm::normalize(glm::vec3(w[1])) * 0.2f + glm::normalize(glm::vec3(w[2])) * 0.1f;
+    const glm::vec3 expected =
+        glm::vec3(w[3]) + glm::normalize(glm::vec3(w[1])) * 0.2f + glm::normalize(glm::vec3(w[2])) * 0.1f;
     const auto& placed = effects.instances()[0];
     const glm::mat4 m = placed.emitter->model_matrix();
     for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) EXPECT_FLOAT_EQ(m[c][r], c == r ? 1.0f : 0.0f); // no turn, no scale
+        for (int r = 0; r < 3; ++r)
+            EXPECT_FLOAT_EQ(m[c][r], c == r ? 1.0f : 0.0f); // no turn, no scale
     EXPECT_NEAR(glm::length(glm::vec3(m[3]) - expected), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::length(placed.light->position() - expected), 0.0f, 1e-5f);
 }
@@ -208,7 +214,8 @@ TEST_F(gl_skin_effects, a_light_pulses_only_with_a_depth_and_a_period)
     for (float t : {0.25f, 0.5f, 1.2f}) {
         effects.update(t);
         const double time = effects.time();
-        EXPECT_NEAR(effects.instances()[0].light->intensity(), 2.0 * (1.0 + 0.5 * std::sin(std::numbers::pi * time)), 1e-4);
+        EXPECT_NEAR(effects.instances()[0].light->intensity(), 2.0 * (1.0 + 0.5 * std::sin(std::numbers::pi * time)),
+                    1e-4);
         EXPECT_FLOAT_EQ(effects.instances()[1].light->intensity(), 2.0f);
     }
 }

@@ -52,8 +52,8 @@ TEST_F(gl_wardrobe_preview, dresses_by_the_armour_tier_and_hangs_real_items)
     ASSERT_TRUE(record != nullptr);
     EXPECT_EQ(record->armour_tier, 1);
     EXPECT_EQ(record->weapon_rig.bone, "mixamorig:RightHand");
-    const auto skinned = seam.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, "tunic",
-                                    "bodies/shadow.glb");
+    const auto skinned =
+        seam.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, "tunic", "bodies/shadow.glb");
     EXPECT_EQ(skinned.model, closet.model("bodies/shadow.glb"));
     const auto missing = seam.dress(vessarine::character_class_id::warrior, vessarine::faction::humans, "plate", "");
     EXPECT_EQ(missing.model, nullptr);

@@ -30,7 +30,8 @@ bool is_identity(const glm::quat& q) { return q == glm::quat(1, 0, 0, 0); }
 std::size_t count_of(const std::string& text, const std::string& piece)
 {
     std::size_t n = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
     return n;
 }
 
@@ -55,8 +56,10 @@ protected:
     // The warrior in the fixture body, with the given "animations" value.
     void warrior_look(const std::string& animations)
     {
-        assets.write("characters/looks.json", R"({"classes": {"warrior": {
-            "animations": )" + animations + R"(,
+        assets.write("characters/looks.json",
+                     R"({"classes": {"warrior": {
+            "animations": )" +
+                         animations + R"(,
             "models": {"humans": {"common": "bodies/hero.glb"}, "smorcs": {"common": "bodies/missing.glb"}},
             "weapon_bone": "mixamorig:hand.l", "offhand_bone": "mixamorig:hand.h",
             "weapon_grip": {"offset": [0, 0.1, 0], "scale": 1.5},
@@ -153,8 +156,9 @@ TEST_F(gl_wardrobe, paths_that_leave_the_asset_folder_are_refused)
         zorl::test::console_capture capture;
         EXPECT_FALSE(closet.model(path));
         EXPECT_FALSE(closet.model(path)); // once only
-        EXPECT_EQ(count_of(capture.text(), "wardrobe: could not load," + std::string(path) +
-                                               ",-,not a relative path inside the asset folder"),
+        EXPECT_EQ(count_of(capture.text(),
+                           "wardrobe: could not load," + std::string(path) +
+                               ",-,not a relative path inside the asset folder"),
                   1u)
             << capture.text();
     }
@@ -202,8 +206,10 @@ TEST_F(gl_wardrobe, borrowing_and_correction_depend_on_the_first_animations_file
         const std::string printed = capture.text();
         ASSERT_TRUE(dressed.model);
         EXPECT_EQ(printed.find("clips from,bodies/hero.glb"), std::string::npos) << printed;
-        if (*c.borrowed_line) EXPECT_NE(printed.find(c.borrowed_line), std::string::npos) << printed;
-        else EXPECT_EQ(printed.find("wardrobe:"), std::string::npos) << printed;
+        if (*c.borrowed_line)
+            EXPECT_NE(printed.find(c.borrowed_line), std::string::npos) << printed;
+        else
+            EXPECT_EQ(printed.find("wardrobe:"), std::string::npos) << printed;
         EXPECT_TRUE(is_identity(dressed.weapon_rig.orientation));
         EXPECT_TRUE(is_identity(dressed.offhand_rig.orientation));
         EXPECT_TRUE(is_identity(dressed.weapon_rigs.at("bow").orientation));
@@ -271,10 +277,14 @@ TEST_F(gl_wardrobe, the_rig_for_an_item_goes_by_hand_and_kind)
         const char* item;
         const vessarine::hand_rig* expected;
     } cases[] = {
-        {1, "longbow", &dressed.weapon_rigs.at("bow")}, {0, "longbow", &dressed.weapon_rigs.at("bow")},
-        {3, "longbow", &dressed.weapon_rigs.at("bow")}, {1, "blade", &dressed.weapon_rig},
-        {1, "", &dressed.weapon_rig},                    {1, "no such item", &dressed.weapon_rig},
-        {2, "buckler", &dressed.offhand_rigs.at("shield")}, {2, "longbow", &dressed.offhand_rig},
+        {1, "longbow", &dressed.weapon_rigs.at("bow")},
+        {0, "longbow", &dressed.weapon_rigs.at("bow")},
+        {3, "longbow", &dressed.weapon_rigs.at("bow")},
+        {1, "blade", &dressed.weapon_rig},
+        {1, "", &dressed.weapon_rig},
+        {1, "no such item", &dressed.weapon_rig},
+        {2, "buckler", &dressed.offhand_rigs.at("shield")},
+        {2, "longbow", &dressed.offhand_rig},
         {2, "", &dressed.offhand_rig},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,8 @@ struct bag_test : testing::Test {
     // Fills every bag slot from index `from` with gems.
     static void fill_from(bag& b, unsigned from)
     {
-        for (unsigned i = from; i < bag::slot_count; ++i) b.add("gem", 1);
+        for (unsigned i = from; i < bag::slot_count; ++i)
+            b.add("gem", 1);
     }
 };
 

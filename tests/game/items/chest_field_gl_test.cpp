@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         gl_test::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
+        if (HasFatalFailure() || IsSkipped())
+            return;
         assets.write(chest_field::model_name, zorl::test::crate_gltf().glb());
         scene = std::make_shared<zorl::scene_3d>();
         field = std::make_unique<chest_field>(scene, assets.path().string());
@@ -104,10 +105,10 @@ TEST_F(gl_chest_field, reach_is_measured_on_the_ground)
         bool within;
     };
     const row rows[] = {
-        {{3.0f, 10.0f, 0.0f}, true},   // 10 above the player: the height is ignored
+        {{3.0f, 10.0f, 0.0f}, true}, // 10 above the player: the height is ignored
         {{3.01f, 0.0f, 0.0f}, false},
         {{0.0f, -4.0f, -3.0f}, true},
-        {{2.2f, 0.0f, 2.2f}, false},   // 3.11 away along the diagonal
+        {{2.2f, 0.0f, 2.2f}, false}, // 3.11 away along the diagonal
     };
     for (const row& r : rows) {
         field->clear();
@@ -163,7 +164,8 @@ TEST_F(gl_chest_field, chests_expire_unopened_after_20_s_and_opened_after_1_6_s)
 {
     const std::uint32_t unopened = place({0, 0, 0});
     const std::uint32_t late = place({5, 0, 0});
-    for (int step = 0; step < 38; ++step) field->update(0.5f); // 19 s
+    for (int step = 0; step < 38; ++step)
+        field->update(0.5f); // 19 s
     field->find(late)->open();
     field->update(0.5f);
     EXPECT_TRUE(field->find(unopened)) << "19.5 s";

@@ -79,9 +79,9 @@ TEST_F(item_rules_drinks, the_log_line_shows_the_answer)
     };
     const row rows[] = {
         {"potion_health", 100, "+100 hp (Health potion)", 50},
-        {"potion_health", 99.5f, "+100 hp (Health potion)", 50},  // halves away from zero
+        {"potion_health", 99.5f, "+100 hp (Health potion)", 50}, // halves away from zero
         {"potion_both", 30, "+30 hp, +40 mana (Tonic)", 90},
-        {"potion_mana", 0, "+50 mana (Mana potion)", 100},       // health 0: the mana still counts
+        {"potion_mana", 0, "+50 mana (Mana potion)", 100}, // health 0: the mana still counts
         {"potion_swiftness", 0, "Swiftness draught", 50},
     };
     for (const row& r : rows) {
@@ -134,7 +134,8 @@ TEST_F(item_rules_drinks, refusals)
     vessarine::drink_from_bag(context, "potion_swiftness");
 
     EXPECT_EQ(lines, (std::vector<std::string>{"none left", "you already have that -- take it off first"}));
-    for (const glm::vec4& c : colours) EXPECT_EQ(c, vessarine::drink_refusal_colour);
+    for (const glm::vec4& c : colours)
+        EXPECT_EQ(c, vessarine::drink_refusal_colour);
     EXPECT_TRUE(sent.empty());
     EXPECT_FLOAT_EQ(cooldown, 0.0f);
 }

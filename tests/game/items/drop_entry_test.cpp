@@ -22,9 +22,9 @@ TEST(drop_entry, groups_and_item_ids_tell_their_rarity)
         rarity expected;
     };
     const row rows[] = {
-        {"@junk", true, true, rarity::common},   {"@rare", true, true, rarity::rare},
+        {"@junk", true, true, rarity::common},         {"@rare", true, true, rarity::rare},
         {"@legendary", true, true, rarity::legendary}, {"@Rare", false, false, rarity::epic},
-        {"@shiny", false, false, rarity::epic},  {"blade", false, true, rarity::epic},
+        {"@shiny", false, false, rarity::epic},        {"blade", false, true, rarity::epic},
         {"nothing", false, false, rarity::epic},
     };
     for (const row& r : rows) {

@@ -60,19 +60,23 @@ protected:
     void SetUp() override
     {
         renderer_test::SetUp();
-        if (!window) return;
+        if (!window)
+            return;
         assets.write("items/sword.glb", zorl::test::rod_glb(0.8f, 0.03f, {0.8f, 0.8f, 0.85f, 1.0f}));
         assets.write("items/staff.glb", zorl::test::rod_glb(1.4f, 0.035f, {0.45f, 0.3f, 0.2f, 1.0f}));
         assets.write("characters/rig.glb", zorl::test::hand_rig_glb());
         auto& table = vessarine::item_defs();
         table.clear();
         table.push_back(weapon("fire_sword", item_kind::sword, rarity::rare, element::fire, "items/sword.glb", 0.8f));
-        table.push_back(weapon("plain_sword", item_kind::sword, rarity::common, element::none, "items/sword.glb", 0.8f));
+        table.push_back(
+            weapon("plain_sword", item_kind::sword, rarity::common, element::none, "items/sword.glb", 0.8f));
         table.push_back(weapon("ice_sword", item_kind::sword, rarity::rare, element::ice, "items/sword.glb", 0.8f));
-        table.push_back(weapon("storm_staff", item_kind::staff, rarity::legendary, element::lightning,
-                               "items/staff.glb", 1.4f));
-        table.push_back(weapon("sun_staff", item_kind::staff, rarity::legendary, element::holy, "items/staff.glb", 1.4f));
-        auto arc_sword = weapon("arc_sword", item_kind::sword, rarity::epic, element::lightning, "items/sword.glb", 0.8f);
+        table.push_back(
+            weapon("storm_staff", item_kind::staff, rarity::legendary, element::lightning, "items/staff.glb", 1.4f));
+        table.push_back(
+            weapon("sun_staff", item_kind::staff, rarity::legendary, element::holy, "items/staff.glb", 1.4f));
+        auto arc_sword =
+            weapon("arc_sword", item_kind::sword, rarity::epic, element::lightning, "items/sword.glb", 0.8f);
         arc_sword.hold.body = {{0, 0.2f, 0}, {0, 0.5f, 0}, {0, 0.8f, 0}};
         table.push_back(arc_sword);
         auto pin_sword = arc_sword;
@@ -290,11 +294,11 @@ TEST_F(gl_held_items, body_sheen_of_worn_armour_and_the_material_given)
     const glm::vec3 fire = vessarine::element_colour(element::fire);
     const glm::vec3 skin(0.2f, 0.9f, 0.4f);
     const row rows[] = {
-        {"plate", 3, 0, 0, fire},                        // a common armour shows no level
+        {"plate", 3, 0, 0, fire}, // a common armour shows no level
         {"ember_plate", 2, 0, 0.95f, fire},
-        {"ember_plate", 2, 1.2f, 1.2f, skin},            // the skin's sheen is stronger
-        {"ember_plate", 3, 1.2f, 1.35f, fire},           // and here weaker
-        {"", 1, 0, 0.45f, {0.92f, 0.95f, 1.0f}},         // nothing worn or unknown: pale
+        {"ember_plate", 2, 1.2f, 1.2f, skin},    // the skin's sheen is stronger
+        {"ember_plate", 3, 1.2f, 1.35f, fire},   // and here weaker
+        {"", 1, 0, 0.45f, {0.92f, 0.95f, 1.0f}}, // nothing worn or unknown: pale
     };
     const auto body = add_rig({0, 0, 0});
     for (const row& r : rows) {
@@ -435,7 +439,8 @@ TEST_F(gl_held_items, hanging_looks_for_the_bone_then_the_fallback)
     const int hand = rig->find_joint("hand_r");
     const auto visible_joints = [&] {
         int n = 0;
-        for (int j = 0; j < 4; ++j) n += rig->node_visible(j) ? 1 : 0;
+        for (int j = 0; j < 4; ++j)
+            n += rig->node_visible(j) ? 1 : 0;
         return n;
     };
     held_item item(scene, assets.path().string());

@@ -158,7 +158,8 @@ TEST(item_defs, sub_records_of_the_wrong_shape_are_ignored)
     EXPECT_EQ(item.drink.health, 1);
     EXPECT_EQ(item.drink.mana, 0);
 
-    item = one(R"({"id": "a", "hold": {"offset": [1, 2], "rotation": [1, 2, "x"], "body": [[0, 0, 0], [0, 1], "s", [0, 2, 0]]}})");
+    item = one(
+        R"({"id": "a", "hold": {"offset": [1, 2], "rotation": [1, 2, "x"], "body": [[0, 0, 0], [0, 1], "s", [0, 2, 0]]}})");
     EXPECT_EQ(item.hold.offset, glm::vec3(0));
     EXPECT_EQ(item.hold.rotation, glm::vec3(0));
     EXPECT_EQ(item.hold.body, (std::vector<glm::vec3>{{0, 0, 0}, {0, 2, 0}}));
@@ -241,7 +242,8 @@ TEST(item_defs, display_order)
     add("Axe", item_kind::sword, rarity::epic);
     vessarine::sort_item_defs();
     std::vector<std::string> order;
-    for (const item_def& item : table) order.push_back(item.name);
+    for (const item_def& item : table)
+        order.push_back(item.name);
     EXPECT_EQ(order, (std::vector<std::string>{"Apple", "Axe", "Zweihander", "Short Sword", "ring"}));
     table.clear();
 
@@ -277,7 +279,8 @@ TEST(item_defs, lookups_follow_a_table_edited_in_place)
     table[0].id = "gone";
     EXPECT_EQ(vessarine::find_item_def("bow"), nullptr);
     vessarine::sort_item_defs();
-    for (const item_def& item : table) EXPECT_EQ(vessarine::find_item_def(item.id), &item) << item.id;
+    for (const item_def& item : table)
+        EXPECT_EQ(vessarine::find_item_def(item.id), &item) << item.id;
     table.clear();
 }
 
@@ -316,10 +319,16 @@ TEST_F(item_defs_test, unusable_items_json_falls_back_to_the_item_models)
     dir.write("items/y.GLB", "");
     dir.write("items/z.gltf", "");
 
-    const char* documents[] = {nullptr, "[]", R"({"items": {}})", R"({"things": []})", R"({"items": [1,]})",
-                               R"({"items": [{"name": "x"}, {"id": ""}]})", "5"};
+    const char* documents[] = {nullptr,
+                               "[]",
+                               R"({"items": {}})",
+                               R"({"things": []})",
+                               R"({"items": [1,]})",
+                               R"({"items": [{"name": "x"}, {"id": ""}]})",
+                               "5"};
     for (const char* document : documents) {
-        if (document) dir.write("items/items.json", document);
+        if (document)
+            dir.write("items/items.json", document);
         vessarine::load_item_defs(dir.path());
         const auto& table = vessarine::item_defs();
         ASSERT_EQ(table.size(), 1u) << (document ? document : "no items.json");

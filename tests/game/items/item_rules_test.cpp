@@ -39,9 +39,9 @@ TEST(item_enums, names_both_ways)
     EXPECT_TRUE(vessarine::parse_rarity_name("common", out));
     EXPECT_EQ(out, vessarine::rarity::common);
 
-    EXPECT_EQ(vessarine::worn_slot_order(), (std::vector<worn_slot>{worn_slot::weapon, worn_slot::offhand,
-                                                                     worn_slot::armor, worn_slot::necklace,
-                                                                     worn_slot::ring_left, worn_slot::ring_right}));
+    EXPECT_EQ(vessarine::worn_slot_order(),
+              (std::vector<worn_slot>{worn_slot::weapon, worn_slot::offhand, worn_slot::armor, worn_slot::necklace,
+                                      worn_slot::ring_left, worn_slot::ring_right}));
     EXPECT_EQ(vessarine::worn_slot_of_kind(item_kind::staff), worn_slot::weapon);
     EXPECT_EQ(vessarine::worn_slot_of_kind(item_kind::book), worn_slot::offhand);
     EXPECT_EQ(vessarine::worn_slot_of_kind(item_kind::ring), worn_slot::ring_left);
@@ -52,7 +52,8 @@ TEST(item_enums, names_both_ways)
 TEST(item_rules, scaling_by_level)
 {
     const std::int32_t scaled[] = {5, 8, 10, 13};
-    for (std::uint8_t level = 0; level < 4; ++level) EXPECT_EQ(vessarine::scale_by_item_level(5, level), scaled[level]);
+    for (std::uint8_t level = 0; level < 4; ++level)
+        EXPECT_EQ(vessarine::scale_by_item_level(5, level), scaled[level]);
     EXPECT_EQ(vessarine::scale_by_item_level(5, 7), 13);
     EXPECT_EQ(vessarine::scale_by_item_level(INT32_MAX, 3), INT32_MAX) << "saturates rather than overflowing";
     EXPECT_FLOAT_EQ(vessarine::item_level_factor(2), 2.0f);
@@ -61,7 +62,8 @@ TEST(item_rules, scaling_by_level)
     item_def item;
     item.value = 10;
     const std::int64_t values[] = {10, 30, 90, 270, 810};
-    for (std::uint8_t level = 0; level < 5; ++level) EXPECT_EQ(item.value_at(level), values[level]);
+    for (std::uint8_t level = 0; level < 5; ++level)
+        EXPECT_EQ(item.value_at(level), values[level]);
     EXPECT_EQ(item.value_at(255), INT64_MAX);
     item.value = -4;
     EXPECT_EQ(item.value_at(1), -12);
@@ -74,7 +76,8 @@ TEST(item_rules, scaling_by_level)
     EXPECT_EQ(item.grants_at(1).get(vessarine::attribute::health), 0);
 
     const float chances[] = {0, 0.7f, 0.4f, 0.2f, 0};
-    for (std::uint8_t level = 0; level < 5; ++level) EXPECT_FLOAT_EQ(vessarine::upgrade_chance(level), chances[level]);
+    for (std::uint8_t level = 0; level < 5; ++level)
+        EXPECT_FLOAT_EQ(vessarine::upgrade_chance(level), chances[level]);
 }
 
 TEST(item_rules, glow_strength)
@@ -96,7 +99,7 @@ TEST(item_rules, element_bonus)
     item_def fire_sword = make(item_kind::sword);
     fire_sword.element = vessarine::element::fire;
     const item_def plain_sword = make(item_kind::sword);
-    const std::pair<const char*, float> fire_cases[] = {{"fire", 1.25f},     {"frost", 1.0f},  {"ice", 1.0f},
+    const std::pair<const char*, float> fire_cases[] = {{"fire", 1.25f},     {"frost", 1.0f},   {"ice", 1.0f},
                                                         {"physical", 1.25f}, {"nature", 1.25f}, {"", 1.25f},
                                                         {"Fire", 1.25f},     {"arcane", 1.0f}};
     for (const auto& [school, bonus] : fire_cases) {
@@ -155,18 +158,12 @@ TEST(item_rules, which_class_may_use_what)
         bool may;
     };
     const use_case cases[] = {
-        {"warrior", make(item_kind::staff), false},
-        {"magician", make(item_kind::staff), true},
-        {"priest", make(item_kind::armor), true},
-        {"rogue", make(item_kind::armor), true},
-        {"priest", warrior_plate, false},
-        {"warrior", warrior_plate, true},
-        {"rogue", make(item_kind::bow), true},
-        {"warrior", make(item_kind::shield), true},
-        {"priest", make(item_kind::book), true},
-        {"magician", make(item_kind::book), false},
-        {"Warrior", make(item_kind::sword), false},
-        {"anyone", make(item_kind::consumable), true},
+        {"warrior", make(item_kind::staff), false}, {"magician", make(item_kind::staff), true},
+        {"priest", make(item_kind::armor), true},   {"rogue", make(item_kind::armor), true},
+        {"priest", warrior_plate, false},           {"warrior", warrior_plate, true},
+        {"rogue", make(item_kind::bow), true},      {"warrior", make(item_kind::shield), true},
+        {"priest", make(item_kind::book), true},    {"magician", make(item_kind::book), false},
+        {"Warrior", make(item_kind::sword), false}, {"anyone", make(item_kind::consumable), true},
     };
     for (const use_case& c : cases) {
         EXPECT_EQ(vessarine::class_may_use_item(c.class_name, c.item), c.may)

@@ -57,14 +57,16 @@ struct ui_foundation_tooltip_lines : ::testing::Test {
 std::vector<tooltip_line_kind> kinds(const std::vector<tooltip_line>& lines)
 {
     std::vector<tooltip_line_kind> out;
-    for (const tooltip_line& l : lines) out.push_back(l.kind);
+    for (const tooltip_line& l : lines)
+        out.push_back(l.kind);
     return out;
 }
 
 const tooltip_line* find(const std::vector<tooltip_line>& lines, tooltip_line_kind kind)
 {
     for (const tooltip_line& l : lines)
-        if (l.kind == kind) return &l;
+        if (l.kind == kind)
+            return &l;
     return nullptr;
 }
 
@@ -262,7 +264,8 @@ TEST_F(ui_foundation_tooltip_lines, colours_names_and_sheen)
     EXPECT_EQ(rarity_colour(static_cast<rarity>(9)), glm::vec3(1.0f));
     EXPECT_EQ(element_colour(static_cast<element>(9)), glm::vec3(1.0f));
     const float sheen[] = {0.0f, 0.45f, 0.95f, 1.35f, 1.35f};
-    for (std::uint8_t level = 0; level < 5; ++level) EXPECT_FLOAT_EQ(item_sheen_strength(level), sheen[level]);
+    for (std::uint8_t level = 0; level < 5; ++level)
+        EXPECT_FLOAT_EQ(item_sheen_strength(level), sheen[level]);
     EXPECT_FLOAT_EQ(item_sheen_strength(255), 1.35f);
 }
 

@@ -45,8 +45,8 @@ TEST_F(item_rules_traders, the_outfitter_stocks_wearable_common_and_rare_items_i
     retired.retired = true;
     table.push_back(retired);
     EXPECT_TRUE(vessarine::find_trader("outfitter")->stock.empty()) << "nothing passes the filter";
-    const std::vector<std::string> six{"potion_health_small", "potion_health", "potion_mana_small",
-                                       "potion_mana", "potion_swiftness", "arrow"};
+    const std::vector<std::string> six{"potion_health_small", "potion_health",    "potion_mana_small",
+                                       "potion_mana",         "potion_swiftness", "arrow"};
     EXPECT_EQ(vessarine::find_trader("merchant")->stock, six) << "fixed, whatever the table holds";
 
     // Pointers taken before a reload still name the same traders afterwards.
@@ -76,8 +76,8 @@ TEST_F(item_rules_traders, find_trader_matches_the_id_exactly)
         const char* name;
         const char* found;
     };
-    const row rows[] = {{"merchant", "merchant"}, {"outfitter", "outfitter"}, {"Merchant", nullptr},
-                        {"", nullptr},            {"merchant ", nullptr},     {"Outfitter", nullptr}};
+    const row rows[] = {{"merchant", "merchant"}, {"outfitter", "outfitter"}, {"Merchant", nullptr}, {"", nullptr},
+                        {"merchant ", nullptr},   {"Outfitter", nullptr}};
     for (const row& r : rows) {
         const vessarine::trader* t = vessarine::find_trader(r.name);
         if (r.found) {
@@ -98,15 +98,12 @@ TEST_F(item_rules_traders, buy_and_sell_prices)
         std::int64_t shelf, merchant_asks, outfitter_asks, both_pay;
     };
     const row rows[] = {
-        {10, rarity::common, 0, 10, 10, 15, 8},
-        {40, rarity::rare, 0, 40, 40, 120, 32},
-        {1, rarity::common, 0, 1, 1, 2, 1},   // 1.5 rounds half away from zero
-        {0, rarity::common, 0, 1, 1, 2, 1},   // a shop value of 0 is priced as 1
-        {0, rarity::rare, 0, 1, 1, 3, 1},
-        {-5, rarity::rare, 0, 1, 1, 3, 1},
-        {7, rarity::common, 0, 7, 7, 11, 5},  // 10.5 up to 11; 5.6 down to 5
-        {5, rarity::common, 2, 45, 45, 68, 36},
-        {3, rarity::epic, 1, 9, 9, 27, 7},    // an epic item at the outfitter: x3
+        {10, rarity::common, 0, 10, 10, 15, 8}, {40, rarity::rare, 0, 40, 40, 120, 32},
+        {1, rarity::common, 0, 1, 1, 2, 1}, // 1.5 rounds half away from zero
+        {0, rarity::common, 0, 1, 1, 2, 1}, // a shop value of 0 is priced as 1
+        {0, rarity::rare, 0, 1, 1, 3, 1},       {-5, rarity::rare, 0, 1, 1, 3, 1},
+        {7, rarity::common, 0, 7, 7, 11, 5},                                       // 10.5 up to 11; 5.6 down to 5
+        {5, rarity::common, 2, 45, 45, 68, 36}, {3, rarity::epic, 1, 9, 9, 27, 7}, // an epic item at the outfitter: x3
     };
     const vessarine::trader& merchant = *vessarine::find_trader("merchant");
     const vessarine::trader& outfitter = *vessarine::find_trader("outfitter");
@@ -133,7 +130,8 @@ TEST_F(item_rules_traders, a_trader_that_takes_only_its_stock_and_cuts_out_of_ra
     picky.cut = 2;
     EXPECT_EQ(picky.sell_price(arrow, 0), 1) << "a cut above 1 keeps nothing, and 1 is the least";
     // A shelf price past what a double holds exactly still gives a sane price.
-    const item_def treasure = item("treasure", item_kind::sword, rarity::rare, std::numeric_limits<std::int64_t>::max());
+    const item_def treasure =
+        item("treasure", item_kind::sword, rarity::rare, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(vessarine::find_trader("outfitter")->buy_price(treasure, 3), std::numeric_limits<std::int64_t>::max());
     EXPECT_GT(vessarine::find_trader("merchant")->sell_price(treasure, 3), 0);
 }
@@ -155,7 +153,8 @@ TEST(item_rules_format_thousands, groups_of_three)
         {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,775,807"},
         {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
     };
-    for (const row& r : rows) EXPECT_EQ(vessarine::format_thousands(r.n), r.text) << r.n;
+    for (const row& r : rows)
+        EXPECT_EQ(vessarine::format_thousands(r.n), r.text) << r.n;
 }
 
 } // namespace

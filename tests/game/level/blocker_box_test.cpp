@@ -45,7 +45,7 @@ void expect_near(const glm::vec3& got, const glm::vec3& want)
 
 TEST(blocker_box, pushes_a_circle_out_by_the_shortest_way)
 {
-    blocker_box none;  // a prop that does not block: all extents 0
+    blocker_box none; // a prop that does not block: all extents 0
     blocker_box thin = level_box();
     thin.footprint_z = 0.0f;
     const struct {
@@ -63,9 +63,15 @@ TEST(blocker_box, pushes_a_circle_out_by_the_shortest_way)
         {"clear of the box", {level_box()}, {14.0f, 0.0f, 0.0f}, 0.5f, {14.0f, 0.0f, 0.0f}},
         {"a shape that does not block is skipped", {none, none}, {0.0f, 0.0f, 0.0f}, 0.5f, {0.0f, 0.0f, 0.0f}},
         {"a footprint of zero depth is skipped", {thin}, {10.0f, 0.0f, 0.0f}, 0.5f, {10.0f, 0.0f, 0.0f}},
-        {"circle: out along the line from its centre", {trunk({0, 0, 0}, 1.0f)}, {0.0f, 0.0f, 1.0f}, 0.5f,
+        {"circle: out along the line from its centre",
+         {trunk({0, 0, 0}, 1.0f)},
+         {0.0f, 0.0f, 1.0f},
+         0.5f,
          {0.0f, 0.0f, 1.5f}},
-        {"circle: from its very centre along +x", {trunk({2, 0, 3}, 1.0f)}, {2.0f, 5.0f, 3.0f}, 0.5f,
+        {"circle: from its very centre along +x",
+         {trunk({2, 0, 3}, 1.0f)},
+         {2.0f, 5.0f, 3.0f},
+         0.5f,
          {3.5f, 5.0f, 3.0f}},
         // Turned 90 degrees the box's own x runs along world z: 1 deep that way and 3
         // long along world x, it sends a point near its centre out along world z.
@@ -75,7 +81,9 @@ TEST(blocker_box, pushes_a_circle_out_by_the_shortest_way)
              b.footprint_z = 3.0f;
              return b;
          }()},
-         {10.4f, 0.0f, 0.3f}, 0.5f, {10.4f, 0.0f, 1.5f}},
+         {10.4f, 0.0f, 0.3f},
+         0.5f,
+         {10.4f, 0.0f, 1.5f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,8 +99,7 @@ TEST(blocker_box, the_deepest_shape_goes_first_and_the_first_of_equals_wins)
     blocker_box thin = level_box();
     thin.footprint_x = 0.3f;
     thin.footprint_z = 5.0f;
-    expect_near(vessarine::push_out_of_blockers({thin, level_box()}, {10.1f, 0.0f, 0.6f}, 0.5f),
-                {10.8f, 0.0f, 1.5f});
+    expect_near(vessarine::push_out_of_blockers({thin, level_box()}, {10.1f, 0.0f, 0.6f}, 0.5f), {10.8f, 0.0f, 1.5f});
 
     // Two boxes either side of the point, equally deep: each push lands in the other.
     // The first of the list moves it first, and the eighth pass ends the back and
@@ -100,10 +107,8 @@ TEST(blocker_box, the_deepest_shape_goes_first_and_the_first_of_equals_wins)
     blocker_box near_box = level_box();
     blocker_box far_box = level_box();
     far_box.position.z = 3.0f;
-    expect_near(vessarine::push_out_of_blockers({near_box, far_box}, {10.0f, 0.0f, 1.5f}, 1.0f),
-                {10.0f, 0.0f, 1.0f});
-    expect_near(vessarine::push_out_of_blockers({far_box, near_box}, {10.0f, 0.0f, 1.5f}, 1.0f),
-                {10.0f, 0.0f, 2.0f});
+    expect_near(vessarine::push_out_of_blockers({near_box, far_box}, {10.0f, 0.0f, 1.5f}, 1.0f), {10.0f, 0.0f, 1.0f});
+    expect_near(vessarine::push_out_of_blockers({far_box, near_box}, {10.0f, 0.0f, 1.5f}, 1.0f), {10.0f, 0.0f, 2.0f});
 }
 
 TEST(blocker_box, overlapping_shapes_are_left_after_at_most_eight_passes)
@@ -146,14 +151,20 @@ TEST(blocker_box, rays_hit_the_nearest_face_beyond_their_origin)
              b.offset_x = 5.0f;
              return b;
          }(),
-         {{0, 2, 0}, {1, 0, 0}}, 20.0f, true, 14.0f},
+         {{0, 2, 0}, {1, 0, 0}},
+         20.0f,
+         true,
+         14.0f},
         {"no height: skipped",
          [] {
              blocker_box b = level_box();
              b.height = 0.0f;
              return b;
          }(),
-         {{0, 2, 0}, {1, 0, 0}}, 20.0f, false, 20.0f},
+         {{0, 2, 0}, {1, 0, 0}},
+         20.0f,
+         false,
+         20.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

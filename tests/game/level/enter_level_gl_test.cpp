@@ -64,7 +64,8 @@ std::size_t monsters_in(const vessarine::world_units& units)
 {
     std::size_t n = 0;
     for (const auto& member : units.all())
-        if (std::dynamic_pointer_cast<vessarine::monster>(member)) ++n;
+        if (std::dynamic_pointer_cast<vessarine::monster>(member))
+            ++n;
     return n;
 }
 
@@ -90,7 +91,8 @@ protected:
 
         imgui = std::make_shared<zorl::imgui_layer>(window, 330);
         imgui->set_ini_file("");
-        loading = std::make_unique<vessarine::loading_screen>(window, imgui, assets.path().string() + "/loading-screens");
+        loading =
+            std::make_unique<vessarine::loading_screen>(window, imgui, assets.path().string() + "/loading-screens");
         level_scene = std::make_unique<vessarine::level_scene>(scene, assets.path().string());
         chests = std::make_unique<vessarine::chest_field>(scene, assets.path().string());
         camera = std::make_shared<zorl::third_person_camera>();
@@ -120,12 +122,14 @@ protected:
     {
         if (window) {
             for (const auto& member : units.all())
-                if (auto m = std::dynamic_pointer_cast<vessarine::monster>(member)) scene->remove_child(m->instance());
+                if (auto m = std::dynamic_pointer_cast<vessarine::monster>(member))
+                    scene->remove_child(m->instance());
             units.all().clear();
             mini_map.set_map(nullptr, {}, 0);
             world_map.set_map(nullptr, {}, "", 0, 0);
             chests.reset();
-            if (level_scene) level_scene->clear();
+            if (level_scene)
+                level_scene->clear();
             level_scene.reset();
             terrain.reset();
             loading.reset();
@@ -146,8 +150,12 @@ protected:
         l.terrain.resolution = 12;
         l.terrain.noise.amplitude = 0;
         l.sky.horizon = {0.25f, 0.5f, 0.75f};
-        struct vessarine::level::spawn_point humans{"gate", {5, 0, 6}, 90, "humans"};
-        struct vessarine::level::spawn_point smorcs{"camp", {-5, 0, -6}, 270, "smorcs"};
+        struct vessarine::level::spawn_point humans {
+            "gate", {5, 0, 6}, 90, "humans"
+        };
+        struct vessarine::level::spawn_point smorcs {
+            "camp", {-5, 0, -6}, 270, "smorcs"
+        };
         l.spawns = {humans, smorcs};
         struct vessarine::level::monster_slot rats;
         rats.id = "rats";

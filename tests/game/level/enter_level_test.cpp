@@ -52,13 +52,13 @@ TEST(enter_level_rules, marks_in_order_with_labels_levels_and_kinds)
     l.monster_slots[0].kind = "bee";
     l.monster_slots[0].name = "Rats";
     l.monster_slots[0].level = 3;
-    l.monster_slots[1].kind = "bee";               // the kind's name and level
+    l.monster_slots[1].kind = "bee"; // the kind's name and level
     l.monster_slots[1].boss = true;
     l.monster_slots[2].kind = "bee";
     l.monster_slots[2].boss = true;
     l.monster_slots[2].hover_height = 2;
-    l.monster_slots[3].kind = "dummy";             // no display name, level 0: the kind, no suffix
-    l.monster_slots[4].kind = "unknown_kind";      // not in the catalogue
+    l.monster_slots[3].kind = "dummy";        // no display name, level 0: the kind, no suffix
+    l.monster_slots[4].kind = "unknown_kind"; // not in the catalogue
     l.monster_slots[5].kind = "bee";
     l.monster_slots[5].boss = true;
     l.monster_slots[5].hover_height = -1;

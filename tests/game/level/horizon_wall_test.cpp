@@ -63,9 +63,9 @@ TEST(horizon_wall, the_gate_stands_on_the_named_side_nearest_its_middle)
 
 TEST(horizon_wall, a_wall_needs_to_be_present_and_more_than_ten_from_the_centre)
 {
-    EXPECT_TRUE(vessarine::horizon_wall_layout(wall(), 40.0f).empty());  // half 2
-    EXPECT_TRUE(vessarine::horizon_wall_layout(wall(), 56.0f).empty());  // half exactly 10
-    const auto small = vessarine::horizon_wall_layout(wall(), 60.0f);    // half 12
+    EXPECT_TRUE(vessarine::horizon_wall_layout(wall(), 40.0f).empty()); // half 2
+    EXPECT_TRUE(vessarine::horizon_wall_layout(wall(), 56.0f).empty()); // half exactly 10
+    const auto small = vessarine::horizon_wall_layout(wall(), 60.0f);   // half 12
     ASSERT_EQ(small.size(), 4u);
     EXPECT_FLOAT_EQ(vessarine::edge_length(small[0]), 24.0f);
     // A terrain size from a file is not bounded: past sides of 20,000 no wall is
@@ -86,8 +86,7 @@ TEST(horizon_wall, towers_are_the_length_over_the_spacing_rounded_at_least_one)
     const struct {
         float length, every;
         int count;
-    } cases[] = {{164, 110, 1}, {164, 20, 8}, {165, 110, 2}, {164.9f, 110, 1}, {30, 110, 1}, {0, 110, 1},
-                 {164, 0, 1}};
+    } cases[] = {{164, 110, 1}, {164, 20, 8}, {165, 110, 2}, {164.9f, 110, 1}, {30, 110, 1}, {0, 110, 1}, {164, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(tower_count(c.length, c.every), c.count) << c.length << " / " << c.every;
 }
@@ -106,7 +105,7 @@ std::set<int> roof_apexes(const scenery_geometry& g, float y)
 
 TEST(horizon_wall, stone_towers_run_corner_to_corner_and_the_gate_clears_its_neighbours)
 {
-    auto w = wall("stone", "west");  // the north side has no gate
+    auto w = wall("stone", "west"); // the north side has no gate
     w.tower_every = 20.0f;
     const auto sides = vessarine::build_horizon_wall_geometry(w, flat, 200.0f);
     ASSERT_EQ(sides.size(), 4u);
@@ -137,11 +136,11 @@ TEST(horizon_wall, stone_towers_run_corner_to_corner_and_the_gate_clears_its_nei
     // Gate towers: 14 sides of body, parapet and roof (98 + 98 + 42), pole and
     // pennant (32); the opening and the lintel are two boxes.
     const std::size_t gate = 2 * (98 + 98 + 42 + 32) + 2 * 24;
-    const std::size_t kept_towers = 6 * 204 + 4 * 32;  // pennants on towers 0, 2, 6 and 8
+    const std::size_t kept_towers = 6 * 204 + 4 * 32; // pennants on towers 0, 2, 6 and 8
     EXPECT_EQ(gated.lit.vertices.size(), 17 * 72 + kept_towers + gate);
     // The opening is dark and 28 wide along the side.
     const std::set<int> opening = xs_at(gated.lit, glm::vec3(0.09f, 0.07f, 0.06f) * 1.08f, 8.0f + 0.62f * 24.0f - 8.0f);
-    EXPECT_EQ(opening, (std::set<int>{-1600, 1200}));  // around x = -2, 80 along
+    EXPECT_EQ(opening, (std::set<int>{-1600, 1200})); // around x = -2, 80 along
 }
 
 TEST(horizon_wall, each_side_is_built_relative_to_its_middle_on_the_ground)
@@ -175,7 +174,7 @@ constexpr std::size_t stake = 16 + 12, rails = 48, watchtower = 3 * 24 + 4 * 12 
 TEST(palisade, a_side_gets_122_stakes_rail_pairs_and_towers_at_its_ends)
 {
     auto w = wall("palisade");
-    const auto north = vessarine::square_ring(82.0f)[0];  // 164 long, no gate
+    const auto north = vessarine::square_ring(82.0f)[0]; // 164 long, no gate
     scenery_geometry lit, glow;
     vessarine::build_palisade_side(w, flat, north, {0, 0, -82}, lit, glow);
     // 0, 1.35, ..., 163.35: 122 stakes; rails at 4, 12, ..., 156, 164; towers at 0 and
@@ -194,7 +193,7 @@ TEST(palisade, a_side_gets_122_stakes_rail_pairs_and_towers_at_its_ends)
     // sit at 6.72 and 14.88; the platform top is 40.2 up and the lantern 7 higher.
     float lowest_top = 1e9f, highest_top = -1e9f;
     for (std::size_t s = 0; s < 122; ++s) {
-        float top = -1e9f;  // the post's first quad
+        float top = -1e9f; // the post's first quad
         for (std::size_t k = 0; k < 4; ++k)
             top = std::max(top, lit.vertices[s * stake + k].position.y);
         lowest_top = std::min(lowest_top, top);
@@ -202,13 +201,13 @@ TEST(palisade, a_side_gets_122_stakes_rail_pairs_and_towers_at_its_ends)
     }
     EXPECT_GE(lowest_top + 8.0f, 26.72f - 1e-3f);
     EXPECT_LE(highest_top + 8.0f, 32.0f + 1e-3f);
-    EXPECT_GT(highest_top - lowest_top, 3.0f);  // uneven
+    EXPECT_GT(highest_top - lowest_top, 3.0f); // uneven
     const glm::vec3 iron(0.16f, 0.15f, 0.14f);
-    EXPECT_FALSE(xs_at(lit, iron * 0.7f, 6.72f).empty());   // a rail's bottom face
+    EXPECT_FALSE(xs_at(lit, iron * 0.7f, 6.72f).empty()); // a rail's bottom face
     EXPECT_FALSE(xs_at(lit, iron * 0.7f, 14.88f).empty());
-    EXPECT_EQ(xs_at(lit, iron * 1.08f, 40.2f).size(), 4u);  // two platforms' top corners, 12 wide
+    EXPECT_EQ(xs_at(lit, iron * 1.08f, 40.2f).size(), 4u); // two platforms' top corners, 12 wide
     EXPECT_TRUE(xs_at(lit, iron * 1.08f, 40.2f).count(-8200 + 600));
-    EXPECT_FALSE(xs_at(lit, glm::vec3(0.882f, 0.84f, 0.714f), 40.2f + 7.0f + 1.6f).empty());  // lantern caps
+    EXPECT_FALSE(xs_at(lit, glm::vec3(0.882f, 0.84f, 0.714f), 40.2f + 7.0f + 1.6f).empty()); // lantern caps
 
     // A stake's look depends only on where it stands.
     scenery_geometry again_lit, again_glow;

@@ -153,12 +153,13 @@ TEST_F(gl_level_apply, reports_its_steps_in_order_with_counted_scenery_and_towns
     ASSERT_TRUE(window);
     vessarine::level_scene level(scene, assets.path().string());
 
-    expect_reports(apply(level, vessarine::level{}), {{0.0f, "Unloading the last level"},
-                                                     {0.03f, "Loading terrain data"},
-                                                     {0.09f, "Loading terrain textures"},
-                                                     {0.13f, "Loading terrain heights"},
-                                                     {0.72f, "Loading lights"},
-                                                     {0.96f, "Loading portals and water"}});
+    expect_reports(apply(level, vessarine::level{}),
+                   {{0.0f, "Unloading the last level"},
+                    {0.03f, "Loading terrain data"},
+                    {0.09f, "Loading terrain textures"},
+                    {0.13f, "Loading terrain heights"},
+                    {0.72f, "Loading lights"},
+                    {0.96f, "Loading portals and water"}});
 
     vessarine::level full = flat_level();
     full.horizon_wall.present = true;
@@ -170,22 +171,23 @@ TEST_F(gl_level_apply, reports_its_steps_in_order_with_counted_scenery_and_towns
         full.npcs.push_back(npc("n" + std::to_string(i), "villager_wizard", {float(i) * 2, 0, 5}));
     }
     zorl::test::console_capture quiet;
-    expect_reports(apply(level, full), {{0.0f, "Unloading the last level"},
-                                        {0.03f, "Loading terrain data"},
-                                        {0.06f, "Loading terrain paint"},
-                                        {0.09f, "Loading terrain textures"},
-                                        {0.13f, "Loading terrain heights"},
-                                        {0.18f, "Loading the horizon wall"},
-                                        {0.2f, "Loading scenery  1 / 4"},
-                                        {0.325f, "Loading scenery  2 / 4"},
-                                        {0.45f, "Loading scenery  3 / 4"},
-                                        {0.575f, "Loading scenery  4 / 4"},
-                                        {0.72f, "Loading lights"},
-                                        {0.8f, "Loading townsfolk  1 / 4"},
-                                        {0.8375f, "Loading townsfolk  2 / 4"},
-                                        {0.875f, "Loading townsfolk  3 / 4"},
-                                        {0.9125f, "Loading townsfolk  4 / 4"},
-                                        {0.96f, "Loading portals and water"}});
+    expect_reports(apply(level, full),
+                   {{0.0f, "Unloading the last level"},
+                    {0.03f, "Loading terrain data"},
+                    {0.06f, "Loading terrain paint"},
+                    {0.09f, "Loading terrain textures"},
+                    {0.13f, "Loading terrain heights"},
+                    {0.18f, "Loading the horizon wall"},
+                    {0.2f, "Loading scenery  1 / 4"},
+                    {0.325f, "Loading scenery  2 / 4"},
+                    {0.45f, "Loading scenery  3 / 4"},
+                    {0.575f, "Loading scenery  4 / 4"},
+                    {0.72f, "Loading lights"},
+                    {0.8f, "Loading townsfolk  1 / 4"},
+                    {0.8375f, "Loading townsfolk  2 / 4"},
+                    {0.875f, "Loading townsfolk  3 / 4"},
+                    {0.9125f, "Loading townsfolk  4 / 4"},
+                    {0.96f, "Loading portals and water"}});
 
     // Silence builds the same scene.
     const std::size_t children = scene->children().size();
@@ -360,7 +362,7 @@ TEST_F(gl_level_apply, townsfolk_keep_their_index_stand_on_their_feet_and_play_t
     EXPECT_FALSE(instance(4)->animator()->current_clip());
 
     level.play_npc_clip(0, "Idle");
-    level.play_npc_clip(9, "Idle");  // past the list: nothing
+    level.play_npc_clip(9, "Idle"); // past the list: nothing
 
     // Moved townsfolk follow their npcs; extra npcs and failed entries are passed over.
     auto moved = l.npcs;
@@ -391,7 +393,7 @@ TEST_F(gl_level_apply, portal_rings_stand_on_the_ground_and_water_keeps_its_own_
     lake.facing = 30;
     lake.position = {0, 1.5f, 0};
     swamp.kind = vessarine::liquid_kind::swamp;
-    swamp.position = {10, -50, 10};  // under the ground, and left there
+    swamp.position = {10, -50, 10}; // under the ground, and left there
     ice.kind = vessarine::liquid_kind::ice;
     ice.radius = 7;
     l.water = {lake, swamp, ice};
@@ -458,7 +460,8 @@ TEST_F(gl_level_apply, portal_rings_stand_on_the_ground_and_water_keeps_its_own_
 TEST_F(gl_level_apply, monster_figures_stand_at_their_slots_walkers_never_below_the_ground)
 {
     ASSERT_TRUE(window);
-    assets.write("monsters/bee.gltf", box_gltf({0.9f, 0.8f, 0.1f}, 0.3f, 0.3f, 0.6f, 0.0f, 0.0f, {"Flying_Idle", "Hit"}));
+    assets.write("monsters/bee.gltf",
+                 box_gltf({0.9f, 0.8f, 0.1f}, 0.3f, 0.3f, 0.6f, 0.0f, 0.0f, {"Flying_Idle", "Hit"}));
     vessarine::catalogue_entry bee, rat;
     bee.name = "bee";
     bee.model_path = "monsters/bee.gltf";
@@ -521,7 +524,7 @@ TEST_F(gl_level_apply, the_showcase_fixture_is_applied_with_all_it_places)
     zorl::test::console_capture console;
     std::vector<report> reports = apply(level, l);
     EXPECT_NE(console.text().find("level: npc,stranger,wants unknown kind,villager_nobody"), std::string::npos);
-    EXPECT_EQ(reports.size(), 6u + 1u + 2u);  // the wall and two townsfolk
+    EXPECT_EQ(reports.size(), 6u + 1u + 2u); // the wall and two townsfolk
     EXPECT_EQ(level.portal_rings.size(), 2u);
     EXPECT_EQ(level.water_surfaces.size(), 3u);
     EXPECT_EQ(level.lights.size(), 2u);

@@ -25,10 +25,12 @@ run_result level_check(std::vector<std::string> args)
 {
     args.insert(args.begin(), LEVEL_CHECK_PATH);
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -39,12 +41,15 @@ run_result level_check(std::vector<std::string> args)
     ::close(out[1]);
     run_result result;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, std::size_t(n));
     ::close(out[0]);
-    if (spawned != 0) return result;
+    if (spawned != 0)
+        return result;
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
     return result;
 }
 
@@ -64,13 +69,14 @@ TEST(level_check, prints_the_load_error_or_every_problem_and_says_so_in_its_stat
 
     const run_result newer = level_check({fixture("format2.json")});
     EXPECT_EQ(newer.status, 2);
-    EXPECT_EQ(newer.out, "could not parse level " + fixture("format2.json") +
-                             ": level was written by a newer editor (format 2, this reads up to 1)\n");
+    EXPECT_EQ(newer.out,
+              "could not parse level " + fixture("format2.json") +
+                  ": level was written by a newer editor (format 2, this reads up to 1)\n");
 
     const run_result both = level_check({fixture("minimal.json"), fixture("not_json.json")});
     EXPECT_EQ(both.status, 2);
-    EXPECT_EQ(both.out.rfind(fixture("minimal.json") + ":\n" + fixture("not_json.json") + ":\ncould not parse level ", 0),
-              0u)
+    EXPECT_EQ(
+        both.out.rfind(fixture("minimal.json") + ":\n" + fixture("not_json.json") + ":\ncould not parse level ", 0), 0u)
         << both.out;
 
     EXPECT_EQ(level_check({}).status, 2) << "no file: usage";

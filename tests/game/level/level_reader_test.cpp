@@ -83,14 +83,12 @@ TEST(level_typed_readers, a_vec3_is_three_numbers_or_the_read_fails)
         glm::vec3 expected;
     };
     const row rows[] = {
-        {R"({"v": [1, 2, 3]})", {1, 2, 3}},
-        {R"({"v": [true, false, 0.5]})", {1, 0, 0.5f}},
-        {R"({"v": [1, 2]})", fallback},
-        {R"({"v": [1, 2, 3, 4]})", fallback},
-        {R"({"v": "1 2 3"})", fallback},
-        {R"({"v": {"x": 1}})", fallback},
+        {R"({"v": [1, 2, 3]})", {1, 2, 3}}, {R"({"v": [true, false, 0.5]})", {1, 0, 0.5f}},
+        {R"({"v": [1, 2]})", fallback},     {R"({"v": [1, 2, 3, 4]})", fallback},
+        {R"({"v": "1 2 3"})", fallback},    {R"({"v": {"x": 1}})", fallback},
     };
-    for (const row& r : rows) EXPECT_EQ(vessarine::json_vec3(json::parse(r.text), "v", fallback), r.expected) << r.text;
+    for (const row& r : rows)
+        EXPECT_EQ(vessarine::json_vec3(json::parse(r.text), "v", fallback), r.expected) << r.text;
     for (const char* text : {R"({"v": [1, "x", 3]})", R"({"v": [1, 2, null]})", R"({"v": [[1], 2, 3]})"}) {
         const std::string failure = failure_of([&] { vessarine::json_vec3(json::parse(text), "v", fallback); });
         EXPECT_NE(failure.find("type must be number, but is "), std::string::npos) << text << ": " << failure;
@@ -112,8 +110,8 @@ TEST(level_reader, only_formats_up_to_one_are_read)
 {
     EXPECT_EQ(failure_of([] { read(R"({"format": 2})"); }),
               "level was written by a newer editor (format 2, this reads up to 1)");
-    for (const char* text : {R"({"format": 0})", R"({"format": -4})", R"({})", R"({"format": "2"})",
-                             R"({"format": 1.9})"}) {
+    for (const char* text :
+         {R"({"format": 0})", R"({"format": -4})", R"({})", R"({"format": "2"})", R"({"format": 1.9})"}) {
         EXPECT_EQ(failure_of([&] { read(text); }), "") << text;
     }
 }
@@ -128,32 +126,43 @@ struct document_case {
 TEST(level_reader, header_terrain_and_environment_keys)
 {
     const document_case cases[] = {
-        {R"({"min_level": 7.9, "pvp": 1})", [](const level& l) {
+        {R"({"min_level": 7.9, "pvp": 1})",
+         [](const level& l) {
              EXPECT_EQ(l.min_level, 7);
              EXPECT_FALSE(l.pvp);
          }},
-        {R"({"min_level": true, "day_and_night": true, "parties_across_sides": true})", [](const level& l) {
+        {R"({"min_level": true, "day_and_night": true, "parties_across_sides": true})",
+         [](const level& l) {
              EXPECT_EQ(l.min_level, 1);
              EXPECT_TRUE(l.day_and_night && l.parties_across_sides);
          }},
-        {R"({"terrain": {"checker_first": [1, 2], "checker_second": [1, 2, 3, 4]}})", [](const level& l) {
+        {R"({"terrain": {"checker_first": [1, 2], "checker_second": [1, 2, 3, 4]}})",
+         [](const level& l) {
              EXPECT_EQ(l.terrain.checker_first, level().terrain.checker_first);
              EXPECT_EQ(l.terrain.checker_second, level().terrain.checker_second);
          }},
         {R"({"factions": ["humans", 5, "smorcs"]})",
-         [](const level& l) { EXPECT_EQ(l.factions, (std::vector<std::string>{"humans", "smorcs"})); }},
-        {R"({"terrain": {"resolution": 128, "heightmap": {"samples": 97, "data": "AAAA"}}})", [](const level& l) {
-             EXPECT_EQ(l.load_problems, (std::vector<std::string>{"the sculpted ground was made at 97 samples and "
-                                                                  "the terrain is now 129, so it has been discarded"}));
+         [](const level& l) {
+             EXPECT_EQ(l.factions, (std::vector<std::string>{"humans", "smorcs"}));
+         }},
+        {R"({"terrain": {"resolution": 128, "heightmap": {"samples": 97, "data": "AAAA"}}})",
+         [](const level& l) {
+             EXPECT_EQ(l.load_problems,
+                       (std::vector<std::string>{"the sculpted ground was made at 97 samples and "
+                                                 "the terrain is now 129, so it has been discarded"}));
              EXPECT_TRUE(l.terrain.heightmap.empty());
          }},
-        {R"({"terrain": {"heightmap": null}})", [](const level& l) {
-             EXPECT_EQ(l.load_problems, (std::vector<std::string>{"the sculpted ground was made at 0 samples and "
-                                                                  "the terrain is now 97, so it has been discarded"}));
+        {R"({"terrain": {"heightmap": null}})",
+         [](const level& l) {
+             EXPECT_EQ(l.load_problems,
+                       (std::vector<std::string>{"the sculpted ground was made at 0 samples and "
+                                                 "the terrain is now 97, so it has been discarded"}));
          }},
-        {R"({"terrain": {"resolution": 2147483647, "heightmap": {"samples": 5}}})", [](const level& l) {
-             EXPECT_EQ(l.load_problems[0], "the sculpted ground was made at 5 samples and the terrain is now "
-                                           "2147483648, so it has been discarded")
+        {R"({"terrain": {"resolution": 2147483647, "heightmap": {"samples": 5}}})",
+         [](const level& l) {
+             EXPECT_EQ(l.load_problems[0],
+                       "the sculpted ground was made at 5 samples and the terrain is now "
+                       "2147483648, so it has been discarded")
                  << "resolution + 1 does not overflow";
          }},
         {R"({"terrain": {"resolution": 1, "heightmap": {"samples": 2, "low": 0, "high": 10, "data": "AAD//wAA//"}}})",
@@ -161,9 +170,11 @@ TEST(level_reader, header_terrain_and_environment_keys)
              EXPECT_EQ(l.load_problems, (std::vector<std::string>{"the sculpted ground did not unpack cleanly"}));
              EXPECT_TRUE(l.terrain.heightmap.empty());
          }},
-        {R"({"terrain": {"paint_layers": [{}], "paintmap": []}})", [](const level& l) {
-             EXPECT_EQ(l.load_problems, (std::vector<std::string>{"the painted ground was made against a different "
-                                                                  "grid or set of layers, so it has been discarded"}));
+        {R"({"terrain": {"paint_layers": [{}], "paintmap": []}})",
+         [](const level& l) {
+             EXPECT_EQ(l.load_problems,
+                       (std::vector<std::string>{"the painted ground was made against a different "
+                                                 "grid or set of layers, so it has been discarded"}));
          }},
         {R"({"terrain": {"resolution": 1, "paint_layers": [{}, {}], "paintmap": {"samples": 2, "layers": 2,
               "data": "AAECAwQFBg=="}}})",
@@ -184,25 +195,29 @@ TEST(level_reader, header_terrain_and_environment_keys)
          }},
         {R"({"terrain": {"paintmap": {"samples": 1, "layers": 9}}})",
          [](const level& l) { EXPECT_TRUE(l.load_problems.empty()) << "no paint layers: ignored silently"; }},
-        {R"({"terrain": {"layers": [7, {"height": 3}]}})", [](const level& l) {
+        {R"({"terrain": {"layers": [7, {"height": 3}]}})",
+         [](const level& l) {
              ASSERT_EQ(l.terrain.layers.size(), 2u);
              EXPECT_EQ(l.terrain.layers[0].color, glm::vec3(1.0f));
              EXPECT_EQ(l.terrain.layers[1].height, 3.0f);
          }},
-        {R"({"terrain": {"cliff": null}})", [](const level& l) {
+        {R"({"terrain": {"cliff": null}})",
+         [](const level& l) {
              level::cliff expected;
              expected.enabled = true;
              EXPECT_EQ(l.terrain.cliff, expected);
          }},
         {R"({"terrain": 5})", [](const level& l) { EXPECT_EQ(l.terrain, level().terrain); }},
-        {R"({"sky": {"horizon_falloff": 0, "sun_glow": 5, "stars": -1, "sun_size": 99}})", [](const level& l) {
+        {R"({"sky": {"horizon_falloff": 0, "sun_glow": 5, "stars": -1, "sun_size": 99}})",
+         [](const level& l) {
              EXPECT_EQ(l.sky.horizon_falloff, 0.01f);
              EXPECT_EQ(l.sky.sun_glow, 1.0f);
              EXPECT_EQ(l.sky.stars, 0.0f);
              EXPECT_EQ(l.sky.sun_size, 30.0f);
              EXPECT_EQ(l.sky.zenith, zorl::sky_settings().zenith) << "a sky object is not derived";
          }},
-        {R"({"lighting": {"clear_color": [1, 1, 1]}, "sky": "blue"})", [](const level& l) {
+        {R"({"lighting": {"clear_color": [1, 1, 1]}, "sky": "blue"})",
+         [](const level& l) {
              EXPECT_EQ(l.sky.horizon, glm::vec3(1.0f));
              EXPECT_EQ(l.sky.zenith, glm::vec3(0.45f, 0.6f, 0.95f));
          }},
@@ -230,7 +245,8 @@ TEST(level_reader, header_terrain_and_environment_keys)
              EXPECT_EQ(l.horizon_wall.inset, 0.0f);
          }},
         {R"({"horizon_wall": []})", [](const level& l) { EXPECT_FALSE(l.horizon_wall.present); }},
-        {R"({"horizon_wall": {}})", [](const level& l) {
+        {R"({"horizon_wall": {}})",
+         [](const level& l) {
              EXPECT_TRUE(l.horizon_wall.present);
              EXPECT_TRUE(l.horizon_wall.ground_from_terrain);
          }},
@@ -247,7 +263,8 @@ TEST(level_reader, placed_things)
         {R"({"spawns": []})", [](const level& l) { EXPECT_EQ(l.spawns, level().spawns); }},
         {R"({"spawns": [7]})", [](const level& l) { EXPECT_EQ(l.spawns, level().spawns); }},
         {R"({"spawns": {"id": "gate"}})", [](const level& l) { EXPECT_EQ(l.spawns, level().spawns); }},
-        {R"({"spawns": [{"id": "gate"}]})", [](const level& l) {
+        {R"({"spawns": [{"id": "gate"}]})",
+         [](const level& l) {
              ASSERT_EQ(l.spawns.size(), 1u);
              EXPECT_EQ(l.spawns[0], (level::spawn_point{"gate", glm::vec3(0.0f), 180.0f, ""}));
          }},
@@ -262,7 +279,8 @@ TEST(level_reader, placed_things)
              EXPECT_EQ(m.experience_scale, 100.0f);
              EXPECT_EQ(m.aggro_range, 0.0f);
          }},
-        {R"({"monster_slots": [{"least_coins": true, "most_coins": 7.8, "count": 1e12}]})", [](const level& l) {
+        {R"({"monster_slots": [{"least_coins": true, "most_coins": 7.8, "count": 1e12}]})",
+         [](const level& l) {
              EXPECT_EQ(l.monster_slots[0].least_coins, 0) << "a flag is no coin count";
              EXPECT_EQ(l.monster_slots[0].most_coins, 7);
              EXPECT_EQ(l.monster_slots[0].count, INT32_MAX) << "counts saturate";
@@ -272,7 +290,8 @@ TEST(level_reader, placed_things)
               {"item": "j"}, {"item": "k"}]}]})",
          [](const level& l) {
              std::string items;
-             for (const vessarine::drop_entry& d : l.monster_slots[0].drops) items += d.item;
+             for (const vessarine::drop_entry& d : l.monster_slots[0].drops)
+                 items += d.item;
              EXPECT_EQ(items, "abcdefghij") << "the first ten drops that name an item";
          }},
         {R"({"monster_slots": [{"drops": [{"item": "@junk", "least": 0, "most": -3, "chance": 2, "level": -1}]}]})",
@@ -281,7 +300,8 @@ TEST(level_reader, placed_things)
          }},
         {R"({"monster_slots": [{"drops": [{"item": "x", "least": 4, "most": 2}]}]})",
          [](const level& l) { EXPECT_EQ(l.monster_slots[0].drops[0].most, 4); }},
-        {R"({"monster_slots": [3]})", [](const level& l) {
+        {R"({"monster_slots": [3]})",
+         [](const level& l) {
              const level::monster_slot& m = l.monster_slots.at(0);
              EXPECT_EQ(m, level::monster_slot());
              EXPECT_EQ(m.kind, "armabee");
@@ -289,7 +309,8 @@ TEST(level_reader, placed_things)
              EXPECT_EQ(m.radius, 8.0f);
              EXPECT_EQ(m.respawn_seconds, 30.0f);
          }},
-        {R"({"blockers": [{"size": [0, 10, -2]}, 1]})", [](const level& l) {
+        {R"({"blockers": [{"size": [0, 10, -2]}, 1]})",
+         [](const level& l) {
              EXPECT_EQ(l.blockers.at(0).size, glm::vec3(0.05f, 10, 0.05f));
              EXPECT_EQ(l.blockers.at(1), level::blocker());
          }},
@@ -316,16 +337,19 @@ TEST(level_reader, placed_things)
              EXPECT_EQ(s.colour, level::statue().colour) << "the statue's key is spelled colour";
              EXPECT_EQ(s.class_name, "warrior");
          }},
-        {R"({"lights": [{"flame": -1, "flicker": 0}]})", [](const level& l) {
+        {R"({"lights": [{"flame": -1, "flicker": 0}]})",
+         [](const level& l) {
              EXPECT_EQ(l.lights.at(0).flame, 0.0f);
              EXPECT_TRUE(l.lights.at(0).flicker);
          }},
-        {R"({"npcs": [{"scale": -2}, "x"]})", [](const level& l) {
+        {R"({"npcs": [{"scale": -2}, "x"]})",
+         [](const level& l) {
              EXPECT_EQ(l.npcs.at(0).scale, 0.0f);
              EXPECT_EQ(l.npcs.at(1), level::npc());
              EXPECT_EQ(l.npcs.at(1).kind, "villager_wizard");
          }},
-        {R"({"portals": [{"id": "p"}], "music": [{}]})", [](const level& l) {
+        {R"({"portals": [{"id": "p"}], "music": [{}]})",
+         [](const level& l) {
              EXPECT_EQ(l.portals.at(0).radius, 3.0f);
              EXPECT_EQ(l.portals.at(0).height, 4.0f);
              EXPECT_EQ(l.music.at(0).radius, 60.0f);
@@ -438,7 +462,8 @@ TEST_F(level_files_test, summaries_read_min_level_and_factions)
     };
     for (const row& r : rows) {
         files.source->files.clear();
-        if (r.text) files["levels/s.json"] = r.text;
+        if (r.text)
+            files["levels/s.json"] = r.text;
         EXPECT_EQ(vessarine::read_level_summary("levels/s.json"), r.expected) << (r.text ? r.text : "(no file)");
     }
 }

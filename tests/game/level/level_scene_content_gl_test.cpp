@@ -62,7 +62,6 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-
 class level_content : public zorl::test::renderer_test {
 protected:
     void SetUp() override
@@ -116,7 +115,7 @@ TEST_F(gl_level_props, props_share_one_read_of_their_model_and_a_failed_model_is
 
     EXPECT_EQ(source->reads_ending("props/crate.gltf"), 1);
     EXPECT_EQ(source->reads_ending("props/none.gltf"), 1);
-    EXPECT_EQ(source->reads_ending("outside.gltf"), 0);  // never leaves the asset folder
+    EXPECT_EQ(source->reads_ending("outside.gltf"), 0); // never leaves the asset folder
     EXPECT_EQ(occurrences(lines, "level: could not load,props/none.gltf,:,model_gltf: failed to load"), 1) << lines;
     EXPECT_EQ(occurrences(lines, "level: could not load,../outside.gltf"), 1) << lines;
     EXPECT_EQ(occurrences(lines, "level: could not load"), 2) << lines;
@@ -127,7 +126,7 @@ TEST_F(gl_level_props, props_share_one_read_of_their_model_and_a_failed_model_is
         EXPECT_FALSE(level.props[i]) << i;
         EXPECT_EQ(level.prop_blockers[i].height, 0.0f) << i;
     }
-    EXPECT_EQ(level.model_cache.size(), 4u);  // crate, none, tree, outside: an empty path is not cached
+    EXPECT_EQ(level.model_cache.size(), 4u); // crate, none, tree, outside: an empty path is not cached
 
     auto first = std::dynamic_pointer_cast<zorl::render_object_3d>(level.props[0]);
     auto second = std::dynamic_pointer_cast<zorl::render_object_3d>(level.props[1]);
@@ -192,7 +191,7 @@ TEST_F(gl_level_props, props_share_one_read_of_their_model_and_a_failed_model_is
     level.place_prop(0, landmark);
     EXPECT_NEAR(level.props[0]->position().y, 3.0f, 1e-5f);
     landmark.bottom_on_ground = true;
-    landmark.rotation = {180.0f, 0.0f, 0.0f};  // upside down: the box spans -3..-1
+    landmark.rotation = {180.0f, 0.0f, 0.0f}; // upside down: the box spans -3..-1
     level.place_prop(0, landmark);
     EXPECT_NEAR(level.props[0]->position().y, 6.0f, 1e-4f);
     level.place_prop(1, turned);
@@ -224,7 +223,7 @@ TEST_F(gl_level_ground, the_ground_reports_its_steps_and_a_missing_texture_is_re
     for (int i = 0; i < 10; ++i)
         t.paint_layers.push_back({"layer", glm::vec3(0.5f), "ground/layer" + std::to_string(i) + ".png", 8.0f});
     t.paintmap.assign(10, 0);          // does not fit 17 x 17 samples x 10 layers
-    t.heightmap.assign(16 * 16, 1.0f);  // 16 x 16 values for a 17 x 17 grid
+    t.heightmap.assign(16 * 16, 1.0f); // 16 x 16 values for a 17 x 17 grid
 
     std::vector<std::pair<float, std::string>> steps;
     std::string first;
@@ -238,11 +237,11 @@ TEST_F(gl_level_ground, the_ground_reports_its_steps_and_a_missing_texture_is_re
                                                              {0.09f, "Loading terrain textures"},
                                                              {0.13f, "Loading terrain heights"}};
     EXPECT_EQ(steps, want);
-    EXPECT_EQ(occurrences(first, "Texture::load_from_file(): nothing here"), 9) << first;  // base and layers 0..7
+    EXPECT_EQ(occurrences(first, "Texture::load_from_file(): nothing here"), 9) << first; // base and layers 0..7
     EXPECT_EQ(source->reads_ending("ground/layer8.png") + source->reads_ending("ground/layer9.png"), 0);
     EXPECT_EQ(occurrences(first, "level: the painted ground does not fit this terrain, so it has been ignored"), 1);
-    EXPECT_EQ(occurrences(first, "level: the sculpted ground does not fit a terrain of,16,tiles, so it has been ignored"),
-              1)
+    EXPECT_EQ(
+        occurrences(first, "level: the sculpted ground does not fit a terrain of,16,tiles, so it has been ignored"), 1)
         << first;
     ASSERT_TRUE(level.terrain());
     EXPECT_FALSE(level.terrain()->sculpted());
@@ -391,9 +390,13 @@ TEST_F(gl_level_daylight, the_level_is_bright_at_noon_glows_at_dusk_and_is_dark_
         for (int frame = 0; frame < 30; ++frame)
             level.animate(1.0f / 30.0f);
         renderer->draw_frame();
-        renderer->draw_frame();  // the particles' clock has run: the flame has risen
+        renderer->draw_frame(); // the particles' clock has run: the flame has risen
         zorl::test::save_framebuffer_png(std::string("level_time_") + name, width, height);
-        return shot{hour, name, pixel(width / 2, 6), pixel_at({-6.0f, 0.0f, -3.0f}), warmest_near(torch.position + glm::vec3(0, 0.3f, 0)),
+        return shot{hour,
+                    name,
+                    pixel(width / 2, 6),
+                    pixel_at({-6.0f, 0.0f, -3.0f}),
+                    warmest_near(torch.position + glm::vec3(0, 0.3f, 0)),
                     scene->sky()->settings()};
     };
     const shot noon = take(12.0f, "1200");

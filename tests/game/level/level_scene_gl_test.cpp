@@ -59,7 +59,8 @@ protected:
     }
 
     // Of the 7 by 7 pixels around where the world point lands, how many pass.
-    template <typename Test> int around(const glm::vec3& world, Test test)
+    template <typename Test>
+    int around(const glm::vec3& world, Test test)
     {
         const glm::ivec2 at = screen(world);
         int passed = 0;
@@ -128,9 +129,9 @@ TEST_F(gl_level_scene, a_placed_wall_is_one_lit_and_one_glow_mesh_a_side)
 
     auto palisade = walled("palisade");
     palisade->horizon_wall.haze = 0.7f;
-    palisade->place_horizon_wall();  // replaces the wall it had
+    palisade->place_horizon_wall(); // replaces the wall it had
     ASSERT_EQ(palisade->wall_instances.size(), 8u);
-    EXPECT_EQ(scene->children().size(), 9u);  // and the terrain
+    EXPECT_EQ(scene->children().size(), 9u); // and the terrain
     const auto built = vessarine::build_horizon_wall(palisade->horizon_wall, *palisade->current_terrain, 300.0f);
     ASSERT_EQ(built.lit.size(), 4u);
     ASSERT_EQ(built.glow.size(), 4u);
@@ -165,12 +166,12 @@ TEST_F(gl_level_scene, blockers_stand_on_the_ground_and_the_ground_is_levelled_a
 {
     ASSERT_TRUE(window);
     vessarine::level_scene level(scene, "");
-    level.current_terrain = ground(0.0f);  // flat at 0
+    level.current_terrain = ground(0.0f); // flat at 0
     struct vessarine::level::blocker blocker;
     blocker.position = {10.0f, 7.0f, 0.0f};
     level.place_blockers({blocker});
     ASSERT_EQ(level.level_blockers.size(), 1u);
-    EXPECT_FLOAT_EQ(level.level_blockers[0].bottom, 0.0f);  // spans 0..4, not 5..9
+    EXPECT_FLOAT_EQ(level.level_blockers[0].bottom, 0.0f); // spans 0..4, not 5..9
     EXPECT_FLOAT_EQ(level.level_blockers[0].position.y, 0.0f);
     float distance = 0.0f;
     EXPECT_TRUE(level.cast_ray_at_blockers({{0, 3.9f, 0}, {1, 0, 0}}, 20.0f, distance));
@@ -187,12 +188,12 @@ TEST_F(gl_level_scene, blockers_stand_on_the_ground_and_the_ground_is_levelled_a
 
     const auto wall = settings("stone");
     const float level_height = vessarine::horizon_wall_ground_level(wall, *rolling);
-    const float centre_before = rolling->height_at(2.0f, 2.0f);  // a sample point
+    const float centre_before = rolling->height_at(2.0f, 2.0f); // a sample point
     vessarine::fit_ground_to_horizon_wall(wall, *rolling);
     ASSERT_TRUE(rolling->sculpted());
     for (const glm::vec2& p : {glm::vec2(-150, -150), glm::vec2(132, 40), glm::vec2(-40, 102), glm::vec2(148, 0)})
         EXPECT_NEAR(rolling->height_at(p.x, p.y), level_height, 1e-3f) << p.x << "," << p.y;
-    EXPECT_NEAR(rolling->height_at(2.0f, 2.0f), centre_before, 1e-3f);  // 130 inside: untouched
+    EXPECT_NEAR(rolling->height_at(2.0f, 2.0f), centre_before, 1e-3f); // 130 inside: untouched
 }
 
 } // namespace

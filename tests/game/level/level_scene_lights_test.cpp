@@ -40,7 +40,7 @@ TEST(level_scene_lights, each_light_joins_the_scene_with_its_settings_phase_and_
     ASSERT_EQ(level.lights.size(), 3u);
     EXPECT_EQ(scene->point_lights().size(), 3u);
 
-    const float phases[] = {0.0f, 1.7f, 3.4f};  // the first light counts though it does not flicker
+    const float phases[] = {0.0f, 1.7f, 3.4f}; // the first light counts though it does not flicker
     for (std::size_t i = 0; i < 3; ++i) {
         const scene_light& record = level.lights[i];
         SCOPED_TRACE(record.id);
@@ -88,11 +88,11 @@ TEST(level_scene_lights, strength_dims_switches_and_hides_the_flame_and_the_swit
     level.apply_light_strength(a, 0.005f);
     level.set_lights_on(false);
     EXPECT_FALSE(level.lights[1].light->enabled());
-    EXPECT_TRUE(level.lights[1].flame->visible());  // flames ignore the switch
+    EXPECT_TRUE(level.lights[1].flame->visible()); // flames ignore the switch
     level.apply_light_strength(level.lights[1], 0.8f);
-    EXPECT_FALSE(level.lights[1].light->enabled());  // still off while switched off
+    EXPECT_FALSE(level.lights[1].light->enabled()); // still off while switched off
     level.set_lights_on(true);
-    EXPECT_FALSE(a.light->enabled());  // too weak to shine
+    EXPECT_FALSE(a.light->enabled()); // too weak to shine
     EXPECT_TRUE(level.lights[1].light->enabled());
 
     // Lights built while switched off start dark.
@@ -122,13 +122,13 @@ TEST(level_scene_lights, update_light_moves_the_first_light_of_that_id)
     EXPECT_EQ(first.light->colour(), moved.color);
     EXPECT_FLOAT_EQ(first.light->range(), 5.0f);
     EXPECT_TRUE(first.flicker);
-    EXPECT_FLOAT_EQ(first.strength, 1.0f);  // not night-only: full strength again
+    EXPECT_FLOAT_EQ(first.strength, 1.0f); // not night-only: full strength again
     EXPECT_FLOAT_EQ(first.light->intensity(), 2.0f);
-    ASSERT_TRUE(first.flame);  // the flame stays, moved along
+    ASSERT_TRUE(first.flame); // the flame stays, moved along
     EXPECT_EQ(first.flame->position(), moved.position);
     EXPECT_EQ(level.lights[1].light->position(), glm::vec3(1, 2, 3));
 
-    level.update_light(torch("nobody", 0.0f, false));  // no such id: nothing
+    level.update_light(torch("nobody", 0.0f, false)); // no such id: nothing
     EXPECT_EQ(level.lights[0].light->position(), moved.position);
 
     // A flame in the scene holds the scene as its container; taken out, the scene and

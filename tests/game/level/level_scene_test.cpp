@@ -34,7 +34,7 @@ protected:
             box.position.x = static_cast<float>(i);
             level.prop_blockers.push_back(box);
         }
-        level.props.insert(level.props.begin() + 1, nullptr);  // a prop whose model failed
+        level.props.insert(level.props.begin() + 1, nullptr); // a prop whose model failed
         level.prop_blockers.insert(level.prop_blockers.begin() + 1, vessarine::blocker_box{});
         level.townsfolk = {thing("townsman")};
         level.foot_offsets = {0.4f};
@@ -44,8 +44,8 @@ protected:
         light.light = std::make_shared<zorl::point_light>(glm::vec3(1.0f), 10.0f);
         level.lights.push_back(light);
         level.wall_instances = {thing("wall")};
-        for (const auto* list : {&level.props, &level.townsfolk, &level.portal_rings, &level.water_surfaces,
-                                 &level.wall_instances})
+        for (const auto* list :
+             {&level.props, &level.townsfolk, &level.portal_rings, &level.water_surfaces, &level.wall_instances})
             for (const auto& object : *list)
                 if (object)
                     scene->add_child(object);
@@ -76,21 +76,21 @@ TEST_F(level_scene_record, removing_a_prop_moves_its_box_along_with_the_later_on
     place();
     const auto first = level.props[0];
     const auto second = level.props[2];
-    level.remove_prop(level.prop_count());  // out of range: nothing
+    level.remove_prop(level.prop_count()); // out of range: nothing
     EXPECT_EQ(level.prop_count(), 4u);
     EXPECT_FALSE(level.prop_object(4));
 
     level.remove_prop(0);
     ASSERT_EQ(level.prop_count(), 3u);
     ASSERT_EQ(level.prop_blockers.size(), 3u);
-    EXPECT_FALSE(level.prop_object(0));  // the failed one moved down
+    EXPECT_FALSE(level.prop_object(0)); // the failed one moved down
     EXPECT_EQ(level.prop_object(1), second);
     EXPECT_FLOAT_EQ(level.prop_blockers[1].position.x, 1.0f);
     EXPECT_FLOAT_EQ(level.prop_blockers[2].position.x, 2.0f);
     EXPECT_FALSE(in_scene(*scene, first));
-    EXPECT_EQ(scene->children().size(), 7u);  // props 1 and 2, townsman, ring, lake, wall, light
+    EXPECT_EQ(scene->children().size(), 7u); // props 1 and 2, townsman, ring, lake, wall, light
 
-    level.remove_prop(0);  // an empty entry goes without touching the scene
+    level.remove_prop(0); // an empty entry goes without touching the scene
     EXPECT_EQ(level.prop_count(), 2u);
     EXPECT_EQ(level.prop_object(0), second);
 }
@@ -113,7 +113,7 @@ TEST_F(level_scene_record, remove_placed_takes_everything_but_the_wall_and_the_l
     level.clear();
     EXPECT_TRUE(scene->children().empty());
     EXPECT_TRUE(level.wall_instances.empty());
-    EXPECT_EQ(level.level_blockers.size(), 1u);  // kept until the next level
+    EXPECT_EQ(level.level_blockers.size(), 1u); // kept until the next level
 }
 
 TEST_F(level_scene_record, a_destroyed_level_scene_leaves_its_objects_in_the_scene)

@@ -54,8 +54,12 @@ TEST_F(level_summaries_test, travel_is_blocked_for_closed_levels_and_low_heroes_
         const char* reason;
     };
     const row rows[] = {
-        {false, 1, "crypt", ""},   {false, 1, "town", ""},       {true, 40, "town", "closed"},
-        {true, 9, "crypt", "level 12"}, {true, 12, "crypt", ""}, {true, 1, "missing", ""},
+        {false, 1, "crypt", ""},
+        {false, 1, "town", ""},
+        {true, 40, "town", "closed"},
+        {true, 9, "crypt", "level 12"},
+        {true, 12, "crypt", ""},
+        {true, 1, "missing", ""},
         {true, 1, "", ""},
     };
     for (const row& r : rows) {

@@ -23,9 +23,9 @@ TEST(level_record, a_new_level_holds_the_defaults)
     EXPECT_EQ(l.spawns[0].faction, "");
     EXPECT_EQ(l.terrain.noise.seed, 1337);
     EXPECT_EQ(l.terrain.resolution, 96);
-    EXPECT_TRUE(l.props.empty() && l.monster_slots.empty() && l.npcs.empty() && l.statues.empty() &&
-                l.water.empty() && l.blockers.empty() && l.lights.empty() && l.portals.empty() && l.music.empty() &&
-                l.fog_banks.empty() && l.factions.empty() && l.load_problems.empty());
+    EXPECT_TRUE(l.props.empty() && l.monster_slots.empty() && l.npcs.empty() && l.statues.empty() && l.water.empty() &&
+                l.blockers.empty() && l.lights.empty() && l.portals.empty() && l.music.empty() && l.fog_banks.empty() &&
+                l.factions.empty() && l.load_problems.empty());
 }
 
 TEST(level_record, a_copy_is_equal_and_independent)
@@ -49,7 +49,8 @@ TEST(level_record, a_copy_is_equal_and_independent)
 TEST(level_queries, sides_are_admitted_by_exact_name)
 {
     level open;
-    for (const char* side : {"humans", "smorcs", "monsters", ""}) EXPECT_TRUE(open.admits_side(side)) << side;
+    for (const char* side : {"humans", "smorcs", "monsters", ""})
+        EXPECT_TRUE(open.admits_side(side)) << side;
     level humans_only;
     humans_only.factions = {"humans"};
     EXPECT_TRUE(humans_only.admits_side("humans"));

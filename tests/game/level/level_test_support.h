@@ -31,7 +31,8 @@ public:
     std::optional<std::string> read(const std::string& path) override
     {
         const auto found = files.find(path);
-        if (found == files.end()) return std::nullopt;
+        if (found == files.end())
+            return std::nullopt;
         return found->second;
     }
     bool exists(const std::string& path) override { return files.count(path) > 0; }

@@ -35,10 +35,7 @@ struct level_validation_test : ::testing::Test {
     }
 };
 
-TEST_F(level_validation_test, a_default_level_has_no_problems)
-{
-    EXPECT_EQ(validate_level(level(), ""), lines{});
-}
+TEST_F(level_validation_test, a_default_level_has_no_problems) { EXPECT_EQ(validate_level(level(), ""), lines{}); }
 
 TEST_F(level_validation_test, reader_notes_come_first_then_name_then_spawns)
 {
@@ -73,18 +70,19 @@ TEST_F(level_validation_test, monster_slots_drops_and_bosses)
     l.monster_slots = {slot};
     l.monster_slots[0].kind = "wyrm";
     l.monster_slots[0].count = 0;
-    EXPECT_EQ(validate_level(l, ""),
-              (lines{"monster slot 'crypt' wants unknown kind 'wyrm'", "monster slot 'crypt' spawns nothing",
-                     "monster slot 'crypt' drops a legendary ('@legendary') but is not a boss",
-                     "monster slot 'crypt' drops a legendary ('crown') but is not a boss",
-                     "monster slot 'crypt' drops unknown item '@shiny'",
-                     "monster slot 'crypt' drops unknown item '@Rare'",
-                     "monster slot 'crypt' drops unknown item 'nothing'"}));
+    EXPECT_EQ(
+        validate_level(l, ""),
+        (lines{"monster slot 'crypt' wants unknown kind 'wyrm'", "monster slot 'crypt' spawns nothing",
+               "monster slot 'crypt' drops a legendary ('@legendary') but is not a boss",
+               "monster slot 'crypt' drops a legendary ('crown') but is not a boss",
+               "monster slot 'crypt' drops unknown item '@shiny'", "monster slot 'crypt' drops unknown item '@Rare'",
+               "monster slot 'crypt' drops unknown item 'nothing'"}));
     slot.boss = true;
     slot.count = vessarine::max_slot_monsters + 1;
     slot.drops.resize(5);
     l.monster_slots = {slot};
-    EXPECT_EQ(validate_level(l, ""), (lines{"monster slot 'crypt' wants 201 monsters, more than the 200 a slot may hold"}));
+    EXPECT_EQ(validate_level(l, ""),
+              (lines{"monster slot 'crypt' wants 201 monsters, more than the 200 a slot may hold"}));
 }
 
 TEST_F(level_validation_test, townsfolk_statues_portals_props_factions_terrain_and_water)
@@ -121,19 +119,13 @@ TEST_F(level_validation_test, townsfolk_statues_portals_props_factions_terrain_a
     l.water[1].shape = vessarine::area_shape::rectangle;
     l.water[1].size = {4, -1};
     EXPECT_EQ(validate_level(l, ""),
-              (lines{"music region 'm1' names no track",
-                     "statue 's' wants unknown item 'axe'",
-                     "npc 'n1' wants unknown kind 'villager_nobody'",
-                     "portal 'p1' leads nowhere",
+              (lines{"music region 'm1' names no track", "statue 's' wants unknown item 'axe'",
+                     "npc 'n1' wants unknown kind 'villager_nobody'", "portal 'p1' leads nowhere",
                      "portal 'p3' targets spawn 'roof', which this level does not have",
-                     "portal 'p4' has no radius, so nobody can step into it",
-                     "prop 'a' has no model",
+                     "portal 'p4' has no radius, so nobody can step into it", "prop 'a' has no model",
                      "prop 'b' uses 'trees/oak.obj', which is not a .gltf or .glb",
-                     "'monsters' is not a faction a player can be",
-                     "'elves' is not a faction a player can be",
-                     "the terrain has no area",
-                     "water 'dry' has no area",
-                     "water 'water' has no area"}));
+                     "'monsters' is not a faction a player can be", "'elves' is not a faction a player can be",
+                     "the terrain has no area", "water 'dry' has no area", "water 'water' has no area"}));
 }
 
 TEST_F(level_validation_test, paths_from_the_level_stay_inside_the_data_folder)
@@ -150,16 +142,17 @@ TEST_F(level_validation_test, paths_from_the_level_stay_inside_the_data_folder)
     l.terrain.base_texture = "../ground.png";
     l.terrain.paint_layers = {{"mud", glm::vec3(1.0f), "/tmp/mud.png", 1}};
     l.terrain.resolution = vessarine::max_terrain_resolution + 1;
-    EXPECT_EQ(validate_level(l, "assets"),
-              (lines{"music region 'm' wants the track 'music\\..\\x.ogg', which is not a relative path inside the data "
-                     "folder",
-                     "npc 'n' wants the model '/etc/n.glb', which is not a relative path inside the data folder",
-                     "portal 'p2' leads to '../../secrets', which is not a level name",
-                     "prop 'p' uses '../../outside.glb', which is not a relative path inside the data folder",
-                     "the terrain's resolution of 2049 is more than the 2048 this client builds",
-                     "the terrain's base texture '../ground.png' is not a relative path inside the data folder",
-                     "paint layer 'mud' uses the texture '/tmp/mud.png', which is not a relative path inside the data "
-                     "folder"}));
+    EXPECT_EQ(
+        validate_level(l, "assets"),
+        (lines{"music region 'm' wants the track 'music\\..\\x.ogg', which is not a relative path inside the data "
+               "folder",
+               "npc 'n' wants the model '/etc/n.glb', which is not a relative path inside the data folder",
+               "portal 'p2' leads to '../../secrets', which is not a level name",
+               "prop 'p' uses '../../outside.glb', which is not a relative path inside the data folder",
+               "the terrain's resolution of 2049 is more than the 2048 this client builds",
+               "the terrain's base texture '../ground.png' is not a relative path inside the data folder",
+               "paint layer 'mud' uses the texture '/tmp/mud.png', which is not a relative path inside the data "
+               "folder"}));
 }
 
 TEST_F(level_validation_test, files_are_looked_for_through_the_asset_source_only_with_a_folder)
@@ -185,26 +178,21 @@ TEST_F(level_validation_test, the_problems_fixture_reads_and_reports_in_order)
     vessarine::test::memory_files files;
     files["levels/problems.json"] = vessarine::test::level_fixture("problems.json");
     const lines got = validate_level(vessarine::load_level("levels/problems.json"), "");
-    EXPECT_EQ(got, (lines{"the level has no name",
-                          "a prop has no id",
-                          "duplicate id 'start' on a prop",
-                          "monster slot 'rats' wants unknown kind 'no_such_kind'",
-                          "monster slot 'rats' spawns nothing",
-                          "monster slot 'rats' drops a legendary ('@legendary') but is not a boss",
-                          "monster slot 'rats' drops unknown item '@shiny'",
-                          "music region 'quiet' names no track",
-                          "music region 'loud' wants the track '/usr/share/sounds/x.ogg', which is not a relative "
-                          "path inside the data folder",
-                          "npc 'ghost' wants unknown kind 'villager_nobody'",
-                          "portal 'loop' leads nowhere",
-                          "portal 'loop' has no radius, so nobody can step into it",
-                          "portal 'escape' leads to '../secrets', which is not a level name",
-                          "prop '' uses 'trees/oak.obj', which is not a .gltf or .glb",
-                          "prop 'start' uses '../../etc/tree.glb', which is not a relative path inside the data "
-                          "folder",
-                          "'monsters' is not a faction a player can be",
-                          "the terrain has no area",
-                          "water 'dry' has no area"}));
+    EXPECT_EQ(
+        got,
+        (lines{"the level has no name", "a prop has no id", "duplicate id 'start' on a prop",
+               "monster slot 'rats' wants unknown kind 'no_such_kind'", "monster slot 'rats' spawns nothing",
+               "monster slot 'rats' drops a legendary ('@legendary') but is not a boss",
+               "monster slot 'rats' drops unknown item '@shiny'", "music region 'quiet' names no track",
+               "music region 'loud' wants the track '/usr/share/sounds/x.ogg', which is not a relative "
+               "path inside the data folder",
+               "npc 'ghost' wants unknown kind 'villager_nobody'", "portal 'loop' leads nowhere",
+               "portal 'loop' has no radius, so nobody can step into it",
+               "portal 'escape' leads to '../secrets', which is not a level name",
+               "prop '' uses 'trees/oak.obj', which is not a .gltf or .glb",
+               "prop 'start' uses '../../etc/tree.glb', which is not a relative path inside the data "
+               "folder",
+               "'monsters' is not a faction a player can be", "the terrain has no area", "water 'dry' has no area"}));
 }
 
 } // namespace

@@ -23,7 +23,8 @@ using vessarine::level;
 std::vector<std::string> keys_of(const json& object)
 {
     std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
     return keys;
 }
 
@@ -38,7 +39,8 @@ int temporaries_in(const std::filesystem::path& folder)
 {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(".tmp") != std::string::npos) ++count;
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            ++count;
     }
     return count;
 }
@@ -46,17 +48,18 @@ int temporaries_in(const std::filesystem::path& folder)
 TEST(level_writer, a_default_level_writes_only_the_keys_always_written)
 {
     const json doc = vessarine::level_to_json(level());
-    EXPECT_EQ(keys_of(doc), (std::vector<std::string>{"blockers", "day_and_night", "display_name", "factions", "fog",
-                                                      "format", "lighting", "lights", "monster_slots", "music",
-                                                      "name", "npcs", "portals", "props", "pvp", "sky", "spawns",
-                                                      "terrain"}));
+    EXPECT_EQ(keys_of(doc),
+              (std::vector<std::string>{"blockers", "day_and_night", "display_name", "factions", "fog", "format",
+                                        "lighting", "lights", "monster_slots", "music", "name", "npcs", "portals",
+                                        "props", "pvp", "sky", "spawns", "terrain"}));
     EXPECT_EQ(doc["format"], 1);
     for (const char* list : {"blockers", "lights", "monster_slots", "music", "npcs", "portals", "props"}) {
         EXPECT_EQ(doc[list], json::array()) << list;
     }
     EXPECT_EQ(doc["spawns"], json::parse(R"([{"facing": 180.0, "id": "start", "position": [0.0, 0.0, 0.0]}])"));
-    EXPECT_EQ(keys_of(doc["terrain"]), (std::vector<std::string>{"checker_first", "checker_second", "generated",
-                                                                 "layers", "noise", "resolution", "size"}));
+    EXPECT_EQ(keys_of(doc["terrain"]),
+              (std::vector<std::string>{"checker_first", "checker_second", "generated", "layers", "noise", "resolution",
+                                        "size"}));
     EXPECT_EQ(keys_of(doc["lighting"]).size(), 5u) << "no clear_color";
 }
 
@@ -86,16 +89,16 @@ TEST(level_writer, keys_written_only_under_their_conditions)
     EXPECT_EQ(doc["min_level"], 2);
     EXPECT_EQ(doc["parties_across_sides"], true);
     EXPECT_TRUE(doc.contains("fog_bank") && !doc.contains("fog_banks"));
-    EXPECT_EQ(keys_of(doc["fog_bank"]), (std::vector<std::string>{"bottom", "color", "density", "position", "radius",
-                                                                  "top"}))
+    EXPECT_EQ(keys_of(doc["fog_bank"]),
+              (std::vector<std::string>{"bottom", "color", "density", "position", "radius", "top"}))
         << "billow 38, spin 0 and inner radius 0 are left out";
     EXPECT_EQ(keys_of(doc["horizon_wall"]),
               (std::vector<std::string>{"gate", "haze", "height", "inset", "style", "tower_every"}));
     EXPECT_EQ(doc["statues"][0]["colour"].size(), 3u);
     EXPECT_EQ(doc["statues"][0]["weapon_level"].type(), json::value_t::number_unsigned);
     EXPECT_EQ(keys_of(doc["water"][0]), (std::vector<std::string>{"id", "kind", "position", "radius"}));
-    EXPECT_EQ(keys_of(doc["water"][1]), (std::vector<std::string>{"facing", "id", "kind", "position", "shape",
-                                                                  "size"}));
+    EXPECT_EQ(keys_of(doc["water"][1]),
+              (std::vector<std::string>{"facing", "id", "kind", "position", "shape", "size"}));
     EXPECT_EQ(doc["water"][1]["shape"], "rectangle");
     EXPECT_EQ(doc["water"][1]["kind"], "lava");
     EXPECT_EQ(doc["water"][1]["size"], json::parse("[24.0, 16.0]"));
@@ -110,8 +113,8 @@ TEST(level_writer, keys_written_only_under_their_conditions)
     EXPECT_EQ(doc["terrain"]["base_tiling"], 24.0);
     EXPECT_FALSE(doc["terrain"].contains("paintmap")) << "no weights, no paintmap";
     EXPECT_EQ(keys_of(doc["terrain"]["paint_layers"][0]), (std::vector<std::string>{"color", "name"}));
-    EXPECT_EQ(keys_of(doc["terrain"]["paint_layers"][1]), (std::vector<std::string>{"color", "name", "texture",
-                                                                                    "tiling"}));
+    EXPECT_EQ(keys_of(doc["terrain"]["paint_layers"][1]),
+              (std::vector<std::string>{"color", "name", "texture", "tiling"}));
 
     l.fog_banks.resize(2);
     l.min_level = 1;
@@ -141,9 +144,9 @@ TEST(level_writer, sculpted_heights_pack_into_sixteen_bit_samples)
         double low, high;
     };
     const row rows[] = {
-        {{0, 1, 0.5f}, "AAD//wCA", 0, 1},      // 0, 65535, 32768 (32767.5 rounds away from zero)
-        {{4}, "AAA=", 4, 4},                   // a single height is sample 0
-        {{-2, -2}, "AAAAAA==", -2, -2},        // a flat ground: all samples 0
+        {{0, 1, 0.5f}, "AAD//wCA", 0, 1}, // 0, 65535, 32768 (32767.5 rounds away from zero)
+        {{4}, "AAA=", 4, 4},              // a single height is sample 0
+        {{-2, -2}, "AAAAAA==", -2, -2},   // a flat ground: all samples 0
     };
     for (const row& r : rows) {
         level l;
@@ -244,7 +247,8 @@ std::string save_into_read_only(const level& l, const std::filesystem::path& pat
         return "";
     }
     int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return "no pipe";
+    if (::pipe(pipe_ends) != 0)
+        return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_ends[0]);
@@ -265,7 +269,8 @@ std::string save_into_read_only(const level& l, const std::filesystem::path& pat
     ::close(pipe_ends[1]);
     std::string said;
     char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(n));
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

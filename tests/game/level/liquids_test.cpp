@@ -39,7 +39,8 @@ TEST(liquids, names_of_kinds_and_shapes)
     EXPECT_STREQ(vessarine::liquid_kind_name(liquid_kind::ice), "ice");
     EXPECT_STREQ(vessarine::liquid_kind_name(liquid_kind::lake), "lake");
     EXPECT_STREQ(vessarine::liquid_kind_name(static_cast<liquid_kind>(9)), "lake");
-    for (int value : {0, 2, 255}) EXPECT_STREQ(vessarine::area_shape_name(static_cast<area_shape>(value)), "circle");
+    for (int value : {0, 2, 255})
+        EXPECT_STREQ(vessarine::area_shape_name(static_cast<area_shape>(value)), "circle");
     EXPECT_STREQ(vessarine::area_shape_name(area_shape::rectangle), "rectangle");
 }
 

@@ -57,7 +57,8 @@ struct saved_picture {
     std::vector<unsigned char> rgb;
     rgba8 at(int x, int y) const
     {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2], 255};
     }
 };
@@ -138,7 +139,7 @@ TEST_F(gl_loading_screen, draws_the_picture_between_black_bars_with_the_name_the
     ASSERT_EQ(p.height, screen_height);
     EXPECT_TRUE(screen->screenshot_path.empty()) << "taken once";
 
-    const float bar = vessarine::loading_bar_height(screen_width, screen_height);  // 66.1
+    const float bar = vessarine::loading_bar_height(screen_width, screen_height); // 66.1
     // The band: the picture, darkened by 0.08.
     EXPECT_TRUE(zorl::test::near(p.at(320, 200), rgba8{37, 110, 184, 255}, 4)) << p.at(320, 200);
     // The bars are black outside what is drawn on them; the band's edges are shaded.
@@ -157,7 +158,7 @@ TEST_F(gl_loading_screen, draws_the_picture_between_black_bars_with_the_name_the
     // The progress line: bright gold up to 72 % of the way between the margins, the
     // dim track after it.
     const float m = std::max(0.06f * screen_width, 32.0f);
-    const int x_fill = static_cast<int>(m + (screen_width - 2 * m) * 0.72f);  // 443
+    const int x_fill = static_cast<int>(m + (screen_width - 2 * m) * 0.72f); // 443
     int line = -1;
     for (int y = screen_height - static_cast<int>(bar); y < screen_height && line < 0; ++y)
         if (p.at(x_fill - 20, y).r > 180 && p.at(x_fill - 20, y).b < p.at(x_fill - 20, y).r)
@@ -260,7 +261,8 @@ TEST_F(gl_loading_screen, a_level_applied_behind_the_loading_screen_and_then_dra
 {
     ASSERT_TRUE(window);
     zorl::test::temp_dir models;
-    models.write("characters/Wizard.gltf", zorl::test::box_gltf({0.3f, 0.3f, 0.9f}, 0.4f, 0.4f, 2.0f, 0.0f, 0.0f, {"Idle"}));
+    models.write("characters/Wizard.gltf",
+                 zorl::test::box_gltf({0.3f, 0.3f, 0.9f}, 0.4f, 0.4f, 2.0f, 0.0f, 0.0f, {"Idle"}));
     auto renderer = std::make_shared<zorl::renderer_3d>(window);
     renderer->bloom().set_enabled(false);
     auto scene = std::make_shared<zorl::scene_3d>();

@@ -15,9 +15,9 @@ TEST(loading_screen, bars_frame_a_wide_band_and_are_at_least_an_eighth_high)
     const struct {
         float width, height, bar;
     } cases[] = {
-        {1280, 800, (800 - 1280 / 2.39f) / 2},  // 132.22: the band is 535.56 high
-        {800, 1280, (1280 - 800 / 2.39f) / 2},  // tall: 472.6
-        {1920, 600, 75},                        // the band would be higher than the window: an eighth
+        {1280, 800, (800 - 1280 / 2.39f) / 2},   // 132.22: the band is 535.56 high
+        {800, 1280, (1280 - 800 / 2.39f) / 2},   // tall: 472.6
+        {1920, 600, 75},                         // the band would be higher than the window: an eighth
         {1920, 1080, (1080 - 1920 / 2.39f) / 2}, // 16:9: 138.3, just above the eighth (135)
     };
     for (const auto& c : cases)
@@ -30,8 +30,9 @@ TEST(loading_screen, percentage_rounds_halves_away_from_zero_within_0_to_100)
     const struct {
         float fraction;
         int percent;
-    } cases[] = {{-0.2f, 0}, {0.0f, 0}, {0.125f, 13}, {0.124f, 12}, {0.42f, 42}, {0.995f, 100},
-                 {1.0f, 100}, {1.3f, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{-0.2f, 0},   {0.0f, 0},   {0.125f, 13},
+                 {0.124f, 12}, {0.42f, 42}, {0.995f, 100},
+                 {1.0f, 100},  {1.3f, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(vessarine::loading_percentage(c.fraction), c.percent) << c.fraction;
 }

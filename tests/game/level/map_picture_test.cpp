@@ -31,12 +31,9 @@ TEST(map_picture, the_light_grid_has_at_least_64_and_at_most_the_samples_or_the_
         int picture;
         int cells;
     } cases[] = {
-        {21, 1024, 64},    // resolution 20
-        {63, 1024, 64},
-        {64, 1024, 64},
-        {97, 1024, 97},    // resolution 96
-        {97, 64, 64},
-        {2001, 1024, 1024}, // resolution 2000
+        {21, 1024, 64},                                     // resolution 20
+        {63, 1024, 64}, {64, 1024, 64},     {97, 1024, 97}, // resolution 96
+        {97, 64, 64},   {2001, 1024, 1024},                 // resolution 2000
     };
     for (const auto& c : cases)
         EXPECT_EQ(map_grid_size(c.samples, c.picture), c.cells) << c.samples << " samples, " << c.picture;
@@ -93,8 +90,8 @@ TEST(map_picture, a_block_shades_its_south_east_and_lights_its_north_west_face)
     const int size = 64;
     auto image = white(size);
     // A 20-unit block in the middle of a 64-unit square (one grid cell per unit).
-    map_ground ground{[](float x, float z) { return std::fabs(x) < 6.0f && std::fabs(z) < 6.0f ? 20.0f : 0.0f; },
-                      64.0f, 0.0f, 0.0f, 65};
+    map_ground ground{[](float x, float z) { return std::fabs(x) < 6.0f && std::fabs(z) < 6.0f ? 20.0f : 0.0f; }, 64.0f,
+                      0.0f, 0.0f, 65};
     shade_map_picture(image, size, ground, {});
     const std::uint8_t flat = byte_at(image, size, 4, 4, 0);
     EXPECT_EQ(flat, 220);

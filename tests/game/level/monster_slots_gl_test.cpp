@@ -50,7 +50,8 @@ protected:
     {
         if (window) {
             for (const auto& member : units.all())
-                if (auto m = std::dynamic_pointer_cast<vessarine::monster>(member)) scene->remove_child(m->instance());
+                if (auto m = std::dynamic_pointer_cast<vessarine::monster>(member))
+                    scene->remove_child(m->instance());
             units.all().clear();
             level.reset();
             vessarine::catalogue().clear();

@@ -41,7 +41,7 @@ TEST(prop_measure, trees_are_found_in_any_case_and_stumps_are_not_trees)
         const char* path;
         bool tree;
     } cases[] = {
-        {"Trees/OakTree.glb", true}, {"props/TREE.gltf", true}, {"trees/oak_tree_stump.glb", false},
+        {"Trees/OakTree.glb", true},     {"props/TREE.gltf", true}, {"trees/oak_tree_stump.glb", false},
         {"props/STUMP_tree.glb", false}, {"props/rock.glb", false}, {"", false},
     };
     for (const auto& c : cases)

@@ -122,9 +122,9 @@ TEST(scenery_geometry, a_box_is_six_outward_quads_shaded_per_face)
             mid += g.vertices[f * 4 + k].position * 0.25f;
         EXPECT_GT(glm::dot(g.vertices[f * 4].normal, mid - centre), 0.0f);
     }
-    expect_vec(g.vertices[0].normal, {0, -1, 0});  // bottom first
-    expect_vec(g.vertices[4].normal, {0, 1, 0});   // then top
-    expect_vec(g.vertices[12].normal, {0, 0, 1});  // the end at +along
+    expect_vec(g.vertices[0].normal, {0, -1, 0}); // bottom first
+    expect_vec(g.vertices[4].normal, {0, 1, 0});  // then top
+    expect_vec(g.vertices[12].normal, {0, 0, 1}); // the end at +along
     // 4 along z, 2 across, 3 up from the base.
     glm::vec3 lo(1e9f), hi(-1e9f);
     for (const auto& v : g.vertices) {
@@ -157,7 +157,7 @@ TEST(scenery_geometry, the_hash_is_deterministic_and_below_one)
             lo = std::min(lo, h);
             hi = std::max(hi, h);
         }
-    EXPECT_LT(lo, 0.05f);  // spread over the range, not stuck
+    EXPECT_LT(lo, 0.05f); // spread over the range, not stuck
     EXPECT_GT(hi, 0.95f);
     EXPECT_EQ(vessarine::scenery_hash(0.0f, 0.0f), 0.0f);
 }
@@ -204,13 +204,13 @@ TEST(horizon_wall_ground, the_level_is_the_seventieth_percentile_along_the_wall_
 
 TEST(horizon_wall_ground, samples_are_levelled_outside_and_eased_back_inside)
 {
-    const auto w = wall_settings();  // inset 18
-    const int n = 101;               // over 200 units: 2 apart, the wall line 82 from the centre
+    const auto w = wall_settings(); // inset 18
+    const int n = 101;              // over 200 units: 2 apart, the wall line 82 from the centre
     std::vector<float> heights(n * n, 0.0f);
     ASSERT_TRUE(vessarine::fit_heights_to_horizon_wall(w, heights, n, 200.0f, 10.0f));
     const auto at = [&](int i, int j) { return heights[static_cast<std::size_t>(i) * n + j]; };
-    EXPECT_FLOAT_EQ(at(0, 0), 10.0f);    // a corner, 18 outside the line
-    EXPECT_FLOAT_EQ(at(50, 24), 10.0f);  // 30 inside: still fully levelled
+    EXPECT_FLOAT_EQ(at(0, 0), 10.0f);   // a corner, 18 outside the line
+    EXPECT_FLOAT_EQ(at(50, 24), 10.0f); // 30 inside: still fully levelled
     EXPECT_FLOAT_EQ(at(24, 50), 10.0f);
     const float u = 52.0f / 70.0f;
     const float centre_weight = 1.0f - (3.0f - 2.0f * u) * u * u;
@@ -225,7 +225,7 @@ TEST(horizon_wall_ground, samples_are_levelled_outside_and_eased_back_inside)
     // Samples already at the level stay; a wider terrain leaves its middle alone.
     std::vector<float> wide(n * n, 4.0f);
     ASSERT_TRUE(vessarine::fit_heights_to_horizon_wall(w, wide, n, 400.0f, 0.0f));
-    EXPECT_FLOAT_EQ(wide[50 * n + 50], 4.0f);  // 182 inside the line
+    EXPECT_FLOAT_EQ(wide[50 * n + 50], 4.0f); // 182 inside the line
     EXPECT_FLOAT_EQ(wide[0], 0.0f);
 
     // A count that does not match changes nothing.

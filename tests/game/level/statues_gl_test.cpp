@@ -39,7 +39,8 @@ zorl::skeleton mixamo_rig()
 int joint_named(const zorl::skeleton& rig, const std::string& name)
 {
     for (std::size_t i = 0; i < rig.joints.size(); ++i)
-        if (rig.joints[i].name == name) return static_cast<int>(i);
+        if (rig.joints[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -91,12 +92,12 @@ protected:
         if (!window)
             return;
         const zorl::skeleton rig = mixamo_rig();
-        const auto path =
-            assets.write("characters/hero.glb",
-                         zorl::test::humanoid_gltf(rig, {hips_clip(rig, "Idle", 0.0f, glm::vec3(0.0f)),
-                                                         hips_clip(rig, "Salute", 30.0f, {0.5f, 0.0f, 0.0f})},
-                                                   "Hero")
-                             .glb());
+        const auto path = assets.write("characters/hero.glb",
+                                       zorl::test::humanoid_gltf(rig,
+                                                                 {hips_clip(rig, "Idle", 0.0f, glm::vec3(0.0f)),
+                                                                  hips_clip(rig, "Salute", 30.0f, {0.5f, 0.0f, 0.0f})},
+                                                                 "Hero")
+                                           .glb());
         dresser.model = std::make_shared<zorl::model_gltf>(path.string());
     }
     void TearDown() override

@@ -19,9 +19,16 @@ TEST(time_of_day, daylight_night_and_twilight_at_the_hours_that_mark_the_day)
         float day;
         float twilight;
     } cases[] = {
-        {12.0f, 1.0f, 0.0f}, {6.0f, 0.5f, 1.0f}, {19.5f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f},
-        {24.0f, 0.0f, 0.0f}, {-24.0f, 0.0f, 0.0f}, {9.0f, 1.0f, 0.0f}, {17.0f, 1.0f, 0.0f},
-        {21.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f},
+        {12.0f, 1.0f, 0.0f},
+        {6.0f, 0.5f, 1.0f},
+        {19.5f, 0.5f, 1.0f},
+        {0.0f, 0.0f, 0.0f},
+        {24.0f, 0.0f, 0.0f},
+        {-24.0f, 0.0f, 0.0f},
+        {9.0f, 1.0f, 0.0f},
+        {17.0f, 1.0f, 0.0f},
+        {21.0f, 0.0f, 0.0f},
+        {3.0f, 0.0f, 0.0f},
         // One hour after dawn: full day, the twilight almost gone (1 - smooth(1 / 1.2)).
         {7.0f, 1.0f, 1.0f - 25.0f / 36.0f * (3.0f - 5.0f / 3.0f)},
     };
@@ -113,7 +120,7 @@ TEST(time_of_day, fog_takes_the_dusk_horizon_when_it_matches_the_background_and_
 
     fog_of_hour(base, false, horizon, dusk, out);
     glm::vec3 own = (base.distance_fog_color * 0.5f + 0.5f * glm::vec3(0.07f, 0.1f, 0.2f)) * 0.5f +
-                    0.5f * glm::vec3(1.0f, 0.58f, 0.36f);
+        0.5f * glm::vec3(1.0f, 0.58f, 0.36f);
     expect_vec3(out.distance_fog_color, own, "own fog");
     // The base is never changed: the next hour starts from it again.
     expect_vec3(base.banks[0].color, glm::vec3(1.0f), "base bank");
@@ -126,7 +133,7 @@ TEST(time_of_day, night_only_lights_come_on_as_the_night_deepens)
     daylight at_045{0.55f, 0.45f, 0.0f};
     EXPECT_NEAR(night_light_strength(at_045), 1.0f, 1e-6f);
     float dusk = night_light_strength(daylight_at(19.5f));
-    EXPECT_FLOAT_EQ(dusk, 1.0f);  // night 0.5 at dusk is past 0.45
+    EXPECT_FLOAT_EQ(dusk, 1.0f); // night 0.5 at dusk is past 0.45
     daylight early{0.8f, 0.2f, 0.0f};
     EXPECT_NEAR(night_light_strength(early), smooth_step01(0.15f / 0.4f), 1e-5f);
 }

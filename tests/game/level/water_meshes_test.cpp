@@ -63,8 +63,8 @@ TEST(water_meshes, each_form_is_divided_by_its_size_within_its_limits)
         {"lake circle r 12: 4 rings of 32", area(area_shape::circle, liquid_kind::lake, 12, {}), 129, 224},
         {"lake circle r 100: 20 rings of 78", area(area_shape::circle, liquid_kind::lake, 100, {}), 1 + 20 * 78,
          78 + 19 * 78 * 2},
-        {"lake circle r 2000: 200 rings of 192", area(area_shape::circle, liquid_kind::lake, 2000, {}),
-         1 + 200 * 192, 192 + 199 * 192 * 2},
+        {"lake circle r 2000: 200 rings of 192", area(area_shape::circle, liquid_kind::lake, 2000, {}), 1 + 200 * 192,
+         192 + 199 * 192 * 2},
         {"ice rectangle: one quad", area(area_shape::rectangle, liquid_kind::ice, 12, {300, 300}), 4, 2},
         {"ice circle: the 64-point disc", area(area_shape::circle, liquid_kind::ice, 500, {}), 65, 64},
     };
@@ -135,7 +135,8 @@ TEST(water_meshes, a_portal_band_of_forty_segments_fades_to_a_quarter_at_the_top
         }
         const auto* idx = &band.indices[6 * k];
         const auto b = static_cast<std::uint32_t>(4 * k);
-        EXPECT_EQ(std::vector<std::uint32_t>(idx, idx + 6), (std::vector<std::uint32_t>{b, b + 1, b + 2, b, b + 2, b + 3}));
+        EXPECT_EQ(std::vector<std::uint32_t>(idx, idx + 6),
+                  (std::vector<std::uint32_t>{b, b + 1, b + 2, b, b + 2, b + 3}));
     }
     // The band closes on itself: the last segment ends where the first begins.
     EXPECT_NEAR(band.vertices[157].position.x, band.vertices[0].position.x, 1e-5f);

@@ -19,11 +19,10 @@ TEST_F(gl_apply_settings, frame_caps_and_vertical_sync)
         bool vsync_on;
     };
     const row rows[] = {
-        {0, true, 0, true},     // unlimited: the display paces the frames
-        {60, true, 60, false},  // a cap switches vertical sync off
-        {10, true, 10, false},
-        {0, false, 0, false},
-        {-5, true, 0, true},    // set in memory only; the window keeps no negative cap
+        {0, true, 0, true},    // unlimited: the display paces the frames
+        {60, true, 60, false}, // a cap switches vertical sync off
+        {10, true, 10, false}, {0, false, 0, false},
+        {-5, true, 0, true}, // set in memory only; the window keeps no negative cap
     };
     for (const auto& r : rows) {
         vessarine::settings record;
@@ -50,17 +49,17 @@ TEST_F(gl_apply_settings, draw_distances_bloom_and_shadow_map)
     renderer->shadow_map().set_enabled(true);
 
     vessarine::settings record;
-    record.prop_distance = 0.0f;  // what loading makes of a negative distance
+    record.prop_distance = 0.0f; // what loading makes of a negative distance
     record.npc_distance = 75.0f;
     record.monster_distance = 140.0f;
     record.bloom = false;
     record.bloom_threshold = 0.25f;
     record.bloom_intensity = 1.5f;
-    record.bloom_passes = 40;        // out of range in memory: the bloom clamps it
+    record.bloom_passes = 40; // out of range in memory: the bloom clamps it
     record.shadows = true;
     record.shadow_resolution = 8192;
     record.shadow_distance = 3.0f;
-    for (int round = 0; round < 2; ++round) {  // applying again changes nothing
+    for (int round = 0; round < 2; ++round) { // applying again changes nothing
         vessarine::apply_render_settings(renderer, record);
         struct row {
             int layer;

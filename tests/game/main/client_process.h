@@ -40,7 +40,8 @@ inline fs::path stage_client(const fs::path& folder)
     fs::create_directories(folder);
     fs::copy_file(CLIENT_PATH, folder / "vessarine-vevoze");
     for (const char* name : {"shader", "levels", "zorl-assets"}) {
-        if (fs::exists(staged / name)) fs::create_directory_symlink(staged / name, folder / name);
+        if (fs::exists(staged / name))
+            fs::create_directory_symlink(staged / name, folder / name);
     }
     fs::create_directory(folder / "assets");
     for (const auto& entry : fs::directory_iterator(staged / "assets")) {
@@ -62,7 +63,8 @@ public:
                    const std::vector<std::string>& unset = {})
     {
         int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -78,12 +80,15 @@ public:
             const std::string_view text(*entry);
             const std::string_view name = text.substr(0, text.find('='));
             bool drop = name == "XDG_CONFIG_HOME";
-            for (const std::string& other : unset) drop = drop || name == other;
-            if (!drop) env_text.emplace_back(text);
+            for (const std::string& other : unset)
+                drop = drop || name == other;
+            if (!drop)
+                env_text.emplace_back(text);
         }
         env_text.push_back("XDG_CONFIG_HOME=" + config_home.string());
         std::vector<char*> env;
-        for (auto& text : env_text) env.push_back(text.data());
+        for (auto& text : env_text)
+            env.push_back(text.data());
         env.push_back(nullptr);
         std::string program_text = program.string();
         char* argv[] = {program_text.data(), nullptr};
@@ -107,8 +112,10 @@ public:
             ::kill(-pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (out_fd_ >= 0) ::close(out_fd_);
-        if (err_fd_ >= 0) ::close(err_fd_);
+        if (out_fd_ >= 0)
+            ::close(out_fd_);
+        if (err_fd_ >= 0)
+            ::close(err_fd_);
     }
     client_process(const client_process&) = delete;
     client_process& operator=(const client_process&) = delete;
@@ -123,7 +130,8 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (out_.find(text) == std::string::npos) {
-            if (!collect(deadline)) return out_.find(text) != std::string::npos;
+            if (!collect(deadline))
+                return out_.find(text) != std::string::npos;
         }
         return true;
     }
@@ -145,7 +153,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (collect(deadline)) {}
         int status = 0;
-        if (std::chrono::steady_clock::now() >= deadline && running()) ::kill(-pid_, SIGKILL);
+        if (std::chrono::steady_clock::now() >= deadline && running())
+            ::kill(-pid_, SIGKILL);
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         left_running_ = ::kill(-pid_, 0) == 0;
         ::kill(-pid_, SIGKILL);
@@ -160,10 +169,14 @@ private:
     {
         pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
         const int open_streams = (out_fd_ >= 0) + (err_fd_ >= 0);
-        if (open_streams == 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        if (::poll(fds, 2, int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR) return false;
+        if (open_streams == 0)
+            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (::poll(fds, 2, int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR)
+            return false;
         read_ready(fds[0], out_fd_, out_);
         read_ready(fds[1], err_fd_, err_);
         return true;
@@ -171,7 +184,8 @@ private:
 
     static void read_ready(const pollfd& ready, int& fd, std::string& text)
     {
-        if (fd < 0 || !(ready.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        if (fd < 0 || !(ready.revents & (POLLIN | POLLHUP | POLLERR)))
+            return;
         char chunk[4096];
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got > 0) {

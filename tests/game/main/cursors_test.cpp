@@ -32,12 +32,14 @@ protected:
 TEST_F(gl_cursors, a_kind_is_shown_once_and_unknown_kinds_show_the_normal_pointer)
 {
     zorl::test::temp_dir assets;
-    write_cursors(assets, {"Cursor Default.png", "Cursor Attack Red.png", "Cursor Question Green.png", "Cursor Cannot Use.png"});
+    write_cursors(
+        assets, {"Cursor Default.png", "Cursor Attack Red.png", "Cursor Question Green.png", "Cursor Cannot Use.png"});
     cursors set(window(), assets.path().string());
     ASSERT_TRUE(set.any());
     EXPECT_EQ(set.changes(), 0); // the system pointer until the first use
 
-    for (int frame = 0; frame < 5; ++frame) set.use(cursor_kind::attack);
+    for (int frame = 0; frame < 5; ++frame)
+        set.use(cursor_kind::attack);
     EXPECT_EQ(set.changes(), 1);
     GLFWcursor* attack = set.shown();
     ASSERT_NE(attack, nullptr);
@@ -67,7 +69,8 @@ TEST_F(gl_cursors, the_shipped_pictures_all_make_cursors)
         set.use(kind);
         seen[kind] = set.shown();
         ASSERT_NE(seen[kind], nullptr) << kind;
-        for (int other = 0; other < kind; ++other) EXPECT_NE(seen[kind], seen[other]);
+        for (int other = 0; other < kind; ++other)
+            EXPECT_NE(seen[kind], seen[other]);
     }
 }
 
@@ -80,8 +83,11 @@ TEST_F(gl_cursors, a_missing_picture_falls_back_to_the_normal_pointer_and_says_s
     cursors set(window(), assets.path().string());
     const std::string said = capture.text();
     const std::string base = assets.path().string() + "/" + folder;
-    EXPECT_EQ(said, "\x1b[31mcursors: could not load," + base + "Cursor Attack Red.png\x1b[0m\n"
-                    "\x1b[31mcursors: could not load," + base + "Cursor Cannot Use.png\x1b[0m\n");
+    EXPECT_EQ(said,
+              "\x1b[31mcursors: could not load," + base +
+                  "Cursor Attack Red.png\x1b[0m\n"
+                  "\x1b[31mcursors: could not load," +
+                  base + "Cursor Cannot Use.png\x1b[0m\n");
 
     set.use(cursor_kind::normal);
     GLFWcursor* normal = set.shown();
@@ -106,8 +112,11 @@ TEST_F(gl_cursors, a_picture_that_does_not_reach_the_hot_spot_is_refused_before_
     cursors set(window(), assets.path().string());
     XSync(glfwGetX11Display(), False); // any error the server has for us arrives now
     const std::string base = assets.path().string() + "/" + folder;
-    EXPECT_EQ(console.text(), "\x1b[31mcursors: could not load," + base + "Cursor Default.png\x1b[0m\n"
-                              "\x1b[31mcursors: could not load," + base + "Cursor Attack Red.png\x1b[0m\n");
+    EXPECT_EQ(console.text(),
+              "\x1b[31mcursors: could not load," + base +
+                  "Cursor Default.png\x1b[0m\n"
+                  "\x1b[31mcursors: could not load," +
+                  base + "Cursor Attack Red.png\x1b[0m\n");
     set.use(cursor_kind::question);
     EXPECT_NE(set.shown(), nullptr) << "the other cursors are made and shown";
 }

@@ -16,7 +16,8 @@ class scoped_env {
 public:
     scoped_env(const char* name, std::optional<std::string> value) : name_(name)
     {
-        if (const char* old = std::getenv(name)) old_ = old;
+        if (const char* old = std::getenv(name))
+            old_ = old;
         if (value) {
             ::setenv(name, value->c_str(), 1);
         } else {
@@ -95,7 +96,8 @@ TEST(folders, config_dir_without_either_variable_lies_beside_the_executable)
         EXPECT_EQ(vessarine::config_dir(), expected);
         EXPECT_TRUE(fs::is_directory(expected));
     }
-    if (!existed) fs::remove(expected);
+    if (!existed)
+        fs::remove(expected);
 }
 
 TEST(folders, a_folder_that_cannot_be_made_is_still_returned)

@@ -13,9 +13,11 @@ using vessarine::saved_bindings;
 std::optional<int> handled_as(const saved_bindings& saved, int pressed)
 {
     const auto bindings = vessarine::bound_keys(saved);
-    if (const auto action = vessarine::action_of_key(bindings, pressed)) return vessarine::default_key(*action);
+    if (const auto action = vessarine::action_of_key(bindings, pressed))
+        return vessarine::default_key(*action);
     for (const auto& row : vessarine::key_bindings()) {
-        if (row.key == pressed) return std::nullopt;
+        if (row.key == pressed)
+            return std::nullopt;
     }
     return pressed;
 }
@@ -29,12 +31,22 @@ TEST(key_bindings, the_built_in_table)
         int key;
     };
     const row expected[] = {
-        {0, "slot_1", "Bar slot 1", 49},   {1, "slot_2", "Bar slot 2", 50},   {2, "slot_3", "Bar slot 3", 51},
-        {3, "slot_4", "Bar slot 4", 52},   {4, "slot_5", "Bar slot 5", 53},   {5, "slot_6", "Bar slot 6", 54},
-        {6, "slot_7", "Bar slot 7", 55},   {7, "slot_8", "Bar slot 8", 56},   {8, "page_1", "Bar page 1", 290},
-        {9, "page_2", "Bar page 2", 291},  {10, "page_3", "Bar page 3", 292}, {11, "page_4", "Bar page 4", 293},
-        {12, "target", "Target the enemy ahead", 258}, {13, "interact", "Talk / open a chest", 69},
-        {14, "rest", "Sit down / get up", 67},         {15, "autorun", "Run on", 88},
+        {0, "slot_1", "Bar slot 1", 49},
+        {1, "slot_2", "Bar slot 2", 50},
+        {2, "slot_3", "Bar slot 3", 51},
+        {3, "slot_4", "Bar slot 4", 52},
+        {4, "slot_5", "Bar slot 5", 53},
+        {5, "slot_6", "Bar slot 6", 54},
+        {6, "slot_7", "Bar slot 7", 55},
+        {7, "slot_8", "Bar slot 8", 56},
+        {8, "page_1", "Bar page 1", 290},
+        {9, "page_2", "Bar page 2", 291},
+        {10, "page_3", "Bar page 3", 292},
+        {11, "page_4", "Bar page 4", 293},
+        {12, "target", "Target the enemy ahead", 258},
+        {13, "interact", "Talk / open a chest", 69},
+        {14, "rest", "Sit down / get up", 67},
+        {15, "autorun", "Run on", 88},
     };
     const auto& table = vessarine::key_bindings();
     ASSERT_EQ(table.size(), std::size(expected));
@@ -51,7 +63,8 @@ TEST(key_bindings, the_built_in_table)
 
     const auto defaults = vessarine::bound_keys({});
     ASSERT_EQ(defaults.size(), 16u);
-    for (const auto& r : expected) EXPECT_EQ(defaults.at(r.action), r.key);
+    for (const auto& r : expected)
+        EXPECT_EQ(defaults.at(r.action), r.key);
 }
 
 TEST(key_bindings, reserved_keys)
@@ -75,7 +88,11 @@ TEST(key_bindings, rebinding_moves_and_swaps)
         {"to a free key", {}, 0, 81, {{"slot_1", 81}}},
         {"onto another action's key swaps", {}, 0, 50, {{"slot_1", 50}, {"slot_2", 49}}},
         {"onto its own key swaps nothing", {}, 12, 258, {{"target", 258}}},
-        {"a swap hands over the current key, not the default", {{"slot_1", 81}}, 1, 81, {{"slot_1", 50}, {"slot_2", 81}}},
+        {"a swap hands over the current key, not the default",
+         {{"slot_1", 81}},
+         1,
+         81,
+         {{"slot_1", 50}, {"slot_2", 81}}},
         {"unknown ids stay", {{"old_action", 49}}, 15, 90, {{"autorun", 90}, {"old_action", 49}}},
     };
     for (const auto& r : rows) {
@@ -119,18 +136,69 @@ TEST(key_bindings, key_names)
         const char* name;
     };
     const row rows[] = {
-        {32, "Space"}, {39, "'"},     {44, ","},     {45, "-"},      {46, "."},     {47, "/"},     {59, ";"},
-        {61, "="},     {91, "["},     {92, "\\"},    {93, "]"},      {96, "`"},     {48, "0"},     {57, "9"},
-        {65, "A"},     {87, "W"},     {90, "Z"},     {258, "Tab"},   {259, "Back"}, {260, "Ins"},  {261, "Del"},
-        {262, "Right"}, {263, "Left"}, {264, "Down"}, {265, "Up"},   {266, "PgUp"}, {267, "PgDn"}, {268, "Home"},
-        {269, "End"},  {280, "Caps"}, {282, "NumLk"}, {290, "F1"},   {300, "F11"},  {314, "F25"},  {320, "Num0"},
-        {329, "Num9"}, {330, "Num."}, {331, "Num/"}, {332, "Num*"},  {333, "Num-"}, {334, "Num+"}, {341, "Ctrl"},
-        {342, "Alt"},  {345, "RCtrl"}, {346, "AltGr"},
+        {32, "Space"},
+        {39, "'"},
+        {44, ","},
+        {45, "-"},
+        {46, "."},
+        {47, "/"},
+        {59, ";"},
+        {61, "="},
+        {91, "["},
+        {92, "\\"},
+        {93, "]"},
+        {96, "`"},
+        {48, "0"},
+        {57, "9"},
+        {65, "A"},
+        {87, "W"},
+        {90, "Z"},
+        {258, "Tab"},
+        {259, "Back"},
+        {260, "Ins"},
+        {261, "Del"},
+        {262, "Right"},
+        {263, "Left"},
+        {264, "Down"},
+        {265, "Up"},
+        {266, "PgUp"},
+        {267, "PgDn"},
+        {268, "Home"},
+        {269, "End"},
+        {280, "Caps"},
+        {282, "NumLk"},
+        {290, "F1"},
+        {300, "F11"},
+        {314, "F25"},
+        {320, "Num0"},
+        {329, "Num9"},
+        {330, "Num."},
+        {331, "Num/"},
+        {332, "Num*"},
+        {333, "Num-"},
+        {334, "Num+"},
+        {341, "Ctrl"},
+        {342, "Alt"},
+        {345, "RCtrl"},
+        {346, "AltGr"},
         // Keys without a label.
-        {-1, "?"},     {0, "?"},      {33, "?"},     {58, "?"},      {97, "?"},     {256, "?"},    {257, "?"},
-        {281, "?"},    {315, "?"},    {335, "?"},    {340, "?"},     {344, "?"},    {347, "?"},    {1000, "?"},
+        {-1, "?"},
+        {0, "?"},
+        {33, "?"},
+        {58, "?"},
+        {97, "?"},
+        {256, "?"},
+        {257, "?"},
+        {281, "?"},
+        {315, "?"},
+        {335, "?"},
+        {340, "?"},
+        {344, "?"},
+        {347, "?"},
+        {1000, "?"},
     };
-    for (const auto& r : rows) EXPECT_EQ(vessarine::key_name(r.key), r.name) << r.key;
+    for (const auto& r : rows)
+        EXPECT_EQ(vessarine::key_name(r.key), r.name) << r.key;
 }
 
 } // namespace

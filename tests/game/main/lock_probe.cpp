@@ -27,12 +27,15 @@ int main(int argc, char** argv)
         char sleep_time[] = "60";
         char* child_argv[] = {sleep_name, sleep_time, nullptr};
         pid_t child = 0;
-        if (::posix_spawnp(&child, "sleep", nullptr, nullptr, child_argv, environ) != 0) return 2;
+        if (::posix_spawnp(&child, "sleep", nullptr, nullptr, child_argv, environ) != 0)
+            return 2;
         std::printf("locked %d\n", int(child));
     } else {
         std::printf("locked\n");
     }
     std::fflush(stdout);
-    if (mode == "exit") return 0;
-    for (;;) ::pause();
+    if (mode == "exit")
+        return 0;
+    for (;;)
+        ::pause();
 }

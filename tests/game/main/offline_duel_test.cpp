@@ -32,8 +32,8 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     ground->set_height_function([](float, float) { return 0.0f; });
     const auto hero_body = zorl::test::load_creature(
         {{"Idle", 2}, {"Run", 1}, {"Walk", 1}, {"Death", 1}, {"RecieveHit", 0.5f}, {"Spell1", 1}, {"Cast", 1.2f}});
-    const auto rat_body = zorl::test::load_creature(
-        {{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
+    const auto rat_body =
+        zorl::test::load_creature({{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
 
     world_units units;
     world_event_queue events;
@@ -90,8 +90,8 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     std::vector<world_event> heard;
     events.listen([&](const world_event& e) {
         heard.push_back(e);
-        std::printf("event: %s, source %u, subject %u, %s, %.1f\n", world_event_kind_name(e.kind), e.source,
-                    e.subject, e.spell.c_str(), e.amount);
+        std::printf("event: %s, source %u, subject %u, %s, %.1f\n", world_event_kind_name(e.kind), e.source, e.subject,
+                    e.spell.c_str(), e.amount);
     });
 
     zorl::test::console_capture refusal_lines;
@@ -99,10 +99,12 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     const float dt = 1.0f / 30.0f;
     int frame = 0;
     for (; frame < 30 * 20 && !(heard.size() > 2 && heard.back().kind == world_event_kind::despawned); ++frame) {
-        if (rat->is_alive() && !hero->caster_const().is_casting()) use_bar_slot(keys, 0);
+        if (rat->is_alive() && !hero->caster_const().is_casting())
+            use_bar_slot(keys, 0);
         advance_creatures(state, units, events, hero, dt);
         hero->instance()->animator()->advance(dt);
-        if (rat->instance()) rat->instance()->animator()->advance(dt);
+        if (rat->instance())
+            rat->instance()->animator()->advance(dt);
     }
     const std::string& refusals = refusal_lines.text();
     std::fputs(refusals.c_str(), stdout); // the events and results as they came
@@ -120,7 +122,8 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
             EXPECT_EQ(e.source, hero->id());
             EXPECT_EQ(e.subject, rat->id());
         }
-        if (e.kind == world_event_kind::damaged && e.spell == "bolt") bolt_damage += e.amount;
+        if (e.kind == world_event_kind::damaged && e.spell == "bolt")
+            bolt_damage += e.amount;
         if (e.kind == world_event_kind::damaged && e.spell == "claw") {
             claw_damage += e.amount;
             EXPECT_EQ(e.subject, hero->id());

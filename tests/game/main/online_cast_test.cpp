@@ -28,7 +28,8 @@ bool pump_until(net::client& c, F done)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         c.apply_received();
-        if (done()) return true;
+        if (done())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -143,7 +144,8 @@ TEST(online_cast, strikes_reach_the_server_as_cast_frames)
     EXPECT_EQ(wolf->health(), 200) << "the server rules on the blows";
 
     int finished = 0;
-    for (const world_event& e : events.queued()) finished += e.kind == world_event_kind::cast_finished;
+    for (const world_event& e : events.queued())
+        finished += e.kind == world_event_kind::cast_finished;
     EXPECT_EQ(finished, 2);
     connection.stop();
 }

@@ -17,7 +17,8 @@ gamepad_state pad(std::initializer_list<int> held = {})
 {
     gamepad_state state;
     state.connected = true;
-    for (int button : held) state.buttons[button] = true;
+    for (int button : held)
+        state.buttons[button] = true;
     return state;
 }
 
@@ -40,25 +41,94 @@ TEST(pad_controls, one_frame_from_a_fresh_pad)
         bool forward, back, left, right, walk;
         float look_x, look_y, zoom;
         std::vector<pad_action> actions;
-        bool gave_input;  // idle time back to 0 and the pad in use
+        bool gave_input; // idle time back to 0 and the pad in use
     };
     const float d = std::sqrt(0.5f);
     const row rows[] = {
         {"nothing", pad(), 0.016f, false, false, false, false, false, 0, 0, 0, {}, false},
-        {"left stick inside the dead zone", with_sticks(0.22f, 0.0f), 0.016f, false, false, false, false, false, 0, 0, 0, {}, false},
-        {"right stick inside the dead zone", with_sticks(0, 0, 0.1f, -0.15f), 0.016f, false, false, false, false, false, 0, 0, 0, {}, false},
+        {"left stick inside the dead zone",
+         with_sticks(0.22f, 0.0f),
+         0.016f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {},
+         false},
+        {"right stick inside the dead zone",
+         with_sticks(0, 0, 0.1f, -0.15f),
+         0.016f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {},
+         false},
         {"half up walks forward", with_sticks(0.0f, -0.5f), 0.016f, true, false, false, false, true, 0, 0, 0, {}, true},
         {"fully down runs back", with_sticks(0.0f, 1.0f), 0.016f, false, true, false, false, false, 0, 0, 0, {}, true},
         {"up and right at 45 degrees", with_sticks(d, -d), 0.016f, true, false, false, true, false, 0, 0, 0, {}, true},
         {"mostly left", with_sticks(-0.9f, 0.3f), 0.016f, false, false, true, false, false, 0, 0, 0, {}, true},
-        {"right stick full right", with_sticks(0, 0, 1.0f, 0.0f), 0.016f, false, false, false, false, false, 9.92f, 0, 0, {}, true},
+        {"right stick full right",
+         with_sticks(0, 0, 1.0f, 0.0f),
+         0.016f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         9.92f,
+         0,
+         0,
+         {},
+         true},
         // Past the dead zone by half the rest: 0.61 push, squared.
-        {"right stick part up", with_sticks(0, 0, 0.0f, -0.61f), 0.5f, false, false, false, false, false, 0,
-         -0.25f * 620.0f * 0.5f, 0, {}, true},
-        {"face buttons are slots 0..3", pad({A, B, X, Y}), 0.016f, false, false, false, false, false, 0, 0, 0,
-         {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, true},
-        {"every action in its order", pad({LEFT, RTHUMB, LTHUMB, BACK, START, RIGHT, LB, RB, GUIDE}), 0.016f, false, false,
-         false, false, false, 0, 0, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}, true},
+        {"right stick part up",
+         with_sticks(0, 0, 0.0f, -0.61f),
+         0.5f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         0,
+         -0.25f * 620.0f * 0.5f,
+         0,
+         {},
+         true},
+        {"face buttons are slots 0..3",
+         pad({A, B, X, Y}),
+         0.016f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}},
+         true},
+        {"every action in its order",
+         pad({LEFT, RTHUMB, LTHUMB, BACK, START, RIGHT, LB, RB, GUIDE}),
+         0.016f,
+         false,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}},
+         true},
         {"pad up zooms in", pad({UP}), 0.1f, false, false, false, false, false, 0, 0, 0.5f, {}, true},
         {"pad down zooms out", pad({DOWN}), 0.1f, false, false, false, false, false, 0, 0, -0.5f, {}, true},
         {"up and down cancel out", pad({UP, DOWN}), 0.1f, false, false, false, false, false, 0, 0, 0.0f, {}, false},
@@ -117,7 +187,7 @@ TEST(pad_controls, presses_idle_time_and_reconnection_over_frames)
     EXPECT_TRUE(controls.used_within(0.5f));
     EXPECT_FALSE(controls.used_within(0.4f));
 
-    gamepad_state gone;  // unplugged: all zero
+    gamepad_state gone; // unplugged: all zero
     controls.update(gone, 10.0f);
     EXPECT_FALSE(controls.connected());
     EXPECT_FALSE(controls.in_use());
@@ -138,12 +208,15 @@ TEST(pad_controls, presses_idle_time_and_reconnection_over_frames)
 TEST(pad_controls, labels_names_and_help)
 {
     const char* const labels[] = {"A", "B", "X", "Y", "LT+A", "LT+B", "LT+X", "LT+Y"};
-    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(vessarine::gamepad_slot_label(slot), labels[slot]);
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(vessarine::gamepad_slot_label(slot), labels[slot]);
     EXPECT_EQ(vessarine::gamepad_slot_label(-1), "");
     EXPECT_EQ(vessarine::gamepad_slot_label(8), "");
 
-    const char* const names[] = {"RB", "LB", "Pad right", "Pad left", "Start", "Back", "left stick pressed", "right stick pressed"};
-    for (int kind = 1; kind <= 8; ++kind) EXPECT_EQ(vessarine::gamepad_button_name(kind), names[kind - 1]);
+    const char* const names[] = {"RB",    "LB",   "Pad right",          "Pad left",
+                                 "Start", "Back", "left stick pressed", "right stick pressed"};
+    for (int kind = 1; kind <= 8; ++kind)
+        EXPECT_EQ(vessarine::gamepad_button_name(kind), names[kind - 1]);
     EXPECT_EQ(vessarine::gamepad_button_name(0), "");
     EXPECT_EQ(vessarine::gamepad_button_name(9), "");
 

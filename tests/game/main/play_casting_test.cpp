@@ -26,8 +26,9 @@ TEST(play_casting, refusal_lines_name_the_spell_or_the_slot)
     log_cast_refusal(*hero, 1, cast_result::started);
     log_cast_refusal(*hero, 1, cast_result::out_of_range);
     log_cast_refusal(*hero, 4, cast_result::empty_slot);
-    EXPECT_EQ(out.text(), "\x1b[33mvessarine-vevoze: Storm,:,out of range\x1b[0m\n"
-                          "\x1b[33mvessarine-vevoze: slot,:,nothing in that slot\x1b[0m\n");
+    EXPECT_EQ(out.text(),
+              "\x1b[33mvessarine-vevoze: Storm,:,out of range\x1b[0m\n"
+              "\x1b[33mvessarine-vevoze: slot,:,nothing in that slot\x1b[0m\n");
 }
 
 TEST(play_casting, the_waiting_ground_slot_is_cast_at_the_point_once)

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vessarine::test::client_process;
 using std::chrono::seconds;
+using vessarine::test::client_process;
 
 const std::string bundles_line = "\x1b[32mvessarine-vevoze: assets from their bundles\x1b[0m\n";
 const std::string refusal = "vessarine-vevoze: already running on this computer\n";
@@ -56,14 +56,18 @@ struct screen_image {
 std::optional<screen_image> grab_screen()
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return std::nullopt;
+    if (!display || !*display)
+        return std::nullopt;
     const std::string command = std::string("xwd -root -silent -display '") + display + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
+    if (!pipe)
+        return std::nullopt;
     std::string dump;
     char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) dump.append(chunk, got);
-    if (::pclose(pipe) != 0 || dump.size() < 100) return std::nullopt;
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        dump.append(chunk, got);
+    if (::pclose(pipe) != 0 || dump.size() < 100)
+        return std::nullopt;
 
     const auto u32 = [&](std::size_t at, bool msb_first) {
         const auto b = [&](std::size_t i) { return std::uint32_t(std::uint8_t(dump[at + i])); };
@@ -82,9 +86,11 @@ std::optional<screen_image> grab_screen()
         return std::nullopt; // only the true-colour screens the tests run on
     }
     const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
-        if (mask == 0) return std::uint8_t(0);
+        if (mask == 0)
+            return std::uint8_t(0);
         int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
+        while (!((mask >> shift) & 1))
+            ++shift;
         return std::uint8_t((pixel & mask) >> shift);
     };
     screen_image image;
@@ -100,7 +106,7 @@ std::optional<screen_image> grab_screen()
                 pixel |= byte_order == 1 ? byte << (8 * (pixel_bytes - 1 - i)) : byte << (8 * i);
             }
             image.pixels[std::size_t(y) * width + x] = {channel(pixel, masks[0]), channel(pixel, masks[1]),
-                                                       channel(pixel, masks[2]), 255};
+                                                        channel(pixel, masks[2]), 255};
         }
     }
     return image;
@@ -115,9 +121,11 @@ class private_x_server {
 public:
     private_x_server()
     {
-        if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
+        if (const char* old = std::getenv("DISPLAY"))
+            old_display_ = old;
         int ready[2];
-        if (::pipe(ready) != 0) return;
+        if (::pipe(ready) != 0)
+            return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
@@ -132,7 +140,8 @@ public:
         pollfd wait_for{ready[0], POLLIN, 0};
         while (pid_ > 0 && ::poll(&wait_for, 1, 20000) > 0) {
             char c = 0;
-            if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
+            if (::read(ready[0], &c, 1) != 1 || c == '\n')
+                break;
             number += c;
         }
         ::close(ready[0]);
@@ -143,8 +152,10 @@ public:
     }
     ~private_x_server()
     {
-        if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
-        else ::unsetenv("DISPLAY");
+        if (old_display_)
+            ::setenv("DISPLAY", old_display_->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
@@ -186,9 +197,11 @@ TEST(client_start, finds_its_data_beside_the_executable)
         dir.write("client/assets/quests/quests.json", quests_marked("from_disk"));
         const std::string entry = "assets/quests/quests.json";
         if (c.bundles) {
-            dir.write("client/assets/game.vsa", vessarine::write_asset_bundle({{entry, quests_marked("from_bundle")}}, true));
+            dir.write("client/assets/game.vsa",
+                      vessarine::write_asset_bundle({{entry, quests_marked("from_bundle")}}, true));
         }
-        if (c.pack) dir.write("client/data.pak", vessarine::write_data_pack({{entry, quests_marked("from_pack")}}));
+        if (c.pack)
+            dir.write("client/data.pak", vessarine::write_data_pack({{entry, quests_marked("from_pack")}}));
         fs::create_directory(dir / "elsewhere");
 
         client_process client(program, dir / "elsewhere", dir / "config");
@@ -271,7 +284,8 @@ TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
         zorl::test::temp_dir dir;
         const fs::path program = vessarine::test::stage_client(dir / "client");
         const fs::path settings_file = dir / "config/vessarine/settings.json";
-        if (c.settings) dir.write("config/vessarine/settings.json", c.settings);
+        if (c.settings)
+            dir.write("config/vessarine/settings.json", c.settings);
 
         client_process client(program, dir.path(), dir / "config");
         ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
@@ -324,7 +338,8 @@ TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
         SCOPED_TRACE(c.name);
         zorl::test::temp_dir dir;
         const fs::path program = vessarine::test::stage_client(dir / "client");
-        if (c.settings) dir.write("config/vessarine/settings.json", c.settings);
+        if (c.settings)
+            dir.write("config/vessarine/settings.json", c.settings);
         client_process client(program, dir.path(), dir / "config");
         ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
 
@@ -334,16 +349,20 @@ TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
         while (!shown && std::chrono::steady_clock::now() < deadline && client.running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             shot = grab_screen();
-            if (!shot || shot->width < 1920 || shot->height < 1080) continue;
-            if (first) zorl::test::save_png(std::string(c.name) + "_start", shot->width, shot->height, shot->pixels);
+            if (!shot || shot->width < 1920 || shot->height < 1080)
+                continue;
+            if (first)
+                zorl::test::save_png(std::string(c.name) + "_start", shot->width, shot->height, shot->pixels);
             first = false;
             shown = true;
-            for (const auto& [x, y] : c.grey) shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
+            for (const auto& [x, y] : c.grey)
+                shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
         }
         ASSERT_TRUE(shot) << "no screenshot of the 1920 by 1080 test screen";
         zorl::test::save_png(c.name, shot->width, shot->height, shot->pixels);
         std::ostringstream seen;
-        for (const auto& [x, y] : c.grey) seen << " (" << x << ", " << y << ") " << shot->at(x, y);
+        for (const auto& [x, y] : c.grey)
+            seen << " (" << x << ", " << y << ") " << shot->at(x, y);
         EXPECT_TRUE(shown) << "not the window's grey everywhere:" << seen.str();
         client.send(SIGTERM);
         EXPECT_EQ(client.finish().status, 0);

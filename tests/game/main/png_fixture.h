@@ -13,7 +13,8 @@ inline std::string png_bytes(int width, int height, unsigned char r, unsigned ch
                              unsigned char a = 255)
 {
     std::vector<unsigned char> pixels;
-    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b, a});
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), {r, g, b, a});
     std::string out;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {

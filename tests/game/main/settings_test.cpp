@@ -96,7 +96,8 @@ TEST(settings_file, a_fifo_gives_the_defaults_without_waiting)
     if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // Release the blocked reader so the test can end, then fail.
         const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        if (writer >= 0) ::close(writer);
+        if (writer >= 0)
+            ::close(writer);
         loading.wait();
         FAIL() << "loading the settings waited on the FIFO";
     }
@@ -135,9 +136,13 @@ TEST(settings_file, values_are_converted_and_clamped)
         {R"({"sound_volume": -0.5})", [](const settings& s) { return s.sound_volume == 0.0f; }},
         {R"({"prop_distance": -10})", [](const settings& s) { return s.prop_distance == 0.0f; }},
         {R"({"npc_distance": 12.5, "monster_distance": false, "max_climb_slope": -1})",
-         [](const settings& s) { return s.npc_distance == 12.5f && s.monster_distance == 0.0f && s.max_climb_slope == 0.0f; }},
+         [](const settings& s) {
+             return s.npc_distance == 12.5f && s.monster_distance == 0.0f && s.max_climb_slope == 0.0f;
+         }},
         {R"({"shadow_distance": "far", "bloom_threshold": -2, "bloom_intensity": 2})",
-         [](const settings& s) { return s.shadow_distance == 120.0f && s.bloom_threshold == 0.0f && s.bloom_intensity == 2.0f; }},
+         [](const settings& s) {
+             return s.shadow_distance == 120.0f && s.bloom_threshold == 0.0f && s.bloom_intensity == 2.0f;
+         }},
         {R"({"shadow_resolution": 100})", [](const settings& s) { return s.shadow_resolution == 256; }},
         {R"({"shadow_resolution": 9000})", [](const settings& s) { return s.shadow_resolution == 4096; }},
         {R"({"bloom_passes": true})", [](const settings& s) { return s.bloom_passes == 1; }},
@@ -146,22 +151,34 @@ TEST(settings_file, values_are_converted_and_clamped)
         // Booleans take only true/false.
         {R"({"vsync": 1})", [](const settings& s) { return s.vsync; }},
         {R"({"vsync": false, "bloom": false, "shadows": true, "find_server": true, "left_handed": true, "auto_loot": true})",
-         [](const settings& s) { return !s.vsync && !s.bloom && s.shadows && s.find_server && s.left_handed && s.auto_loot; }},
+         [](const settings& s) {
+             return !s.vsync && !s.bloom && s.shadows && s.find_server && s.left_handed && s.auto_loot;
+         }},
         {R"({"bloom": "false"})", [](const settings& s) { return s.bloom; }},
         {R"({"fullscreen": true})", [](const settings& s) { return s.window_mode == "fullscreen"; }},
-        {R"({"fullscreen": false, "window_mode": "borderless"})", [](const settings& s) { return s.window_mode == "borderless"; }},
-        {R"({"fullscreen": true, "window_mode": "borderless"})", [](const settings& s) { return s.window_mode == "borderless"; }},
-        {R"({"fullscreen": true, "window_mode": "Borderless"})", [](const settings& s) { return s.window_mode == "fullscreen"; }},
+        {R"({"fullscreen": false, "window_mode": "borderless"})",
+         [](const settings& s) { return s.window_mode == "borderless"; }},
+        {R"({"fullscreen": true, "window_mode": "borderless"})",
+         [](const settings& s) { return s.window_mode == "borderless"; }},
+        {R"({"fullscreen": true, "window_mode": "Borderless"})",
+         [](const settings& s) { return s.window_mode == "fullscreen"; }},
         {R"({"window_mode": 2})", [](const settings& s) { return s.window_mode == "windowed"; }},
         {R"({"server_host": "play.example", "site_url": "https://x.example/", "notes_seen": "r7"})",
-         [](const settings& s) { return s.server_host == "play.example" && s.site_url == "https://x.example/" && s.notes_seen == "r7"; }},
-        {R"({"server_host": 5, "notes_seen": null})", [](const settings& s) { return s.server_host == "127.0.0.1" && s.notes_seen.empty(); }},
+         [](const settings& s) {
+             return s.server_host == "play.example" && s.site_url == "https://x.example/" && s.notes_seen == "r7";
+         }},
+        {R"({"server_host": 5, "notes_seen": null})",
+         [](const settings& s) { return s.server_host == "127.0.0.1" && s.notes_seen.empty(); }},
         {R"({"keys": {"slot_1": 82, "target": 9.5, "rest": "Space", "page_1": true, "made_up": -3}})",
-         [](const settings& s) { return s.keys == std::map<std::string, std::int32_t>{{"made_up", -3}, {"slot_1", 82}}; }},
+         [](const settings& s) {
+             return s.keys == std::map<std::string, std::int32_t>{{"made_up", -3}, {"slot_1", 82}};
+         }},
         {R"({"keys": [1, 2]})", [](const settings& s) { return s.keys.empty(); }},
         // A wrong type stops only its own key.
         {R"({"server_port": [], "max_fps": 144, "keys": 3, "bloom_passes": 8})",
-         [](const settings& s) { return s.server_port == 7777 && s.max_fps == 144 && s.keys.empty() && s.bloom_passes == 8; }},
+         [](const settings& s) {
+             return s.server_port == 7777 && s.max_fps == 144 && s.keys.empty() && s.bloom_passes == 8;
+         }},
         {R"({"unknown": 1, "max_fps": 0})", [](const settings& s) { return s.max_fps == 0; }},
     };
     for (const auto& r : rows) {
@@ -181,7 +198,7 @@ TEST(settings_file, defaults_save_as_the_golden_file)
 TEST(settings_file, saved_keys_text_and_every_field_survive_a_round_trip)
 {
     settings record;
-    record.server_host = "h\u00f6st";  // non-ASCII text is written as UTF-8, not escaped
+    record.server_host = "h\u00f6st"; // non-ASCII text is written as UTF-8, not escaped
     record.server_port = 65535;
     record.site_url = "https://site.example";
     record.prop_distance = 0.0f;
@@ -209,9 +226,10 @@ TEST(settings_file, saved_keys_text_and_every_field_survive_a_round_trip)
 
     zorl::test::temp_dir dir;
     const auto first = (dir / "a" / "deeper" / "settings.json").string();
-    vessarine::save_settings(record, first);  // missing parent folders are made
+    vessarine::save_settings(record, first); // missing parent folders are made
     const std::string text = read_text(first);
-    EXPECT_NE(text.find("  \"keys\": {\n    \"slot_1\": 81,\n    \"target\": 258,\n    \"unknown_id\": 7\n  },\n"), std::string::npos)
+    EXPECT_NE(text.find("  \"keys\": {\n    \"slot_1\": 81,\n    \"target\": 258,\n    \"unknown_id\": 7\n  },\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("\"server_host\": \"h\xc3\xb6st\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"max_climb_slope\": 33.29999923706055"), std::string::npos) << text;
@@ -231,7 +249,8 @@ TEST(settings_file, saved_keys_text_and_every_field_survive_a_round_trip)
 TEST(settings_file, an_old_files_extra_members_do_not_survive_a_save)
 {
     zorl::test::temp_dir dir;
-    const auto path = dir.write("settings.json", R"({"fullscreen": true, "find_server": true, "extra": 1, "max_fps": 9000})");
+    const auto path =
+        dir.write("settings.json", R"({"fullscreen": true, "find_server": true, "extra": 1, "max_fps": 9000})");
     vessarine::save_settings(vessarine::load_settings(path.string()), path.string());
     const std::string text = read_text(path);
     EXPECT_EQ(text.find("\"fullscreen\":"), std::string::npos);
@@ -245,7 +264,7 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
     zorl::test::temp_dir dir;
     const std::string old_text = "{\"max_fps\": 30}";
 
-    {  // The temporary file cannot be opened (a folder stands in its place).
+    { // The temporary file cannot be opened (a folder stands in its place).
         const auto path = dir.write("w/settings.json", old_text).string();
         fs::create_directory(path + ".tmp");
         try {
@@ -256,7 +275,7 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
         }
         EXPECT_EQ(read_text(path), old_text);
     }
-    {  // The folder itself cannot be made.
+    { // The folder itself cannot be made.
         const auto blocker = dir.write("plain_file", "x");
         const auto path = (blocker / "settings.json").string();
         try {
@@ -266,7 +285,7 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
             EXPECT_EQ(std::string(error.what()), "could not write settings " + path + ".tmp");
         }
     }
-    {  // Text that is not UTF-8 cannot be serialised: nothing is written at all.
+    { // Text that is not UTF-8 cannot be serialised: nothing is written at all.
         const auto path = dir.write("u/settings.json", old_text).string();
         settings record;
         record.notes_seen = "bad \xff byte";
@@ -274,7 +293,7 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
         EXPECT_EQ(read_text(path), old_text);
         EXPECT_FALSE(fs::exists(path + ".tmp"));
     }
-    {  // The rename fails: a non-empty folder holds the settings name.
+    { // The rename fails: a non-empty folder holds the settings name.
         const auto path = (dir / "r" / "settings.json").string();
         dir.write("r/settings.json/inside", "x");
         try {
@@ -301,7 +320,7 @@ TEST(settings_file, default_file_overlays_exactly_the_four_address_fields)
 
     struct row {
         const char* what;
-        const char* file;  // null: no file at the path
+        const char* file; // null: no file at the path
         const char* host;
         std::uint16_t port;
         const char* site;
@@ -320,7 +339,8 @@ TEST(settings_file, default_file_overlays_exactly_the_four_address_fields)
     };
     for (const auto& r : rows) {
         zorl::test::temp_dir dir;
-        const auto path = r.file ? dir.write("settings.default.json", r.file).string() : (dir / "settings.default.json").string();
+        const auto path =
+            r.file ? dir.write("settings.default.json", r.file).string() : (dir / "settings.default.json").string();
         settings record = user;
         vessarine::overlay_default_settings(record, path);
         EXPECT_EQ(record.server_host, r.host) << r.what;

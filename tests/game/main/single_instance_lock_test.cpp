@@ -31,7 +31,8 @@ public:
     probe(const std::string& mode, const fs::path& config_home, const std::vector<std::string>& extra_env = {})
     {
         int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -39,12 +40,14 @@ public:
 
         std::vector<std::string> env_text;
         for (char** entry = environ; *entry; ++entry) {
-            if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0) env_text.emplace_back(*entry);
+            if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0)
+                env_text.emplace_back(*entry);
         }
         env_text.push_back("XDG_CONFIG_HOME=" + config_home.string());
         env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
         std::vector<char*> env;
-        for (auto& text : env_text) env.push_back(text.data());
+        for (auto& text : env_text)
+            env.push_back(text.data());
         env.push_back(nullptr);
         std::string program = LOCK_PROBE_PATH;
         std::string mode_text = mode;
@@ -56,7 +59,8 @@ public:
         ::close(err[1]);
         out_ = out[0];
         err_ = err[0];
-        if (failed != 0) throw std::runtime_error("could not start the lock probe");
+        if (failed != 0)
+            throw std::runtime_error("could not start the lock probe");
     }
     ~probe()
     {
@@ -75,8 +79,10 @@ public:
         char c = 0;
         for (;;) {
             pollfd ready{out_, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) <= 0) return line;
-            if (::read(out_, &c, 1) != 1 || c == '\n') return line;
+            if (::poll(&ready, 1, 5000) <= 0)
+                return line;
+            if (::read(out_, &c, 1) != 1 || c == '\n')
+                return line;
             line += c;
         }
     }
@@ -89,7 +95,7 @@ public:
     }
 
     struct result {
-        int status;  // exit status, or -1 when it did not exit normally
+        int status; // exit status, or -1 when it did not exit normally
         std::string out, err;
     };
     // Waits for the end and collects what is left of both streams.
@@ -99,7 +105,8 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        if (WIFEXITED(status))
+            r.status = WEXITSTATUS(status);
         return r;
     }
 
@@ -109,7 +116,8 @@ private:
         std::string text;
         char chunk[256];
         ssize_t got = 0;
-        while ((got = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, std::size_t(got));
+        while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+            text.append(chunk, std::size_t(got));
         return text;
     }
 
@@ -135,7 +143,7 @@ TEST(single_instance_lock, a_second_copy_is_refused_until_the_first_is_killed)
     EXPECT_EQ(second.err, refusal);
     EXPECT_EQ(second.out, "");
 
-    first.kill_hard();  // no clean-up runs; the leftover game.lock must not matter
+    first.kill_hard(); // no clean-up runs; the leftover game.lock must not matter
     ASSERT_TRUE(fs::exists(lock_file));
     auto third = probe("exit", home.path()).finish();
     EXPECT_EQ(third.status, 0);
@@ -153,7 +161,7 @@ TEST(single_instance_lock, a_child_of_the_game_does_not_keep_the_lock)
     first.kill_hard();
 
     auto next = probe("exit", home.path()).finish();
-    ::kill(child, SIGKILL);  // the sleep that outlived its parent
+    ::kill(child, SIGKILL); // the sleep that outlived its parent
     EXPECT_EQ(next.out, "locked\n") << "the orphaned child held the lock: " << next.err;
 }
 
@@ -187,7 +195,8 @@ TEST(single_instance_lock, only_a_lock_held_elsewhere_refuses_the_start)
         zorl::test::temp_dir home;
         // The preloaded library comes before the sanitizer runtimes of a sanitizer build.
         std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-        if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;
+        if (const char* given = std::getenv("ASAN_OPTIONS"))
+            asan += std::string(":") + given;
         auto run = probe("exit", home.path(),
                          {std::string("LD_PRELOAD=") + FLOCK_FAILURE_PATH,
                           "FLOCK_FAILS_WITH=" + std::to_string(c.error), asan})
@@ -195,7 +204,7 @@ TEST(single_instance_lock, only_a_lock_held_elsewhere_refuses_the_start)
         EXPECT_EQ(run.status, 0);
         if (c.runs) {
             const std::string notice = "vessarine-vevoze: running without the single-instance lock:," +
-                                       (home / "vessarine" / "game.lock").string() + "," + std::strerror(c.error);
+                (home / "vessarine" / "game.lock").string() + "," + std::strerror(c.error);
             EXPECT_NE(run.out.find(notice), std::string::npos) << run.out;
             EXPECT_TRUE(run.out.ends_with("locked\n")) << run.out;
             EXPECT_EQ(run.err, "");

@@ -10,10 +10,11 @@ TEST(window_mode_from_name, only_the_two_exact_names_leave_the_window_windowed)
         const char* name;
         int mode;
     } cases[] = {
-        {"fullscreen", 2}, {"borderless", 1}, {"windowed", 0},   {"", 0},
+        {"fullscreen", 2}, {"borderless", 1},  {"windowed", 0},   {"", 0},
         {"Fullscreen", 0}, {"fullscreen ", 0}, {"BORDERLESS", 0}, {"full screen", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(vessarine::window_mode_from_name(c.name), c.mode) << '"' << c.name << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(vessarine::window_mode_from_name(c.name), c.mode) << '"' << c.name << '"';
 }
 
 } // namespace

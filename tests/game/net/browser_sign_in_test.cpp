@@ -49,7 +49,8 @@ struct fake_browser {
 std::string query_value(const std::string& url, const std::string& name)
 {
     const auto at = url.find(name + "=");
-    if (at == std::string::npos) return {};
+    if (at == std::string::npos)
+        return {};
     const auto start = at + name.size() + 1;
     return url.substr(start, url.find('&', start) - start);
 }
@@ -74,7 +75,8 @@ int connect_to(int port)
 std::string exchange(int port, const std::vector<std::string>& pieces, std::chrono::milliseconds pause = 0ms)
 {
     const int s = connect_to(port);
-    if (s < 0) return "<no connection>";
+    if (s < 0)
+        return "<no connection>";
     for (const auto& piece : pieces) {
         ::send(s, piece.data(), piece.size(), MSG_NOSIGNAL);
         std::this_thread::sleep_for(pause);
@@ -82,7 +84,8 @@ std::string exchange(int port, const std::vector<std::string>& pieces, std::chro
     std::string answer;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::recv(s, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::recv(s, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, static_cast<std::size_t>(got));
     ::close(s);
     return answer;
 }
@@ -92,7 +95,8 @@ bool eventually(F&& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(10ms);
     }
     return true;
@@ -102,8 +106,8 @@ const std::string site = "http://127.0.0.1:9";
 
 std::string post_body(const std::string& body, const char* length_name = "Content-Length")
 {
-    return std::string("POST /signed-in HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: ") + site + "\r\n" + length_name
-           + ": " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return std::string("POST /signed-in HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: ") + site + "\r\n" + length_name + ": " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 TEST(browser_sign_in, state_texts_are_forty_base64url_characters_and_differ)
@@ -148,11 +152,12 @@ TEST(browser_sign_in, a_wrong_state_keeps_waiting_and_the_right_one_signs_in)
     const auto state = query_value(sign_in.opened_url(), "state");
 
     const auto preflight = exchange(port, {"OPTIONS /signed-in HTTP/1.1\r\nOrigin: " + site + "\r\n\r\n"});
-    EXPECT_EQ(preflight, "HTTP/1.1 204 No Content\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\n"
-                         "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: "
-                             + site
-                             + "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: "
-                               "true\r\n\r\n");
+    EXPECT_EQ(preflight,
+              "HTTP/1.1 204 No Content\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: " +
+                  site +
+                  "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: "
+                  "true\r\n\r\n");
 
     const auto wrong = exchange(port, {post_body("token=abc&state=" + std::string(40, 'x'))});
     EXPECT_NE(wrong.find("Location: " + site + "/game/signed-in?other=1\r\n"), std::string::npos) << wrong;
@@ -163,9 +168,8 @@ TEST(browser_sign_in, a_wrong_state_keeps_waiting_and_the_right_one_signs_in)
     const std::string body = "token=tok.en%2B1&state=" + state;
     const std::string request = post_body(body, "content-length");
     const auto split = request.size() - body.size();
-    const auto right = exchange(port, {request.substr(0, split - 3), request.substr(split - 3, 10),
-                                       request.substr(split + 7)},
-                                50ms);
+    const auto right =
+        exchange(port, {request.substr(0, split - 3), request.substr(split - 3, 10), request.substr(split + 7)}, 50ms);
     EXPECT_TRUE(right.starts_with("HTTP/1.1 303 See Other\r\n")) << right;
     EXPECT_NE(right.find("Location: " + site + "/game/signed-in\r\n"), std::string::npos);
     EXPECT_EQ(right.find("Access-Control"), std::string::npos);
@@ -232,7 +236,8 @@ TEST(browser_sign_in, only_https_or_loopback_addresses_reach_the_browser)
         {"https://play.example.com/a\nb", false},
         {"https://", false},
     };
-    for (const auto& r : rows) EXPECT_EQ(vessarine::net::is_browser_url(r.url), r.opened) << r.url;
+    for (const auto& r : rows)
+        EXPECT_EQ(vessarine::net::is_browser_url(r.url), r.opened) << r.url;
     EXPECT_FALSE(vessarine::net::open_in_browser("file:///etc/passwd"));
     EXPECT_TRUE(vessarine::net::open_in_browser("https://play.example.com/$(touch${IFS}pwned);x"));
     ASSERT_TRUE(eventually([&] { return read_file(browser.argv_file()).ends_with("\n"); }));

@@ -22,7 +22,8 @@ using bytes = std::vector<std::uint8_t>;
 
 void apply_all(client& c, const std::vector<server_message>& messages)
 {
-    for (const server_message& m : messages) c.apply_body(m.body);
+    for (const server_message& m : messages)
+        c.apply_body(m.body);
 }
 
 // A client signed in, in the world, with players, party, letters, guild, skins and a
@@ -46,7 +47,8 @@ const std::vector<std::uint8_t>& body_of(message_kind kind)
 {
     static const std::vector<server_message> all = zorl::test::every_server_kind();
     for (const server_message& m : all) {
-        if (m.kind == kind) return m.body;
+        if (m.kind == kind)
+            return m.body;
     }
     throw std::logic_error("no sample body");
 }
@@ -61,7 +63,8 @@ std::string without(const std::string& dump, std::initializer_list<std::string_v
         const std::string_view line(dump.data() + start, (end == std::string::npos ? dump.size() : end) - start);
         bool keep = true;
         for (std::string_view key : keys) {
-            if (line.substr(0, key.size()) == key) keep = false;
+            if (line.substr(0, key.size()) == key)
+                keep = false;
         }
         if (keep) {
             out += line;
@@ -134,8 +137,10 @@ TEST(client_decoding, every_kind_applies_whole_and_a_cut_changes_nothing_it_may_
                           without(before, {"raise offer:", "drink result:"}));
                 break;
             default:
-                if (allowed) EXPECT_EQ(allowed(after), allowed(before));
-                else EXPECT_EQ(after, before);
+                if (allowed)
+                    EXPECT_EQ(allowed(after), allowed(before));
+                else
+                    EXPECT_EQ(after, before);
             }
         });
     }
@@ -190,8 +195,9 @@ TEST(client_decoding, signing_in_sets_the_state_and_the_clock)
 
     apply_all(c, zorl::test::sign_in_messages()); // server clock 1,000,000 ms, shift 2 minutes
     ASSERT_TRUE(c.server_time(seconds));
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::int64_t expected = (1'000'000 + 999) / 1000 + 120; // the offset cancels the clock
     EXPECT_NEAR(double(seconds), double(expected), 1.0) << now_ms;
     EXPECT_EQ(c.state(), connection_state::logged_in);
@@ -409,7 +415,8 @@ TEST(client_decoding, players_health_statuses_and_moves)
     spawn.put_u32(zorl::test::some_monster);
     spawn.put_string("wolf");
     spawn.put_vec3(0, 0, 0);
-    for (int i = 0; i < 3; ++i) spawn.put_f32(1);
+    for (int i = 0; i < 3; ++i)
+        spawn.put_f32(1);
     spawn.put_string("");
     spawn.put_u16(3);
     spawn.put_u8(0);
@@ -427,7 +434,8 @@ TEST(client_decoding, players_health_statuses_and_moves)
     for (std::uint8_t kind : {5, 6}) {
         message_writer e(message_kind::world_event);
         e.put_u8(kind);
-        for (int i = 0; i < 2; ++i) e.put_u32(1);
+        for (int i = 0; i < 2; ++i)
+            e.put_u32(1);
         e.put_f32(1);
         e.put_string("x");
         e.put_vec3(0, 0, 0);
@@ -514,7 +522,8 @@ TEST(client_decoding, social_rules)
     };
     c->apply_body(chat(5));
     EXPECT_TRUE(c->take_chat_lines().empty());
-    for (int i = 0; i < 511; ++i) c->apply_body(chat(4));
+    for (int i = 0; i < 511; ++i)
+        c->apply_body(chat(4));
     c->apply_body(chat(0));
     c->apply_body(chat(0));
     EXPECT_EQ(c->take_chat_lines().size(), 512u);

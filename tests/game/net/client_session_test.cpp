@@ -28,7 +28,8 @@ bool pump_until(client& c, F done, std::chrono::milliseconds limit = std::chrono
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         c.apply_received();
-        if (done()) return true;
+        if (done())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -117,12 +118,14 @@ struct expect {
     }
     expect& u32(std::uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
         return *this;
     }
     expect& u64(std::uint64_t v)
     {
-        for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
         return *this;
     }
     expect& f(float v) { return u32(std::bit_cast<std::uint32_t>(v)); }
@@ -147,7 +150,8 @@ TEST(client_session, requests_go_out_as_these_bytes)
 
     // "move": one at the first 0.1 s mark, then nothing while nothing changes; a
     // change of motion alone goes at the next mark.
-    for (int i = 0; i < 6; ++i) c.send_move(1, 2, 3, 90, motion::running, 0.05f);
+    for (int i = 0; i < 6; ++i)
+        c.send_move(1, 2, 3, 90, motion::running, 0.05f);
     sent(expect(message_kind::move).f(1).f(2).f(3).f(90).u8(2));
     c.send_move(1, 2, 3, 90, motion::walking, 0.05f);
     c.send_move(1.005f, 2, 3, 90.4f, motion::walking, 0.05f);
@@ -175,7 +179,8 @@ TEST(client_session, requests_go_out_as_these_bytes)
     c.send_chat(1, std::string(300, 'a'));
     sent(expect(message_kind::chat).u8(1).str(std::string(255, 'a')));
     std::string accents;
-    for (int i = 0; i < 256; ++i) accents += "\xc3\xa9";
+    for (int i = 0; i < 256; ++i)
+        accents += "\xc3\xa9";
     c.send_chat(2, accents.substr(0, 510));
     sent(expect(message_kind::chat).u8(2).str(accents.substr(0, 510)));
     c.send_chat(2, accents);
@@ -188,7 +193,8 @@ TEST(client_session, requests_go_out_as_these_bytes)
     c.send_letter("Gorm", "Hi", "Text", items);
     expect letter(message_kind::letter_send);
     letter.str("Gorm").str("Hi").str("Text").u8(6);
-    for (int i = 0; i < 5; ++i) letter.str("herb").u8(1).u32(2);
+    for (int i = 0; i < 5; ++i)
+        letter.str("herb").u8(1).u32(2);
     letter.str("herb").u8(1).u32(0);
     sent(letter);
     items.push_back(items[0]);

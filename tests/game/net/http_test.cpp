@@ -44,16 +44,17 @@ class fake_curl {
 public:
     fake_curl()
     {
-        const auto script = dir_.write("curl", "#!/bin/sh\n"
-                                               "d=$(dirname \"$0\")\n"
-                                               "printf '%s\\0' \"$@\" > \"$d/args\"\n"
-                                               "[ -f \"$d/skip_input\" ] || cat > \"$d/input\"\n"
-                                               "[ -f \"$d/die\" ] && kill -9 $$\n"
-                                               "[ -f \"$d/slow\" ] && sleep 1\n"
-                                               "if [ -f \"$d/fds\" ]; then (for f in /proc/$$/fd/*; do\n"
-                                               "  echo \"$(readlink \"$f\")\"; done) > \"$d/fd_list\"; fi\n"
-                                               "cat \"$d/out\" 2>/dev/null\n"
-                                               "exit $(cat \"$d/code\" 2>/dev/null || echo 0)\n");
+        const auto script = dir_.write("curl",
+                                       "#!/bin/sh\n"
+                                       "d=$(dirname \"$0\")\n"
+                                       "printf '%s\\0' \"$@\" > \"$d/args\"\n"
+                                       "[ -f \"$d/skip_input\" ] || cat > \"$d/input\"\n"
+                                       "[ -f \"$d/die\" ] && kill -9 $$\n"
+                                       "[ -f \"$d/slow\" ] && sleep 1\n"
+                                       "if [ -f \"$d/fds\" ]; then (for f in /proc/$$/fd/*; do\n"
+                                       "  echo \"$(readlink \"$f\")\"; done) > \"$d/fd_list\"; fi\n"
+                                       "cat \"$d/out\" 2>/dev/null\n"
+                                       "exit $(cat \"$d/code\" 2>/dev/null || echo 0)\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (dir_.path().string() + ":" + old_path_).c_str(), 1);
@@ -90,11 +91,13 @@ std::vector<std::string> expected_argv(std::vector<std::string> middle, const st
                                        const std::string& max_time, const std::string& method, bool follow = true)
 {
     std::vector<std::string> argv = {"-q", "--silent"}; // after the program's own name
-    if (follow) argv.push_back("--location");
-    for (const char* a : {"--proto", "=https", "--max-time"}) argv.push_back(a);
+    if (follow)
+        argv.push_back("--location");
+    for (const char* a : {"--proto", "=https", "--max-time"})
+        argv.push_back(a);
     argv.push_back(max_time);
-    for (const std::string& a : {std::string("--request"), method, std::string("--user-agent"), std::string("Vessarine/1"),
-                                 std::string("--write-out"), std::string("\n%{http_code}")})
+    for (const std::string& a : {std::string("--request"), method, std::string("--user-agent"),
+                                 std::string("Vessarine/1"), std::string("--write-out"), std::string("\n%{http_code}")})
         argv.push_back(a);
     argv.insert(argv.end(), middle.begin(), middle.end());
     argv.push_back("--");
@@ -111,7 +114,8 @@ std::set<std::string> inherited_by_every_child()
         const int fd = std::stoi(entry.path().filename().string());
         const int flags = ::fcntl(fd, F_GETFD);
         std::error_code ignored;
-        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            passed_on.insert(std::filesystem::read_symlink(entry.path(), ignored));
     }
     return passed_on;
 }
@@ -120,8 +124,8 @@ TEST(http, other_schemes_start_nothing)
 {
     fake_curl curl;
     curl.will_print("x\n200");
-    for (const char* url : {"HTTPS://127.0.0.1/", "Http://127.0.0.1/", "ftp://127.0.0.1/", "https:/", "", "file:///etc/passwd",
-                            "127.0.0.1:80/"}) {
+    for (const char* url : {"HTTPS://127.0.0.1/", "Http://127.0.0.1/", "ftp://127.0.0.1/", "https:/", "",
+                            "file:///etc/passwd", "127.0.0.1:80/"}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(vessarine::net::http_request("GET", url, "", "", 1000));
         EXPECT_FALSE(curl.ran());
@@ -154,7 +158,8 @@ TEST(http, curl_argument_list_and_input)
         {"PUT", "x", "text/plain", 5000, http_guard::open, expected_argv({}, url, "5", "PUT")},
         // A request that carries a credential does not follow redirects.
         {"POST", "{\"token\":\"t\"}", "application/json", 10000, http_guard::credential,
-         expected_argv({"--header", "Content-Type: application/json", "--data-binary", "@-"}, url, "10", "POST", false)},
+         expected_argv({"--header", "Content-Type: application/json", "--data-binary", "@-"}, url, "10", "POST",
+                       false)},
     };
     fake_curl curl;
     curl.will_print("ok\n200");
@@ -191,10 +196,12 @@ TEST(http, curl_inherits_only_its_standard_descriptors)
     std::istringstream lines(curl.fd_list());
     std::size_t pipes = 0;
     for (std::string target; std::getline(lines, target);) {
-        if (passed_on.count(target)) continue;
+        if (passed_on.count(target))
+            continue;
         EXPECT_EQ(target.find("socket:"), std::string::npos) << target;
         EXPECT_EQ(target.find("eventfd"), std::string::npos) << target;
-        if (target.rfind("pipe:", 0) == 0) ++pipes;
+        if (target.rfind("pipe:", 0) == 0)
+            ++pipes;
     }
     EXPECT_EQ(pipes, 2u) << curl.fd_list(); // its standard input and output, not the other two ends
 }
@@ -215,7 +222,8 @@ TEST(http, request_pipes_stay_out_of_other_children)
     request.join();
     std::istringstream lines(slurp(list));
     for (std::string target; std::getline(lines, target);) {
-        if (passed_on.count(target)) continue;
+        if (passed_on.count(target))
+            continue;
         EXPECT_NE(target.rfind("pipe:", 0), 0u) << target;
     }
 }
@@ -245,7 +253,8 @@ TEST(http, curl_output_and_exit_status)
         curl.will_print(c.output, c.code);
         const auto reply = vessarine::net::http_request("GET", "https://127.0.0.1/", "", "", 1000);
         ASSERT_EQ(reply.has_value(), c.expected.has_value());
-        if (!reply) continue;
+        if (!reply)
+            continue;
         EXPECT_EQ(reply->status, c.expected->status);
         EXPECT_EQ(reply->body, c.expected->body);
     }
@@ -341,7 +350,8 @@ TEST(http, curl_redirects_followed_only_without_a_credential_and_only_to_https)
     site.answer("GET", "/plain", 302, "", {{"Location", "http://127.0.0.1:" + std::to_string(site.port()) + "/new"}});
 
     EXPECT_EQ(vessarine::net::http_get(site.url("/old"), 5000), "moved here");
-    const auto kept = vessarine::net::http_post_json(site.url("/old"), "{\"password\":\"p\"}", 5000, http_guard::credential);
+    const auto kept =
+        vessarine::net::http_post_json(site.url("/old"), "{\"password\":\"p\"}", 5000, http_guard::credential);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->status, 307);
     EXPECT_EQ(site.requests().size(), 3u); // /old, /new, /old: the credential stayed put
@@ -420,7 +430,8 @@ TEST(http, plain_answers)
         site.answer_raw("GET", "/r", c.raw);
         const auto reply = vessarine::net::http_request("GET", site.url("/r"), "", "", 2000);
         ASSERT_EQ(reply.has_value(), c.expected.has_value());
-        if (!reply) continue;
+        if (!reply)
+            continue;
         EXPECT_EQ(reply->status, c.expected->status);
         EXPECT_EQ(reply->body, c.expected->body);
     }
@@ -479,7 +490,8 @@ TEST(http, answer_readers_survive_every_cut)
         const auto reply = vessarine::net::read_http10_answer(cut);
         // Only a cut that still holds the blank line after the headers is an answer.
         ASSERT_EQ(reply.has_value(), cut.find("\r\n\r\n") != std::string_view::npos);
-        if (!reply) return;
+        if (!reply)
+            return;
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4).substr(0, reply->body.size()), reply->body);
     });
@@ -490,9 +502,10 @@ TEST(http, answer_readers_survive_every_cut)
         // the last newline splits off a text that is no status.
         const std::size_t newline = cut.rfind('\n');
         const bool status_digits = newline != std::string_view::npos && newline + 1 < cut.size() &&
-                                   cut.substr(newline + 1).find_first_not_of("0123456789") == std::string_view::npos;
+            cut.substr(newline + 1).find_first_not_of("0123456789") == std::string_view::npos;
         ASSERT_EQ(reply.has_value(), status_digits);
-        if (!reply) return;
+        if (!reply)
+            return;
         EXPECT_EQ(reply->body, std::string(cut.substr(0, newline)));
     });
 }

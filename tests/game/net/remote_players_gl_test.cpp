@@ -42,17 +42,15 @@ std::string clip_of(const vessarine::remote_players::avatar& a)
     return clip ? clip->name : std::string();
 }
 
-bool has_line(const std::string& text, const std::string& line)
-{
-    return text.find(line) != std::string::npos;
-}
+bool has_line(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
 class gl_remote_players : public zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
         renderer_test::SetUp();
-        if (!window) return;
+        if (!window)
+            return;
         zorl::test::write_avatar_assets(assets);
         world = std::make_unique<zorl::test::avatar_world>(assets, scene);
     }
@@ -66,7 +64,8 @@ protected:
     player_entry& entry(std::uint32_t id)
     {
         for (player_entry& e : world->client.players())
-            if (e.id == id) return e;
+            if (e.id == id)
+                return e;
         throw std::runtime_error("no such player");
     }
     // One frame with the console captured; returns what it printed.
@@ -83,7 +82,8 @@ protected:
 
 TEST_F(gl_remote_players, players_arrive_follow_the_list_change_gear_and_leave)
 {
-    if (!window) return;
+    if (!window)
+        return;
     auto& list = world->client.players();
     list.push_back(avatar_entry(7, "Gorm", 3, 4));
     list.push_back(avatar_entry(8, "Gorm", -2, 1)); // same name, another player
@@ -208,17 +208,20 @@ TEST_F(gl_remote_players, players_arrive_follow_the_list_change_gear_and_leave)
 
 TEST_F(gl_remote_players, an_undressable_look_is_tried_again_only_once_it_changes)
 {
-    if (!window) return;
+    if (!window)
+        return;
     // A side nobody knows, and an armour whose body file is missing.
     player_entry stranger = avatar_entry(9, "Orla");
     stranger.side = "elves";
     stranger.armour = "plate";
     world->client.players().push_back(stranger);
     std::string lines;
-    for (int frame = 0; frame < 5; ++frame) lines += step();
+    for (int frame = 0; frame < 5; ++frame)
+        lines += step();
     const std::string side_line = "Orla,is on a side this build has never heard of:,elves";
     std::size_t count = 0;
-    for (std::size_t at = lines.find(side_line); at != std::string::npos; at = lines.find(side_line, at + 1)) ++count;
+    for (std::size_t at = lines.find(side_line); at != std::string::npos; at = lines.find(side_line, at + 1))
+        ++count;
     EXPECT_EQ(count, 1u) << lines;
     EXPECT_EQ(world->find(9), nullptr);
 
@@ -232,10 +235,11 @@ TEST_F(gl_remote_players, an_undressable_look_is_tried_again_only_once_it_change
 
 TEST_F(gl_remote_players, hidden_players_with_and_without_seeing)
 {
-    if (!world) return;
+    if (!world)
+        return;
     world->user = std::make_shared<vessarine::player>(vessarine::character_class_id::warrior,
-                                                      world->dresser.model("bodies/hero.glb"), vessarine::faction::humans,
-                                                      nullptr);
+                                                      world->dresser.model("bodies/hero.glb"),
+                                                      vessarine::faction::humans, nullptr);
     auto& list = world->client.players();
     list.push_back(avatar_entry(7, "Gorm"));
     list.push_back(avatar_entry(8, "Hild"));
@@ -294,7 +298,8 @@ TEST_F(gl_remote_players, hidden_players_with_and_without_seeing)
 
 TEST_F(gl_remote_players, status_looks_in_their_order)
 {
-    if (!world) return;
+    if (!world)
+        return;
     world->client.players().push_back(avatar_entry(7, "Gorm"));
     step();
     auto* gorm = world->find(7);
@@ -313,7 +318,8 @@ TEST_F(gl_remote_players, status_looks_in_their_order)
     };
     for (const auto& c : cases) {
         vessarine::status_effects list;
-        for (const std::string& id : c.ids) list.add(status(status_kind::might, id));
+        for (const std::string& id : c.ids)
+            list.add(status(status_kind::might, id));
         entry(7).statuses = list;
         step();
         const auto want = c.look < 0 ? nullptr : world->looks[std::size_t(c.look)];
@@ -324,7 +330,8 @@ TEST_F(gl_remote_players, status_looks_in_their_order)
 
 TEST_F(gl_remote_players, clips_by_mode_and_stun)
 {
-    if (!world) return;
+    if (!world)
+        return;
     world->client.players().push_back(avatar_entry(7, "Gorm"));
     player_entry rogue = avatar_entry(8, "Hild");
     rogue.class_name = "rogue"; // a body without a stunned clip
@@ -339,17 +346,22 @@ TEST_F(gl_remote_players, clips_by_mode_and_stun)
         const char* rogue;
         bool loops;
     } cases[] = {
-        {1, false, "Walk", "Walk", true},       {2, false, "Run", "Run", true},
-        {3, false, "RecieveHit", "RecieveHit", false}, {5, false, "Idle", "Idle", true}, // no rest clip
-        {9, false, "Idle", "Idle", true},       {0, true, "Stunned2", "Idle", true},
-        {2, true, "Stunned2", "Run", true},     {4, true, "Death", "Death", false},
+        {1, false, "Walk", "Walk", true},
+        {2, false, "Run", "Run", true},
+        {3, false, "RecieveHit", "RecieveHit", false},
+        {5, false, "Idle", "Idle", true}, // no rest clip
+        {9, false, "Idle", "Idle", true},
+        {0, true, "Stunned2", "Idle", true},
+        {2, true, "Stunned2", "Run", true},
+        {4, true, "Death", "Death", false},
         {0, false, "Idle", "Idle", true},
     };
     for (const auto& c : cases) {
         for (const std::uint32_t id : {7u, 8u}) {
             entry(id).movement_mode = c.mode;
             entry(id).statuses = {};
-            if (c.stunned) entry(id).statuses.add(status(status_kind::stunned));
+            if (c.stunned)
+                entry(id).statuses.add(status(status_kind::stunned));
         }
         step();
         step(); // the statuses reach the units in the frame after
@@ -363,7 +375,8 @@ TEST_F(gl_remote_players, clips_by_mode_and_stun)
 
 TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
 {
-    if (!world) return;
+    if (!world)
+        return;
     world->client.players().push_back(avatar_entry(7, "Gorm"));
     player_entry rogue = avatar_entry(8, "Hild");
     rogue.class_name = "rogue"; // a body without a spine joint
@@ -437,7 +450,8 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
 
 TEST_F(gl_remote_players, picture_of_an_enraged_player_beside_a_plain_one)
 {
-    if (!world) return;
+    if (!world)
+        return;
     world->client.players().push_back(avatar_entry(7, "Gorm", -0.8f, 0));
     world->client.players().push_back(avatar_entry(8, "Hild", 0.8f, 0));
     entry(7).statuses.add(status(status_kind::might, "enrage"));
@@ -448,7 +462,8 @@ TEST_F(gl_remote_players, picture_of_an_enraged_player_beside_a_plain_one)
         auto* a = world->find(id);
         a->instance->set_shader(lit);
         a->instance->set_animating(false);
-        if (const auto item = a->weapon.item_model()) item->set_shader(lit);
+        if (const auto item = a->weapon.item_model())
+            item->set_shader(lit);
     }
     world->find(8)->instance->set_material(plain);
     scene->camera()->set_fov(45.0f);

@@ -11,7 +11,8 @@ class scoped_env {
 public:
     scoped_env(const char* name, std::optional<std::string> value) : name_(name)
     {
-        if (const char* old = std::getenv(name)) old_ = old;
+        if (const char* old = std::getenv(name))
+            old_ = old;
         if (value) {
             ::setenv(name, value->c_str(), 1);
         } else {

@@ -17,14 +17,15 @@ TEST(sign_in_http, header_values_are_found_by_name_in_any_case)
         const char* value;
     };
     const row rows[] = {
-        {"Content-Length", "12 "},        // leading spaces go, trailing ones stay
+        {"Content-Length", "12 "},         // leading spaces go, trailing ones stay
         {"origin", "\thttps://a.example"}, // only spaces are dropped
-        {"X-Last", "end"},                // the last line needs no CR LF
+        {"X-Last", "end"},                 // the last line needs no CR LF
         {"POST /signed-in HTTP/1.1\r\nHost", ""},
         {"POST", ""}, // the request line is never a header
         {"Referer", ""},
     };
-    for (const auto& r : rows) EXPECT_EQ(header_value(head, r.name), r.value) << r.name;
+    for (const auto& r : rows)
+        EXPECT_EQ(header_value(head, r.name), r.value) << r.name;
 }
 
 TEST(sign_in_http, form_fields_are_decoded_and_matched_exactly)
@@ -47,7 +48,8 @@ TEST(sign_in_http, form_fields_are_decoded_and_matched_exactly)
         {"", "token", ""},
         {"token=", "token", ""},
     };
-    for (const auto& r : rows) EXPECT_EQ(form_field(r.body, r.name), r.value) << r.body;
+    for (const auto& r : rows)
+        EXPECT_EQ(form_field(r.body, r.name), r.value) << r.body;
     EXPECT_EQ(form_field("token=%00x", "token"), std::string("\0x", 2));
 }
 
@@ -59,10 +61,12 @@ TEST(sign_in_http, answers_are_written_byte_for_byte)
     EXPECT_EQ(http_response_text(200, "", "hi"),
               "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\n"
               "Cache-Control: no-store\r\nConnection: close\r\n\r\nhi");
-    const std::pair<int, const char*> phrases[] = {
-        {303, "HTTP/1.1 303 See Other\r\n"}, {400, "HTTP/1.1 400 Bad Request\r\n"},
-        {404, "HTTP/1.1 404 Not Found\r\n"}, {500, "HTTP/1.1 500 Not Found\r\n"}};
-    for (const auto& [status, line] : phrases) EXPECT_TRUE(http_response_text(status, "", "").starts_with(line));
+    const std::pair<int, const char*> phrases[] = {{303, "HTTP/1.1 303 See Other\r\n"},
+                                                   {400, "HTTP/1.1 400 Bad Request\r\n"},
+                                                   {404, "HTTP/1.1 404 Not Found\r\n"},
+                                                   {500, "HTTP/1.1 500 Not Found\r\n"}};
+    for (const auto& [status, line] : phrases)
+        EXPECT_TRUE(http_response_text(status, "", "").starts_with(line));
     EXPECT_EQ(sign_in_page("T", "P").substr(0, 63), "<!doctype html><html><head><meta charset=utf-8><title>T</title>");
     EXPECT_TRUE(sign_in_page("T", "P").ends_with("<body><div><h1>T</h1><p>P</p></div></body></html>"));
 }
@@ -78,7 +82,8 @@ TEST(sign_in_http, origins_are_scheme_host_and_any_port_but_the_default)
         {"play.example.com/game", ""},
         {"https:///game", ""},
     };
-    for (const auto& [address, origin] : rows) EXPECT_EQ(web_origin(address), origin) << address;
+    for (const auto& [address, origin] : rows)
+        EXPECT_EQ(web_origin(address), origin) << address;
 }
 
 TEST(sign_in_http, content_lengths_count_only_when_plain_decimal)
@@ -92,9 +97,9 @@ TEST(sign_in_http, content_lengths_count_only_when_plain_decimal)
 
 std::string post(const std::string& origin, const std::string& body, const std::string& path = "/signed-in")
 {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + origin
-           + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
-           + "\r\n\r\n" + body;
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + origin +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
 }
 
 TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
@@ -105,8 +110,8 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
     const sign_in_expectation without_page{state, "", site};
     const std::string good = "token=tok.en.x&state=" + state;
     const std::string nothing_here = sign_in_page("Nothing here", "This is Vessarine, waiting for you to sign in.");
-    const std::string not_this_one = sign_in_page(
-        "Not this one", "This sign-in was for another game window. Press Sign in in the game again.");
+    const std::string not_this_one =
+        sign_in_page("Not this one", "This sign-in was for another game window. Press Sign in in the game again.");
 
     struct row {
         const char* what;
@@ -119,11 +124,11 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
     };
     const row rows[] = {
         {"preflight from the site", "OPTIONS /signed-in HTTP/1.1\r\nOrigin: " + site + "\r\n\r\n", &with_page, 204,
-         "Access-Control-Allow-Origin: " + site
-             + "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: true\r\n",
+         "Access-Control-Allow-Origin: " + site +
+             "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: true\r\n",
          "", ""},
-        {"preflight from another site", "OPTIONS / HTTP/1.1\r\nOrigin: https://evil.example\r\n\r\n", &with_page,
-         404, "", nothing_here, ""},
+        {"preflight from another site", "OPTIONS / HTTP/1.1\r\nOrigin: https://evil.example\r\n\r\n", &with_page, 404,
+         "", nothing_here, ""},
         {"preflight without an origin", "OPTIONS / HTTP/1.1\r\n\r\n", &with_page, 404, "", nothing_here, ""},
         {"the right post", post(site, good), &with_page, 303, "Location: " + site + "/game/signed-in\r\n", "",
          "tok.en.x"},
@@ -132,8 +137,8 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
         {"another state", post(site, "token=t&state=" + std::string(40, 'T')), &with_page, 303,
          "Location: " + site + "/game/signed-in?other=1\r\n", "", ""},
         {"a shorter state", post(site, "token=t&state=SSS"), &without_page, 400, "", not_this_one, ""},
-        {"no token", post(site, "state=" + state), &with_page, 303,
-         "Location: " + site + "/game/signed-in?other=1\r\n", "", ""},
+        {"no token", post(site, "state=" + state), &with_page, 303, "Location: " + site + "/game/signed-in?other=1\r\n",
+         "", ""},
         {"another site's page", post("https://evil.example", good), &without_page, 400, "", not_this_one, ""},
         {"no origin", "POST /signed-in HTTP/1.1\r\n\r\n" + good, &without_page, 400, "", not_this_one, ""},
         {"a query after the path", post(site, good, "/signed-in?x=1"), &with_page, 404, "", nothing_here, ""},

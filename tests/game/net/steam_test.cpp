@@ -165,9 +165,9 @@ TEST(steam, a_failed_start_prints_steams_message_and_keeps_the_neutral_answers)
     steam wrapper(library);
     zorl::test::console_capture console;
     EXPECT_FALSE(wrapper.start());
-    EXPECT_EQ(console.text(), zorl::console_format(zorl::console_colour::red,
-                                                   {"vessarine-vevoze: Steam did not start:",
-                                                    "no Steam client is running"}));
+    EXPECT_EQ(console.text(),
+              zorl::console_format(zorl::console_colour::red,
+                                   {"vessarine-vevoze: Steam did not start:", "no Steam client is running"}));
     EXPECT_EQ(wrapper.start_message(), "no Steam client is running");
     EXPECT_FALSE(wrapper.running());
     EXPECT_EQ(library.dispatch_inits, 0);
@@ -266,7 +266,8 @@ TEST(steam, a_full_size_ticket_is_read_whole_and_a_short_record_is_not_read_past
     s.library.queue_ticket(7, 1, full);
     s.wrapper.pump_callbacks();
     std::string expected;
-    for (std::size_t i = 0; i < full.size(); ++i) expected += "5c";
+    for (std::size_t i = 0; i < full.size(); ++i)
+        expected += "5c";
     EXPECT_EQ(s.wrapper.take_web_ticket(), expected);
 
     // A record cut short of its claimed bytes: failed, nothing read beyond it.

@@ -34,7 +34,8 @@ std::string base64url(std::string_view bytes)
             out.push_back(alphabet[(bits >> held) & 63]);
         }
     }
-    if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63]);
+    if (held > 0)
+        out.push_back(alphabet[(bits << (6 - held)) & 63]);
     return out;
 }
 

@@ -105,7 +105,8 @@ TEST(web_password_sign_in, over_https_the_password_is_never_carried_through_a_re
     site.answer("POST", "/elsewhere", 200, R"({"token":"stolen"})");
     const auto moved = vessarine::net::password_sign_in(site.url(), "ilse", "pw", 10000);
     EXPECT_EQ(moved.token, "");
-    for (const auto& request : site.requests()) EXPECT_NE(request.path, "/elsewhere");
+    for (const auto& request : site.requests())
+        EXPECT_NE(request.path, "/elsewhere");
 }
 
 } // namespace

@@ -22,7 +22,8 @@ template <class Client>
 auto wait_for_answer(Client& client)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (client.busy() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    while (client.busy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     return client.take_answer();
 }
 
@@ -43,8 +44,8 @@ TEST(web_steam_site, each_call_posts_its_body_to_its_path)
     const row rows[] = {
         {[&] { client.sign_in("0aff00", "Ilse \"the Bold\"", true); }, "/game/steam/sign-in",
          R"({"create":true,"persona":"Ilse \"the Bold\"","ticket":"0aff00"})", steam_site::answer::sign_in},
-        {[&] { client.link("web.tok.en", "0aff00"); }, "/game/steam/link", R"({"ticket":"0aff00","token":"web.tok.en"})",
-         steam_site::answer::link},
+        {[&] { client.link("web.tok.en", "0aff00"); }, "/game/steam/link",
+         R"({"ticket":"0aff00","token":"web.tok.en"})", steam_site::answer::link},
         {[&] { client.buy("web.tok.en", "skin-ember", "english"); }, "/game/steam/buy",
          R"({"language":"english","product":"skin-ember","token":"web.tok.en"})", steam_site::answer::buy},
         {[&] { client.finish("web.tok.en", UINT64_MAX, false); }, "/game/steam/finish",

@@ -82,7 +82,8 @@ TEST_F(wire_bag_block, empty_magician_bag_bytes)
     b.set_wearer("magician", {});
     byte_builder expected;
     expected.u8(10).u64(0).u16(0).u8(6);
-    for (std::uint8_t slot : {1, 2, 3, 6, 4, 5}) expected.u8(slot).str("").u8(0).u8(0);
+    for (std::uint8_t slot : {1, 2, 3, 6, 4, 5})
+        expected.u8(slot).str("").u8(0).u8(0);
     expected.str("magician").u8(0).u8(0).u8(0).u8(0);
     EXPECT_EQ(block_of(b), expected.out);
 }
@@ -130,7 +131,7 @@ TEST_F(wire_bag_block, reading_skips_odd_entries_and_caps_levels)
     block.u16(23).str("ring").u32(1).u8(1).u8(0);
     block.u8(6);
     block.u8(1).str("staff").u8(9).u8(0);
-    block.u8(2).str("").u8(3).u8(1); // nothing worn there
+    block.u8(2).str("").u8(3).u8(1);       // nothing worn there
     block.u8(0).str("robe").u8(0).u8(0);   // no such wearing slot: dropped
     block.u8(7).str("robe").u8(0).u8(0);   // past the last: dropped
     block.u8(255).str("robe").u8(0).u8(0); // likewise
@@ -204,8 +205,8 @@ TEST_F(wire_bag_block, random_bags_read_back_the_same)
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const char* const loose[] = {"herb", "ring", "staff", "robe", "unknown thing", "ünïcode"};
     const std::pair<worn_slot, const char*> wearable[] = {
-        {worn_slot::weapon, "staff"},   {worn_slot::weapon, "dagger"},   {worn_slot::offhand, "book"},
-        {worn_slot::offhand, "dagger"}, {worn_slot::armor, "robe"},      {worn_slot::ring_left, "ring"},
+        {worn_slot::weapon, "staff"},    {worn_slot::weapon, "dagger"},   {worn_slot::offhand, "book"},
+        {worn_slot::offhand, "dagger"},  {worn_slot::armor, "robe"},      {worn_slot::ring_left, "ring"},
         {worn_slot::ring_right, "ring"}, {worn_slot::necklace, "amulet"},
     };
     const char* const classes[] = {"magician", "rogue", "warrior", "priest", ""};
@@ -214,15 +215,18 @@ TEST_F(wire_bag_block, random_bags_read_back_the_same)
         b.set_coins(static_cast<std::int64_t>(rng() % 2 ? rng() : (std::uint64_t(rng()) << 31 | rng())));
         std::vector<bag_slot> list(24);
         for (auto& s : list) {
-            if (pick(3) == 0) continue;
+            if (pick(3) == 0)
+                continue;
             s = {loose[pick(6)], 1 + pick(5000), std::uint8_t(pick(4)), std::uint8_t(pick(2))};
         }
         b.set_slots(list);
         for (const auto& [slot, id] : wearable) {
-            if (pick(2)) b.set_worn(slot, {id, 1, std::uint8_t(pick(4)), std::uint8_t(pick(2))});
+            if (pick(2))
+                b.set_worn(slot, {id, 1, std::uint8_t(pick(4)), std::uint8_t(pick(2))});
         }
         vessarine::attributes own;
-        for (std::uint8_t a = 0; a < 4; ++a) own.set(static_cast<attribute>(a), pick(256));
+        for (std::uint8_t a = 0; a < 4; ++a)
+            own.set(static_cast<attribute>(a), pick(256));
         b.set_wearer(classes[pick(5)], own);
 
         bag read;

@@ -31,12 +31,15 @@ TEST(wire_writer, field_bytes)
         {"u8", [](message_writer& w) { w.put_u8(0xfe); }, {0xfe}},
         {"u16 0x0102", [](message_writer& w) { w.put_u16(0x0102); }, {0x02, 0x01}},
         {"u32", [](message_writer& w) { w.put_u32(0x01020304); }, {0x04, 0x03, 0x02, 0x01}},
-        {"signed -2 as u32", [](message_writer& w) { w.put_u32(static_cast<std::uint32_t>(-2)); },
+        {"signed -2 as u32",
+         [](message_writer& w) { w.put_u32(static_cast<std::uint32_t>(-2)); },
          {0xfe, 0xff, 0xff, 0xff}},
-        {"u64", [](message_writer& w) { w.put_u64(0x0102030405060708ull); },
+        {"u64",
+         [](message_writer& w) { w.put_u64(0x0102030405060708ull); },
          {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
         {"f32 1.0", [](message_writer& w) { w.put_f32(1.0f); }, {0x00, 0x00, 0x80, 0x3f}},
-        {"vec3 1,2,3", [](message_writer& w) { w.put_vec3(1, 2, 3); },
+        {"vec3 1,2,3",
+         [](message_writer& w) { w.put_vec3(1, 2, 3); },
          {0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40}},
         {"string", [](message_writer& w) { w.put_string("ab"); }, {0x02, 0x00, 0x00, 0x00, 'a', 'b'}},
         {"empty string", [](message_writer& w) { w.put_string(""); }, {0x00, 0x00, 0x00, 0x00}},
@@ -250,8 +253,13 @@ TEST(wire_splitter, length_bounds)
         bytes out{9};
         // A refused length is followed by a few bytes only: the body is never waited for.
         const bytes stream = c.accepted ? frame_of(c.length, 0x5a)
-                                        : bytes{std::uint8_t(c.length), std::uint8_t(c.length >> 8),
-                                                std::uint8_t(c.length >> 16), std::uint8_t(c.length >> 24), 1, 2, 3};
+                                        : bytes{std::uint8_t(c.length),
+                                                std::uint8_t(c.length >> 8),
+                                                std::uint8_t(c.length >> 16),
+                                                std::uint8_t(c.length >> 24),
+                                                1,
+                                                2,
+                                                3};
         append(s, stream);
         EXPECT_EQ(s.next(out), c.accepted) << c.length;
         EXPECT_EQ(s.broken(), !c.accepted) << c.length;
@@ -293,7 +301,8 @@ TEST(wire_splitter, every_cut_gives_only_the_whole_frames)
         frame_splitter s;
         s.append(cut.data(), cut.size());
         std::size_t frames = 0;
-        for (bytes out; s.next(out);) ++frames;
+        for (bytes out; s.next(out);)
+            ++frames;
         const std::size_t whole = cut.size() < a.size() ? 0 : 1;
         EXPECT_EQ(frames, whole) << cut.size();
         EXPECT_EQ(s.buffered(), cut.size() - whole * a.size()) << cut.size();
@@ -311,10 +320,12 @@ TEST(wire_splitter, byte_by_byte_equals_all_at_once)
     std::vector<bytes> whole, trickled;
     frame_splitter a, b;
     append(a, stream);
-    for (bytes out; a.next(out);) whole.push_back(out);
+    for (bytes out; a.next(out);)
+        whole.push_back(out);
     for (std::uint8_t byte : stream) {
         b.append(&byte, 1);
-        for (bytes out; b.next(out);) trickled.push_back(out);
+        for (bytes out; b.next(out);)
+            trickled.push_back(out);
     }
     ASSERT_EQ(whole.size(), 5u);
     EXPECT_EQ(whole, trickled);

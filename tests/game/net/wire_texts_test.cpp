@@ -19,12 +19,28 @@ TEST(wire_kinds, every_value_has_its_name_or_unknown)
     };
     // A sample from each range, with the neighbours of every gap.
     const named cases[] = {
-        {1, "hello"},           {3, "create account"},  {4, "list characters"}, {9, "ping"},
-        {10, "report inventory"}, {16, "cast"},         {23, "respawn"},        {29, "login token"},
-        {37, "guild promote"},  {39, "letter box"},     {46, "election vote"},  {64, "welcome"},
-        {65, "refused"},        {73, "pong"},           {74, "inventory"},      {85, "experience gained"},
-        {89, "player statuses"}, {99, "players moved"}, {102, "chat"},          {113, "letter result"},
-        {115, "warchiefs"},     {116, "gm bosses"},
+        {1, "hello"},
+        {3, "create account"},
+        {4, "list characters"},
+        {9, "ping"},
+        {10, "report inventory"},
+        {16, "cast"},
+        {23, "respawn"},
+        {29, "login token"},
+        {37, "guild promote"},
+        {39, "letter box"},
+        {46, "election vote"},
+        {64, "welcome"},
+        {65, "refused"},
+        {73, "pong"},
+        {74, "inventory"},
+        {85, "experience gained"},
+        {89, "player statuses"},
+        {99, "players moved"},
+        {102, "chat"},
+        {113, "letter result"},
+        {115, "warchiefs"},
+        {116, "gm bosses"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(vessarine::net::message_kind_name(message_kind{c.kind}), c.name) << int(c.kind);
@@ -74,7 +90,8 @@ TEST(wire_texts, fixed_texts_by_number)
         "An account can have at most 20 heroes.",
         "Another account signed in from this computer.",
     };
-    for (std::uint8_t i = 0; i < 16; ++i) EXPECT_STREQ(vessarine::net::refusal_text(i), refusals[i]) << int(i);
+    for (std::uint8_t i = 0; i < 16; ++i)
+        EXPECT_STREQ(vessarine::net::refusal_text(i), refusals[i]) << int(i);
     EXPECT_STREQ(vessarine::net::refusal_text(16), "unknown");
     EXPECT_STREQ(vessarine::net::refusal_text(255), "unknown");
 
@@ -94,10 +111,12 @@ TEST(wire_texts, fixed_texts_by_number)
         "That letter is gone.",
         "The post went wrong. Try again.",
     };
-    for (std::uint8_t i = 0; i < 14; ++i) EXPECT_STREQ(vessarine::net::letter_result_text(i), letters[i]) << int(i);
+    for (std::uint8_t i = 0; i < 14; ++i)
+        EXPECT_STREQ(vessarine::net::letter_result_text(i), letters[i]) << int(i);
     EXPECT_STREQ(vessarine::net::letter_result_text(14), "unknown");
 
-    for (std::uint8_t rank : {0, 3, 255}) EXPECT_STREQ(vessarine::net::guild_rank_name(rank), "member");
+    for (std::uint8_t rank : {0, 3, 255})
+        EXPECT_STREQ(vessarine::net::guild_rank_name(rank), "member");
     EXPECT_STREQ(vessarine::net::guild_rank_name(1), "officer");
     EXPECT_STREQ(vessarine::net::guild_rank_name(2), "leader");
 }

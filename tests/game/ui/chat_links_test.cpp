@@ -44,7 +44,10 @@ struct ui_foundation_chat_links : ::testing::Test {
 
 struct expected_run {
     expected_run(std::string t, std::string id = "", int level = 0, std::uint32_t c = grey)
-        : text(std::move(t)), item_id(std::move(id)), plus(level), colour(c)
+        : text(std::move(t))
+        , item_id(std::move(id))
+        , plus(level)
+        , colour(c)
     {
     }
     std::string text;
@@ -62,8 +65,7 @@ TEST_F(ui_foundation_chat_links, splits_words_and_links)
     } cases[] = {
         {"", {}},
         {"hello  big world ", {{"hello "}, {" "}, {"big "}, {"world "}}},
-        {"see [[sword_golden:3]] now",
-         {{"see "}, {"[Golden Sword +3]", "sword_golden", 3, gold}, {" "}, {"now"}}},
+        {"see [[sword_golden:3]] now", {{"see "}, {"[Golden Sword +3]", "sword_golden", 3, gold}, {" "}, {"now"}}},
         {"[[sword_golden]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
         {"[[sword_golden:0]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
         {"[[sword_golden:999]]", {{"[Golden Sword +255]", "sword_golden", 255, gold}}},
@@ -112,7 +114,8 @@ TEST_F(ui_foundation_chat_links, plain_text_gives_plain_text_back_and_links_show
         {"]] [[", "]] [["},
         {"ünïcode [[nobody]]", "ünïcode [nobody]"},
     };
-    for (const auto& [text, plain] : cases) EXPECT_EQ(chat::plain_text(text), plain) << text;
+    for (const auto& [text, plain] : cases)
+        EXPECT_EQ(chat::plain_text(text), plain) << text;
 }
 
 TEST_F(ui_foundation_chat_links, every_cut_of_a_line_splits_without_harm)
@@ -122,7 +125,8 @@ TEST_F(ui_foundation_chat_links, every_cut_of_a_line_splits_without_harm)
         std::vector<text_run> runs;
         chat::split_links(prefix, grey, runs);
         std::string joined;
-        for (const text_run& run : runs) joined += run.text;
+        for (const text_run& run : runs)
+            joined += run.text;
         EXPECT_EQ(joined, chat::plain_text(prefix));
     });
 }

@@ -49,7 +49,8 @@ struct ui_foundation_chat_panel : ::testing::Test {
 
 TEST_F(ui_foundation_chat_panel, the_log_keeps_the_newest_300)
 {
-    for (int i = 1; i <= 301; ++i) panel.log.add(line(0, "a", std::to_string(i)));
+    for (int i = 1; i <= 301; ++i)
+        panel.log.add(line(0, "a", std::to_string(i)));
     ASSERT_EQ(panel.log.lines().size(), 300u);
     EXPECT_EQ(panel.log.lines().front().text, "2");
     EXPECT_EQ(panel.log.lines().back().text, "301");
@@ -96,7 +97,8 @@ TEST_F(ui_foundation_chat_panel, tabs_filter_and_world_and_news_always_show)
     // "Party" is the last tab of the row under the title: the first tab met from the
     // right is it.
     const float tab_row = top + 40;
-    for (float x = left + 430; x > left && !panel.filter_on; x -= 6) ui.click(ImVec2(x, tab_row), draw);
+    for (float x = left + 430; x > left && !panel.filter_on; x -= 6)
+        ui.click(ImVec2(x, tab_row), draw);
     ASSERT_TRUE(panel.filter_on) << "no tab found along the row";
     EXPECT_EQ(panel.filter_channel, 2);
     EXPECT_EQ(panel.say_channel, 2); // a channel tab writes there too
@@ -175,7 +177,8 @@ namespace {
 
 TEST_F(ui_foundation_chat_panel, the_list_follows_the_newest_line_and_draws_only_what_is_seen)
 {
-    for (int i = 0; i < 300; ++i) panel.log.add(line(0, "p", "message-" + std::to_string(i) + "-end"));
+    for (int i = 0; i < 300; ++i)
+        panel.log.add(line(0, "p", "message-" + std::to_string(i) + "-end"));
     ui.step(draw, 3);
     const std::string shown = ui.text_of(draw);
     EXPECT_NE(shown.find("message-299-end"), std::string::npos) << shown;
@@ -195,10 +198,12 @@ TEST_F(ui_foundation_chat_panel, all_keeps_the_party_channel_until_the_chip_is_p
 {
     ui.step(draw, 2);
     const float tab_row = top + 40;
-    for (float x = left + 430; x > left && !panel.filter_on; x -= 6) ui.click(ImVec2(x, tab_row), draw);
+    for (float x = left + 430; x > left && !panel.filter_on; x -= 6)
+        ui.click(ImVec2(x, tab_row), draw);
     ASSERT_EQ(panel.say_channel, 2);
     // "All" is the first tab.
-    for (float x = left + 8; x < left + 200 && panel.filter_on; x += 6) ui.click(ImVec2(x, tab_row), draw);
+    for (float x = left + 8; x < left + 200 && panel.filter_on; x += 6)
+        ui.click(ImVec2(x, tab_row), draw);
     ASSERT_FALSE(panel.filter_on);
     EXPECT_EQ(panel.say_channel, 2);
     ui.click(ImVec2(left + 40, bottom - 22), draw);

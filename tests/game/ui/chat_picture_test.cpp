@@ -63,9 +63,12 @@ TEST_F(gl_chat_lines, links_show_in_their_rarity_colours)
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const rgba8 p = picture.at(x, y);
-            if (p.r > 200 && p.g > 110 && p.g < 180 && p.b < 90) ++orange;    // legendary (1.0, 0.62, 0.18)
-            if (p.b > 200 && p.r < 120 && p.g > 120 && p.g < 190) ++blue;     // rare (0.35, 0.62, 1.0)
-            if (p.r > 235 && p.g > 235 && p.b > 235) ++white;                 // an unknown id's link
+            if (p.r > 200 && p.g > 110 && p.g < 180 && p.b < 90)
+                ++orange; // legendary (1.0, 0.62, 0.18)
+            if (p.b > 200 && p.r < 120 && p.g > 120 && p.g < 190)
+                ++blue; // rare (0.35, 0.62, 1.0)
+            if (p.r > 235 && p.g > 235 && p.b > 235)
+                ++white; // an unknown id's link
         }
     EXPECT_GT(orange, 150);
     EXPECT_GT(blue, 150);

@@ -38,19 +38,19 @@ TEST(hud_layout, the_hit_test_catches_3_px_around_a_slot_and_a_tie_keeps_the_fir
         glm::vec2 point;
         std::int32_t slot;
     } cases[] = {
-        {{411, 724}, 0},        // a corner
-        {{437, 750}, 0},        // the middle
-        {{408, 750}, 0},        // 3 px left of slot 0
-        {{407.5f, 750}, -1},    // a little more
-        {{869 + 3, 750}, 7},    // 3 px right of slot 7
+        {{411, 724}, 0},     // a corner
+        {{437, 750}, 0},     // the middle
+        {{408, 750}, 0},     // 3 px left of slot 0
+        {{407.5f, 750}, -1}, // a little more
+        {{869 + 3, 750}, 7}, // 3 px right of slot 7
         {{869 + 3.5f, 750}, -1},
-        {{437, 721}, 0},        // 3 px above
+        {{437, 721}, 0}, // 3 px above
         {{437, 720}, -1},
-        {{408, 721}, -1},       // diagonally: sqrt(18) > 3
-        {{409, 722}, 0},        // sqrt(8) <= 3
+        {{408, 721}, -1}, // diagonally: sqrt(18) > 3
+        {{409, 722}, 0},  // sqrt(8) <= 3
         // slot 2 ends at 579, slot 3 begins at 585: 582 is 3 px from both, slot 2 keeps it
         {{582, 750}, 2},
-        {{583, 750}, 3},        // nearer to slot 3
+        {{583, 750}, 3}, // nearer to slot 3
         {{581, 750}, 2},
         {{100, 100}, -1},
     };
@@ -71,8 +71,10 @@ status_effect effect(status_kind kind, std::string id = "", float seconds = 20)
 std::vector<status_effect> effects(int curses, int blessings)
 {
     std::vector<status_effect> list;
-    for (int i = 0; i < curses; ++i) list.push_back(effect(status_kind::frailty));
-    for (int i = 0; i < blessings; ++i) list.push_back(effect(status_kind::might));
+    for (int i = 0; i < curses; ++i)
+        list.push_back(effect(status_kind::frailty));
+    for (int i = 0; i < blessings; ++i)
+        list.push_back(effect(status_kind::might));
     return list;
 }
 
@@ -81,12 +83,19 @@ std::string pieces_of(const strip_layout& layout)
 {
     std::string out;
     for (const strip_piece& p : layout.pieces) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         const int x = static_cast<int>(p.x);
         switch (p.what) {
-        case strip_piece::kind::badge: out += "b" + std::to_string(x); break;
-        case strip_piece::kind::effect: out += (p.curse ? "c" : "s") + std::to_string(x); break;
-        case strip_piece::kind::box: out += "+" + std::to_string(p.count) + "@" + std::to_string(x); break;
+        case strip_piece::kind::badge:
+            out += "b" + std::to_string(x);
+            break;
+        case strip_piece::kind::effect:
+            out += (p.curse ? "c" : "s") + std::to_string(x);
+            break;
+        case strip_piece::kind::box:
+            out += "+" + std::to_string(p.count) + "@" + std::to_string(x);
+            break;
         }
     }
     return out;
@@ -131,8 +140,8 @@ TEST(hud_status_strip, time_texts_round_up)
         float seconds;
         const char* text;
     } cases[] = {
-        {75, "2 minutes left"}, {60, "1 minutes left"}, {59.2f, "60 seconds left"},
-        {0.4f, "1 seconds left"}, {0, "0 seconds left"}, {3600, "60 minutes left"},
+        {75, "2 minutes left"},   {60, "1 minutes left"}, {59.2f, "60 seconds left"},
+        {0.4f, "1 seconds left"}, {0, "0 seconds left"},  {3600, "60 minutes left"},
     };
     for (const time_case& c : cases) {
         char text[64];
@@ -173,7 +182,8 @@ TEST(hud_nameplates, scale_with_distance_and_ranges)
     struct scale_case {
         float distance, scale;
     } scales[] = {{0.5f, 1}, {1, 1}, {20, 1}, {28, 1}, {56, 0.5f}, {62.3f, 0.45f}, {100, 0.45f}};
-    for (const scale_case& c : scales) EXPECT_FLOAT_EQ(nameplate_scale(c.distance), c.scale) << c.distance;
+    for (const scale_case& c : scales)
+        EXPECT_FLOAT_EQ(nameplate_scale(c.distance), c.scale) << c.distance;
     EXPECT_FLOAT_EQ(64 * nameplate_scale(100), 28.8f);
     EXPECT_FLOAT_EQ(8 * nameplate_scale(100), 3.6f);
 
@@ -182,11 +192,10 @@ TEST(hud_nameplates, scale_with_distance_and_ranges)
         float camera, player;
         bool shown;
     } ranges[] = {
-        {true, false, 140, 200, true},  // monsters only ask the camera distance
-        {true, false, 141, 10, false},
-        {false, false, 70, 70, false},  // another player 70 m from the player
-        {false, true, 70, 70, true},    // unless selected
-        {false, true, 161, 5, false},   // still within the other range
+        {true, false, 140, 200, true},                                // monsters only ask the camera distance
+        {true, false, 141, 10, false}, {false, false, 70, 70, false}, // another player 70 m from the player
+        {false, true, 70, 70, true},                                  // unless selected
+        {false, true, 161, 5, false},                                 // still within the other range
         {false, false, 160, 60, true},
     };
     for (const range_case& c : ranges)

@@ -224,7 +224,8 @@ TEST_F(gl_hud, the_bar_names_its_slots_and_greys_what_cannot_be_cast)
     item_defs().push_back(arrow);
 
     auto hero = std::make_shared<player>(character_class_id::rogue, nullptr, faction::humans, nullptr);
-    for (std::size_t n = 0; n < 8; ++n) hero->caster().clear_slot(n);
+    for (std::size_t n = 0; n < 8; ++n)
+        hero->caster().clear_slot(n);
     spell volley;
     volley.id = "volley";
     volley.name = "Volley";

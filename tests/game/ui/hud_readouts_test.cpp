@@ -109,7 +109,8 @@ TEST_F(ui_hud_readouts, the_strip_shows_what_is_on_you_and_takes_blessings_off)
     std::string asked;
     const auto taking = [&] {
         draw();
-        if (std::string request = hud.take_take_off(); !request.empty()) asked = request;
+        if (std::string request = hud.take_take_off(); !request.empty())
+            asked = request;
     };
     ui.click(ImVec2(27 + 12, 120), taking);
     ui.mouse(ImVec2(27 + 12, 120), true);
@@ -125,7 +126,8 @@ TEST_F(ui_hud_readouts, the_strip_shows_what_is_on_you_and_takes_blessings_off)
     ui.mouse(ImVec2(325 + 12, 120), false);
     ui.step(draw);
     shown = ui.text_of(draw);
-    EXPECT_NE(shown.find("PPityUnder100honour:killingyouisworthnothing,andyourkillsareworthhalf(10insteadof20).Itliftswhenyoureach100."),
+    EXPECT_NE(shown.find("PPityUnder100honour:killingyouisworthnothing,andyourkillsareworthhalf(10insteadof20)."
+                         "Itliftswhenyoureach100."),
               std::string::npos)
         << shown;
     read_skills("");

@@ -89,7 +89,8 @@ TEST_F(gl_icon_cache, a_throwing_path_is_reported_once_and_never_retried)
     int made = 0;
     icon_cache icons(folder, [&made](const std::string& path) -> std::shared_ptr<zorl::texture> {
         ++made;
-        if (path.find("bad") != std::string::npos) throw std::runtime_error("out of texture memory");
+        if (path.find("bad") != std::string::npos)
+            throw std::runtime_error("out of texture memory");
         return std::make_shared<zorl::texture>(path, false, 0);
     });
     std::string first_text, later_text;
@@ -146,7 +147,8 @@ TEST_F(gl_icon_cache, items_get_their_icon_and_unknown_ids_share_the_placeholder
 
     // Ids out of chat links are anybody's text: they share the placeholder's one
     // picture and leave the item map as it was.
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(icons.item_icon("made_up_" + std::to_string(i)), potion);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(icons.item_icon("made_up_" + std::to_string(i)), potion);
     EXPECT_EQ(icons.item_icon_count(), 2u);
     EXPECT_EQ(icons.picture_count(), 2u);
     EXPECT_EQ(icons.item_icon_id("made_up_1"), potion->id());

@@ -63,7 +63,8 @@ struct item_windows_online : ::testing::Test {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             connection.apply_received();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
@@ -81,7 +82,8 @@ struct item_windows_online : ::testing::Test {
             seen = log->requests();
             for (const bytes& b : seen) {
                 net::message_reader r(b);
-                if (r.kind() == net::message_kind::drink && r.get_string() == marker) return seen;
+                if (r.kind() == net::message_kind::drink && r.get_string() == marker)
+                    return seen;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -93,13 +95,15 @@ struct item_windows_online : ::testing::Test {
         std::vector<bytes> out;
         const std::vector<bytes> all = requests_so_far();
         for (std::size_t i = from; i < all.size(); ++i)
-            if (!all[i].empty() && net::message_kind(all[i][0]) == kind) out.push_back(all[i]);
+            if (!all[i].empty() && net::message_kind(all[i][0]) == kind)
+                out.push_back(all[i]);
         return out;
     }
     std::vector<int> browse_pages()
     {
         std::vector<int> pages;
-        for (const bytes& b : of_kind(net::message_kind::market_browse)) pages.push_back(b.at(1));
+        for (const bytes& b : of_kind(net::message_kind::market_browse))
+            pages.push_back(b.at(1));
         return pages;
     }
     void click_text(const std::string& text, const std::function<void()>& draw, int occurrence = 0)

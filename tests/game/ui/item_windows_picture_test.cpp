@@ -60,7 +60,8 @@ protected:
         int n = 0;
         for (int y = static_cast<int>(min.y); y < static_cast<int>(max.y); ++y)
             for (int x = static_cast<int>(min.x); x < static_cast<int>(max.x); ++x)
-                if (test(shot->at(x, y))) ++n;
+                if (test(shot->at(x, y)))
+                    ++n;
         return n;
     }
     static bool rare_blue(rgba8 p) { return p.b > 200 && p.r < 130 && p.g > 120 && p.g < 190; }
@@ -148,7 +149,8 @@ TEST_F(gl_item_windows, the_counter_with_stock_and_the_bag)
     EXPECT_NEAR(max.x - min.x, 780, 1);
     EXPECT_NEAR((min.x + max.x) * 0.5f, width * 0.5f, 1);
     // Prices above the 20 coins in the warning colour; the epic axe's name.
-    const int warning = count(min, max, [](rgba8 p) { return p.r > 180 && p.g > 80 && p.g < 130 && p.b > 60 && p.b < 110; });
+    const int warning =
+        count(min, max, [](rgba8 p) { return p.r > 180 && p.g > 80 && p.g < 130 && p.b > 60 && p.b < 110; });
     EXPECT_GT(warning, 40);
     EXPECT_GT(count(min, max, epic_violet), 20);
     const std::string shown = frame->drawn_text();
@@ -166,7 +168,8 @@ TEST_F(gl_item_windows, the_marketplace_with_an_offer)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             connection.apply_received();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;

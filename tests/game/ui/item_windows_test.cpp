@@ -48,7 +48,8 @@ TEST(item_windows_payload, only_72_bytes_with_a_terminated_id_are_read)
     EXPECT_FALSE(read_bag_slot_payload(good, 71));
     EXPECT_FALSE(read_bag_slot_payload(good, 8));
     EXPECT_FALSE(read_bag_slot_payload(nullptr, 72));
-    for (std::size_t n = 0; n < 72; ++n) EXPECT_FALSE(read_bag_slot_payload(good, n)) << n;
+    for (std::size_t n = 0; n < 72; ++n)
+        EXPECT_FALSE(read_bag_slot_payload(good, n)) << n;
 }
 
 // ---------------------------------------------------------------- the bag window
@@ -76,7 +77,8 @@ struct item_windows_bag : ::testing::Test {
     bag_panel panel;
     int changes = 0;
     std::function<void()> draw = [this] {
-        if (panel.draw(ImVec2(1280, 800), hero, *icons)) ++changes;
+        if (panel.draw(ImVec2(1280, 800), hero, *icons))
+            ++changes;
     };
     // Frames without the harness's host window: the only windows are the panel's,
     // so the mouse can be over none.
@@ -124,7 +126,8 @@ TEST_F(item_windows_bag, a_drop_on_the_armour_cell_wears_it_and_a_priest_cannot_
 
 TEST_F(item_windows_bag, clicks_wear_point_to_the_altar_and_the_bar_or_take_off)
 {
-    for (unsigned i = 0; i < 3; ++i) put(i, "sword", 1, 1);
+    for (unsigned i = 0; i < 3; ++i)
+        put(i, "sword", 1, 1);
     put(5, "potion", 3);
     frame();
     ui.shift(true);
@@ -264,7 +267,8 @@ struct item_windows_altar : ::testing::Test {
     altar_panel altar;
     int presses = 0;
     std::function<void()> draw = [this] {
-        if (altar.draw(hero, nullptr)) ++presses;
+        if (altar.draw(hero, nullptr))
+            ++presses;
     };
 };
 
@@ -273,7 +277,7 @@ TEST_F(item_windows_altar, three_swords_and_two_axes_offer_the_swords_and_the_ch
     hero.add("sword", 3, 1);
     hero.add("axe", 2, 1);
     hero.add("mail", 3, 3); // level 3 goes no further
-    ui.step(draw); // an auto-sized window shows from its second frame
+    ui.step(draw);          // an auto-sized window shows from its second frame
     std::string drawn = ui.text_of(draw);
     EXPECT_TRUE(shows(drawn, "+1 takes 70% of the time, +2 40%, +3 20%."));
     EXPECT_TRUE(shows(drawn, "Nothing on the bench. Choose something below."));
@@ -369,8 +373,8 @@ TEST_F(item_windows_counter, a_click_on_stock_offers_what_the_coins_buy)
         int max_count;
     };
     const row rows[] = {
-        {"Arrows", 100, 1, 14},       // 100 / 7, stacking
-        {"Pebble", 1'000'000, 1, 5000}, // capped for stacking items
+        {"Arrows", 100, 1, 14},          // 100 / 7, stacking
+        {"Pebble", 1'000'000, 1, 5000},  // capped for stacking items
         {"Iron Sword", 1'000'000, 2, 1}, // not stacking: straight to the confirmation
     };
     for (const row& r : rows) {
@@ -514,7 +518,8 @@ TEST_F(item_windows_counter, requirement_texts)
         {"potion", &priest, ""},
         {"sword", &hero, ""},
     };
-    for (const row& r : rows) EXPECT_EQ(requirement_text(*find_item_def(r.id), *r.wearer), r.text) << r.id;
+    for (const row& r : rows)
+        EXPECT_EQ(requirement_text(*find_item_def(r.id), *r.wearer), r.text) << r.id;
     hero.set_coins(1000);
     ui.step(draw);
     EXPECT_TRUE(shows(ui.text_of(draw), "30 each need")) << ui.drawn_text(); // the rest runs past the column
@@ -547,7 +552,8 @@ TEST_F(item_windows_counter, walking_away_with_the_dialog_open_leaves_no_popup_b
         counter.draw(hero, nullptr);
         ImGui::SetNextWindowPos(ImVec2(20, 700));
         ImGui::Begin("other", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
-        if (ImGui::Button("press me")) pressed = true;
+        if (ImGui::Button("press me"))
+            pressed = true;
         ImGui::End();
     };
     draw = with_other_window;

@@ -18,7 +18,8 @@ const ImVec4 white(1, 1, 1, 1);
 TEST(ui_foundation_log_panel, keeps_the_newest_500_and_ignores_empty_text)
 {
     log_panel log;
-    for (int i = 1; i <= 501; ++i) log.add(std::to_string(i), white);
+    for (int i = 1; i <= 501; ++i)
+        log.add(std::to_string(i), white);
     ASSERT_EQ(log.lines().size(), 500u);
     EXPECT_EQ(log.lines().front().text, "2");
     EXPECT_EQ(log.lines().back().text, "501");
@@ -32,9 +33,11 @@ TEST(ui_foundation_log_panel, keeps_the_newest_500_and_ignores_empty_text)
 float log_scroll()
 {
     ImGuiWindow* log_window = ImGui::FindWindowByName("###log");
-    if (!log_window) return -1;
+    if (!log_window)
+        return -1;
     for (ImGuiWindow* w : GImGui->Windows)
-        if (w->ParentWindow == log_window) return w->Scroll.y;
+        if (w->ParentWindow == log_window)
+            return w->Scroll.y;
     return -1;
 }
 
@@ -42,7 +45,8 @@ float log_scroll_max()
 {
     ImGuiWindow* log_window = ImGui::FindWindowByName("###log");
     for (ImGuiWindow* w : GImGui->Windows)
-        if (w->ParentWindow == log_window) return w->ScrollMax.y;
+        if (w->ParentWindow == log_window)
+            return w->ScrollMax.y;
     return -1;
 }
 
@@ -51,7 +55,8 @@ TEST(ui_foundation_log_panel, follows_new_lines_only_from_the_bottom)
     zorl::test::imgui_frame ui;
     log_panel log;
     const auto draw = [&] { log.draw(ImVec2(700, 700), ImVec2(400, 60)); };
-    for (int i = 0; i < 60; ++i) log.add("line " + std::to_string(i), white);
+    for (int i = 0; i < 60; ++i)
+        log.add("line " + std::to_string(i), white);
     ui.step(draw, 3);
     ASSERT_GT(log_scroll_max(), 0.0f);
     EXPECT_FLOAT_EQ(log_scroll(), log_scroll_max());

@@ -20,7 +20,8 @@ using namespace vessarine;
 std::vector<std::string> ids(const std::vector<release_note>& notes)
 {
     std::vector<std::string> out;
-    for (const release_note& n : notes) out.push_back(n.id);
+    for (const release_note& n : notes)
+        out.push_back(n.id);
     return out;
 }
 
@@ -45,7 +46,8 @@ TEST(ui_foundation_release_notes, reads_the_file_leniently_where_writers_vary)
         {"not JSON", R"({"notes": [)", {}},
         {"nothing", "", {}},
     };
-    for (const parse_case& c : cases) EXPECT_EQ(ids(parse_release_notes(c.text)), c.ids) << c.what;
+    for (const parse_case& c : cases)
+        EXPECT_EQ(ids(parse_release_notes(c.text)), c.ids) << c.what;
 }
 
 TEST(ui_foundation_release_notes, reads_lines_of_any_shape)
@@ -82,17 +84,16 @@ TEST(ui_foundation_release_notes, every_cut_of_a_file_reads_without_harm)
 TEST(ui_foundation_release_notes, marks_the_notes_newer_than_the_last_seen)
 {
     release_notes notes;
-    for (const char* id : {"v5", "v4", "v3", "v2", "v1"}) notes.notes.push_back(release_note{id, id, {}});
+    for (const char* id : {"v5", "v4", "v3", "v2", "v1"})
+        notes.notes.push_back(release_note{id, id, {}});
     struct mark_case {
         const char* seen;
         std::uint64_t new_count;
         bool shown;
     } cases[] = {
-        {"", 3, true},   // first run
-        {"v5", 0, false}, // seen the newest
-        {"v3", 2, true},
-        {"v4", 1, true},
-        {"gone", 3, true}, // matches nothing
+        {"", 3, true},                                        // first run
+        {"v5", 0, false},                                     // seen the newest
+        {"v3", 2, true},  {"v4", 1, true}, {"gone", 3, true}, // matches nothing
     };
     for (const mark_case& c : cases) {
         notes.mark_new(c.seen);
@@ -145,7 +146,8 @@ TEST(ui_foundation_release_notes, the_window_shows_three_lines_as_written_and_re
 
     EXPECT_TRUE(notes.take_seen_id().empty());
     // Find "Off we go" by clicking up the window's middle from the bottom.
-    for (float y = max.y - 4; y > min.y && notes.is_shown(); y -= 5) ui.click(ImVec2(min.x + 40, y), draw);
+    for (float y = max.y - 4; y > min.y && notes.is_shown(); y -= 5)
+        ui.click(ImVec2(min.x + 40, y), draw);
     EXPECT_FALSE(notes.is_shown());
     EXPECT_EQ(notes.take_seen_id(), "v4");
     EXPECT_TRUE(notes.take_seen_id().empty());

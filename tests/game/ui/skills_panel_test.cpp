@@ -73,7 +73,10 @@ protected:
             sent = last.bar;
         }
     }
-    void step(int n = 1) { ui.step([&] { frame(); }, n); }
+    void step(int n = 1)
+    {
+        ui.step([&] { frame(); }, n);
+    }
 
     ImVec2 hud_slot(int i) const
     {
@@ -128,7 +131,8 @@ protected:
         ASSERT_NE(window, nullptr);
         ImGuiTabBar* bar = nullptr;
         for (int i = 0; i < GImGui->TabBars.GetMapSize(); ++i)
-            if (ImGuiTabBar* each = GImGui->TabBars.TryGetMapData(i)) bar = each;
+            if (ImGuiTabBar* each = GImGui->TabBars.TryGetMapData(i))
+                bar = each;
         ASSERT_NE(bar, nullptr);
         ASSERT_GT(bar->Tabs.Size, index);
         const ImGuiTabItem& tab = bar->Tabs[index];
@@ -141,7 +145,8 @@ protected:
     {
         std::vector<zorl::test::imgui_frame::glyph> out;
         for (const auto& g : ui.find_text("+"))
-            if (g.centre.x > 425) out.push_back(g);
+            if (g.centre.x > 425)
+                out.push_back(g);
         std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.centre.y < y.centre.y; });
         return out;
     }
@@ -350,7 +355,7 @@ TEST_F(ui_skills_panel, a_plus_is_disabled_at_64_and_says_why)
 
     ui.click(pluses[1].centre, counting);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(which, 1); // strength
+    EXPECT_EQ(which, 1);          // strength
     EXPECT_FALSE(panel.add_stat); // taken in its frame
 
     sheet.stat_points = 0;
@@ -373,7 +378,8 @@ TEST_F(ui_skills_panel, the_sheet_reads_as_typed_and_a_school_plus_asks_to_learn
     bool learned = false;
     ui.click(pluses[0].centre, [&] {
         frame();
-        if (last.learn) learned = last.school == "fire";
+        if (last.learn)
+            learned = last.school == "fire";
     });
     EXPECT_TRUE(learned);
 
@@ -384,7 +390,8 @@ TEST_F(ui_skills_panel, the_sheet_reads_as_typed_and_a_school_plus_asks_to_learn
     learned = false;
     ui.click(pluses[0].centre, [&] {
         frame();
-        if (last.learn) learned = true;
+        if (last.learn)
+            learned = true;
     });
     EXPECT_FALSE(learned);
 }

@@ -19,12 +19,15 @@ namespace {
 int run(std::vector<std::string> args)
 {
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -47,8 +50,10 @@ TEST_F(gl_ui_sandbox, saves_the_chat_with_item_links)
     for (int y = 800 - 16 - 240; y < 800 - 16; ++y)
         for (int x = 16; x < 456; ++x) {
             const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * 1280 + x) * 4;
-            if (p[0] > 200 && p[1] > 110 && p[1] < 180 && p[2] < 90) ++orange;
-            if (p[2] > 200 && p[0] < 120 && p[1] > 120 && p[1] < 190) ++blue;
+            if (p[0] > 200 && p[1] > 110 && p[1] < 180 && p[2] < 90)
+                ++orange;
+            if (p[2] > 200 && p[0] < 120 && p[1] > 120 && p[1] < 190)
+                ++blue;
         }
     stbi_image_free(pixels);
     EXPECT_GT(orange, 100);
@@ -74,7 +79,8 @@ TEST_F(gl_ui_sandbox, saves_the_item_windows_together)
     for (int y = 60; y < 680; ++y)
         for (int x = 1280 - 424; x < 1280 - 24; ++x) {
             const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * 1280 + x) * 4;
-            if (p[0] > 200 && p[1] > 110 && p[1] < 180 && p[2] < 90) ++orange;
+            if (p[0] > 200 && p[1] > 110 && p[1] < 180 && p[2] < 90)
+                ++orange;
         }
     stbi_image_free(pixels);
     EXPECT_GT(orange, 100);

@@ -80,7 +80,8 @@ TEST(attributes, server_text_form)
         {"strength:", make(0, 0, 0, 0)},
         {"", make(0, 0, 0, 0)},
     };
-    for (const auto& c : cases) EXPECT_EQ(vessarine::parse_attributes(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(vessarine::parse_attributes(c.text), c.expected) << c.text;
 
     EXPECT_EQ(vessarine::format_attributes(make(0, 12, 0, 7)), "strength:12,intelligence:7");
     EXPECT_EQ(vessarine::format_attributes(make(0, 0, 0, 0)), "");

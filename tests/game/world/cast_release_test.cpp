@@ -161,7 +161,8 @@ struct duel_bench {
         release_cast(context, s, t);
         int finished = 0;
         for (const world_event& e : events.queued()) {
-            if (e.kind != world_event_kind::cast_finished) continue;
+            if (e.kind != world_event_kind::cast_finished)
+                continue;
             ++finished;
             EXPECT_EQ(e.source, hero->id());
             EXPECT_EQ(e.subject, t.unit ? t.unit->id() : 0u);
@@ -254,7 +255,8 @@ TEST(cast_release, one_status_roll_per_release)
         seed_cast_rolls(seed);
         const auto frames = bench.release(hamstring, bench.at(bench.rat));
         ASSERT_EQ(frames.size(), 3u);
-        for (const cast_frame& f : frames) EXPECT_EQ(f.roll, frames[0].roll) << "seed " << seed;
+        for (const cast_frame& f : frames)
+            EXPECT_EQ(f.roll, frames[0].roll) << "seed " << seed;
         outcomes.insert(frames[0].roll.status);
         if (frames[0].roll.status != 0) {
             EXPECT_EQ(frames[0].roll.status_seconds, 4);
@@ -316,7 +318,8 @@ TEST(cast_release, offline_resolves_every_strike_here)
     EXPECT_TRUE(bench.release(triple, bench.at(bench.rat)).empty());
     std::vector<float> blows;
     for (const world_event& e : bench.events.queued()) {
-        if (e.kind == world_event_kind::damaged) blows.push_back(e.amount);
+        if (e.kind == world_event_kind::damaged)
+            blows.push_back(e.amount);
     }
     EXPECT_EQ(blows, (std::vector<float>{10, 10, 10}));
 
@@ -325,7 +328,8 @@ TEST(cast_release, offline_resolves_every_strike_here)
     bench.release(charge, bench.at(bench.rat));
     blows.clear();
     for (const world_event& e : bench.events.queued()) {
-        if (e.kind == world_event_kind::damaged) blows.push_back(e.amount);
+        if (e.kind == world_event_kind::damaged)
+            blows.push_back(e.amount);
     }
     EXPECT_EQ(blows, (std::vector<float>{40})) << "one blow at full power after the move";
     EXPECT_NEAR(bench.hero->position().x, 8 - 1.6f, 1e-3f);
@@ -356,7 +360,9 @@ struct bar_bench : duel_bench {
         bar_context.count_in_bag = [this](const std::string& id) { return id == "arrow" ? arrows : 0; };
         bar_context.dual_wields = [this] { return two_daggers; };
         bar_context.wields_kind = [this](const std::string& kind) { return kind == in_hand; };
-        bar_context.in_party = [this](std::uint32_t id) { return std::find(party.begin(), party.end(), id) != party.end(); };
+        bar_context.in_party = [this](std::uint32_t id) {
+            return std::find(party.begin(), party.end(), id) != party.end();
+        };
         bar_context.log = [this](const std::string& line) { lines.push_back(line); };
         bar_context.log_refusal = [this](std::size_t n, cast_result r) { refusals.emplace_back(n, r); };
     }
@@ -378,13 +384,18 @@ TEST(bar_slot, requirements_come_before_the_caster)
         const char* name;
         spell cast;
         std::function<void(bar_bench&)> setup;
-        std::string line;           // logged, or empty
-        int refusal;                // the refusal logged, -1 for none
+        std::string line; // logged, or empty
+        int refusal;      // the refusal logged, -1 for none
         bool started;
     } const rows[] = {
         {"no arrows", shot, [](bar_bench& b) { b.in_hand = "bow"; }, "no arrows left", -1, false},
         {"arrows but no bow", shot, [](bar_bench& b) { b.arrows = 3; }, "that needs a bow in hand", -1, false},
-        {"arrows and a bow", shot, [](bar_bench& b) { b.arrows = 3; b.in_hand = "bow"; }, "", 0, true},
+        {"arrows and a bow", shot,
+         [](bar_bench& b) {
+             b.arrows = 3;
+             b.in_hand = "bow";
+         },
+         "", 0, true},
         {"one dagger", twin, nullptr, "that needs a dagger in each hand", -1, false},
         {"no weapon needed, empty hands", bolt, nullptr, "", 0, true},
         {"revive at a foe", raise, nullptr, "", 8, false},
@@ -392,14 +403,20 @@ TEST(bar_slot, requirements_come_before_the_caster)
         {"healing at a monster is cast on oneself", mend, nullptr, "", 0, true},
         {"fetch at a player outside the party", fetch, [](bar_bench& b) { b.hero->set_target(b.other); },
          "only a party member can be brought to you", 8, false},
-        {"fetch at a party member", fetch, [](bar_bench& b) { b.hero->set_target(b.other); b.party = {77}; }, "", 0, true},
+        {"fetch at a party member", fetch,
+         [](bar_bench& b) {
+             b.hero->set_target(b.other);
+             b.party = {77};
+         },
+         "", 0, true},
         {"fetch at a monster", fetch, nullptr, "", 0, true},
     };
     for (const row& r : rows) {
         bar_bench b;
         b.hero->caster().set_slot(2, r.cast);
         b.hero->set_target(b.rat);
-        if (r.setup) r.setup(b);
+        if (r.setup)
+            r.setup(b);
         use_bar_slot(b.bar_context, 2);
         EXPECT_EQ(b.lines, r.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.line}) << r.name;
         if (r.refusal < 0) {

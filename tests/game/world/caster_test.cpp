@@ -58,7 +58,7 @@ TEST(caster, results_in_their_order)
     auto foe = make_unit(faction::monsters, {5, 0, 0});
     auto dead_foe = make_unit(faction::monsters, {5, 0, 0});
     dead_foe->set_health(0);
-    auto far_foe = make_unit(faction::monsters, {12, 40, 0}); // 12 m away on the ground
+    auto far_foe = make_unit(faction::monsters, {12, 40, 0});  // 12 m away on the ground
     auto near_high = make_unit(faction::monsters, {3, 40, 4}); // 5 m on the ground, high up
     auto person = make_unit(faction::smorcs, {2, 0, 0});
 
@@ -199,10 +199,14 @@ TEST(caster, a_timed_cast_completes_or_is_cancelled)
         {"walking during a rooted cast", bolt, nullptr, true, "cancelled bolt"},
         {"walking during a cast that does not root", mobile, nullptr, true, "finished mobile"},
         {"the target dies", bolt, [&](caster&) { foe->set_health(0); }, false, "cancelled bolt"},
-        {"the target leaves the range", bolt, [&](caster&) { foe->place({20, 0, 0}); }, false, "cancelled bolt"},
+        {"the target leaves the range", bolt,
+         [&](caster&) {
+             foe->place({20, 0, 0});
+         },
+         false, "cancelled bolt"},
         {"the slot is cleared", bolt, [](caster& c) { c.clear_slot(0); }, false, "cancelled bolt"},
-        {"the slot is replaced: the new spell completes", bolt,
-         [&](caster& c) { c.set_slot(0, mobile); }, false, "finished mobile"},
+        {"the slot is replaced: the new spell completes", bolt, [&](caster& c) { c.set_slot(0, mobile); }, false,
+         "finished mobile"},
     };
     for (const row& r : rows) {
         foe->revive(1);
@@ -214,8 +218,10 @@ TEST(caster, a_timed_cast_completes_or_is_cancelled)
         ASSERT_EQ(c.try_cast(0, at_unit(foe), {}, true), cast_result::started) << r.name;
         c.update({}, false, 0.5f);
         EXPECT_NEAR(c.cast_progress(), 0.5f, 1e-6f) << r.name;
-        if (r.during) r.during(c);
-        for (int frame = 0; frame < 6 && c.is_casting(); ++frame) c.update({}, r.moved, 0.1f);
+        if (r.during)
+            r.during(c);
+        for (int frame = 0; frame < 6 && c.is_casting(); ++frame)
+            c.update({}, r.moved, 0.1f);
         EXPECT_FALSE(c.is_casting()) << r.name;
         ASSERT_EQ(seen.calls.size(), 2u) << r.name;
         EXPECT_EQ(seen.calls.back(), r.ending) << r.name;
@@ -234,7 +240,8 @@ TEST(caster, the_target_point_follows_the_unit_until_release)
     seen.attach(c);
     c.try_cast(0, at_unit(foe), {}, true);
     foe->place({6, 0, 1});
-    for (int i = 0; i < 4; ++i) c.update({}, false, 0.1f);
+    for (int i = 0; i < 4; ++i)
+        c.update({}, false, 0.1f);
     EXPECT_EQ(seen.released.unit, foe);
     EXPECT_EQ(seen.released.point, glm::vec3(6, 0, 1));
     EXPECT_EQ(c.target().unit, nullptr) << "the cast state lets go of the target";

@@ -15,8 +15,8 @@ using vessarine::status_kind;
 TEST(classes, ids_and_texts)
 {
     EXPECT_EQ(vessarine::all_character_classes.size(), 4u);
-    const std::pair<int, const char*> names[] = {{0, "magician"}, {1, "rogue"}, {2, "warrior"}, {3, "priest"},
-                                                 {4, "unknown"},  {-1, "unknown"}};
+    const std::pair<int, const char*> names[] = {{0, "magician"}, {1, "rogue"},   {2, "warrior"},
+                                                 {3, "priest"},   {4, "unknown"}, {-1, "unknown"}};
     for (const auto& [id, name] : names) {
         EXPECT_STREQ(vessarine::character_class_name(static_cast<character_class_id>(id)), name) << id;
     }
@@ -48,7 +48,8 @@ TEST(classes, a_default_definition)
     EXPECT_EQ(c.starting_health, 100);
     EXPECT_FLOAT_EQ(c.run_speed, 4.5f);
     EXPECT_EQ(c.colour, glm::vec3(1, 1, 1));
-    EXPECT_EQ(c.clips, (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", "Spell1", "", "Stunned2"}));
+    EXPECT_EQ(c.clips,
+              (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", "Spell1", "", "Stunned2"}));
     EXPECT_EQ(c.spell_count(), 0);
 
     character_class copy = vessarine::character_class_for(character_class_id::priest);
@@ -70,13 +71,37 @@ TEST(classes, built_in_definitions)
         glm::vec3 colour;
     };
     const class_case cases[] = {
-        {character_class_id::magician, "Magician", "characters/Wizard.gltf", "Wizard_Staff", "Spell1", 90, 4.2f,
+        {character_class_id::magician,
+         "Magician",
+         "characters/Wizard.gltf",
+         "Wizard_Staff",
+         "Spell1",
+         90,
+         4.2f,
          {0.45f, 0.55f, 1.0f}},
-        {character_class_id::rogue, "Rogue", "characters/Rogue.gltf", "Rogue_Dagger", "Dagger_Attack", 110, 5.4f,
+        {character_class_id::rogue,
+         "Rogue",
+         "characters/Rogue.gltf",
+         "Rogue_Dagger",
+         "Dagger_Attack",
+         110,
+         5.4f,
          {0.55f, 0.85f, 0.45f}},
-        {character_class_id::warrior, "Warrior", "characters/Warrior.gltf", "Warrior_Sword", "Sword_Attack", 180, 4.0f,
+        {character_class_id::warrior,
+         "Warrior",
+         "characters/Warrior.gltf",
+         "Warrior_Sword",
+         "Sword_Attack",
+         180,
+         4.0f,
          {0.9f, 0.55f, 0.3f}},
-        {character_class_id::priest, "Priest", "characters/Cleric.gltf", "Cleric_Staff", "Spell1", 100, 4.2f,
+        {character_class_id::priest,
+         "Priest",
+         "characters/Cleric.gltf",
+         "Cleric_Staff",
+         "Spell1",
+         100,
+         4.2f,
          {1.0f, 0.9f, 0.6f}},
     };
     ASSERT_EQ(vessarine::character_classes().size(), 4u);
@@ -93,8 +118,9 @@ TEST(classes, built_in_definitions)
         EXPECT_EQ(d.starting_health, c.health);
         EXPECT_FLOAT_EQ(d.run_speed, c.run_speed);
         EXPECT_EQ(d.colour, c.colour);
-        EXPECT_EQ(d.clips, (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", c.casting_clip,
-                                                       "", "Stunned2"}));
+        EXPECT_EQ(
+            d.clips,
+            (std::array<std::string, 8>{"Idle", "Walk", "Run", "Death", "RecieveHit", c.casting_clip, "", "Stunned2"}));
         EXPECT_EQ(d.clip(class_clip::casting), c.casting_clip);
         EXPECT_EQ(d.spell_count(), 8);
     }
@@ -126,7 +152,8 @@ TEST(classes, the_thirty_two_spells)
            {"fireball", "Fireball", S::fire, T::single_target, E::damage, 34, 1.2f, 4, 30, 0, "Spell2", fire},
            {"meteor_storm", "Meteor Storm", S::fire, T::ground_area, E::damage, 55, 1.8f, 8, 32, 6.5f, "Spell2", fire},
            {"frost_nova", "Frost Nova", S::frost, T::ground_area, E::damage, 26, 0, 6, 22, 5, "Staff_Attack", frost},
-           {"arcane_surge", "Arcane Surge", S::arcane, T::ground_area, E::damage, 40, 2.4f, 12, 28, 8, "Spell2", violet},
+           {"arcane_surge", "Arcane Surge", S::arcane, T::ground_area, E::damage, 40, 2.4f, 12, 28, 8, "Spell2",
+            violet},
            {"ice_lance", "Ice Lance", S::frost, T::single_target, E::damage, 24, 0.6f, 3, 30, 0, "Spell1", frost},
            {"mana_shield", "Mana Shield", S::arcane, T::self, E::status, 60, 0, 20, 0, 0, "Spell1", violet,
             status_kind::ward, 15},

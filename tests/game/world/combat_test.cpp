@@ -89,10 +89,14 @@ TEST_F(combat, blow_arithmetic)
     for (const auto& c : cases) {
         auto source = make_unit(faction::monsters);
         auto target = make_unit(faction::humans, {}, c.health);
-        if (c.might) give(*source, status_kind::might, c.might);
-        if (c.frailty) give(*target, status_kind::frailty, c.frailty);
-        if (c.guarded) give(*target, status_kind::guarded, c.guarded);
-        if (c.ward) give(*target, status_kind::ward, c.ward);
+        if (c.might)
+            give(*source, status_kind::might, c.might);
+        if (c.frailty)
+            give(*target, status_kind::frailty, c.frailty);
+        if (c.guarded)
+            give(*target, status_kind::guarded, c.guarded);
+        if (c.ward)
+            give(*target, status_kind::ward, c.ward);
         target->set_defence(c.defence);
         EXPECT_NEAR(world.strike(*target, *source, "claw", false, c.amount), c.taken, 1e-3f) << c.what;
         EXPECT_NEAR(target->health(), c.health - c.taken, 1e-3f) << c.what;
@@ -211,10 +215,7 @@ spell make_spell(spell_effect effect, spell_targeting targeting, float power)
     return s;
 }
 
-spell_target at_unit(const std::shared_ptr<vessarine::unit>& u)
-{
-    return {u->position(), u, true};
-}
+spell_target at_unit(const std::shared_ptr<vessarine::unit>& u) { return {u->position(), u, true}; }
 
 TEST_F(combat, leap_and_close_move_the_caster)
 {
@@ -367,13 +368,14 @@ TEST_F(combat, dispel_removes_at_most_its_power)
 TEST_F(combat, ground_area_and_fetch)
 {
     auto caster = make_unit(faction::humans, {0, 2, 0});
-    auto inside = make_unit(faction::monsters, {4.5f, 9, 0});   // 4.5 m <= 0.6 + 4 on the ground
-    auto edge = make_unit(faction::monsters, {0, 0, 4.6f});     // exactly at 0.6 + 4
+    auto inside = make_unit(faction::monsters, {4.5f, 9, 0}); // 4.5 m <= 0.6 + 4 on the ground
+    auto edge = make_unit(faction::monsters, {0, 0, 4.6f});   // exactly at 0.6 + 4
     auto outside = make_unit(faction::monsters, {0, 0, 4.7f});
     auto pal = make_unit(faction::humans, {1, 0, 0});
     auto dead = make_unit(faction::monsters, {1, 0, 1});
     dead->set_health(0);
-    for (const auto& u : {caster, inside, edge, outside, pal, dead}) world.add(u);
+    for (const auto& u : {caster, inside, edge, outside, pal, dead})
+        world.add(u);
     auto storm = make_spell(spell_effect::damage, spell_targeting::ground_area, 150);
     storm.radius = 4;
     const auto outcome = world.apply_spell(storm, {glm::vec3(0.0f), nullptr, true}, *caster);

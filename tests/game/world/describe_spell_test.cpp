@@ -13,18 +13,19 @@ vessarine::skill skill_of(const char* spell_object)
     vessarine::skill s;
     s.id = "s";
     s.name = "S";
-    s.spell = vessarine::spell_data::from_json(
-        nlohmann::json::parse(std::string(R"({"spell": )") + spell_object + "}"));
+    s.spell =
+        vessarine::spell_data::from_json(nlohmann::json::parse(std::string(R"({"spell": )") + spell_object + "}"));
     return s;
 }
 
 TEST(describe, number_formats)
 {
     const std::pair<float, const char*> numbers[] = {
-        {12.5f, "12.5"}, {3, "3"},    {100, "100"},    {0.25f, "0.25"}, {0.125f, "0.12"}, {0, "0"},
+        {12.5f, "12.5"}, {3, "3"},        {100, "100"},    {0.25f, "0.25"},  {0.125f, "0.12"},  {0, "0"},
         {1.005f, "1"},   {-0.001f, "-0"}, {-2.5f, "-2.5"}, {10.10f, "10.1"}, {1e6f, "1000000"},
     };
-    for (const auto& [value, text] : numbers) EXPECT_EQ(vessarine::number_text(value), text) << value;
+    for (const auto& [value, text] : numbers)
+        EXPECT_EQ(vessarine::number_text(value), text) << value;
     EXPECT_EQ(vessarine::number_text(INFINITY), "inf");
     EXPECT_EQ(vessarine::seconds_text(1.5f), "1.5s");
     EXPECT_EQ(vessarine::percent_text(0.25f), "25%");
@@ -83,7 +84,8 @@ TEST(describe, sentences)
         {R"({"effect": "dispel", "power": 2, "status": "stunned", "status_seconds": 2})",
          "removes up to 2 harmful effects, instant, 1.5s cooldown, free"},
         {R"({"effect": "dispel", "power": 3, "targeting": "ground_area", "radius": 5, "range": 1})",
-         "removes up to 3 harmful effects from everybody of yours within 5m of where it lands, instant, 1.5s cooldown, free"},
+         "removes up to 3 harmful effects from everybody of yours within 5m of where it lands, instant, 1.5s cooldown, "
+         "free"},
         {R"({"effect": "drain", "power": 30, "keeps": 0.5})",
          "30 damage, and you keep 50% of it as health, instant, 1.5s cooldown, free"},
         {R"({"effect": "leap", "power": -6, "cooldown": 8})", "6 units back, instant, 8s cooldown, free"},
@@ -98,7 +100,8 @@ TEST(describe, sentences)
         {R"({"power": 50, "only_below": 0.2, "players_only": true})",
          "50 damage, only below 20% health, players only, instant, 1.5s cooldown, free"},
     };
-    for (const sentence_case& c : cases) EXPECT_EQ(vessarine::describe_spell(skill_of(c.spell)), c.text) << c.spell;
+    for (const sentence_case& c : cases)
+        EXPECT_EQ(vessarine::describe_spell(skill_of(c.spell)), c.text) << c.spell;
 }
 
 TEST(describe, status_phrases)
@@ -123,7 +126,8 @@ TEST(describe, status_phrases)
         {"unfaltering", "", "cannot fall below 1 health",
          "cannot fall below 1 health to everything within 4m of where it lands"},
         {"evasive", "", "25% of blows miss", "25% of blows miss to everything within 4m of where it lands"},
-        {"affliction", "", "0.25 damage every second", "0.25 damage every second to everything within 4m of where it lands"},
+        {"affliction", "", "0.25 damage every second",
+         "0.25 damage every second to everything within 4m of where it lands"},
         {"affliction", R"(, "scales": true)", "25% of attack every second",
          "25% of attack every second to everything within 4m of where it lands"},
         {"affliction", R"(, "share_of_their_health": true, "scales": true)", "25% of their health every second",
@@ -138,10 +142,12 @@ TEST(describe, status_phrases)
     };
     const std::string tail = ", for 0s, instant, 1.5s cooldown, free";
     for (const status_case& c : cases) {
-        const std::string alone = std::string(R"({"effect": "status", "power": 0.25, "status": ")") + c.status + "\"" + c.extra + "}";
+        const std::string alone =
+            std::string(R"({"effect": "status", "power": 0.25, "status": ")") + c.status + "\"" + c.extra + "}";
         EXPECT_EQ(vessarine::describe_spell(skill_of(alone.c_str())), c.alone + tail) << alone;
         const std::string area = std::string(R"({"effect": "status", "power": 0.25, "targeting": "ground_area",
-            "radius": 4, "range": 20, "status": ")") + c.status + "\"" + c.extra + "}";
+            "radius": 4, "range": 20, "status": ")") +
+            c.status + "\"" + c.extra + "}";
         EXPECT_EQ(vessarine::describe_spell(skill_of(area.c_str())), c.in_area + tail) << area;
     }
 }

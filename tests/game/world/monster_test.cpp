@@ -31,16 +31,13 @@ using test::make_unit;
 std::shared_ptr<monster> make_monster(glm::vec3 spawn = glm::vec3(0.0f), float scale = 1,
                                       std::shared_ptr<zorl::model_gltf> model = nullptr)
 {
-    auto m = std::make_shared<monster>("rat", std::move(model), spawn, "idle", "hit", "death", "attack", "walk", 100,
-                                       scale);
+    auto m =
+        std::make_shared<monster>("rat", std::move(model), spawn, "idle", "hit", "death", "attack", "walk", 100, scale);
     m->set_bob_height(0);
     return m;
 }
 
-float ground(const glm::vec3& a, const glm::vec3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+float ground(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 TEST(monster, body_sizes_follow_the_scale)
 {
@@ -99,7 +96,8 @@ TEST(monster, glides_to_the_server_and_snaps_on_a_jump)
     EXPECT_EQ(m->position(), glm::vec3(22.5f, 1, 0));
 
     // Nudges of the report: 0.005 m keeps the linger running down, 0.02 m restarts it.
-    for (int i = 0; i < 20; ++i) m->advance(nullptr, units, 0.05f);
+    for (int i = 0; i < 20; ++i)
+        m->advance(nullptr, units, 0.05f);
     EXPECT_EQ(m->walk_linger(), 0);
     m->follow_server({22.505f, 1, 0}, 10);
     EXPECT_EQ(m->walk_linger(), 0);
@@ -120,14 +118,16 @@ TEST(monster, chases_strikes_gives_up_and_walks_home)
 
     m->advance(hero, units, 0.01f);
     EXPECT_TRUE(m->engaged()) << "17 m is within the aggro radius";
-    for (int i = 0; i < 400; ++i) m->advance(hero, units, 0.05f);
+    for (int i = 0; i < 400; ++i)
+        m->advance(hero, units, 0.05f);
     EXPECT_NEAR(ground(m->position(), hero->position()), 0.85f * 2.6f, 1e-3f) << "stops short by 85% of its reach";
     ASSERT_FALSE(hero->damaged.empty());
     EXPECT_FLOAT_EQ(hero->damaged.front(), 9);
 
     // Blows come every 1.8 s once they land.
     hero->damaged.clear();
-    for (int i = 0; i < 72; ++i) m->advance(hero, units, 0.05f); // 3.6 s
+    for (int i = 0; i < 72; ++i)
+        m->advance(hero, units, 0.05f); // 3.6 s
     EXPECT_EQ(hero->damaged.size(), 2u);
     EXPECT_EQ(m->current_clip(), "") << "a bodiless monster plays nothing";
 
@@ -135,7 +135,8 @@ TEST(monster, chases_strikes_gives_up_and_walks_home)
     hero->place({39, 0, 0});
     m->advance(hero, units, 0.05f);
     EXPECT_FALSE(m->engaged());
-    for (int i = 0; i < 400; ++i) m->advance(hero, units, 0.05f);
+    for (int i = 0; i < 400; ++i)
+        m->advance(hero, units, 0.05f);
     EXPECT_LE(ground(m->position(), m->home()), 0.05f);
     EXPECT_FALSE(m->engaged()) << "39 m away is outside the aggro radius";
 
@@ -168,7 +169,8 @@ TEST(monster, dies_sinks_and_goes)
     m->take_damage(1000);
     EXPECT_FALSE(m->is_alive());
     EXPECT_EQ(m->take_damage(10), 0) << "the dead ignore blows";
-    for (int i = 0; i < 16; ++i) m->advance(nullptr, units, 0.1f);
+    for (int i = 0; i < 16; ++i)
+        m->advance(nullptr, units, 0.1f);
     EXPECT_NEAR(m->position().y, 5 - 0.6f, 1e-4f) << "1.5 m a second from 1.2 s on";
     m->advance(nullptr, units, 0.7f);
     EXPECT_FALSE(m->is_gone()) << "at 2.3 s";
@@ -182,8 +184,8 @@ class gl_monster : public zorl::test::gl_test {};
 
 TEST_F(gl_monster, a_hit_on_one_limb_plays_over_the_walk)
 {
-    const auto limb = zorl::test::load_creature(
-        {{"idle", 2}, {"walk", 1}, {"attack", 1.2f}, {"death", 1}, {"hit", 0.5f, {"Arm"}}});
+    const auto limb =
+        zorl::test::load_creature({{"idle", 2}, {"walk", 1}, {"attack", 1.2f}, {"death", 1}, {"hit", 0.5f, {"Arm"}}});
     const auto whole = zorl::test::load_creature({{"idle", 2}, {"walk", 1}, {"hit", 0.5f}});
     const auto spine_and_leg = zorl::test::load_creature({{"idle", 2}, {"hit", 0.5f, {"mixamorig:Spine", "Leg"}}});
     EXPECT_EQ(make_monster({}, 1, limb)->hit_joint(), zorl::test::creature_arm);
@@ -197,14 +199,16 @@ TEST_F(gl_monster, a_hit_on_one_limb_plays_over_the_walk)
     EXPECT_TRUE(m->instance()->animator()->has_overlay());
     EXPECT_EQ(m->current_clip(), "idle") << "the main clip keeps running";
     EXPECT_EQ(m->hold(), 0);
-    for (int i = 0; i < 11; ++i) m->advance(nullptr, units, 0.05f);
+    for (int i = 0; i < 11; ++i)
+        m->advance(nullptr, units, 0.05f);
     EXPECT_FALSE(m->instance()->animator()->has_overlay()) << "stopped after the overlay's length";
 
     auto plain = make_monster({}, 1, whole);
     plain->take_damage(1);
     EXPECT_EQ(plain->current_clip(), "hit");
     EXPECT_FLOAT_EQ(plain->hold(), 0.45f);
-    for (int i = 0; i < 10; ++i) plain->advance(nullptr, units, 0.05f);
+    for (int i = 0; i < 10; ++i)
+        plain->advance(nullptr, units, 0.05f);
     EXPECT_EQ(plain->current_clip(), "idle");
 
     // The attack clip is held for the blow: min(1.2, max(0.6, 0.9 x 1.8)).

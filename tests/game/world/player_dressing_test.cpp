@@ -65,8 +65,9 @@ struct dressing_fixture {
             return closet.dress(id, side, tier, skin);
         };
         state.skin_body = [this](const std::string& skin, const std::string& class_name, const std::string& side) {
-            return skin == "shadow" && class_name == "warrior" && side == "humans" ? std::string("bodies/hero_legendary.glb")
-                                                                                    : std::string();
+            return skin == "shadow" && class_name == "warrior" && side == "humans"
+                ? std::string("bodies/hero_legendary.glb")
+                : std::string();
         };
         state.hang = [this](int hand, const std::shared_ptr<zorl::gltf_instance_3d>& owner, const hand_rig& rig,
                             const bag_slot& worn) {
@@ -172,7 +173,7 @@ TEST_F(gl_player_dressing, redressing_follows_the_look_tier_and_the_skin_body)
     ASSERT_TRUE(vessarine::load_player(f.state, faction::humans));
     const auto first_instance = f.state.user->instance();
 
-    vessarine::redress_player(f.state); // nothing changed
+    vessarine::redress_player(f.state);     // nothing changed
     wear(f.gear, worn_slot::armor, "coat"); // another rare armour: the same tier
     vessarine::redress_player(f.state);
     EXPECT_EQ(f.dressings, 1);
@@ -238,7 +239,8 @@ protected:
 
 TEST_F(gl_player_picture, the_player_holds_its_weapon_on_the_hand_bone)
 {
-    if (!window) return;
+    if (!window)
+        return;
     zorl::test::temp_dir assets;
     load_tables(assets);
     dressing_fixture f(assets);
@@ -248,11 +250,14 @@ TEST_F(gl_player_picture, the_player_holds_its_weapon_on_the_hand_bone)
     std::optional<glm::mat4> placed;
     f.state.hang = [&](int hand, const std::shared_ptr<zorl::gltf_instance_3d>& owner, const hand_rig& rig,
                        const bag_slot& worn) {
-        if (hand == 2) return;
-        if (blade) scene->remove_child(blade);
+        if (hand == 2)
+            return;
+        if (blade)
+            scene->remove_child(blade);
         blade.reset();
         placed = vessarine::hand_placement(*owner, rig);
-        if (!worn.filled() || !placed) return;
+        if (!worn.filled() || !placed)
+            return;
         // A long thin box with its grip end at the hand.
         blade = std::make_shared<zorl::mesh_instance_3d>(zorl::test::box_mesh({1, 0, 0}, {0.06f, 0.6f, 0.06f}));
         scene->add_child(blade);

@@ -81,12 +81,9 @@ TEST(player, keys_and_yaw_give_the_velocity)
         float yaw;
         glm::vec3 velocity;
     } const rows[] = {
-        {true, false, false, false, 0, {0, 0, -1}},
-        {true, true, false, false, 0, {0, 0, 0}},
-        {false, false, true, true, 0, {0, 0, 0}},
-        {true, false, false, true, 0, {0.70710677f, 0, -0.70710677f}},
-        {true, false, false, false, 90, {-1, 0, 0}},
-        {false, true, false, false, 90, {1, 0, 0}},
+        {true, false, false, false, 0, {0, 0, -1}},  {true, true, false, false, 0, {0, 0, 0}},
+        {false, false, true, true, 0, {0, 0, 0}},    {true, false, false, true, 0, {0.70710677f, 0, -0.70710677f}},
+        {true, false, false, false, 90, {-1, 0, 0}}, {false, true, false, false, 90, {1, 0, 0}},
         {false, false, false, true, 90, {0, 0, -1}},
     };
     for (const row& r : rows) {
@@ -217,7 +214,8 @@ TEST(player, a_cast_spends_mana_on_completion_and_faces_its_target)
     ASSERT_EQ(p->try_cast(0, {}), cast_result::started);
     EXPECT_FLOAT_EQ(p->facing_timer(), 1.6f);
     EXPECT_EQ(p->mana(), 100) << "not yet spent";
-    for (int i = 0; i < 12; ++i) p->advance(0.1f);
+    for (int i = 0; i < 12; ++i)
+        p->advance(0.1f);
     EXPECT_EQ(releases, 1);
     EXPECT_NEAR(p->mana(), 70 + 100 * 0.02f * 0.3f, 0.25f) << "spent once at completion, then regained at 2% a second";
     EXPECT_NEAR(p->facing(), 90, 1.0f);
@@ -286,10 +284,7 @@ TEST(player, walking_to_a_point_goes_in_short_steps)
 
 class gl_player : public zorl::test::gl_test {};
 
-float tan_degrees(float d)
-{
-    return std::tan(d * 3.14159265f / 180.0f);
-}
+float tan_degrees(float d) { return std::tan(d * 3.14159265f / 180.0f); }
 
 // Flat for z below 2, a 60-degree rise beyond.
 std::shared_ptr<zorl::terrain_3d> ramp()
@@ -347,8 +342,8 @@ TEST_F(gl_player, steep_ground_refuses_the_step_and_slides)
 // Clips of the class, a cast clip and a single-limb hit; "Stunned2" is missing.
 std::shared_ptr<zorl::model_gltf> hero_model()
 {
-    return zorl::test::load_creature({{"Idle", 2}, {"Run", 1}, {"Walk", 1}, {"Death", 1.2f}, {"RecieveHit", 0.5f},
-                                      {"Spell1", 1}, {"Cast", 1.5f}});
+    return zorl::test::load_creature(
+        {{"Idle", 2}, {"Run", 1}, {"Walk", 1}, {"Death", 1.2f}, {"RecieveHit", 0.5f}, {"Spell1", 1}, {"Cast", 1.5f}});
 }
 
 std::shared_ptr<player> make_hero(const std::shared_ptr<zorl::model_gltf>& model)
@@ -422,7 +417,8 @@ TEST_F(gl_player, a_cast_while_running_plays_on_the_upper_body)
     EXPECT_EQ(p->instance()->animator()->overlay_mask()[zorl::test::creature_leg], 0);
     p->advance(0.05f);
     EXPECT_EQ(p->current_clip(), "Run") << "the legs keep running under it";
-    for (int i = 0; i < 40; ++i) p->advance(0.05f);
+    for (int i = 0; i < 40; ++i)
+        p->advance(0.05f);
     EXPECT_FALSE(p->overlay_playing());
     EXPECT_FALSE(p->instance()->animator()->has_overlay());
 }
@@ -468,7 +464,8 @@ TEST_F(gl_player, hits_death_and_revival)
     p->take_damage(5);
     EXPECT_EQ(p->current_clip(), "RecieveHit") << "the hit reaction plays through the unit's own hook";
     EXPECT_FLOAT_EQ(p->hold_timer(), 0.4f);
-    for (int i = 0; i < 10; ++i) p->advance(0.05f);
+    for (int i = 0; i < 10; ++i)
+        p->advance(0.05f);
     EXPECT_EQ(p->current_clip(), "Idle");
 
     spell slow = make_spell("slow", spell_targeting::self, spell_effect::healing, 2.0f);

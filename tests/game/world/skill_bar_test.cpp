@@ -39,7 +39,8 @@ TEST(bar, reading_and_writing_the_bar_text)
     strings thirty_two;
     for (int i = 0; i < 40; ++i) {
         forty += (i ? "," : "") + std::to_string(i);
-        if (i < 32) thirty_two.push_back(std::to_string(i));
+        if (i < 32)
+            thirty_two.push_back(std::to_string(i));
     }
     const bar_case cases[] = {
         {"", free_slots(32)},
@@ -116,7 +117,8 @@ TEST(bar, school_points_text)
         {"fire:,,,", {}},
         {"", {}},
     };
-    for (const points_case& c : cases) EXPECT_EQ(vessarine::parse_school_points(c.text), c.points) << c.text;
+    for (const points_case& c : cases)
+        EXPECT_EQ(vessarine::parse_school_points(c.text), c.points) << c.text;
 
     const school_points points{{"holy", 10}, {"fire", 5}, {"arcane", 1}};
     EXPECT_EQ(vessarine::school_points_text(points), "arcane:1,fire:5,holy:10");
@@ -132,14 +134,17 @@ TEST(bar, school_points_text)
 TEST(bar, ladder_arithmetic)
 {
     const std::pair<int, int> open[] = {{4, 0}, {5, 1}, {14, 2}, {-7, 0}, {0, 0}, {40, 8}};
-    for (const auto& [points, rungs] : open) EXPECT_EQ(vessarine::rungs_open(points), rungs) << points;
+    for (const auto& [points, rungs] : open)
+        EXPECT_EQ(vessarine::rungs_open(points), rungs) << points;
     EXPECT_EQ(vessarine::points_for_rungs(3), 15);
     EXPECT_EQ(vessarine::points_for_rungs(-2), 0);
     EXPECT_EQ(vessarine::points_for_rungs(INT32_MAX), INT32_MAX);
     const std::pair<int, int> clamp[] = {{0, 1}, {-5, 1}, {1, 1}, {40, 40}, {41, 40}, {17, 17}};
-    for (const auto& [level, clamped] : clamp) EXPECT_EQ(vessarine::clamp_level(level), clamped) << level;
+    for (const auto& [level, clamped] : clamp)
+        EXPECT_EQ(vessarine::clamp_level(level), clamped) << level;
     const std::pair<int, int> rung_levels[] = {{-1, 5}, {0, 5}, {1, 10}, {7, 40}, {8, 40}, {INT32_MAX, 40}};
-    for (const auto& [rung, level] : rung_levels) EXPECT_EQ(vessarine::level_of_rung(rung), level) << rung;
+    for (const auto& [rung, level] : rung_levels)
+        EXPECT_EQ(vessarine::level_of_rung(rung), level) << rung;
 }
 
 TEST_F(bar_with_skills, known_skills_from_basics_and_open_rungs)
@@ -183,8 +188,7 @@ TEST_F(bar_with_skills, replacements_in_the_list_and_in_the_set)
         ]
     })");
     EXPECT_EQ(vessarine::skills_known_by("warrior", {}), (strings{"heavy_strike"}));
-    EXPECT_EQ(vessarine::skills_known_by("forward", {}), (strings{"x", "z"}))
-        << "y goes before its turn, so z stays";
+    EXPECT_EQ(vessarine::skills_known_by("forward", {}), (strings{"x", "z"})) << "y goes before its turn, so z stays";
     EXPECT_EQ(vessarine::skills_known_by("backward", {}), (strings{"x"}));
     EXPECT_EQ(vessarine::known_skill_set("forward", {}), (std::set<std::string>{"x"}));
     EXPECT_EQ(vessarine::known_skill_set("backward", {}), (std::set<std::string>{"x"}));
@@ -234,8 +238,10 @@ TEST(bar, server_texts_cut_at_every_length)
         // Every slot but the one the cut ran through holds what the whole text has there.
         const skill_bar whole = parse_skill_bar(bar_text);
         const std::size_t cut_slot = std::count(cut.begin(), cut.end(), ',');
-        for (std::size_t i = 0; i < cut_slot; ++i) EXPECT_EQ(bar.slots[i], whole.slots[i]) << cut;
-        for (std::size_t i = cut_slot + 1; i < 32; ++i) EXPECT_EQ(bar.slots[i], "") << cut;
+        for (std::size_t i = 0; i < cut_slot; ++i)
+            EXPECT_EQ(bar.slots[i], whole.slots[i]) << cut;
+        for (std::size_t i = cut_slot + 1; i < 32; ++i)
+            EXPECT_EQ(bar.slots[i], "") << cut;
     });
 
     const std::string points_text = "fire:12,frost:7,holy:25";
@@ -252,15 +258,18 @@ TEST(bar, server_texts_cut_at_every_length)
 TEST(bar, filling_the_first_page)
 {
     strings known;
-    for (int i = 0; i < 10; ++i) known.push_back("s" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        known.push_back("s" + std::to_string(i));
     skill_bar bar;
     bar.slots.clear();
     bar.add_missing(known);
     ASSERT_EQ(bar.slots.size(), 32u);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(bar.slots[i], known[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bar.slots[i], known[i]);
     EXPECT_FALSE(bar.contains("s8"));
     EXPECT_FALSE(bar.contains("s9"));
-    for (int i = 8; i < 32; ++i) EXPECT_EQ(bar.slots[i], "") << i;
+    for (int i = 8; i < 32; ++i)
+        EXPECT_EQ(bar.slots[i], "") << i;
 
     skill_bar partly = parse_skill_bar(",s1,,,,,,,s0");
     partly.add_missing({"s0", "s1", "s2", "s3"});

@@ -81,14 +81,16 @@ TEST(skills, clamps_and_dependent_defaults)
         {R"({"power": 2.5})", &spell_data::power, 2.5f},
         {R"({"range": 1e300})", &spell_data::range, 3.4028234663852886e38f},
     };
-    for (const clamp_case& c : cases) EXPECT_FLOAT_EQ(spell_of(c.spell).*c.field, c.expected) << c.spell;
+    for (const clamp_case& c : cases)
+        EXPECT_FLOAT_EQ(spell_of(c.spell).*c.field, c.expected) << c.spell;
 
     const std::pair<const char*, int> strikes[] = {
-        {R"({"strikes": 0})", 1}, {R"({"strikes": 9})", 5},    {R"({"strikes": 2.9})", 2},
+        {R"({"strikes": 0})", 1},    {R"({"strikes": 9})", 5},     {R"({"strikes": 2.9})", 2},
         {R"({"strikes": true})", 1}, {R"({"strikes": false})", 1}, {R"({"strikes": -7.5})", 1},
         {R"({"strikes": 1e30})", 5},
     };
-    for (const auto& [spell, count] : strikes) EXPECT_EQ(spell_of(spell).strikes, count) << spell;
+    for (const auto& [spell, count] : strikes)
+        EXPECT_EQ(spell_of(spell).strikes, count) << spell;
 
     EXPECT_FALSE(spell_of(R"({"cast_time": 1.2})").while_moving);
     EXPECT_FALSE(spell_of(R"({"cast_time": 0, "while_moving": false})").while_moving);
@@ -262,7 +264,8 @@ TEST_F(skills_test, a_document_cut_short_leaves_the_tables_empty)
     std::stringstream whole;
     whole << file.rdbuf();
     std::string document = whole.str();
-    while (!document.empty() && document.back() != '}') document.pop_back(); // the whole object, no blank after it
+    while (!document.empty() && document.back() != '}')
+        document.pop_back(); // the whole object, no blank after it
     vessarine::read_skills(document);
     ASSERT_GT(vessarine::skills().size(), 10u);
     ASSERT_FALSE(vessarine::schools().empty());

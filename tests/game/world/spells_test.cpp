@@ -30,9 +30,11 @@ struct spells : ::testing::Test {
     static spell built(const char* id)
     {
         const vessarine::skill* found = vessarine::find_skill(id);
-        if (!found) throw std::runtime_error(std::string("no skill ") + id);
+        if (!found)
+            throw std::runtime_error(std::string("no skill ") + id);
         auto s = vessarine::spell_of_skill(*found);
-        if (!s) throw std::runtime_error(std::string("no spell ") + id);
+        if (!s)
+            throw std::runtime_error(std::string("no spell ") + id);
         return *s;
     }
 };
@@ -139,14 +141,14 @@ TEST_F(spells, statuses_of_status_spells_and_of_hits)
 TEST_F(spells, impact_kinds)
 {
     const std::pair<const char*, int> cases[] = {
-        {"lightning_strike", 1}, {"synapse_surge", 1}, {"holy_smite", 2}, {"basic_smite", 2},
-        {"greater_heal", 3},     {"resurrect", 3},     {"flash_heal", 3}, {"basic_heal", 3},
-        {"teleport", 3},         {"mind_flay", 5},     {"incineration", 4}, {"vampiric_touch", 6},
-        {"arrow_shot", 7},       {"archer_trick", 7},  {"ghost_arrow", 7}, {"late_arrow", 7},
-        {"bolt28", 0},           {"no_spell", 0},      {"nothing", 0},    {"", 0},
+        {"lightning_strike", 1}, {"synapse_surge", 1},  {"holy_smite", 2}, {"basic_smite", 2},  {"greater_heal", 3},
+        {"resurrect", 3},        {"flash_heal", 3},     {"basic_heal", 3}, {"teleport", 3},     {"mind_flay", 5},
+        {"incineration", 4},     {"vampiric_touch", 6}, {"arrow_shot", 7}, {"archer_trick", 7}, {"ghost_arrow", 7},
+        {"late_arrow", 7},       {"bolt28", 0},         {"no_spell", 0},   {"nothing", 0},      {"", 0},
         {"Lightning_strike", 0},
     };
-    for (const auto& [id, kind] : cases) EXPECT_EQ(vessarine::impact_kind_of(id), kind) << id;
+    for (const auto& [id, kind] : cases)
+        EXPECT_EQ(vessarine::impact_kind_of(id), kind) << id;
 }
 
 TEST_F(spells, flight_speed_stretch_and_time)
@@ -157,17 +159,17 @@ TEST_F(spells, flight_speed_stretch_and_time)
         float stretch;
     };
     const flight_case cases[] = {
-        {"short_bolt", 0, 0},        // range 6 does not fly, flight_speed or not
-        {"mid_bolt", 36, 1},         // 2.5 x 6.5 / 36 is below the floor of 1
+        {"short_bolt", 0, 0}, // range 6 does not fly, flight_speed or not
+        {"mid_bolt", 36, 1},  // 2.5 x 6.5 / 36 is below the floor of 1
         {"mid_fast", 50, 1},
-        {"arrow_shot", 80, 1},       // arrows fly at any range
+        {"arrow_shot", 80, 1}, // arrows fly at any range
         {"archer_trick", 80, 1},
         {"holy_smite", 0, 0},
-        {"rain", 0, 0},              // ground-area spells land, they do not fly
+        {"rain", 0, 0}, // ground-area spells land, they do not fly
         {"bolt28", 36, 2.5f * 28 / 36},
         {"bolt10", 36, 1},
-        {"misspelt_target", 0, 0},   // the runtime spell counts it single-target; the projectile does not
-        {"capital_fire", 0, 0},      // empty targeting text
+        {"misspelt_target", 0, 0}, // the runtime spell counts it single-target; the projectile does not
+        {"capital_fire", 0, 0},    // empty targeting text
         {"no_spell", 0, 0},
         {"lightning_strike", 0, 0},
     };

@@ -23,13 +23,13 @@ TEST(stats, base_attributes_by_class_and_level)
         std::int32_t level;
         attributes expected;
     } cases[] = {
-        {"warrior", 1, make(10, 8, 4, 2)},    {"rogue", 1, make(6, 5, 8, 3)},
-        {"priest", 1, make(8, 3, 3, 7)},      {"magician", 1, make(5, 2, 3, 8)},
+        {"warrior", 1, make(10, 8, 4, 2)},     {"rogue", 1, make(6, 5, 8, 3)},
+        {"priest", 1, make(8, 3, 3, 7)},       {"magician", 1, make(5, 2, 3, 8)},
         {"warrior", 40, make(40, 48, 20, 12)}, {"rogue", 40, make(28, 24, 48, 16)},
-        {"priest", 40, make(36, 16, 16, 48)}, {"magician", 40, make(24, 10, 16, 48)},
+        {"priest", 40, make(36, 16, 16, 48)},  {"magician", 40, make(24, 10, 16, 48)},
         {"warrior", 41, make(40, 48, 20, 12)}, {"magician", 99, make(24, 10, 16, 48)},
-        {"rogue", 20, make(16, 14, 27, 9)},   {"priest", 0, make(8, 3, 3, 7)},
-        {"priest", -7, make(8, 3, 3, 7)},     {"Warrior", 1, make(7, 5, 5, 5)},
+        {"rogue", 20, make(16, 14, 27, 9)},    {"priest", 0, make(8, 3, 3, 7)},
+        {"priest", -7, make(8, 3, 3, 7)},      {"Warrior", 1, make(7, 5, 5, 5)},
         {"", 40, make(32, 24, 24, 24)},
     };
     for (const auto& c : cases) {
@@ -75,13 +75,16 @@ TEST(stats, experience_tables)
     EXPECT_EQ(vessarine::experience_for_level(40), 0);
 
     std::int64_t to_top = 0;
-    for (int level = 1; level <= 39; ++level) to_top += vessarine::experience_for_level(level);
+    for (int level = 1; level <= 39; ++level)
+        to_top += vessarine::experience_for_level(level);
     const struct {
         std::int64_t total;
         std::int32_t level;
-    } levels[] = {{-50, 1}, {0, 1}, {79, 1}, {80, 2}, {199, 2}, {200, 3}, {to_top - 1, 39}, {to_top, 40},
-                  {std::numeric_limits<std::int64_t>::max(), 40}};
-    for (const auto& c : levels) EXPECT_EQ(vessarine::level_from_experience(c.total), c.level) << c.total;
+    } levels[] = {{-50, 1},         {0, 1},       {79, 1},
+                  {80, 2},          {199, 2},     {200, 3},
+                  {to_top - 1, 39}, {to_top, 40}, {std::numeric_limits<std::int64_t>::max(), 40}};
+    for (const auto& c : levels)
+        EXPECT_EQ(vessarine::level_from_experience(c.total), c.level) << c.total;
     EXPECT_EQ(vessarine::experience_to_reach(1), 0);
     EXPECT_EQ(vessarine::experience_to_reach(-3), 0);
     EXPECT_EQ(vessarine::experience_to_reach(3), 200);
@@ -92,8 +95,13 @@ TEST(stats, experience_tables)
         std::int64_t total;
         bool lighter;
         std::int64_t left;
-    } deaths[] = {{100, false, 94}, {100, true, 98}, {85, false, 80}, {to_top + 5, false, to_top + 5},
-                  {-10, false, 0},  {3, false, 0},   {std::numeric_limits<std::int64_t>::min(), true, 0}};
+    } deaths[] = {{100, false, 94},
+                  {100, true, 98},
+                  {85, false, 80},
+                  {to_top + 5, false, to_top + 5},
+                  {-10, false, 0},
+                  {3, false, 0},
+                  {std::numeric_limits<std::int64_t>::min(), true, 0}};
     for (const auto& c : deaths) {
         EXPECT_EQ(vessarine::experience_after_death(c.total, c.lighter), c.left) << c.total << " " << c.lighter;
     }
@@ -116,8 +124,8 @@ TEST(stats, kills_and_shares)
         std::int64_t amount;
         std::int32_t members;
         std::int64_t party, coins;
-    } shares[] = {{100, 2, 55, 50}, {100, 4, 32, 25}, {5, 10, 1, 1},   {100, 1, 100, 100},
-                  {100, 0, 100, 100}, {0, 3, 0, 0},   {-7, 3, 0, 0},   {1, 3, 1, 1}};
+    } shares[] = {{100, 2, 55, 50},   {100, 4, 32, 25}, {5, 10, 1, 1}, {100, 1, 100, 100},
+                  {100, 0, 100, 100}, {0, 3, 0, 0},     {-7, 3, 0, 0}, {1, 3, 1, 1}};
     for (const auto& c : shares) {
         EXPECT_EQ(vessarine::party_share(c.amount, c.members), c.party) << c.amount << "/" << c.members;
         EXPECT_EQ(vessarine::coin_share(c.amount, c.members), c.coins) << c.amount << "/" << c.members;
@@ -133,7 +141,8 @@ TEST(stats, level_bands_and_factors)
         std::int32_t theirs;
         std::int32_t band;
     } bands[] = {{15, 4}, {14, 3}, {13, 3}, {12, 2}, {10, 2}, {8, 2}, {7, 1}, {4, 1}, {3, 0}};
-    for (const auto& c : bands) EXPECT_EQ(vessarine::level_difference_band(c.theirs, 10), c.band) << c.theirs;
+    for (const auto& c : bands)
+        EXPECT_EQ(vessarine::level_difference_band(c.theirs, 10), c.band) << c.theirs;
     EXPECT_EQ(vessarine::level_difference_band(std::numeric_limits<std::int32_t>::min(), 5), 0);
 
     EXPECT_FLOAT_EQ(vessarine::level_scaled_value(1, 1), 5.5f);
@@ -161,8 +170,8 @@ TEST(stats, honour)
         std::int64_t honour;
         std::int32_t rank;
         bool protected_;
-    } cases[] = {{-5, 0, true},     {0, 0, true},      {99, 0, true},     {100, 1, false},
-                 {249, 1, false},   {5500, 7, false},  {12000, 9, false}, {99999999, 9, false}};
+    } cases[] = {{-5, 0, true},   {0, 0, true},     {99, 0, true},     {100, 1, false},
+                 {249, 1, false}, {5500, 7, false}, {12000, 9, false}, {99999999, 9, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(vessarine::honour_rank_index(c.honour), c.rank) << c.honour;
         EXPECT_EQ(vessarine::is_honour_protected(c.honour), c.protected_) << c.honour;

@@ -13,7 +13,8 @@ namespace vessarine::test {
 class test_unit : public unit {
 public:
     test_unit(vessarine::faction side, float max_health, glm::vec3 at = glm::vec3(0.0f))
-        : unit("test", side, max_health), at_(at)
+        : unit("test", side, max_health)
+        , at_(at)
     {
     }
 
@@ -27,13 +28,15 @@ public:
     void on_damaged(float amount) override
     {
         damaged.push_back(amount);
-        if (on_damaged_do) on_damaged_do();
+        if (on_damaged_do)
+            on_damaged_do();
     }
     void on_healed(float amount) override { healed.push_back(amount); }
     void on_death() override
     {
         ++deaths;
-        if (on_death_do) on_death_do();
+        if (on_death_do)
+            on_death_do();
     }
 
     float body_radius = 0.6f;

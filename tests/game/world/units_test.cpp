@@ -41,7 +41,8 @@ TEST(units, ids_count_from_one_in_each_process)
     std::string filter = "--gtest_filter=units.ids_count_from_one_in_each_process";
     char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
     std::vector<char*> env;
-    for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+    for (char** entry = environ; *entry; ++entry)
+        env.push_back(*entry);
     std::string probe = "VESSARINE_UNIT_ID_PROBE=1";
     env.push_back(probe.data());
     env.push_back(nullptr);
@@ -68,8 +69,8 @@ TEST(units, factions)
         const char* text;
         faction side;
         bool people;
-    } cases[] = {{"humans", faction::humans, true}, {"smorcs", faction::smorcs, true},
-                 {"monsters", faction::monsters, false}};
+    } cases[] = {
+        {"humans", faction::humans, true}, {"smorcs", faction::smorcs, true}, {"monsters", faction::monsters, false}};
     for (const auto& c : cases) {
         ASSERT_TRUE(vessarine::parse_faction(c.text, side)) << c.text;
         EXPECT_EQ(side, c.side);

@@ -119,17 +119,13 @@ TEST(world_units_rules, friend_and_foe)
         bool friends;
         bool foes;
     } cases[] = {
-        {true, true, *human, *smorc, true, false},   // across sides wins over pvp
+        {true, true, *human, *smorc, true, false},    // across sides wins over pvp
         {false, false, *human, *smorc, false, false}, // neither friends nor foes
-        {true, false, *human, *smorc, false, true},
-        {false, false, *human, *monster, false, true},
-        {true, true, *monster, *human, false, true},
-        {false, false, *human, *human, true, false},
+        {true, false, *human, *smorc, false, true},    {false, false, *human, *monster, false, true},
+        {true, true, *monster, *human, false, true},   {false, false, *human, *human, true, false},
         {false, false, *ally, *monster, true, false}, // a party member is everyone's friend
-        {false, false, *monster, *ally, true, false},
-        {true, false, *human, *ally, true, false},
-        {true, false, *human, *stranger, false, true},
-        {false, true, *monster, *monster, true, false},
+        {false, false, *monster, *ally, true, false},  {true, false, *human, *ally, true, false},
+        {true, false, *human, *stranger, false, true}, {false, true, *monster, *monster, true, false},
     };
     world_units world;
     world.set_party({5, 9});
@@ -255,8 +251,8 @@ TEST(world_units_queries, nearest_townsfolk_offering)
         return record;
     };
     level.npcs = {npc("far_market", "market", {0, 0, 5}, 6), npc("smith", "upgrade", {1, 0, 0}, 4),
-                  npc("market_a", "market", {3, 0, 0}, 4), npc("market_b", "market", {0, 50, -3}, 4),
-                  npc("tiny", "market", {1, 0, 1}, 1), npc("Market", "Market", {0, 0, 0}, 4)};
+                  npc("market_a", "market", {3, 0, 0}, 4),   npc("market_b", "market", {0, 50, -3}, 4),
+                  npc("tiny", "market", {1, 0, 1}, 1),       npc("Market", "Market", {0, 0, 0}, 4)};
     auto player = make_unit(faction::humans);
     const auto* found = vessarine::nearest_townsfolk_offering(&level, player.get(), "market");
     ASSERT_TRUE(found);
@@ -332,7 +328,8 @@ TEST_F(world_units_update, ticks_after_a_death_are_dropped_and_the_dead_lose_the
     // the walk is still striking it.
     std::weak_ptr<vessarine::unit> watch = victim;
     victim->on_death_do = [this, watch] {
-        if (auto self = watch.lock()) world.remove(self);
+        if (auto self = watch.lock())
+            world.remove(self);
     };
     victim.reset();
     queue.clear();

@@ -53,15 +53,19 @@ tables face_tables()
     tables t;
     std::string square;
     put16(square, 1); // contours
-    for (int v : {100, 0, 500, 600}) put16(square, std::uint32_t(v));
-    put16(square, 3); // last point
-    put16(square, 0); // no instructions
+    for (int v : {100, 0, 500, 600})
+        put16(square, std::uint32_t(v));
+    put16(square, 3);                 // last point
+    put16(square, 0);                 // no instructions
     square += std::string(4, '\x01'); // on the curve, 16-bit deltas
-    for (int dx : {100, 400, 0, -400}) put16(square, std::uint32_t(dx));
-    for (int dy : {0, 0, 600, 0}) put16(square, std::uint32_t(dy));
+    for (int dx : {100, 400, 0, -400})
+        put16(square, std::uint32_t(dx));
+    for (int dy : {0, 0, 600, 0})
+        put16(square, std::uint32_t(dy));
     std::string moved;
     put16(moved, 0xffff); // a composite
-    for (int v : {150, 0, 550, 600}) put16(moved, std::uint32_t(v));
+    for (int v : {150, 0, 550, 600})
+        put16(moved, std::uint32_t(v));
     put16(moved, 0x0003); // 16-bit arguments that are x and y offsets
     put16(moved, 1);
     put16(moved, 50);
@@ -148,7 +152,8 @@ std::string assemble(const tables& t)
 std::string face(const std::function<void(tables&)>& damage = {})
 {
     tables t = face_tables();
-    if (damage) damage(t);
+    if (damage)
+        damage(t);
     return assemble(t);
 }
 
@@ -187,10 +192,9 @@ TEST(font_check, faces_whose_tables_would_lead_the_rasteriser_astray_are_refused
         {"a composite of itself", [](tables& t) { set16(t["glyf"], composite_at + 12, 2); }},
         {"a composite of a glyph past the count", [](tables& t) { set16(t["glyf"], composite_at + 12, 9); }},
         {"a composite matched by points", [](tables& t) { set16(t["glyf"], composite_at + 10, 0x0001); }},
-        {"a composite moved past 16 bits", [](tables& t) {
-             set16(t["glyf"], composite_at + 14, 32700);
-         }},
-        {"a composite cut short", [](tables& t) {
+        {"a composite moved past 16 bits", [](tables& t) { set16(t["glyf"], composite_at + 14, 32700); }},
+        {"a composite cut short",
+         [](tables& t) {
              t["glyf"].resize(t["glyf"].size() - 2);
              set32(t["loca"], 12, std::uint32_t(t["glyf"].size()));
          }},
@@ -207,13 +211,15 @@ TEST(font_check, faces_whose_tables_would_lead_the_rasteriser_astray_are_refused
         {"a character mapped past the glyph count",
          [](tables& t) { set16(t["cmap"], 12 + 24, std::uint32_t(50 - 'A') & 0xffff); }},
         {"no Unicode character map", [](tables& t) { set16(t["cmap"], 4, 1); }},
-        {"outlines in CFF", [](tables& t) {
+        {"outlines in CFF",
+         [](tables& t) {
              t["CFF "] = t["glyf"];
              t.erase("glyf");
          }},
         {"no horizontal header", [](tables& t) { t.erase("hhea"); }},
     };
-    for (const auto& c : cases) EXPECT_FALSE(font_face_usable(face(c.damage), latin)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_FALSE(font_face_usable(face(c.damage), latin)) << c.what;
 
     std::string past_the_file = face();
     set32(past_the_file, 12 + 16 * 1 + 12, 1u << 30); // glyf (second by tag): its length

@@ -34,7 +34,8 @@ struct gl_renderer {
     gl_renderer() { initialised = ImGui_ImplOpenGL3_Init("#version 330"); }
     ~gl_renderer()
     {
-        if (initialised) ImGui_ImplOpenGL3_Shutdown();
+        if (initialised)
+            ImGui_ImplOpenGL3_Shutdown();
     }
     bool initialised = false;
 };
@@ -68,8 +69,7 @@ void draw_card(const picture& backdrop)
         chip("Trade", false, IM_COL32(90, 160, 230, 255));
         field_label("Hero name");
         text_field(nullptr, "##name", name, sizeof name);
-        text_field("Password", "##password", password, sizeof password, ImGuiInputTextFlags_Password,
-                   "Your password");
+        text_field("Password", "##password", password, sizeof password, ImGuiInputTextFlags_Password, "Your password");
         ImGui::TextUnformatted("ImGui's own text, in the default font");
     }
     ImGui::End();
@@ -137,7 +137,8 @@ TEST_F(gl_ui_card, every_widget_and_ornament_in_the_real_fonts)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const rgba8 p = at(x, y);
-            if (zorl::test::near(p, rgba8{40, 200, 230, 255}, 6)) ++emblem;
+            if (zorl::test::near(p, rgba8{40, 200, 230, 255}, 6))
+                ++emblem;
             // The big gold title: bright warm pixels in its band.
             if (x > 760 && x < 1180 && y > 420 && y < 520 && p.r > 180 && p.g > 110 && p.b < 110) {
                 ++gold_title;

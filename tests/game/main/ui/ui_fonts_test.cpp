@@ -20,10 +20,13 @@ const std::string real_assets() { return (zorl::test::data_dir() / "assets").str
 void copy_fonts(const zorl::test::temp_dir& to, std::initializer_list<const char*> leave_out)
 {
     fs::create_directories(to / "ui/fonts");
-    for (const char* name : {"Cinzel-Regular.ttf", "Cinzel-SemiBold.ttf", "CinzelDecorative-Bold.ttf", "CrimsonPro-Regular.ttf"}) {
+    for (const char* name :
+         {"Cinzel-Regular.ttf", "Cinzel-SemiBold.ttf", "CinzelDecorative-Bold.ttf", "CrimsonPro-Regular.ttf"}) {
         bool skip = false;
-        for (const char* left : leave_out) skip = skip || std::string(left) == name;
-        if (!skip) fs::copy_file(fs::path(real_assets()) / "ui/fonts" / name, to / "ui/fonts" / name);
+        for (const char* left : leave_out)
+            skip = skip || std::string(left) == name;
+        if (!skip)
+            fs::copy_file(fs::path(real_assets()) / "ui/fonts" / name, to / "ui/fonts" / name);
     }
 }
 
@@ -38,7 +41,7 @@ TEST(ui_fonts, shipped_faces_load_at_their_sizes_after_the_built_in_font)
         ImFont* font;
         float size;
         int atlas_index;
-    } cases[] = {{f.title, 60, 1},      {f.heading, 22, 2}, {f.button, 15, 3},         {f.small, 13, 4},
+    } cases[] = {{f.title, 60, 1},      {f.heading, 22, 2}, {f.button, 15, 3},          {f.small, 13, 4},
                  {f.large_body, 18, 5}, {f.body, 16, 6},    {default_text_font, 17, 7}, {window_title_font, 15, 8}};
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     ASSERT_EQ(atlas->Fonts.Size, 9);
@@ -119,11 +122,12 @@ TEST(ui_style, writes_the_colour_table_and_the_shapes)
         ImGuiCol slot;
         ImU32 packed; // ImGui's own rounding of the float colour
     } cases[] = {
-        {ImGuiCol_Text, IM_COL32(0xf4, 0xe8, 0xd0, 255)},           {ImGuiCol_WindowBg, IM_COL32(0x13, 0x0f, 0x0c, 240)},
-        {ImGuiCol_Border, IM_COL32(0xd6, 0xb2, 0x62, 140)},         {ImGuiCol_TableRowBgAlt, IM_COL32(255, 255, 255, 8)},
-        {ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 128)},        {ImGuiCol_SliderGrab, IM_COL32(0xb8, 0x8e, 0x48, 255)},
+        {ImGuiCol_Text, IM_COL32(0xf4, 0xe8, 0xd0, 255)},    {ImGuiCol_WindowBg, IM_COL32(0x13, 0x0f, 0x0c, 240)},
+        {ImGuiCol_Border, IM_COL32(0xd6, 0xb2, 0x62, 140)},  {ImGuiCol_TableRowBgAlt, IM_COL32(255, 255, 255, 8)},
+        {ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 128)}, {ImGuiCol_SliderGrab, IM_COL32(0xb8, 0x8e, 0x48, 255)},
     };
-    for (const auto& c : cases) EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[c.slot]), c.packed) << c.slot;
+    for (const auto& c : cases)
+        EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[c.slot]), c.packed) << c.slot;
 }
 
 } // namespace

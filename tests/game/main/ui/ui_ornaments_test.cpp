@@ -35,7 +35,8 @@ std::vector<ImDrawVert> meter_rows(ImVec2 p_min, ImVec2 p_max, ImU32 fill, float
     const int extra = filled->VtxBuffer.Size - empty->VtxBuffer.Size;
     int first = 0;
     while (first < empty->VtxBuffer.Size && filled->VtxBuffer[first].pos.x == empty->VtxBuffer[first].pos.x &&
-           filled->VtxBuffer[first].pos.y == empty->VtxBuffer[first].pos.y && filled->VtxBuffer[first].col == empty->VtxBuffer[first].col)
+           filled->VtxBuffer[first].pos.y == empty->VtxBuffer[first].pos.y &&
+           filled->VtxBuffer[first].col == empty->VtxBuffer[first].col)
         ++first;
     std::vector<ImDrawVert> rows = filled.vertices(first);
     rows.resize(static_cast<std::size_t>(extra));
@@ -49,10 +50,10 @@ TEST_F(ui_ornaments, meter_fills_rows_a_pixel_inside_its_border)
         float bottom, fraction;
         std::size_t rows;
     } cases[] = {
-        {30.0f, 0.5f, 18},   // 20 px high: 18 inner rows
-        {13.2f, 0.5f, 1},    // never fewer than one
-        {30.0f, -0.5f, 0},   // nothing to fill
-        {30.0f, 0.004f, 0},  // a bar under half a pixel wide
+        {30.0f, 0.5f, 18},  // 20 px high: 18 inner rows
+        {13.2f, 0.5f, 1},   // never fewer than one
+        {30.0f, -0.5f, 0},  // nothing to fill
+        {30.0f, 0.004f, 0}, // a bar under half a pixel wide
     };
     for (const auto& c : cases)
         EXPECT_EQ(meter_rows(ImVec2(10, 10), ImVec2(110, c.bottom), red, c.fraction).size(), 4 * c.rows) << c.bottom;
@@ -79,7 +80,8 @@ TEST_F(ui_ornaments, meter_rows_shade_down_with_a_glint_near_the_top)
     EXPECT_GT(red(4), red(0)); // brightest about a fifth down
     EXPECT_GT(red(4), red(19));
     EXPECT_LT(red(19), 100u); // the bottom is darker than the fill colour
-    for (const ImDrawVert& v : rows) EXPECT_EQ(alpha_of(v.col), 200u); // the fill's alpha is kept
+    for (const ImDrawVert& v : rows)
+        EXPECT_EQ(alpha_of(v.col), 200u); // the fill's alpha is kept
 }
 
 TEST_F(ui_ornaments, arched_frame_clamps_its_radius_to_half_the_smaller_side)
@@ -91,7 +93,8 @@ TEST_F(ui_ornaments, arched_frame_clamps_its_radius_to_half_the_smaller_side)
     EXPECT_FLOAT_EQ(list->_Path[0].x, 0.0f);
     EXPECT_FLOAT_EQ(list->_Path[0].y, 30.0f);
     float highest = FLT_MAX;
-    for (const ImVec2& p : list->_Path) highest = std::min(highest, p.y);
+    for (const ImVec2& p : list->_Path)
+        highest = std::min(highest, p.y);
     EXPECT_NEAR(highest, 0.0f, 0.1f); // the bowed top edge reaches back to about p_min.y
     list->PathClear();
 }
@@ -105,7 +108,8 @@ TEST_F(ui_ornaments, a_rule_too_narrow_for_its_bars_still_draws_its_diamond)
         diamond_top = diamond_top || (std::abs(v.pos.x - 50.0f) < 0.1f && std::abs(v.pos.y - 46.5f) < 1.0f);
     EXPECT_TRUE(diamond_top);
     float widest = 0; // no bar vertex lies outside the diamond's gap
-    for (const ImDrawVert& v : list.vertices()) widest = std::max(widest, std::abs(v.pos.x - 50.0f));
+    for (const ImDrawVert& v : list.vertices())
+        widest = std::max(widest, std::abs(v.pos.x - 50.0f));
     EXPECT_LE(widest, 12.0f);
 
     // Only the diamond, whatever the width up to the gap: no inverted bar beside it.
@@ -126,8 +130,8 @@ TEST_F(ui_ornaments, outlined_text_draws_eight_outline_copies_a_shadow_and_the_t
     const int copy = plain->VtxBuffer.Size;
     ASSERT_GT(copy, 0);
     ASSERT_EQ(outlined->VtxBuffer.Size, 10 * copy);
-    EXPECT_EQ(outlined->VtxBuffer[0].col, IM_COL32(0, 0, 0, 127));        // outline, 0.5 × 255 truncated
-    EXPECT_EQ(outlined->VtxBuffer[8 * copy].col, IM_COL32(0, 0, 0, 60));  // shadow, 0.5 × 120
+    EXPECT_EQ(outlined->VtxBuffer[0].col, IM_COL32(0, 0, 0, 127));       // outline, 0.5 × 255 truncated
+    EXPECT_EQ(outlined->VtxBuffer[8 * copy].col, IM_COL32(0, 0, 0, 60)); // shadow, 0.5 × 120
     EXPECT_EQ(outlined->VtxBuffer[9 * copy].col, IM_COL32_WHITE);
 
     scratch_draw_list faint; // outline alpha 0: the copies are invisible, ImGui emits nothing for them
@@ -146,7 +150,7 @@ TEST_F(ui_ornaments, vignette_darkens_the_edges_by_strength)
         draw_vignette(list.get(), ImVec2(1000, 500), c.strength);
         ASSERT_EQ(list->VtxBuffer.Size, 16); // four bands, overlapping in the corners
         EXPECT_EQ(alpha_of(list->VtxBuffer[0].col), c.edge_alpha) << c.strength; // top band, top-left
-        EXPECT_EQ(alpha_of(list->VtxBuffer[2].col), 0u);                           // its bottom edge
+        EXPECT_EQ(alpha_of(list->VtxBuffer[2].col), 0u);                         // its bottom edge
     }
     scratch_draw_list none; // no strength: every band is transparent, and ImGui skips those
     draw_vignette(none.get(), ImVec2(1000, 500), -1.0f);
@@ -184,7 +188,8 @@ protected:
     static float first_quad_height(ImDrawList* list, ImU32 colour)
     {
         for (int i = 0; i + 3 < list->VtxBuffer.Size; ++i)
-            if (list->VtxBuffer[i].col == colour) return list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y;
+            if (list->VtxBuffer[i].col == colour)
+                return list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y;
         return -1;
     }
     zorl::test::imgui_frame imgui;

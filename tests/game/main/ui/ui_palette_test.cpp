@@ -9,7 +9,11 @@ namespace {
 using namespace vessarine::ui;
 
 unsigned alpha_of(ImU32 c) { return (c >> IM_COL32_A_SHIFT) & 0xff; }
-unsigned rgb_of(ImU32 c) { return ((c >> IM_COL32_R_SHIFT) & 0xff) << 16 | ((c >> IM_COL32_G_SHIFT) & 0xff) << 8 | ((c >> IM_COL32_B_SHIFT) & 0xff); }
+unsigned rgb_of(ImU32 c)
+{
+    return ((c >> IM_COL32_R_SHIFT) & 0xff) << 16 | ((c >> IM_COL32_G_SHIFT) & 0xff) << 8 |
+        ((c >> IM_COL32_B_SHIFT) & 0xff);
+}
 
 TEST(ui_palette, colours_keep_their_rgb)
 {
@@ -17,8 +21,8 @@ TEST(ui_palette, colours_keep_their_rgb)
     const struct {
         ImU32 (*colour)(float);
         unsigned rgb;
-    } cases[] = {{gold, 0xd6b262}, {light_gold, 0xfade96}, {bronze, 0x80663a},
-                 {parchment, 0xf4e8d0}, {faded, 0xac9c80}, {ember, 0xec8068}};
+    } cases[] = {{gold, 0xd6b262},      {light_gold, 0xfade96}, {bronze, 0x80663a},
+                 {parchment, 0xf4e8d0}, {faded, 0xac9c80},      {ember, 0xec8068}};
     for (const auto& c : cases) {
         EXPECT_EQ(rgb_of(c.colour(1.0f)), c.rgb);
         EXPECT_EQ(alpha_of(c.colour(1.0f)), 255u);
@@ -32,7 +36,7 @@ TEST(ui_palette, alpha_is_clamped_and_truncated_after_the_style_alpha)
         float alpha, style_alpha;
         unsigned byte;
     } cases[] = {
-        {2.0f, 1.0f, 255}, {-1.0f, 1.0f, 0},  {0.5f, 1.0f, 127}, // truncated, not rounded
+        {2.0f, 1.0f, 255},   {-1.0f, 1.0f, 0},  {0.5f, 1.0f, 127}, // truncated, not rounded
         {0.999f, 1.0f, 254}, {1.0f, 0.5f, 127}, {0.8f, 0.5f, 102}, {2.0f, 0.5f, 255},
     };
     for (const auto& c : cases) {

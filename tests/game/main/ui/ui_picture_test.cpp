@@ -86,15 +86,12 @@ TEST_F(gl_ui_picture, loads_once_and_draws_behind_everything_faded_and_dimmed)
     const struct {
         const char* what;
         float dim, alpha;
-        int vertices;         // image 4, overlay 4
+        int vertices; // image 4, overlay 4
         unsigned image_alpha, overlay_alpha;
     } cases[] = {
-        {"alpha 0 draws nothing", 0.5f, 0.0f, 0, 0, 0},
-        {"negative alpha draws nothing", 0.5f, -1.0f, 0, 0, 0},
-        {"dim 0: no overlay", 0.0f, 1.0f, 4, 255, 0},
-        {"dim 2 is dim 1", 2.0f, 1.0f, 8, 255, 255},
-        {"half dim, half alpha", 0.5f, 0.5f, 8, 127, 63},
-        {"alpha above 1 is 1", 0.5f, 3.0f, 8, 255, 127},
+        {"alpha 0 draws nothing", 0.5f, 0.0f, 0, 0, 0},   {"negative alpha draws nothing", 0.5f, -1.0f, 0, 0, 0},
+        {"dim 0: no overlay", 0.0f, 1.0f, 4, 255, 0},     {"dim 2 is dim 1", 2.0f, 1.0f, 8, 255, 255},
+        {"half dim, half alpha", 0.5f, 0.5f, 8, 127, 63}, {"alpha above 1 is 1", 0.5f, 3.0f, 8, 255, 127},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,8 +146,10 @@ std::pair<long, long> icon_size_on_the_server(GLFWwindow* window)
     XGetWindowProperty(display, glfwGetX11Window(window), XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False,
                        XA_CARDINAL, &type, &format, &count, &after, &data);
     std::pair<long, long> size{0, 0};
-    if (data && count == 2) size = {reinterpret_cast<long*>(data)[0], reinterpret_cast<long*>(data)[1]};
-    if (data) XFree(data);
+    if (data && count == 2)
+        size = {reinterpret_cast<long*>(data)[0], reinterpret_cast<long*>(data)[1]};
+    if (data)
+        XFree(data);
     return size;
 }
 
@@ -174,7 +173,8 @@ TEST(ui_picture, icons_are_scaled_down_by_their_mean_colours)
     std::vector<unsigned char> rgba;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            for (int c = 0; c < 4; ++c) rgba.push_back(c == 3 ? 255 : (x % 2 == 0 ? 255 : 0));
+            for (int c = 0; c < 4; ++c)
+                rgba.push_back(c == 3 ? 255 : (x % 2 == 0 ? 255 : 0));
     const icon_pixels fitted = fit_icon(rgba.data(), 4, 2, 2);
     EXPECT_EQ(fitted.width, 2);
     EXPECT_EQ(fitted.height, 1);

@@ -22,7 +22,8 @@ using namespace vessarine::ui;
 bool has_colour(const ImDrawList* list, ImU32 colour, int from = 0)
 {
     for (int i = from; i < list->VtxBuffer.Size; ++i)
-        if (list->VtxBuffer[i].col == colour) return true;
+        if (list->VtxBuffer[i].col == colour)
+            return true;
     return false;
 }
 
@@ -31,7 +32,8 @@ bool has_colour(const ImDrawList* list, ImU32 colour, int from = 0)
 bool has_rgb(const ImDrawList* list, ImU32 colour, int from)
 {
     for (int i = from; i < list->VtxBuffer.Size; ++i)
-        if ((list->VtxBuffer[i].col & 0x00ffffff) == (colour & 0x00ffffff)) return true;
+        if ((list->VtxBuffer[i].col & 0x00ffffff) == (colour & 0x00ffffff))
+            return true;
     return false;
 }
 
@@ -217,13 +219,15 @@ TEST_F(ui_widgets, text_widgets_print_text_as_it_is)
 class ui_window : public ui_widgets {
 protected:
     // One frame with the window opened through begin_window; returns its draw list's colours.
-    ImGuiWindow* open(const char* title, ImGuiWindowFlags flags, const std::function<void()>& after = [] {})
+    ImGuiWindow* open(
+        const char* title, ImGuiWindowFlags flags, const std::function<void()>& after = [] {})
     {
         ImGuiWindow* window = nullptr;
         imgui.begin();
         ImGui::SetNextWindowPos(ImVec2(100, 100));
         ImGui::SetNextWindowSize(ImVec2(300, 200));
-        if (begin_window(title, nullptr, flags)) window = ImGui::GetCurrentWindow();
+        if (begin_window(title, nullptr, flags))
+            window = ImGui::GetCurrentWindow();
         ImGui::End();
         after();
         imgui.end();
@@ -235,7 +239,8 @@ TEST_F(ui_window, the_title_is_shown_centred_and_the_identity_is_the_whole_title
 {
     ImGuiWindow* window = open("Guild###guild", 0, [] {
         ImGuiWindow* again = nullptr; // a second panel with the same title is the same window
-        if (begin_window("Guild###guild")) again = ImGui::GetCurrentWindow();
+        if (begin_window("Guild###guild"))
+            again = ImGui::GetCurrentWindow();
         ImGui::End();
         EXPECT_EQ(again, ImGui::FindWindowByName("###guild"));
     });
@@ -261,7 +266,8 @@ TEST_F(ui_window, without_a_title_bar_the_band_starts_at_the_top_and_the_diamond
     const ImU32 band = styled_colour(0x3c, 0x2c, 0x1e, 0.35f);
     float band_top = FLT_MAX;
     for (const ImDrawVert& v : window->DrawList->VtxBuffer)
-        if (v.col == band) band_top = std::min(band_top, v.pos.y);
+        if (v.col == band)
+            band_top = std::min(band_top, v.pos.y);
     EXPECT_FLOAT_EQ(band_top, 100.0f);
     EXPECT_FALSE(has_colour(window->DrawList, light_gold(1.0f))); // no title
     EXPECT_TRUE(has_colour(window->DrawList, gold(1.0f)));        // the top diamond
@@ -271,7 +277,8 @@ TEST_F(ui_window, without_a_title_bar_the_band_starts_at_the_top_and_the_diamond
     ASSERT_NE(titled, nullptr);
     float titled_band_top = FLT_MAX;
     for (const ImDrawVert& v : titled->DrawList->VtxBuffer)
-        if (v.col == band) titled_band_top = std::min(titled_band_top, v.pos.y);
+        if (v.col == band)
+            titled_band_top = std::min(titled_band_top, v.pos.y);
     EXPECT_FLOAT_EQ(titled_band_top, 100.0f + titled->TitleBarHeight());
 }
 
@@ -279,7 +286,8 @@ TEST_F(ui_window, collapsed_or_bare_windows_get_no_decoration)
 {
     for (const ImGuiWindowFlags flags : {ImGuiWindowFlags(ImGuiWindowFlags_NoBackground), ImGuiWindowFlags(0)}) {
         imgui.begin();
-        if (flags == 0) ImGui::SetNextWindowCollapsed(true);
+        if (flags == 0)
+            ImGui::SetNextWindowCollapsed(true);
         ImGui::SetNextWindowPos(ImVec2(100, 100));
         ImGui::SetNextWindowSize(ImVec2(300, 200));
         begin_window("Letters", nullptr, flags);
