@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool, True) would clash with names in the headers above.
 #define GLFW_EXPOSE_NATIVE_X11
@@ -33,18 +34,13 @@ TEST(window_frame_target, caps_by_focus_and_iconified)
         double seconds; // 0: no limit
     };
     const row rows[] = {
-        {false, true, 0, 20, 0.0},
-        {false, false, 0, 20, 1.0 / 20},
-        {false, true, 30, 20, 1.0 / 30},
-        {false, false, 30, 20, 1.0 / 20},
+        {false, true, 0, 20, 0.0},        {false, false, 0, 20, 1.0 / 20},
+        {false, true, 30, 20, 1.0 / 30},  {false, false, 30, 20, 1.0 / 20},
         {false, false, 15, 20, 1.0 / 15}, // the lower positive cap applies
-        {false, false, 20, 20, 1.0 / 20},
-        {false, true, 60, 0, 1.0 / 60},
+        {false, false, 20, 20, 1.0 / 20}, {false, true, 60, 0, 1.0 / 60},
         {false, false, 60, 0, 1.0 / 60}, // a background cap of 0 follows the foreground
-        {false, false, 0, 0, 0.0},
-        {true, true, 0, 0, 0.2},
-        {true, false, 144, 20, 0.2},
-        {false, true, 144, 20, 1.0 / 144},
+        {false, false, 0, 0, 0.0},        {true, true, 0, 0, 0.2},
+        {true, false, 144, 20, 0.2},      {false, true, 144, 20, 1.0 / 144},
     };
     for (const row& r : rows) {
         EXPECT_DOUBLE_EQ(zorl::frame_target_seconds(r.iconified, r.focused, r.foreground, r.background), r.seconds)
@@ -103,12 +99,15 @@ TEST(gl_window_start, failures_throw_the_fatal_texts)
     const std::string kept = display ? display : "";
     setenv("DISPLAY", ":4095", 1); // no X server there
     EXPECT_EQ(start_failure(320, 240), "fatal_error: could not initialize glfw. error code: 0");
-    if (display) setenv("DISPLAY", kept.c_str(), 1);
-    else unsetenv("DISPLAY");
+    if (display)
+        setenv("DISPLAY", kept.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
     glfwTerminate();
 
     if (!glfwInit()) {
-        if (!zorl::test::gl_skip_allowed()) FAIL() << "no display (ZORL_ALLOW_NO_GL=1 skips instead)";
+        if (!zorl::test::gl_skip_allowed())
+            FAIL() << "no display (ZORL_ALLOW_NO_GL=1 skips instead)";
         GTEST_SKIP() << "no display";
     }
     // GLFW refuses a window of no size; with no context current GLEW finds no GL
@@ -124,18 +123,17 @@ TEST(window_monitor, centre_picks_first_monitor_holding_it)
         int x, y, expected;
     };
     const row rows[] = {
-        {960, 540, 0},
-        {1919, 10, 0},
-        {1920, 10, 1}, // on the left monitor's right edge: the monitor on the right
-        {3199, 1023, 1},
-        {3200, 10, -1},
-        {100, 1080, -1}, // bottom edge excluded, and nothing below
+        {960, 540, 0},   {1919, 10, 0},  {1920, 10, 1},   // on the left monitor's right edge: the monitor on the right
+        {3199, 1023, 1}, {3200, 10, -1}, {100, 1080, -1}, // bottom edge excluded, and nothing below
         {-1, 0, -1},
     };
-    for (const row& r : rows) EXPECT_EQ(zorl::monitor_holding(pair, r.x, r.y), r.expected) << r.x << "," << r.y;
+    for (const row& r : rows)
+        EXPECT_EQ(zorl::monitor_holding(pair, r.x, r.y), r.expected) << r.x << "," << r.y;
 
-    const std::vector<zorl::monitor_area> overlapping = {{0, 0, 800, 600, false}, {0, 0, 800, 600, true}, {0, 0, 800, 600, true}};
-    EXPECT_EQ(zorl::monitor_holding(overlapping, 10, 10), 1) << "a monitor without a video mode holds nothing; first wins";
+    const std::vector<zorl::monitor_area> overlapping = {
+        {0, 0, 800, 600, false}, {0, 0, 800, 600, true}, {0, 0, 800, 600, true}};
+    EXPECT_EQ(zorl::monitor_holding(overlapping, 10, 10), 1)
+        << "a monitor without a video mode holds nothing; first wins";
     EXPECT_EQ(zorl::monitor_holding({}, 0, 0), -1);
 }
 
@@ -150,7 +148,8 @@ TEST_F(gl_window, loop_calls_update_draw_interface_in_order_then_input)
         EXPECT_GE(dt, 0.0f);
         total_dt += dt;
         calls += 'u';
-        if (++frames == 4) window->close(); // the loop finishes this frame, then ends
+        if (++frames == 4)
+            window->close(); // the loop finishes this frame, then ends
     };
     window->on_draw = [&] {
         calls += 'd';
@@ -168,7 +167,11 @@ TEST_F(gl_window, loop_calls_update_draw_interface_in_order_then_input)
     window->input_handler()->cursor_listeners.push_back([&](const double&, double) { calls += 'c'; });
 
     window->run();
-    EXPECT_EQ(calls, "udi" "udic" "udic" "udic");
+    EXPECT_EQ(calls,
+              "udi"
+              "udic"
+              "udic"
+              "udic");
     EXPECT_GT(total_dt, 0.0f);
 
     window->run(); // already asked to close: no frame at all
@@ -193,18 +196,29 @@ TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
     ASSERT_NE(XSendEvent(display, press.window, False, KeyPressMask, reinterpret_cast<XEvent*>(&press)), 0);
     XFlush(display);
 
-    std::string calls;
-    int frames = 0;
+    // The X server may hand the event over a few frames late on a loaded machine, so
+    // frames run until the key has arrived; the frame that has it shows the order.
+    std::vector<std::string> frames;
     window->on_update = [&](float) {
-        calls += 'u';
-        if (++frames == 3) window->close();
+        const bool key_seen = !frames.empty() && frames.back().find('k') != std::string::npos;
+        if (key_seen || frames.size() >= 300) {
+            window->close();
+            return;
+        }
+        frames.emplace_back();
     };
     window->input_handler()->key_pressed_listeners.push_back([&](int key) {
-        if (key == GLFW_KEY_A) calls += 'k';
+        if (key == GLFW_KEY_A && !frames.empty())
+            frames.back() += 'k';
     });
-    window->input_handler()->cursor_listeners.push_back([&](const double&, double) { calls += 'c'; });
+    window->input_handler()->cursor_listeners.push_back([&](const double&, double) {
+        if (!frames.empty())
+            frames.back() += 'c';
+    });
     window->run();
-    EXPECT_EQ(calls, "u" "ukc" "uc");
+    ASSERT_FALSE(frames.empty());
+    ASSERT_NE(frames.back().find('k'), std::string::npos) << "the key never arrived";
+    EXPECT_EQ(frames.back(), "kc") << "the key's listeners run before the cursor's in the same frame";
 }
 
 TEST_F(gl_window, context_and_state)
@@ -259,7 +273,8 @@ geometry settled_geometry(GLFWwindow* handle, const geometry& wanted)
         glfwPollEvents();
         glfwGetWindowPos(handle, &got.x, &got.y);
         glfwGetWindowSize(handle, &got.width, &got.height);
-        if (got == wanted || glfwGetTime() > deadline) return got;
+        if (got == wanted || glfwGetTime() > deadline)
+            return got;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

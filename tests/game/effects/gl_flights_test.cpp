@@ -38,7 +38,8 @@ protected:
     {
         effect_scene::SetUp();
         vessarine::read_skills(vessarine::test::flight_skills_document);
-        if (!scene) return;
+        if (!scene)
+            return;
         particles = std::make_unique<vessarine::spell_particles>(scene);
         flying = std::make_unique<vessarine::flights>(scene, particles.get());
     }
@@ -69,9 +70,11 @@ TEST_F(gl_flights, meshes_are_built_once_per_spell_and_kind_and_shared)
     for (const char* id : {"fire_bolt", "fire_bolt", "shot", "abyssal_meteor", "ice_shard", "thorns"})
         flying->launch({0, 1, 0}, fixed({0, 1, -30}), vessarine::flight_look_for(id), 10, 5, nullptr);
     std::set<std::string> keys;
-    for (const auto& [key, mesh] : flying->mesh_cache()) keys.insert(key);
-    EXPECT_EQ(keys, (std::set<std::string>{"abyssal_meteor#core", "abyssal_meteor#streak", "fire_bolt#core",
-                                           "ice_shard#core", "shot#arrow", "shot#streak"}));
+    for (const auto& [key, mesh] : flying->mesh_cache())
+        keys.insert(key);
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"abyssal_meteor#core", "abyssal_meteor#streak", "fire_bolt#core", "ice_shard#core",
+                                     "shot#arrow", "shot#streak"}));
     // Two flights of one spell: their own instances of one mesh.
     EXPECT_NE(instance(0, 0), instance(1, 0));
     EXPECT_EQ(instance(0, 0)->mesh(), instance(1, 0)->mesh());
@@ -133,9 +136,9 @@ TEST_F(gl_flights, the_streak_grows_in_over_its_length)
 
 TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_impacts)
 {
-    const char* ids[] = {"shot",        "critical_strike", "ice_shot",  "lightning_shot", "abyssal_meteor",
-                         "ignition",    "fire_bolt",       "ice_shard", "ice_cube",       "frostbolt",
-                         "chain_spark", "shadow_bolt",     "mind_blast", "arcane_orb",    "thorns"};
+    const char* ids[] = {"shot",        "critical_strike", "ice_shot",   "lightning_shot", "abyssal_meteor",
+                         "ignition",    "fire_bolt",       "ice_shard",  "ice_cube",       "frostbolt",
+                         "chain_spark", "shadow_bolt",     "mind_blast", "arcane_orb",     "thorns"};
     constexpr std::size_t count = std::size(ids);
     float clock = 0;
     // Each target walks along +z in its own lane across the far side of the ground.
@@ -148,7 +151,8 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
         const std::string id = ids[i];
         flying->launch(
             {-7, 0.8f, -6.0f + 0.8f * float(i)}, [&target_of, i]() -> std::optional<vec3> { return target_of(i); },
-            vessarine::flight_look_for(id), 9.0f, 4.0f, [this, &arrived, i, id](const vec3& point, const vec3& d) {
+            vessarine::flight_look_for(id), 9.0f, 4.0f,
+            [this, &arrived, i, id](const vec3& point, const vec3& d) {
                 arrived[i] = point;
                 vessarine::spell_visuals::skill_hit hit;
                 hit.at = point;
@@ -176,18 +180,22 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
         const glm::ivec2 at = screen(f.position);
         int brightest = 0;
         for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) brightest = std::max(brightest, brightness(pixel(at.x + dx, at.y + dy)));
+            for (int dx = -3; dx <= 3; ++dx)
+                brightest = std::max(brightest, brightness(pixel(at.x + dx, at.y + dy)));
         EXPECT_GT(brightest, bare_ground + 30) << ids[i] << " at " << at.x << ", " << at.y;
     }
     // The cores show their own colours: the meteor orange-red, the arcane orb violet.
-    auto hue_at = [&](std::size_t i) {
+    // Particles drift a pixel or two, so the colour is looked for near the centre.
+    auto shows_near = [&](std::size_t i, auto&& wanted) {
         const glm::ivec2 at = screen(flying->in_flight()[i].position);
-        return pixel(at.x, at.y);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (wanted(pixel(at.x + dx, at.y + dy)))
+                    return true;
+        return false;
     };
-    const rgba8 meteor = hue_at(4);
-    EXPECT_GT(meteor.r, meteor.b + 40) << int(meteor.r) << " " << int(meteor.b);
-    const rgba8 orb = hue_at(13);
-    EXPECT_GT(orb.b, orb.g) << int(orb.b) << " " << int(orb.g);
+    EXPECT_TRUE(shows_near(4, [](const rgba8& p) { return p.r > p.b + 40; })) << "the meteor is orange-red";
+    EXPECT_TRUE(shows_near(13, [](const rgba8& p) { return p.b > p.g; })) << "the arcane orb is violet";
     // The sky above the flights is untouched.
     EXPECT_EQ(pixel(width / 2, 2), pixel(2, 2));
 

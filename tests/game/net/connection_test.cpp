@@ -32,13 +32,17 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 {
     const auto until = steady::now() + limit;
     while (!done()) {
-        if (steady::now() >= until) return false;
+        if (steady::now() >= until)
+            return false;
         std::this_thread::sleep_for(2ms);
     }
     return true;
 }
 
-bool wait_for_state(const client& c, connection_state s) { return wait_until([&] { return c.state() == s; }); }
+bool wait_for_state(const client& c, connection_state s)
+{
+    return wait_until([&] { return c.state() == s; });
+}
 
 // Collects received bodies until n have come (or the limit passes).
 vessarine::net::frame_list take_at_least(client& c, std::size_t n, std::chrono::milliseconds limit = 10s)
@@ -47,7 +51,8 @@ vessarine::net::frame_list take_at_least(client& c, std::size_t n, std::chrono::
     wait_until(
         [&] {
             c.take_received(some);
-            for (auto& f : some) all.push_back(std::move(f));
+            for (auto& f : some)
+                all.push_back(std::move(f));
             return all.size() >= n;
         },
         limit);
@@ -58,7 +63,8 @@ bytes body(std::initializer_list<std::uint8_t> b) { return bytes(b); }
 
 void put_u32(bytes& out, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 void put_text(bytes& out, const std::string& text)
@@ -72,7 +78,8 @@ message_writer numbered(std::uint32_t n, std::size_t padding = 0)
 {
     message_writer m(message_kind::chat);
     m.put_u32(n);
-    for (std::size_t i = 0; i < padding; ++i) m.put_u8(std::uint8_t(i));
+    for (std::size_t i = 0; i < padding; ++i)
+        m.put_u8(std::uint8_t(i));
     return m;
 }
 
@@ -86,7 +93,8 @@ TEST(connection, hello_bytes_then_frames_in_order)
 {
     bytes first_frame;
     test_game_server server([&](test_game_server::peer& peer) {
-        if (auto hello = peer.read_frame()) first_frame = *hello;
+        if (auto hello = peer.read_frame())
+            first_frame = *hello;
         peer.send_frame(body({64, 1, 2, 3, 4, 5, 6, 7, 8})); // welcome with the server clock
         peer.send_frame(body({66}));
         peer.send_frame(body({102, 9}));
@@ -124,7 +132,8 @@ TEST(connection, hello_carries_at_most_4096_digest_pairs)
         std::optional<zorl::test::game_hello> hello;
         test_game_server server([&](test_game_server::peer& peer) { hello = peer.read_hello(); });
         vessarine::net::file_digest_list digests;
-        for (std::size_t i = 0; i < pairs; ++i) digests.emplace_back("f" + std::to_string(i), std::string(64, 'a'));
+        for (std::size_t i = 0; i < pairs; ++i)
+            digests.emplace_back("f" + std::to_string(i), std::string(64, 'a'));
         client c;
         c.set_file_digests(digests);
         c.connect("127.0.0.1", server.port());
@@ -216,22 +225,27 @@ TEST(connection, failures_and_their_texts)
         {"nothing listens", "127.0.0.1", {}, "could not reach the server: " + std::string(std::strerror(ECONNREFUSED))},
         {"no such host", "no-such-host.invalid", {}, "no such host: no-such-host.invalid"},
         {"hang-up", "127.0.0.1",
-         [] { return [](test_game_server::peer& peer) {
-                  peer.read_hello();
-                  peer.close();
-              }; },
+         [] {
+             return [](test_game_server::peer& peer) {
+                 peer.read_hello();
+                 peer.close();
+             };
+         },
          "the server hung up"},
         {"reset", "127.0.0.1",
-         [] { return [](test_game_server::peer& peer) {
-                  peer.read_hello();
-                  peer.reset();
-              }; },
+         [] {
+             return [](test_game_server::peer& peer) {
+                 peer.read_hello();
+                 peer.reset();
+             };
+         },
          "the connection was lost"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<test_game_server> server;
-        if (c.play) server.emplace(c.play());
+        if (c.play)
+            server.emplace(c.play());
         client game;
         game.connect(c.host, server ? server->port() : nobody);
         ASSERT_TRUE(wait_for_state(game, connection_state::failed));
@@ -246,7 +260,8 @@ TEST(connection, reconnecting_ends_the_old_connection_and_clears_it)
     test_game_server server([&](test_game_server::peer& peer) {
         peer.read_hello();
         peer.send_frame(body({102, ++connection}));
-        if (peer.wait_for_close()) closed_by_client.fetch_add(1);
+        if (peer.wait_for_close())
+            closed_by_client.fetch_add(1);
     });
     client c;
     c.connect("127.0.0.1", zorl::test::closed_port());
@@ -281,20 +296,25 @@ TEST(connection, bytes_on_the_wire_keep_queue_order)
         std::this_thread::sleep_for(400ms);
         while (seen.size() < total) {
             const auto frame = peer.read_frame();
-            if (!frame) break;
-            if ((*frame)[0] == std::uint8_t(message_kind::chat)) seen.push_back(number_of(*frame));
+            if (!frame)
+                break;
+            if ((*frame)[0] == std::uint8_t(message_kind::chat))
+                seen.push_back(number_of(*frame));
         }
     });
     client c;
     c.connect("127.0.0.1", server.port());
     ASSERT_TRUE(wait_for_state(c, connection_state::connected));
-    for (std::uint32_t i = 0; i < first_half; ++i) c.queue(numbered(i, 60000));
+    for (std::uint32_t i = 0; i < first_half; ++i)
+        c.queue(numbered(i, 60000));
     std::this_thread::sleep_for(100ms);
-    for (std::uint32_t i = first_half; i < total; ++i) c.queue(numbered(i, i % 2 ? 10 : 60000));
+    for (std::uint32_t i = first_half; i < total; ++i)
+        c.queue(numbered(i, i % 2 ? 10 : 60000));
     ASSERT_TRUE(server.wait_scripts(1, 60s));
     EXPECT_TRUE(hello_first);
     ASSERT_EQ(seen.size(), total);
-    for (std::uint32_t i = 0; i < total; ++i) ASSERT_EQ(seen[i], i);
+    for (std::uint32_t i = 0; i < total; ++i)
+        ASSERT_EQ(seen[i], i);
 }
 
 TEST(connection, the_server_finder_names_the_server_and_the_hello_goes_first)
@@ -303,12 +323,13 @@ TEST(connection, the_server_finder_names_the_server_and_the_hello_goes_first)
     std::vector<bytes> got;
     test_game_server server([&](test_game_server::peer& peer) {
         for (int i = 0; i < 2; ++i) {
-            if (auto frame = peer.read_frame()) got.push_back(*frame);
+            if (auto frame = peer.read_frame())
+                got.push_back(*frame);
         }
     });
     // Slow enough that the request below is queued while the client is still connecting.
-    site.answer("GET", "/game/server.json",
-                200, "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(server.port()) + "}", {}, 0.3);
+    site.answer("GET", "/game/server.json", 200,
+                "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(server.port()) + "}", {}, 0.3);
     client c;
     c.set_find_server_url(site.url("/game/server.json"));
     c.connect("127.0.0.1", zorl::test::closed_port());
@@ -351,7 +372,8 @@ TEST(connection, unusable_finder_answers_leave_the_given_address)
     }
     // A finder that would send the game elsewhere counts only over https or loopback:
     // 0.0.0.0 reaches this machine, but is not a loopback address.
-    site.answer("GET", "/game/server.json", 200, "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(server.port()) + "}");
+    site.answer("GET", "/game/server.json", 200,
+                "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(server.port()) + "}");
     client game;
     game.set_find_server_url("http://0.0.0.0:" + std::to_string(site.port()) + "/game/server.json");
     game.connect("127.0.0.1", zorl::test::closed_port());
@@ -387,10 +409,14 @@ TEST(connection, nothing_waits_on_a_server_that_does_not_answer)
         {
             client game;
             game.set_find_server_url(c.finder);
+            // A loaded machine may take a while to get as far as the hang, so the state
+            // is waited for; once there it must stay.
             game.connect("127.0.0.1", c.port);
+            EXPECT_TRUE(wait_for_state(game, c.waiting_in));
             std::this_thread::sleep_for(300ms);
             EXPECT_EQ(game.state(), c.waiting_in);
             game.connect("127.0.0.1", c.port); // ends the hanging attempt, starts another
+            EXPECT_TRUE(wait_for_state(game, c.waiting_in));
             std::this_thread::sleep_for(100ms);
             EXPECT_EQ(game.state(), c.waiting_in);
             EXPECT_EQ(game.last_error(), "");
@@ -416,7 +442,8 @@ TEST(connection, a_flood_does_not_stop_the_thread)
     int passes = 0;
     ASSERT_TRUE(wait_until([&] {
         c.take_received(frames);
-        if (!frames.empty()) ++passes;
+        if (!frames.empty())
+            ++passes;
         return passes >= 5;
     }));
     c.queue(numbered(99));
@@ -432,7 +459,8 @@ TEST(connection, the_first_ping_comes_15_seconds_after_the_hello)
     std::optional<bytes> ping;
     steady::duration after{};
     test_game_server server([&](test_game_server::peer& peer) {
-        if (!peer.read_hello()) return;
+        if (!peer.read_hello())
+            return;
         const auto hello_at = steady::now();
         ping = peer.read_frame(25s);
         after = steady::now() - hello_at;
@@ -447,8 +475,7 @@ TEST(connection, the_first_ping_comes_15_seconds_after_the_hello)
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.remaining(), 0u);
     EXPECT_GE(after, 14500ms);
-    const auto now_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch()).count();
+    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch()).count();
     EXPECT_NEAR(double(clock_ms), double(now_ms), 5000.0); // the steady clock, in milliseconds
 }
 
@@ -468,8 +495,7 @@ TEST(connection, device_id_from_the_machine_id_files)
         std::string expected;
     } cases[] = {
         {"first file", "m1\nsecond line\n", "abc\n", hex_of("m1")},
-        {"first missing", std::nullopt, "abc\n",
-         "92a7e011a11507a8949aaa538153425881174a1967deb42f48965f1c56fb0cf1"},
+        {"first missing", std::nullopt, "abc\n", "92a7e011a11507a8949aaa538153425881174a1967deb42f48965f1c56fb0cf1"},
         {"first line empty", "\nm1\n", "abc", hex_of("abc")},
         {"kept as read", " m1 \r\n", "abc", hex_of(" m1 \r")},
         {"both empty", "", "\n", ""},
@@ -479,8 +505,10 @@ TEST(connection, device_id_from_the_machine_id_files)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir / "machine-id");
         std::filesystem::remove(dir / "dbus-machine-id");
-        if (c.machine_id) dir.write("machine-id", *c.machine_id);
-        if (c.dbus) dir.write("dbus-machine-id", *c.dbus);
+        if (c.machine_id)
+            dir.write("machine-id", *c.machine_id);
+        if (c.dbus)
+            dir.write("dbus-machine-id", *c.dbus);
         EXPECT_EQ(vessarine::net::device_id_from((dir / "machine-id").string(), (dir / "dbus-machine-id").string()),
                   c.expected);
     }
