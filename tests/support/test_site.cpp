@@ -110,7 +110,8 @@ test_site::test_site(transport kind) : kind_(kind)
     if (child_ < 0)
         throw std::runtime_error("test_site: could not start python3");
 
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // python3 can take many seconds to start on a machine busy with a parallel build.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < give_up) {
         const std::string text = read_file(dir_ / "port");
         if (!text.empty()) {

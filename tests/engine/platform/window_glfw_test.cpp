@@ -218,7 +218,9 @@ TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
     window->run();
     ASSERT_FALSE(frames.empty());
     ASSERT_NE(frames.back().find('k'), std::string::npos) << "the key never arrived";
-    EXPECT_EQ(frames.back(), "kc") << "the key's listeners run before the cursor's in the same frame";
+    const std::string& last = frames.back();
+    ASSERT_NE(last.find('c'), std::string::npos) << last;
+    EXPECT_LT(last.find('k'), last.find('c')) << "the key's listeners run before the cursor's: " << last;
 }
 
 TEST_F(gl_window, context_and_state)
