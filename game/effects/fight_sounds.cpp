@@ -21,8 +21,8 @@ namespace {
 constexpr float full_volume_within = 4.0f; // metres
 constexpr float fade_span = 41.0f;         // metres from full volume to silence
 constexpr float pan_limit = 0.75f;
-constexpr float loop_end_fade = 0.12f;  // seconds, when a cast's time runs out
-constexpr float loop_stop_fade = 0.1f;  // seconds, when the cast is stopped
+constexpr float loop_end_fade = 0.12f;   // seconds, when a cast's time runs out
+constexpr float loop_stop_fade = 0.1f;   // seconds, when the cast is stopped
 constexpr float one_shot_forget = -3.0f; // a one-shot cast cue's entry goes below this
 
 sound_cue read_cue(const std::string& name, const nlohmann::json& value)
@@ -37,7 +37,8 @@ sound_cue read_cue(const std::string& name, const nlohmann::json& value)
         if (is_safe_asset_path(file))
             cue.files.push_back(std::move(file));
         else
-            zorl::console_red({"sounds: sounds.json:", "cue", zorl::console_clean(name), "leaves out a file outside the sounds folder"});
+            zorl::console_red({"sounds: sounds.json:", "cue", zorl::console_clean(name),
+                               "leaves out a file outside the sounds folder"});
     };
     if (files.is_array()) {
         for (const nlohmann::json& entry : files)
@@ -97,7 +98,8 @@ std::string sound_family_of(const std::string& spell_id)
 }
 
 fight_sounds::fight_sounds(zorl::audio& player, const std::string& assets_folder)
-    : audio(player), folder(assets_folder + "/sounds/")
+    : audio(player)
+    , folder(assets_folder + "/sounds/")
 {
     if (const std::optional<std::string> text = zorl::files::read(folder + "sounds.json"))
         cues = read_sound_catalogue(*text);

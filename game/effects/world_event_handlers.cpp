@@ -62,8 +62,8 @@ skill_hit new_hit()
 
 std::optional<float> hit_strength_of(const std::string& spell_id)
 {
-    static const std::pair<const char*, float> named[] = {{"execute", 1.0f},       {"heroic_leap", 0.8f},
-                                                          {"charge", 0.8f},        {"cleave", 0.5f},
+    static const std::pair<const char*, float> named[] = {{"execute", 1.0f},        {"heroic_leap", 0.8f},
+                                                          {"charge", 0.8f},         {"cleave", 0.5f},
                                                           {"sunder_armour", 0.45f}, {"shield_bash", 0.3f}};
     for (const auto& [id, strength] : named) {
         if (spell_id == id)
@@ -234,9 +234,8 @@ void world_event_handler::cast_finished(const world_event& event)
             key = static_cast<int>(player_key());
         else if (dynamic_cast<const remote_avatar*>(cast.caster.get()) != nullptr)
             key = static_cast<int>(cast.caster->id());
-        const float duration = cast.found != nullptr && cast.found->spell.effect == "status"
-                                   ? cast.found->spell.status_seconds
-                                   : 2.0f;
+        const float duration =
+            cast.found != nullptr && cast.found->spell.effect == "status" ? cast.found->spell.status_seconds : 2.0f;
         parts_.particles.place(key, event.spell, cast.caster->position(), *lasting, duration);
     }
 
@@ -304,8 +303,7 @@ bool world_event_handler::area_steps(cast_context& cast)
 
     // Thorns scattered over the disc, one draw each: the draw's low bits give the
     // angle in tenths of a degree, its middle bits the share of the area.
-    auto thorns = [&](visual_random& random, int n, const glm::vec3& colour, float size, float lifetime,
-                      float spread) {
+    auto thorns = [&](visual_random& random, int n, const glm::vec3& colour, float size, float lifetime, float spread) {
         for (int j = 0; j < n; ++j) {
             const std::uint32_t r = random.next();
             const float u = static_cast<float>((r >> 8) % 1000u) / 1000.0f;
@@ -337,8 +335,7 @@ bool world_event_handler::area_steps(cast_context& cast)
         thorns(eruption_random, n, {0.42f, 0.1f, 0.62f}, 3.2f, 1.6f, 0.5f);
     } else if (id == "ice_age") {
         for (const auto& bolt : parts_.particles.scatter_bolts(p, look, radius, 0.8f * look.duration))
-            effects.add_spikes(ground(bolt.point), {0.55f, 0.85f, 1.0f}, 0, std::nullopt, 3.4f, 2.2f,
-                               bolt.strikes_at);
+            effects.add_spikes(ground(bolt.point), {0.55f, 0.85f, 1.0f}, 0, std::nullopt, 3.4f, 2.2f, bolt.strikes_at);
     } else if (id == "whirlwind") {
         spell_visuals::whirlwind(centre, effects, radius);
     } else if (id == "thunder_clap") {
@@ -398,8 +395,8 @@ void world_event_handler::targeted_visual(cast_context& cast, const std::shared_
             const glm::vec3 from = hit.from;
             const bool has_from = hit.has_from;
             parts_.flying.launch(
-                caster_aim, [target]() -> std::optional<glm::vec3> { return target->aim_point(); },
-                flight_look_for(id), speed, flight_stretch_of(id).first,
+                caster_aim, [target]() -> std::optional<glm::vec3> { return target->aim_point(); }, flight_look_for(id),
+                speed, flight_stretch_of(id).first,
                 [&effects, &particles, &flashes, id, target, from, has_from, bow](const glm::vec3& point,
                                                                                   const glm::vec3& direction) {
                     skill_hit arrival;

@@ -89,7 +89,7 @@ struct camera_kick {
 struct world_event_parts {
     const world_units& units;
     fight_sounds& sounds;
-    const std::shared_ptr<player>& user; // play's player slot; may be empty
+    const std::shared_ptr<player>& user;        // play's player slot; may be empty
     std::function<std::uint32_t()> own_unit_id; // the server's id of the player; may be empty
     spell_particles& particles;
     // A world point set onto the terrain; empty leaves points as they are.

@@ -85,8 +85,8 @@ void area_from(const cast_from_parts& parts, const skill& found, const glm::vec3
         }
     } else if (id == "ice_age") {
         for (const auto& bolt : parts.particles.scatter_bolts(to, look, radius, 0.8f * look.duration))
-            parts.effects.add_spikes(on_ground_of(parts, bolt.point), {0.55f, 0.85f, 1.0f}, 0, std::nullopt, 3.4f,
-                                     2.2f, bolt.strikes_at);
+            parts.effects.add_spikes(on_ground_of(parts, bolt.point), {0.55f, 0.85f, 1.0f}, 0, std::nullopt, 3.4f, 2.2f,
+                                     bolt.strikes_at);
     }
 }
 

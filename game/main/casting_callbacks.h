@@ -41,7 +41,7 @@ struct casting_show {
     spell_particles& particles;
     effect_manager& effects;
     casting_link link;
-    const bool& vevoze;      // play's flag: the server hears of resting only when set
+    const bool& vevoze;       // play's flag: the server hears of resting only when set
     log_panel* log = nullptr; // may be null: the rest line then goes nowhere
 };
 

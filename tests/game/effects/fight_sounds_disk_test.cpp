@@ -125,8 +125,7 @@ TEST_F(fight_sounds_disk, a_blow_is_panned_and_dimmed_in_the_mix)
     sounds.set_listener(glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
 
     // 4 m to the right: full volume, the left side at a quarter (pan 0.75).
-    ASSERT_NE(sounds.play_cue("blow.release", sounds.catalogue().at("blow.release"), glm::vec3(4.0f, 0.0f, 0.0f)),
-              0u);
+    ASSERT_NE(sounds.play_cue("blow.release", sounds.catalogue().at("blow.release"), glm::vec3(4.0f, 0.0f, 0.0f)), 0u);
     wait_chunks(8);
     const std::size_t after_first = mixed_bytes();
     // 24.5 m ahead: a quarter of the volume on both sides.
@@ -157,8 +156,7 @@ TEST_F(fight_sounds_disk, a_land_sound_waits_for_its_delay_and_a_cast_loop_ends_
     const auto all = mixed(0);
     const std::vector<frame> early(all.begin(), all.begin() + std::ptrdiff_t(std::min(before_due / 4, all.size())));
     EXPECT_FALSE(early.empty());
-    EXPECT_TRUE(silent(early))
-        << "nothing before the delay ran out";
+    EXPECT_TRUE(silent(early)) << "nothing before the delay ran out";
     EXPECT_GE(count_near(mixed(before_due), level, level), 2048u) << "the land sound after it";
 
     // The loop plays while the cast lasts and fades out when its time is up.

@@ -307,7 +307,7 @@ TEST_F(fight_sounds_test, a_delayed_land_sound_sounds_when_its_time_is_reached)
 
     // The skill visuals' hook plays the land sound at once.
     sounds->update(0.05f);
-    vessarine::land_sound_hook(*sounds)("stab", vec3(0.0f));
+    vessarine::land_sound_hook (*sounds)("stab", vec3(0.0f));
     ASSERT_EQ(audio.played.size(), 3u);
     EXPECT_EQ(played_file(2), "slash.wav");
 }

@@ -79,9 +79,18 @@ protected:
                                                    nullptr);
         user->place(vec3(0.0f));
         units.add(user);
-        handler = std::make_unique<vessarine::world_event_handler>(vessarine::world_event_parts{
-            units, *sounds, user, [] { return 0u; }, *particles, {}, *strikes, *effects, *flashes, *flying,
-            nullptr, &pack});
+        handler = std::make_unique<vessarine::world_event_handler>(vessarine::world_event_parts{units,
+                                                                                                *sounds,
+                                                                                                user,
+                                                                                                [] { return 0u; },
+                                                                                                *particles,
+                                                                                                {},
+                                                                                                *strikes,
+                                                                                                *effects,
+                                                                                                *flashes,
+                                                                                                *flying,
+                                                                                                nullptr,
+                                                                                                &pack});
     }
     void TearDown() override
     {
@@ -155,7 +164,8 @@ TEST_F(gl_world_event_handlers, hits_on_the_player_and_deaths_write_plain_consol
         std::string line;
     };
     const row rows[] = {
-        {world_event_kind::damaged, user->id(), 17.9f, zorl::console_format(zorl::console_colour::yellow, {"hit for", "17"})},
+        {world_event_kind::damaged, user->id(), 17.9f,
+         zorl::console_format(zorl::console_colour::yellow, {"hit for", "17"})},
         {world_event_kind::damaged, rat->id(), 30.0f, ""},
         {world_event_kind::died, rat->id(), 0.0f, zorl::console_format(zorl::console_colour::green, {"test", "died"})},
         {world_event_kind::died, 9999, 0.0f, ""},
@@ -183,8 +193,9 @@ TEST_F(gl_world_event_handlers, loot_goes_into_the_bag_and_what_does_not_fit_is_
     {
         zorl::test::console_capture capture;
         (*handler)(taken);
-        EXPECT_EQ(capture.text(), zorl::console_format(zorl::console_colour::green, {"picked up", "3", "x", "potion"}) +
-                                      zorl::console_format(zorl::console_colour::red, {"bag is full --", "2", "left behind"}));
+        EXPECT_EQ(capture.text(),
+                  zorl::console_format(zorl::console_colour::green, {"picked up", "3", "x", "potion"}) +
+                      zorl::console_format(zorl::console_colour::red, {"bag is full --", "2", "left behind"}));
     }
     EXPECT_EQ(pack.count_any_level("potion"), 3);
     EXPECT_TRUE(handler->loot_taken);
@@ -219,8 +230,8 @@ TEST_F(gl_world_event_handlers, heavy_blows_flash_the_target_and_the_players_kic
         float kick;  // 0: none
     };
     const row rows[] = {
-        {"execute", true, 1.0f, 0.15f},  {"shield_bash", true, 0.3f, 0.08f}, {"stab", true, 0.1f, 0.0f},
-        {"execute", false, 1.0f, 0.0f},  {"shield_bash", false, 0.3f, 0.0f}, {"firebolt", true, 0.0f, 0.0f},
+        {"execute", true, 1.0f, 0.15f}, {"shield_bash", true, 0.3f, 0.08f}, {"stab", true, 0.1f, 0.0f},
+        {"execute", false, 1.0f, 0.0f}, {"shield_bash", false, 0.3f, 0.0f}, {"firebolt", true, 0.0f, 0.0f},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.spell) + (r.by_player ? " by the player" : " by another"));
