@@ -69,6 +69,8 @@ audio::audio()
     console_green({"audio: ready"});
 }
 
+audio::audio(no_device) {}
+
 audio::~audio()
 {
     if (!ready_)

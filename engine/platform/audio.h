@@ -5,6 +5,7 @@
 // layer and every decoded file is cached by name for the run, failures included
 // (each is reported once). Main thread only; SDL mixes on its own thread.
 // Without a device every operation does nothing and play_sound returns 0.
+// The requests the game makes are virtual so that a test can stand a recorder in.
 #pragma once
 
 #include <cstdint>
@@ -22,31 +23,36 @@ public:
     using handle = uint32_t;
 
     audio();
-    ~audio();
+    virtual ~audio();
     audio(const audio&) = delete;
     audio& operator=(const audio&) = delete;
 
     // Asks for a track; the current one fades out over the seconds given, then the
     // new one fades in at the same speed. Asking for the wanted track changes nothing.
-    void play_music(const std::string& name, float fade_seconds);
-    void stop_music(float fade_seconds);
-    void set_music_volume(float volume); // 0..1
-    void set_sound_volume(float volume); // 0..1
+    virtual void play_music(const std::string& name, float fade_seconds);
+    virtual void stop_music(float fade_seconds);
+    virtual void set_music_volume(float volume); // 0..1
+    void set_sound_volume(float volume);         // 0..1
     // Advances the music fade and switches tracks; once a frame, dt in seconds.
     void update(float dt);
 
     // volume 0..1; pan -1 (left) .. +1 (right). 0 when the sound cannot start
     // (no device, a file that failed, all channels busy).
-    handle play_sound(const std::string& name, bool loop, float volume, float pan);
+    virtual handle play_sound(const std::string& name, bool loop, float volume, float pan);
     // Both do nothing unless the handle's sound is still playing.
-    void adjust_sound(handle sound, float volume, float pan);
-    void stop_sound(handle sound, float fade_seconds);
+    virtual void adjust_sound(handle sound, float volume, float pan);
+    virtual void stop_sound(handle sound, float fade_seconds);
 
     bool ready() const { return ready_; }
     bool music_playing() const;
     const std::string& wanted_music() const { return wanted_music_; }
     float music_volume() const { return music_volume_; }
     float sound_volume() const { return sound_volume_; }
+
+protected:
+    struct no_device {};
+    // Opens nothing: for a stand-in whose overrides record what they are asked.
+    explicit audio(no_device);
 
 private:
     struct music_record;
