@@ -410,9 +410,17 @@ TEST_F(store_steam_flow, each_opening_refreshes_the_token_once)
 
 TEST_F(store_steam_flow, an_on_sale_answer_is_applied_only_while_the_window_is_drawn_open)
 {
+    auto fetched = [&] {
+        return store_test::eventually(
+            [&] { return store.on_sale_request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    };
+    // The opening in SetUp fetched before there was an answer: that fetch goes first.
+    ASSERT_TRUE(fetched());
+    store.take_on_sale_answer();
+    store.toggle();
     site.answer("GET", "/store/on-sale.json", 200, R"({"products": ["hood"]})");
-    ASSERT_TRUE(store_test::eventually(
-        [&] { return store.on_sale_request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    store.toggle();
+    ASSERT_TRUE(fetched());
     store.toggle(); // closed
     frame(3);
     EXPECT_FALSE(store.products.has_value());
