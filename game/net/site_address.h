@@ -18,6 +18,11 @@ std::string trim_site(std::string_view site);
 // "play.example.com"); the whole text when it names no scheme.
 std::string site_host(std::string_view site);
 
+// The text percent-encoded for a path segment or a query value: every byte but
+// the unreserved letters, digits, "-", ".", "_" and "~" becomes "%" and two
+// upper-case hexadecimal digits.
+std::string percent_encode(std::string_view text);
+
 // Compact JSON (no spaces or line breaks), object members in name order. Text
 // that is not UTF-8 goes out with U+FFFD in place of its broken bytes rather
 // than failing the call.
