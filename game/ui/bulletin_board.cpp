@@ -19,7 +19,10 @@ const ImVec4 lower_grey{0.85f, 0.85f, 0.85f, 1.0f};
 const ImVec4 higher_grey{0.5f, 0.5f, 0.5f, 1.0f};
 const ImVec4 lilac{0.8f, 0.7f, 0.9f, 1.0f};
 
-constexpr ImGuiTableFlags ladder_flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
+// An auto-sized window cannot size a scrolling table from its contents.
+constexpr float ladder_width = 520; // pixels
+constexpr ImGuiTableFlags ladder_flags =
+    ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
 
 const ImVec4& row_colour(bool own, const std::string& side)
 {
@@ -44,7 +47,7 @@ void draw_guilds(const board_inputs& in)
         ImGui::TextDisabled("No guild has been founded yet.");
         return;
     }
-    if (!ImGui::BeginTable("##guilds", 5, ladder_flags, ImVec2(0, 320)))
+    if (!ImGui::BeginTable("##guilds", 5, ladder_flags, ImVec2(ladder_width, 320)))
         return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* name : {"#", "guild", "side", "members", "honour"})
@@ -80,7 +83,7 @@ void draw_players(const board_inputs& in)
         const honour_rank& here = ranks[static_cast<std::size_t>(rank)];
         const honour_rank& next = ranks[static_cast<std::size_t>(rank) + 1];
         const double fraction = double(in.honour - here.least_honour) /
-                                double(std::max<std::int64_t>(next.least_honour - here.least_honour, 1));
+            double(std::max<std::int64_t>(next.least_honour - here.least_honour, 1));
         char label[96];
         std::snprintf(label, sizeof label, "%lld more to %s", static_cast<long long>(next.least_honour - in.honour),
                       next.name);
@@ -113,7 +116,7 @@ void draw_players(const board_inputs& in)
         return;
     }
     bool own_row = false;
-    if (ImGui::BeginTable("##ladder", 6, ladder_flags, ImVec2(0, 320))) {
+    if (ImGui::BeginTable("##ladder", 6, ladder_flags, ImVec2(ladder_width, 320))) {
         ImGui::TableSetupScrollFreeze(0, 1);
         for (const char* name : {"#", "name", "rank", "class", "side", "honour"})
             ImGui::TableSetupColumn(name);
@@ -154,10 +157,7 @@ void board_panel::set_open(bool value)
     last_ask = -1;
 }
 
-bool board_panel::draw(const board_inputs& in)
-{
-    return draw(in, ImGui::GetTime());
-}
+bool board_panel::draw(const board_inputs& in) { return draw(in, ImGui::GetTime()); }
 
 bool board_panel::draw(const board_inputs& in, double now)
 {
@@ -170,8 +170,11 @@ bool board_panel::draw(const board_inputs& in, double now)
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   // Centred every frame, not only on opening: the window cannot be moved, and its
+                                   // size settles over its first frames (tabs and tables fit themselves), which
+                                   // would leave a once-centred window off the screen's middle.
                                    viewport->WorkPos.y + viewport->WorkSize.y * 0.4f),
-                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ui::begin_window("Bulletin Board", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##board")) {
             if (ImGui::BeginTabItem("Players")) {

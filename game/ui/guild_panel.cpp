@@ -20,6 +20,9 @@ const ImVec4 grey{0.55f, 0.55f, 0.55f, 1.0f};
 const ImVec4 green{0.55f, 0.9f, 0.55f, 1.0f};
 const ImVec4 warning{1.0f, 0.6f, 0.5f, 1.0f};
 
+// The roll's width: an auto-sized window cannot size a scrolling table from its
+// contents, and the election tab beside it is as wide.
+constexpr float roll_width = 520; // pixels
 constexpr ImGuiTableFlags list_flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
 
 } // namespace
@@ -56,8 +59,11 @@ void guild_panel::draw(net::client& connection, bool at_guild_master, std::int64
         return;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
+                                   // Centred every frame, not only on opening: the window cannot be moved, and its
+                                   // size settles over its first frames (tabs and tables fit themselves), which
+                                   // would leave a once-centred window off the screen's middle.
                                    viewport->WorkPos.y + viewport->WorkSize.y * 0.42f),
-                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ui::begin_window("Guild", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##guild_and_election")) {
             if (ImGui::BeginTabItem("Guild###guild")) {
@@ -100,7 +106,7 @@ void guild_panel::draw_roll(net::client& connection, const std::string& player_n
     ImGui::TextDisabled("%d members, %d about", members, about);
 
     const bool acts = leader || officer;
-    if (ImGui::BeginTable("##roll", acts ? 6 : 5, list_flags, ImVec2(0, 300))) {
+    if (ImGui::BeginTable("##roll", acts ? 6 : 5, list_flags, ImVec2(roll_width, 300))) {
         ImGui::TableSetupScrollFreeze(0, 1);
         ImGui::TableSetupColumn("name");
         ImGui::TableSetupColumn("rank");
@@ -213,9 +219,9 @@ void guild_panel::draw_invitation(net::client& connection)
     if (invitation.inviter_name.empty())
         return;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.25f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.25f),
+        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ui::begin_window("A guild asks", nullptr,
                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         ImGui::Text("%s asks you to join", invitation.inviter_name.c_str());

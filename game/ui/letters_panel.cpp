@@ -54,10 +54,7 @@ ImTextureID texture_of(std::uint32_t gl_name)
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
 }
 
-ImU32 packed(const ImVec4& c, float alpha)
-{
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, alpha));
-}
+ImU32 packed(const ImVec4& c, float alpha) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, alpha)); }
 
 void centred_faded(const char* text)
 {
@@ -120,10 +117,7 @@ void letters_panel::set_open(bool value)
         confirm_throw = false;
 }
 
-void letters_panel::toggle()
-{
-    set_open(!open);
-}
+void letters_panel::toggle() { set_open(!open); }
 
 outgoing_letter letters_panel::take_outgoing()
 {
@@ -150,8 +144,8 @@ void letters_panel::set_result(const std::string& text, bool ok)
     awaiting_send = false;
 }
 
-void letters_panel::draw(ImVec2 screen_size, const std::vector<net::letter>& letters, const bag& b,
-                         icon_cache& icons, std::int64_t now)
+void letters_panel::draw(ImVec2 screen_size, const std::vector<net::letter>& letters, const bag& b, icon_cache& icons,
+                         std::int64_t now)
 {
     if (!open) {
         show_write = false;
@@ -230,16 +224,15 @@ void letters_panel::draw_letterbox(const std::vector<net::letter>& letters, icon
         const std::string when = letter_time_ago(static_cast<std::int64_t>(l.sent_at), now);
         const float small = size * 0.8f;
         const float when_width = font->CalcTextSizeA(small, 1e6f, 0, when.c_str()).x;
-        list->AddText(font, small, ImVec2(hi.x - (l.read ? 4 : 22) - when_width, lo.y + 4), ui::faded(1),
-                      when.c_str());
+        list->AddText(font, small, ImVec2(hi.x - (l.read ? 4 : 22) - when_width, lo.y + 4), ui::faded(1), when.c_str());
         std::string line = l.subject.empty() ? "(nothing said of what)" : l.subject;
         if (l.items.size() == 1)
             line += "  +1 thing";
         else if (l.items.size() > 1)
             line += "  +" + std::to_string(l.items.size()) + " things";
         const ImVec4 clip(lo.x, lo.y, hi.x - 4, hi.y);
-        list->AddText(font, size, ImVec2(lo.x + 6, lo.y + 24), l.read ? ui::faded(1) : ui::parchment(1),
-                      line.c_str(), line.c_str() + line.size(), 0.0f, &clip);
+        list->AddText(font, size, ImVec2(lo.x + 6, lo.y + 24), l.read ? ui::faded(1) : ui::parchment(1), line.c_str(),
+                      line.c_str() + line.size(), 0.0f, &clip);
         if (!l.read)
             ui::draw_alert_badge(list, ImVec2(hi.x - 10, lo.y + 12), 13);
         ImGui::PopID();
@@ -404,8 +397,8 @@ void letters_panel::draw_form(const bag& b, icon_cache& icons)
                     take_out = static_cast<int>(k);
             }
             if (selected_attachment == static_cast<int>(k))
-                ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                                    ui::light_gold(1), 3, 0, 2);
+                ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ui::light_gold(1),
+                                                    3, 0, 2);
         } else {
             const ImVec2 lo = ImGui::GetCursorScreenPos();
             ImGui::Dummy(ImVec2(cell, cell));

@@ -66,7 +66,8 @@ void party_panel::ask_player_menu(std::uint32_t unit_id, const std::string& name
     menu_name = name;
     menu_same_side = same_side;
     menu_may_party = may_party;
-    menu_position = ImGui::GetIO().MousePos;
+    // A mouse that is nowhere (outside the window) opens the menu mid-screen.
+    menu_position = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : ImGui::GetMainViewport()->GetCenter();
 }
 
 void party_panel::clear_player_menu()
@@ -95,9 +96,9 @@ void party_panel::draw(const std::vector<net::party_member>& roster, const net::
 void party_panel::draw_invitation(const net::party_invitation& invitation)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.28f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.28f),
+        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(340, 150));
     if (ui::begin_window("##party_invitation", nullptr,
                          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
@@ -120,7 +121,7 @@ void party_panel::draw_player_menu(const std::vector<net::party_member>& roster)
     ImGui::SetNextWindowPos(menu_position, ImGuiCond_Appearing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(170, 0), ImVec2(170, 1e6f));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
+        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
     if (ui::begin_window("##player_menu", nullptr, flags)) {
         ImGui::TextUnformatted(menu_name.c_str());
         ImGui::Separator();
@@ -164,7 +165,8 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 12, viewport->WorkPos.y + top));
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.window_width, 0), ImVec2(layout.window_width, 1e6f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
     if (ui::begin_window("party", nullptr, flags)) {
         const float available = ImGui::GetContentRegionAvail().x;
         const float row_width = layout.two_columns ? std::floor((available - row_gap) / 2) : available;

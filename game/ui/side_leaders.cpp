@@ -22,10 +22,7 @@ std::string known_item_or(const std::string& item, const std::string& fallback)
 
 } // namespace
 
-net::warchief_state warchiefs_to_show(const net::client& connection)
-{
-    return connection.warchiefs();
-}
+net::warchief_state warchiefs_to_show(const net::client& connection) { return connection.warchiefs(); }
 
 warchief_plan plan_warchief_statues(const net::warchief_state& state, const std::vector<level::statue>& seats,
                                     const std::function<float(float, float)>& ground)
