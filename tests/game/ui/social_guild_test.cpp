@@ -222,7 +222,7 @@ TEST_F(social_guild, presses_send_at_once)
 {
     connection.apply_body(guild_body("Wolves", 2, four));
     click_text("promote"); // Cara is an officer: the first "promote" is Dag's
-    click_text("remove"); // Bo leads: the first "remove" is Cara's
+    click_text("remove");  // Bo leads: the first "remove" is Cara's
     std::strcpy(panel.ask_name, "Finn");
     click_text("Ask them in");
     EXPECT_EQ(panel.ask_name[0], '\0');
@@ -323,9 +323,9 @@ TEST(social_election_duration, minutes_rounded_up)
     const struct {
         double seconds;
         const char* text;
-    } cases[] = {{90, "2 min"},           {3600, "1 h 0 min"},      {86400, "1 day 0 h"}, {200000, "2 days 7 h"},
-                 {0, "1 min"},            {-50, "1 min"},           {1, "1 min"},         {3601, "1 h 1 min"},
-                 {86340, "23 h 59 min"},  {86341, "1 day 0 h"},     {172800, "2 days 0 h"}};
+    } cases[] = {{90, "2 min"},          {3600, "1 h 0 min"},  {86400, "1 day 0 h"},  {200000, "2 days 7 h"},
+                 {0, "1 min"},           {-50, "1 min"},       {1, "1 min"},          {3601, "1 h 1 min"},
+                 {86340, "23 h 59 min"}, {86341, "1 day 0 h"}, {172800, "2 days 0 h"}};
     for (const auto& c : cases)
         EXPECT_EQ(format_duration(c.seconds), c.text) << c.seconds;
 }

@@ -87,8 +87,8 @@ TEST(social_letters_time, thresholds)
     const struct {
         std::int64_t ago;
         const char* text;
-    } cases[] = {{0, "just now"},       {89, "just now"},        {90, "1 min ago"},   {3599, "59 min ago"},
-                 {3600, "1 h ago"},     {86399, "23 h ago"},     {86400, "1 day ago"}, {172799, "1 day ago"},
+    } cases[] = {{0, "just now"},        {89, "just now"},    {90, "1 min ago"},    {3599, "59 min ago"},
+                 {3600, "1 h ago"},      {86399, "23 h ago"}, {86400, "1 day ago"}, {172799, "1 day ago"},
                  {172800, "2 days ago"}, {-5000, "just now"}};
     for (const auto& c : cases)
         EXPECT_EQ(letter_time_ago(now - c.ago, now), c.text) << c.ago;
@@ -103,10 +103,8 @@ TEST_F(social_letters, send_is_enabled_only_for_a_letter_that_can_go)
         std::size_t body_characters;
         bool sends;
     } cases[] = {
-        {"no recipient", "", "hi", 10, false},
-        {"nothing in it", "Gorm", "", 0, false},
-        {"a subject alone", "Gorm", "hi", 0, true},
-        {"300 characters", "Gorm", "", 300, true},
+        {"no recipient", "", "hi", 10, false},        {"nothing in it", "Gorm", "", 0, false},
+        {"a subject alone", "Gorm", "hi", 0, true},   {"300 characters", "Gorm", "", 300, true},
         {"301 characters", "Gorm", "hi", 301, false},
     };
     for (const auto& c : cases) {

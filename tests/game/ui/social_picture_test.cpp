@@ -200,7 +200,7 @@ TEST_F(gl_social, the_election_tab_on_election_day)
     ImVec2 min, max;
     ASSERT_TRUE(frame->window_rect("Guild", min, max));
     EXPECT_GE(max.x - min.x, 520);
-    EXPECT_GT(count(min, max, own_gold), 150); // the Warchief, the vote and "Today is election day."
+    EXPECT_GT(count(min, max, own_gold), 150);   // the Warchief, the vote and "Today is election day."
     EXPECT_GT(count(min, max, about_green), 40); // in the world now
     const std::string shown = frame->drawn_text();
     EXPECT_NE(shown.find("Todayiselectionday."), std::string::npos) << shown;
