@@ -173,8 +173,10 @@ bool enter_level(const level_entry& game, const std::string& name, const std::st
     if (game.camera)
         game.camera->set_far_plane(level_far_plane(current));
     set_maps(game, current, terrain, title);
-    if (game.world_map)
+    if (game.world_map) {
         game.world_map->set_marks(level_map_marks(current));
+        game.world_map->set_open(false);
+    }
 
     // 12-13. The spawn point, and the player on it.
     const struct level::spawn_point* spawn = spawn_id.empty() ? nullptr : current.find_spawn_by_id(spawn_id);

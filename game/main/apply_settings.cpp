@@ -1,5 +1,7 @@
 #include "game/main/apply_settings.h"
 
+#include "game/main/window_mode.h"
+
 #include "engine/render/renderer_3d.h"
 #include "engine/platform/window_glfw.h"
 
@@ -44,5 +46,14 @@ void apply_render_settings(const std::shared_ptr<zorl::renderer_3d>& renderer, c
 }
 
 void apply_window_extras(const std::shared_ptr<zorl::window_glfw>& window) {}
+
+void apply_window_mode(const std::shared_ptr<zorl::window_glfw>& window, const settings& record)
+{
+    if (!window)
+        return;
+    const int wanted = window_mode_from_name(record.window_mode);
+    if (window->window_mode() != wanted)
+        window->set_window_mode(wanted);
+}
 
 } // namespace vessarine

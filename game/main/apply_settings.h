@@ -28,4 +28,9 @@ void apply_render_settings(const std::shared_ptr<zorl::renderer_3d>& renderer, c
 // Nothing yet: the place where further window options go in both apply sequences.
 void apply_window_extras(const std::shared_ptr<zorl::window_glfw>& window);
 
+// Switches the window to the mode the record's window_mode names ("fullscreen" 2,
+// "borderless" 1, anything else 0), only when the window is in another mode.
+// An empty pointer does nothing.
+void apply_window_mode(const std::shared_ptr<zorl::window_glfw>& window, const settings& record);
+
 } // namespace vessarine

@@ -50,13 +50,15 @@ ImU32 tinted(ImU32 tint, float scale, float alpha)
 
 } // namespace
 
-bool button(const char* label, button_style style, float width, float height)
+namespace {
+
+// The themed button: its identity is id, its shown text text .. end.
+bool themed_button(const char* id, const char* label, const char* end, button_style style, float width, float height)
 {
     const bool link = style == button_style::link;
     const bool primary = style == button_style::primary;
     ImFont* font = or_current(link ? fonts().body : fonts().button);
     const float F = font->FontSize;
-    const char* end = shown_end(label);
     const float tw = width_of(font, F, label, end);
 
     ImVec2 size = link ? ImVec2(tw + 4.0f, F + 4.0f) : ImVec2(ImGui::GetContentRegionAvail().x, F + 15.0f);
@@ -68,7 +70,7 @@ bool button(const char* label, button_style style, float width, float height)
     size.y = std::max(size.y, 1.0f);
 
     const ImVec2 pos = ImGui::GetCursorScreenPos();
-    const bool clicked = ImGui::InvisibleButton(label, size);
+    const bool clicked = ImGui::InvisibleButton(id, size);
     const bool hovered = ImGui::IsItemHovered();
     const bool held = ImGui::IsItemActive();
     const ImVec2 max(pos.x + size.x, pos.y + size.y);
@@ -114,6 +116,26 @@ bool button(const char* label, button_style style, float width, float height)
     const ImU32 text = primary ? parchment(1.0f) : hovered ? light_gold(1.0f) : gold(1.0f);
     draw_list->AddText(font, F, t, text, label, end);
     return clicked;
+}
+
+} // namespace
+
+bool button(const char* label, button_style style, float width, float height)
+{
+    return themed_button(label, label, shown_end(label), style, width, height);
+}
+
+bool text_button(const char* id, const char* text, button_style style, float width, float height)
+{
+    return themed_button(id, text, text + std::strlen(text), style, width, height);
+}
+
+float fitted_button_width(const char* text)
+{
+    ImFont* font = or_current(fonts().button);
+    const float h = font->FontSize + 15.0f;
+    // Room for the rounded ends and a primary button's diamonds.
+    return std::floor(width_of(font, font->FontSize, text, text + std::strlen(text)) + 2.0f * h + 2.0f);
 }
 
 bool chip(const char* label, bool selected, ImU32 tint, float width)

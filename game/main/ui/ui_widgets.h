@@ -25,6 +25,14 @@ enum class button_style : int { primary = 0, secondary = 1, link = 2 }; // other
 // True on the frame it is clicked.
 bool button(const char* label, button_style style = button_style::secondary, float width = 0.0f, float height = 0.0f);
 
+// The same button showing text in full (a "##" in it is shown too); its identity is
+// id alone, so text from outside can be shown on it.
+bool text_button(const char* id, const char* text, button_style style = button_style::secondary, float width = 0.0f,
+                 float height = 0.0f);
+
+// A width that fits the text on a primary or secondary button (pixels).
+float fitted_button_width(const char* text);
+
 // A pill-shaped toggle chip. tint 0 uses the theme's colours, else the chip is
 // coloured from tint's RGB (its alpha unused). width <= 0: the text plus 24 px.
 bool chip(const char* label, bool selected, ImU32 tint = 0, float width = 0.0f);

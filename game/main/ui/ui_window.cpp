@@ -13,14 +13,12 @@
 
 namespace vessarine::ui {
 
-bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
+namespace {
+
+// Begins the window under name and decorates it with the title title .. end.
+bool decorated_window(const char* name, const char* title, const char* end, bool* open, ImGuiWindowFlags flags)
 {
-    // An empty shown part: ImGui draws no title of its own, the decoration does.
-    // One scratch name, reused (main thread only), so that a frame allocates nothing.
-    static std::string name;
-    name.assign("###");
-    name += title;
-    const bool shown = ImGui::Begin(name.c_str(), open, flags);
+    const bool shown = ImGui::Begin(name, open, flags);
     if (!shown || (flags & ImGuiWindowFlags_NoBackground))
         return shown;
     const window_frame frame = current_window_frame();
@@ -46,8 +44,6 @@ bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
         draw_ornament_rule(draw_list, ImVec2(mid, top - 1.0f), std::min(frame.size.x - 24.0f, 260.0f), 0.8f);
         ImFont* font = window_title_font ? window_title_font : ImGui::GetFont();
         const float size = font->FontSize;
-        const char* mark = std::strstr(title, "##");
-        const char* end = mark ? mark : title + std::strlen(title);
         const float tw = font->CalcTextSizeA(size, FLT_MAX, 0.0f, title, end).x;
         const ImVec2 t(std::floor(frame.pos.x + (frame.size.x - tw) / 2.0f),
                        std::floor(frame.pos.y + (frame.title_bar_height - size) / 2.0f));
@@ -60,6 +56,27 @@ bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
     draw_diamond(draw_list, ImVec2(r_max.x - 7.0f, r_max.y - 7.0f), gold(0.7f), 3.0f);
     draw_list->PopClipRect();
     return shown;
+}
+
+} // namespace
+
+bool begin_window(const char* title, bool* open, ImGuiWindowFlags flags)
+{
+    // An empty shown part: ImGui draws no title of its own, the decoration does.
+    // One scratch name, reused (main thread only), so that a frame allocates nothing.
+    static std::string name;
+    name.assign("###");
+    name += title;
+    const char* mark = std::strstr(title, "##");
+    return decorated_window(name.c_str(), title, mark ? mark : title + std::strlen(title), open, flags);
+}
+
+bool begin_window_named(const char* id, const char* title, bool* open, ImGuiWindowFlags flags)
+{
+    static std::string name;
+    name.assign("###");
+    name += id;
+    return decorated_window(name.c_str(), title, title + std::strlen(title), open, flags);
 }
 
 } // namespace vessarine::ui

@@ -13,4 +13,8 @@ namespace vessarine::ui {
 // title shown is the part before "##".
 bool begin_window(const char* title, bool* open = nullptr, ImGuiWindowFlags flags = 0);
 
+// The same window with its identity id alone and title shown in full (a "##" in it
+// is shown too), for titles that come from data or the server.
+bool begin_window_named(const char* id, const char* title, bool* open = nullptr, ImGuiWindowFlags flags = 0);
+
 } // namespace vessarine::ui

@@ -215,6 +215,7 @@ TEST_F(gl_enter_level, a_fixture_level_is_entered_with_its_maps_marks_player_and
     loading->set_screenshot_path(loading_path.string());
 
     std::srand(35);
+    world_map.set_open(true);
     zorl::test::console_capture console;
     ASSERT_TRUE(vessarine::enter_level(game, "testmoor", ""));
     const std::string out = console.text();
@@ -238,6 +239,7 @@ TEST_F(gl_enter_level, a_fixture_level_is_entered_with_its_maps_marks_player_and
     const std::vector<vessarine::world_map_mark> marks{
         {{10, 0, -10}, 0, "Sewer rat  (level 2)"}, {{1, 0, 1}, 3, "Keeper"}, {{-20, 0, 20}, 4, "dorazid"}};
     EXPECT_EQ(world_map.marks(), marks);
+    EXPECT_FALSE(world_map.is_open()) << "entering a level closes the world map";
 
     // The human on the humans' spawn point, the camera on the human.
     EXPECT_FLOAT_EQ(hero->position().x, 5.0f);

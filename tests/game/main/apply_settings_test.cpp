@@ -1,5 +1,7 @@
 #include "game/main/apply_settings.h"
 
+#include "engine/gpu/gpu_counts.h"
+#include "engine/render/bloom.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/platform/window_glfw.h"
 #include "tests/support/window_test.h"
@@ -80,11 +82,36 @@ TEST_F(gl_apply_settings, draw_distances_bloom_and_shadow_map)
     renderer.reset();
 }
 
+TEST_F(gl_apply_settings, applying_again_with_the_same_sizes_remakes_no_render_target)
+{
+    // The options apply on every frame of a slider's drag; only a new size may
+    // remake the bloom's targets.
+    auto renderer = std::make_shared<zorl::renderer_3d>(window);
+    auto& bloom = renderer->bloom();
+    ASSERT_TRUE(bloom.begin(64, 48));
+    bloom.end();
+    const std::uint32_t scene_target = bloom.scene_target().framebuffer;
+    const zorl::gpu_object_counts made = zorl::live_gpu_objects();
+    vessarine::settings record;
+    for (int frame = 0; frame < 30; ++frame) {
+        record.prop_distance = 20.0f + 10.0f * static_cast<float>(frame);
+        record.bloom_threshold = 0.2f + 0.05f * static_cast<float>(frame);
+        vessarine::apply_render_settings(renderer, record);
+        vessarine::apply_window_settings(window, record);
+        ASSERT_TRUE(bloom.begin(64, 48));
+        bloom.end();
+    }
+    EXPECT_EQ(bloom.scene_target().framebuffer, scene_target);
+    EXPECT_EQ(zorl::live_gpu_objects(), made) << zorl::gpu_object_changes(made, zorl::live_gpu_objects());
+    renderer.reset();
+}
+
 TEST(apply_settings, empty_pointers_do_nothing)
 {
     vessarine::apply_window_settings(nullptr, vessarine::settings{});
     vessarine::apply_render_settings(nullptr, vessarine::settings{});
     vessarine::apply_window_extras(nullptr);
+    vessarine::apply_window_mode(nullptr, vessarine::settings{});
 }
 
 } // namespace
