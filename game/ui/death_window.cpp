@@ -15,8 +15,9 @@ namespace vessarine {
 bool draw_death_window(interface_frame_context& c)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.42f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.42f), ImGuiCond_Always,
+        ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(340, 150), ImGuiCond_Always);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove;
     bool pressed = false;
@@ -25,9 +26,9 @@ bool draw_death_window(interface_frame_context& c)
         const std::string raiser = c.client.raiser_name();
         const bool raise = !raiser.empty() && c.client.raise_time_left() > 0;
         // The raiser's name comes from the server: joined as text, never a format.
-        const std::string line = raise                                   ? raiser + " will raise you -- 1%"
-                                 : c.client.respawn_costs_experience() ? std::string("respawning costs 5% of this level")
-                                                                         : std::string("-10 honour");
+        const std::string line = raise            ? raiser + " will raise you -- 1%"
+            : c.client.respawn_costs_experience() ? std::string("respawning costs 5% of this level")
+                                                  : std::string("-10 honour");
         ImGui::TextUnformatted(line.c_str());
         ImGui::Spacing();
         ImGui::SetCursorPosX(112.0f - ImGui::GetStyle().WindowPadding.y);

@@ -17,7 +17,8 @@ namespace vessarine {
 class engine_interface_host : public interface_host {
 public:
     engine_interface_host(std::shared_ptr<zorl::window_glfw>& window, std::shared_ptr<zorl::imgui_layer>& imgui)
-        : window_(window), imgui_(imgui)
+        : window_(window)
+        , imgui_(imgui)
     {
     }
     void begin_frame() override;

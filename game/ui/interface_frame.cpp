@@ -215,12 +215,15 @@ void carry_out_menu_action(interface_frame_context& c, int action)
         c.client.leave_world();
         zorl::console_green({"vessarine-vevoze: leaving the world"});
         break;
-    case 2: c.host.close(); break;
+    case 2:
+        c.host.close();
+        break;
     case 3: // the notes show again as if none had been seen
         c.notes.mark_new("");
         pending::close_menu(c);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -62,8 +62,8 @@ class client;
 class interface_host {
 public:
     virtual ~interface_host() = default;
-    virtual void begin_frame() = 0; // starts the ImGui frame unless one is started
-    virtual void end_frame() = 0;   // renders it
+    virtual void begin_frame() = 0;            // starts the ImGui frame unless one is started
+    virtual void end_frame() = 0;              // renders it
     virtual glm::vec2 window_size() const = 0; // pixels
     virtual double time() const = 0;           // the window's clock, seconds
     virtual void close() = 0;                  // the run loop ends after this frame
@@ -88,8 +88,8 @@ struct interface_frame_context {
     std::vector<std::string>& bar_entries; // the 32 entries handed to the HUD
     icon_cache& icons;
     character_class_id& class_id;
-    std::string& worn_skin;       // "" for none
-    character_preview* portrait;  // the HUD portrait's preview; null: no portrait
+    std::string& worn_skin;      // "" for none
+    character_preview* portrait; // the HUD portrait's preview; null: no portrait
 
     bag_panel& bag_window;
     altar_panel& altar;

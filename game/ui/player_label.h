@@ -11,7 +11,7 @@
 
 namespace vessarine {
 
-inline constexpr float label_name_size = 17;     // pixels
+inline constexpr float label_name_size = 17;      // pixels
 inline constexpr float label_guild_size = 13.94f; // pixels
 
 // point: the screen spot just above the head; the name line ends 15 px above it. An

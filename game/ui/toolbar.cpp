@@ -104,17 +104,18 @@ void toolbar::draw(const glm::vec2& screen_size, const toolbar_view& view)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(5.0f, style.ItemSpacing.y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, style.WindowPadding.y));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+        ImGuiWindowFlags_NoNav;
     if (ImGui::Begin("##toolbar", nullptr, flags)) {
         const auto press = [&](bool pressed, std::uint32_t action) {
             if (pressed)
                 pending_ = action;
         };
         std::string& tip = tooltip_;
-        const bool town = draw_button("##town", "01-return-to-town.png",
-                                      with_hint(tip, "Town -- stand still for a moment and you are home.", view.hints[0]),
-                                      false, false, view.return_progress);
+        const bool town =
+            draw_button("##town", "01-return-to-town.png",
+                        with_hint(tip, "Town -- stand still for a moment and you are home.", view.hints[0]), false,
+                        false, view.return_progress);
         press(town && view.return_progress < 0, toolbar_town);
         ImGui::SameLine();
         press(draw_button("##rest", "07-sit.png",
@@ -122,18 +123,18 @@ void toolbar::draw(const glm::vec2& screen_size, const toolbar_view& view)
                           view.resting, false, -1),
               toolbar_rest);
         ImGui::SameLine();
-        press(draw_button(
-                  "##run_on", "08-run-on.png",
-                  with_hint(tip, view.run_on ? "Stop running on" : "Run on -- keep going with nothing held.",
-                            view.hints[2]),
-                  view.run_on, false, -1),
+        press(draw_button("##run_on", "08-run-on.png",
+                          with_hint(tip, view.run_on ? "Stop running on" : "Run on -- keep going with nothing held.",
+                                    view.hints[2]),
+                          view.run_on, false, -1),
               toolbar_run_on);
         ImGui::SameLine();
-        press(draw_button("##skills", "02-skill-and-stats.png",
-                          with_hint(tip, view.points_waiting ? "Skills and stats -- points to spend" : "Skills and stats",
-                                    view.hints[3]),
-                          false, view.points_waiting, -1),
-              toolbar_skills);
+        press(
+            draw_button("##skills", "02-skill-and-stats.png",
+                        with_hint(tip, view.points_waiting ? "Skills and stats -- points to spend" : "Skills and stats",
+                                  view.hints[3]),
+                        false, view.points_waiting, -1),
+            toolbar_skills);
         ImGui::SameLine();
         press(draw_button("##bag", "03-bag.png", with_hint(tip, "Bag", view.hints[4]), false, false, -1), toolbar_bag);
         ImGui::SameLine();

@@ -46,18 +46,33 @@ void carry_out_toolbar_action(interface_frame_context& c, std::uint32_t action)
         if (alive)
             c.hero->set_resting(!c.hero->is_resting());
         break;
-    case toolbar_run_on: c.run_on = !c.run_on; break;
-    case toolbar_skills: c.skills.toggle(); break;
-    case toolbar_letters: pending::toggle_letters(c); break;
-    case toolbar_bag: c.bag_window.toggle(); break;
-    case toolbar_map: pending::toggle_world_map(c); break;
+    case toolbar_run_on:
+        c.run_on = !c.run_on;
+        break;
+    case toolbar_skills:
+        c.skills.toggle();
+        break;
+    case toolbar_letters:
+        pending::toggle_letters(c);
+        break;
+    case toolbar_bag:
+        c.bag_window.toggle();
+        break;
+    case toolbar_map:
+        pending::toggle_world_map(c);
+        break;
     case toolbar_game_master:
         if (c.client.is_game_master())
             pending::toggle_game_master_window(c);
         break;
-    case toolbar_store: pending::toggle_store(c); break;
-    case toolbar_options: pending::toggle_menu(c); break;
-    default: break;
+    case toolbar_store:
+        pending::toggle_store(c);
+        break;
+    case toolbar_options:
+        pending::toggle_menu(c);
+        break;
+    default:
+        break;
     }
 }
 
@@ -65,11 +80,21 @@ void carry_out_party_action(interface_frame_context& c, int action, std::uint32_
                             const std::string& guild_invite_name)
 {
     switch (action) {
-    case 1: c.client.send_party_invite(unit_id); break;
-    case 2: c.client.send_guild_invite(guild_invite_name); break;
-    case 3: c.client.send_party_answer(true); break;
-    case 4: c.client.send_party_answer(false); break;
-    case 5: c.client.send_party_leave(); break;
+    case 1:
+        c.client.send_party_invite(unit_id);
+        break;
+    case 2:
+        c.client.send_guild_invite(guild_invite_name);
+        break;
+    case 3:
+        c.client.send_party_answer(true);
+        break;
+    case 4:
+        c.client.send_party_answer(false);
+        break;
+    case 5:
+        c.client.send_party_leave();
+        break;
     case 6:
         if (c.hero) {
             const auto found = c.avatars.avatars.find(unit_id);
@@ -77,7 +102,8 @@ void carry_out_party_action(interface_frame_context& c, int action, std::uint32_
                 c.hero->set_target(found->second->unit);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

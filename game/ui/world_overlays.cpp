@@ -78,12 +78,12 @@ void draw_centre_banner(interface_frame_context& c, ImDrawList* list, const glm:
     ImFont* font = font_or_current(ui::fonts().heading);
     const ImVec2 text = font->CalcTextSizeA(font_size, FLT_MAX, 0, c.banner_text.c_str());
     const int alpha = left > 1.5 ? 255 : static_cast<int>(left / 1.5 * 255.0);
-    ui::draw_outlined_text(list, font, ImVec2((size.x - text.x) / 2.0f, 0.17f * size.y),
-                           IM_COL32(250, 222, 150, alpha), c.banner_text.c_str(), font_size, 0.85f);
+    ui::draw_outlined_text(list, font, ImVec2((size.x - text.x) / 2.0f, 0.17f * size.y), IM_COL32(250, 222, 150, alpha),
+                           c.banner_text.c_str(), font_size, 0.85f);
 }
 
-void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                      const glm::vec2& size, const glm::vec3& hero)
+void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
+                      const glm::vec3& hero)
 {
     ImFont* font = font_or_current(ui::fonts().heading);
     for (const level::npc& n : c.current_level.npcs) {
@@ -149,8 +149,8 @@ void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zo
     }
 }
 
-void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                        const glm::vec2& size, const glm::vec3& hero)
+void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
+                        const glm::vec3& hero)
 {
     ImFont* font = font_or_current(ui::fonts().button);
     for (const statue_label& label : c.statue_labels) {
@@ -166,8 +166,8 @@ void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl
     }
 }
 
-void draw_chest_hint(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                     const glm::vec2& size, const glm::vec3& hero, const std::string& hint)
+void draw_chest_hint(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
+                     const glm::vec3& hero, const std::string& hint)
 {
     if (c.record.auto_loot || !(c.keyboard_hints || c.gamepad_connected))
         return;
@@ -197,8 +197,8 @@ bool in_party(const net::client& client, std::uint32_t id)
 
 glm::vec3 listed_position(const net::player_entry& p) { return {p.shown_x, p.shown_y, p.shown_z}; }
 
-void draw_player_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                        const glm::vec2& size, const glm::vec3& hero, const std::string& own_guild)
+void draw_player_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
+                        const glm::vec3& hero, const std::string& own_guild)
 {
     for (const net::player_entry& p : c.client.players()) {
         const glm::vec3 at = listed_position(p);
@@ -213,8 +213,7 @@ void draw_player_labels(interface_frame_context& c, ImDrawList* list, const zorl
     }
     const std::string& own_name = c.client.own_character().name;
     ImVec2 anchor;
-    if (c.hero->is_alive() && !own_name.empty() &&
-        on_screen(camera, hero + glm::vec3(0, head_height, 0), size, anchor))
+    if (c.hero->is_alive() && !own_name.empty() && on_screen(camera, hero + glm::vec3(0, head_height, 0), size, anchor))
         draw_player_label(list, anchor, own_name, player_label_colour(true, false, ""), c.client.is_game_master(),
                           own_guild);
 }
@@ -233,8 +232,8 @@ void draw_bubbles(interface_frame_context& c, ImDrawList* list, const zorl::came
         draw_speech_bubble(c.bubbles, camera, size, now, own_guild, list, c.client.own_character().name, hero);
 }
 
-void draw_portal_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                        const glm::vec2& size, const glm::vec3& hero)
+void draw_portal_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
+                        const glm::vec3& hero)
 {
     scratch.portal_corners.clear();
     if (c.current_level.portals.empty())
@@ -255,27 +254,27 @@ void draw_portal_labels(interface_frame_context& c, ImDrawList* list, const zorl
             text = portal.label;
         else
             text = "to " + (portal.target_level.empty() ? std::string("nowhere") : portal.target_level);
-        const std::string reason = travel_block_reason(true, closed, static_cast<int>(c.client.level()), c.summaries,
-                                                       portal.target_level);
+        const std::string reason =
+            travel_block_reason(true, closed, static_cast<int>(c.client.level()), c.summaries, portal.target_level);
         if (!reason.empty())
             text += "  -- " + reason;
         const ImVec2 extent = font->CalcTextSizeA(17, FLT_MAX, 0, text.c_str());
-        const ImVec2 corner =
-            stack_portal_label(scratch.portal_corners, ImVec2(anchor.x - extent.x / 2.0f, anchor.y - extent.y),
-                               extent.y);
+        const ImVec2 corner = stack_portal_label(scratch.portal_corners,
+                                                 ImVec2(anchor.x - extent.x / 2.0f, anchor.y - extent.y), extent.y);
         scratch.portal_corners.push_back(corner);
         const int a = static_cast<int>((1.0f - d / portal_label_range) * 70.0f) + 185;
-        list->AddRectFilled(ImVec2(corner.x - 6, corner.y - 3), ImVec2(corner.x + extent.x + 6, corner.y + extent.y + 3),
-                            IM_COL32(0, 0, 0, a / 2), 3.0f);
+        list->AddRectFilled(ImVec2(corner.x - 6, corner.y - 3),
+                            ImVec2(corner.x + extent.x + 6, corner.y + extent.y + 3), IM_COL32(0, 0, 0, a / 2), 3.0f);
         const auto light = [](float channel) { return static_cast<int>((channel * 0.38f + 0.62f) * 255.0f); };
-        const ImU32 colour = reason.empty() ? IM_COL32(light(portal.color.r), light(portal.color.g),
-                                                       light(portal.color.b), a)
-                                            : IM_COL32(255, 90, 75, a);
+        const ImU32 colour = reason.empty()
+            ? IM_COL32(light(portal.color.r), light(portal.color.g), light(portal.color.b), a)
+            : IM_COL32(255, 90, 75, a);
         ui::draw_outlined_text(list, font, corner, colour, text.c_str(), 17, a / 255.0f);
         if (!portal.target_level.empty() && c.travel_target == portal.target_level && c.travel_share > 0) {
             const float y = corner.y + extent.y + 4;
             list->AddRectFilled(ImVec2(corner.x, y), ImVec2(corner.x + extent.x, y + 3), IM_COL32(255, 255, 255, 60));
-            list->AddRectFilled(ImVec2(corner.x, y), ImVec2(corner.x + extent.x * std::min(1.0f, c.travel_share), y + 3),
+            list->AddRectFilled(ImVec2(corner.x, y),
+                                ImVec2(corner.x + extent.x * std::min(1.0f, c.travel_share), y + 3),
                                 IM_COL32(255, 255, 255, 220));
         }
     }

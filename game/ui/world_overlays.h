@@ -24,7 +24,7 @@ namespace vessarine {
 
 struct interface_frame_context;
 
-inline constexpr float quest_mark_range = 70;    // metres, in three dimensions
+inline constexpr float quest_mark_range = 70;     // metres, in three dimensions
 inline constexpr float townsfolk_name_range = 50; // metres on the ground
 inline constexpr float player_label_range = 60;   // metres, in three dimensions
 inline constexpr float portal_label_range = 70;   // metres on the ground
