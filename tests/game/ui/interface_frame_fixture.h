@@ -141,8 +141,10 @@ inline std::vector<std::uint8_t> letters_body(std::initializer_list<letter_row> 
 
 struct interface_fixture {
     explicit interface_fixture(std::shared_ptr<zorl::renderer_2d> renderer = nullptr, std::string assets = "")
-        : assets_folder(std::move(assets)), hud(std::move(renderer)), icons(assets_folder),
-          chests(scene, assets_folder)
+        : assets_folder(std::move(assets))
+        , hud(std::move(renderer))
+        , icons(assets_folder)
+        , chests(scene, assets_folder)
     {
         current_level.name = "town/square";
     }

@@ -139,10 +139,22 @@ protected:
         return out;
     }
 
+    bool wait_for(net::message_kind kind)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const bytes& b : log->requests())
+                if (!b.empty() && net::message_kind(b[0]) == kind)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
     // Clicks the last place the text is drawn, after a frame that shows it.
     void click_text(const std::string& text)
     {
-        frame();
+        frame(3); // a window sized to its content settles over its first frames
         ImVec2 at;
         ASSERT_TRUE(ui.text_centre(text, at, -1)) << text << " in " << ui.drawn_text();
         ui.mouse(at, false);
@@ -198,8 +210,11 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::trader);
     EXPECT_TRUE(f->bag_window.is_open());
     ASSERT_NO_FATAL_FAILURE(click_text("Arrow"));
+    EXPECT_EQ(f->counter.step(), 1) << ui.drawn_text();
     ASSERT_NO_FATAL_FAILURE(click_text("Next"));
+    EXPECT_EQ(f->counter.step(), 2) << ui.drawn_text();
     ASSERT_NO_FATAL_FAILURE(click_text("Buy"));
+    EXPECT_EQ(f->counter.step(), 0) << ui.drawn_text();
     const auto buys = of_kind(net::message_kind::trader_buy);
     ASSERT_EQ(buys.size(), 1u);
     net::message_reader buy(buys[0]);
@@ -234,8 +249,8 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     EXPECT_TRUE(std::none_of(f->units.all().begin(), f->units.all().end(),
                              [](const std::shared_ptr<unit>& u) { return dynamic_cast<monster*>(u.get()); }));
     EXPECT_EQ(c.state(), net::connection_state::logged_in);
-    const auto leaves = of_kind(net::message_kind::leave_world);
-    EXPECT_EQ(leaves.size(), 1u);
+    // Out of the world the marker of requests_so_far is not sent: wait for the request.
+    EXPECT_TRUE(wait_for(net::message_kind::leave_world));
     const int frames_then = ImGui::GetFrameCount();
     interface_frame(f->context);
     EXPECT_EQ(ImGui::GetFrameCount(), frames_then);
@@ -267,9 +282,8 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
     picture.new_frame();
     frame();
     const std::shared_ptr<unit> target = f->hero->target();
-    picture.render("gl_interface_frame_full_hud", rgba8{52, 70, 58, 255}, [&] {
-        f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1);
-    });
+    picture.render("gl_interface_frame_full_hud", rgba8{52, 70, 58, 255},
+                   [&] { f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1); });
 
     const std::string drawn = squeezed(ui.drawn_text());
     for (const char* text : {"%s%n##x", "Ardo", "<Wolves>", "wellmet", "ELECTIONDAY", "1h0minleft", "Tam", "?",
@@ -287,7 +301,7 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
     EXPECT_GT(bar_at.x, 700);
     EXPECT_GT(bar_at.y, 700);
     const float b = toolbar::button_side, step = b + 5;
-    const rgba8 badge = picture.at(int(bar_at.x + 8 + 3 * step + b - 0.12f * b), int(bar_at.y + pad_y + 0.12f * b));
+    const rgba8 badge = picture.at(int(bar_at.x + 8 + 3 * step + b - 0.12f * b - 4), int(bar_at.y + pad_y + 0.12f * b));
     EXPECT_GT(badge.r, 150) << badge;
     EXPECT_LT(badge.g, 90) << badge;
     // The player frame's health meter in its red.

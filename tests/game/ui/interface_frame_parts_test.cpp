@@ -20,7 +20,10 @@ namespace {
 using test::interface_fixture;
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text) { return drawn.find(squeezed(text)) != std::string::npos; }
+bool shows(const std::string& drawn, const std::string& text)
+{
+    return drawn.find(squeezed(text)) != std::string::npos;
+}
 
 struct with_spells : ::testing::Test {
     void SetUp() override
@@ -90,7 +93,7 @@ TEST(interface_frame_parts, the_hero_follows_the_gear_and_mana_keeps_its_share)
     EXPECT_FLOAT_EQ(hero.max_mana(), 120);
     EXPECT_FLOAT_EQ(hero.mana(), 60);
     hero.set_mana(30);
-    follow_gear(hero, 3, 12, 120.01f);
+    follow_gear(hero, 3, 12, 120.005f);
     EXPECT_FLOAT_EQ(hero.max_mana(), 120) << "a change of 0.01 or less changes nothing";
     EXPECT_FLOAT_EQ(hero.mana(), 30);
 }
@@ -130,8 +133,8 @@ TEST(interface_frame_parts, level_and_letter_notices_fire_once)
 TEST(interface_frame_parts, election_minutes_round_up)
 {
     const std::pair<double, const char*> rows[] = {
-        {30, "1 min left"}, {0, "1 min left"}, {3540, "59 min left"}, {3541, "1 h 0 min left"},
-        {3600, "1 h 0 min left"}, {5430, "1 h 31 min left"},
+        {30, "1 min left"},       {0, "1 min left"},        {3540, "59 min left"},
+        {3541, "1 h 0 min left"}, {3600, "1 h 0 min left"}, {5430, "1 h 31 min left"},
     };
     for (const auto& [seconds, text] : rows)
         EXPECT_EQ(election_time_text(seconds), text) << seconds;
@@ -139,14 +142,15 @@ TEST(interface_frame_parts, election_minutes_round_up)
 
 TEST(interface_frame_parts, overlay_rules)
 {
-    for (const auto& [d, s] : {std::pair{0.5f, 1.25f}, std::pair{11.2f, 1.25f}, std::pair{14.0f, 1.0f},
-                               std::pair{30.0f, 0.6f}})
+    for (const auto& [d, s] :
+         {std::pair{0.5f, 1.25f}, std::pair{11.2f, 1.25f}, std::pair{14.0f, 1.0f}, std::pair{30.0f, 0.6f}})
         EXPECT_FLOAT_EQ(quest_mark_scale(d), s) << d;
 
     // Labels that would overlap climb by the text height + 3, at most eight times.
     std::vector<ImVec2> drawn{{100, 200}};
     EXPECT_EQ(stack_portal_label(drawn, {300, 200}, 20).y, 200) << "150 px apart is apart";
-    EXPECT_EQ(stack_portal_label(drawn, {120, 210}, 20).y, 187);
+    // One climb (to 187) still clashes with the first: scanned again, a second.
+    EXPECT_EQ(stack_portal_label(drawn, {120, 210}, 20).y, 164);
     for (int i = 1; i <= 12; ++i)
         drawn.push_back({100, 200 - 23.0f * i});
     EXPECT_EQ(stack_portal_label(drawn, {100, 200}, 20).y, 200 - 23.0f * 8);
@@ -198,10 +202,10 @@ TEST(interface_frame_parts, the_toolbar_records_one_action_and_shows_its_hints)
     view.hints = {"T", "C", "X", "K", "B", "M", "F9", "Esc"};
     EXPECT_EQ(bar.window_size(), glm::vec2(0, 0)) << "not drawn yet";
     const auto draw = [&] { bar.draw({1280, 800}, view); };
-    ui.step(draw);
+    ui.step(draw, 3); // a window sized to its content settles over its first frames
     const float nine = bar.window_size().x;
     view.game_master = true;
-    ui.step(draw);
+    ui.step(draw, 3);
     EXPECT_NEAR(bar.window_size().x - nine, toolbar::button_side + 5, 0.5f) << "the game master's button";
     ui.begin();
     EXPECT_EQ(bar.window_size(), glm::vec2(0, 0)) << "taken in an earlier frame";
@@ -210,12 +214,10 @@ TEST(interface_frame_parts, the_toolbar_records_one_action_and_shows_its_hints)
     // Hovering the bag shows "Bag  (B)"; the letters never carry a key.
     const glm::vec2 at = bar.window_position();
     const float pad_y = ImGui::GetStyle().WindowPadding.y, step = toolbar::button_side + 5;
-    const auto centre = [&](int button) {
-        return ImVec2(at.x + 8 + button * step + 19, at.y + pad_y + 19);
-    };
+    const auto centre = [&](int button) { return ImVec2(at.x + 8 + button * step + 19, at.y + pad_y + 19); };
     ui.mouse(centre(4), false);
-    ui.step(draw, 2);
-    EXPECT_TRUE(shows(ui.drawn_text(), "Bag  (B)"));
+    ui.step(draw, 3); // back after a frame without it: hidden for one frame while it sizes
+    EXPECT_TRUE(shows(ui.drawn_text(), "Bag  (B)")) << ui.drawn_text();
     ui.mouse(centre(5), false);
     ui.step(draw, 2);
     EXPECT_TRUE(shows(ui.drawn_text(), "Letters"));

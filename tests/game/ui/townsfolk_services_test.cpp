@@ -59,10 +59,10 @@ TEST(townsfolk_services, nearest_in_reach_is_measured_on_the_ground_and_only_a_s
     interface_fixture f;
     EXPECT_EQ(nearest_service_npc(f.current_level, nullptr), nullptr) << "no hero, nobody";
     f.make_hero({0, 0, 0});
-    f.add_npc("far", "market", {5, 0, 0}, 4);        // 1 m beyond its reach
-    f.add_npc("tall", "bulletin", {3, 40, 0}, 4);    // the height does not count
-    f.add_npc("tie", "respec", {0, 0, 3}, 4);        // as near as "tall": the earlier stays
-    f.add_npc("chatter", "villager", {1, 0, 0}, 4);  // offers nothing
+    f.add_npc("far", "market", {5, 0, 0}, 4);       // 1 m beyond its reach
+    f.add_npc("tall", "bulletin", {3, 40, 0}, 4);   // the height does not count
+    f.add_npc("tie", "respec", {0, 0, 3}, 4);       // as near as "tall": the earlier stays
+    f.add_npc("chatter", "villager", {1, 0, 0}, 4); // offers nothing
     const level::npc* n = nearest_service_npc(f.current_level, f.hero.get());
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->name, "tall");
