@@ -11,7 +11,6 @@
 #include "game/items/item_defs.h"
 #include "game/items/item_tooltip.h"
 #include "game/level/level.h"
-#include "game/main/key_bindings.h"
 #include "game/main/pad_controls.h"
 #include "game/main/remove_monsters.h"
 #include "game/main/settings.h"
@@ -25,6 +24,7 @@
 #include "game/ui/hud_bar_controls.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/interface_frame_pending.h"
+#include "game/ui/key_hints.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/market_counter.h"
 #include "game/ui/marketplace_panel.h"
@@ -237,9 +237,8 @@ void set_hud_values(interface_frame_context& c)
         for (int slot = 0; slot < 8; ++slot)
             labels.push_back(gamepad_slot_label(slot));
     } else if (c.keyboard_hints) {
-        const effective_bindings keys = bound_keys(c.record.keys);
         for (int action = 0; action < 8; ++action)
-            labels.push_back(key_name(key_for(keys, action)));
+            labels.push_back(bound_key_name(c.record.keys, action));
     }
     c.hud.set_key_labels(labels);
     c.hud.set_bag(&c.hero_bag);

@@ -1,6 +1,5 @@
 #include "game/ui/toolbar_requests.h"
 
-#include "game/main/key_bindings.h"
 #include "game/main/pad_controls.h"
 #include "game/main/settings.h"
 #include "game/net/client.h"
@@ -8,6 +7,7 @@
 #include "game/ui/bag_panel.h"
 #include "game/ui/interface_frame.h"
 #include "game/ui/interface_frame_pending.h"
+#include "game/ui/key_hints.h"
 #include "game/ui/skills_panel.h"
 #include "game/world/player.h"
 
@@ -25,8 +25,8 @@ toolbar_view build_toolbar_view(interface_frame_context& c)
         view.hints[4] = gamepad_button_name(pad_back);
         view.hints[7] = gamepad_button_name(pad_start);
     } else if (c.keyboard_hints) {
-        const effective_bindings keys = bound_keys(c.record.keys);
-        view.hints = {"T", key_name(key_for(keys, 14)), key_name(key_for(keys, 15)), "K", "B", "M", "F9", "Esc"};
+        view.hints = {"T",  bound_key_name(c.record.keys, 14), bound_key_name(c.record.keys, 15), "K", "B", "M", "F9",
+                      "Esc"};
     }
     view.game_master = c.client.is_game_master();
     view.points_waiting = c.client.stat_points() > 0 || c.client.skill_points() > 0;

@@ -7,7 +7,6 @@
 #include "game/items/chest_field.h"
 #include "game/level/level.h"
 #include "game/level/level_summaries.h"
-#include "game/main/key_bindings.h"
 #include "game/main/pad_controls.h"
 #include "game/main/settings.h"
 #include "game/main/ui/ui_fonts.h"
@@ -17,6 +16,7 @@
 #include "game/net/remote_players.h"
 #include "game/ui/frame_notices.h"
 #include "game/ui/interface_frame.h"
+#include "game/ui/key_hints.h"
 #include "game/ui/player_label.h"
 #include "game/world/player.h"
 
@@ -65,7 +65,7 @@ std::string interact_hint(const interface_frame_context& c)
     if (c.gamepad_connected)
         return gamepad_button_name(2);
     if (c.keyboard_hints)
-        return key_name(key_for(bound_keys(c.record.keys), 13));
+        return bound_key_name(c.record.keys, 13);
     return {};
 }
 

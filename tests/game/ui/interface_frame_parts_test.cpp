@@ -4,10 +4,12 @@
 #include "game/ui/caster_slots.h"
 #include "game/ui/death_window.h"
 #include "game/ui/frame_notices.h"
+#include "game/ui/key_hints.h"
 #include "game/ui/player_label.h"
 #include "game/ui/toolbar.h"
 #include "game/ui/toolbar_requests.h"
 #include "game/ui/world_overlays.h"
+#include "game/main/key_bindings.h"
 #include "game/world/skills.h"
 #include "tests/game/ui/interface_frame_fixture.h"
 #include "tests/support/imgui_frame.h"
@@ -128,6 +130,17 @@ TEST(interface_frame_parts, level_and_letter_notices_fire_once)
     ASSERT_EQ(f.log.lines().size(), 2u);
     EXPECT_EQ(f.log.lines()[1].text, "A letter has come from Gorm");
     EXPECT_EQ(last_letter, 43);
+}
+
+TEST(interface_frame_parts, hint_keys_are_the_keys_the_bindings_give)
+{
+    // C moved to slot 1, Escape (reserved) refused for the rest key, an unknown id.
+    const saved_bindings saved{{"slot_1", 67}, {"rest", 256}, {"nobody", 70}};
+    const effective_bindings keys = bound_keys(saved);
+    for (int action = 0; action < 16; ++action)
+        EXPECT_EQ(bound_key(saved, action), key_for(keys, action)) << action;
+    EXPECT_EQ(bound_key_name(saved, 0), "C");
+    EXPECT_EQ(bound_key_name(saved, 13), "E");
 }
 
 TEST(interface_frame_parts, election_minutes_round_up)
