@@ -26,10 +26,13 @@ bool draw_death_window(interface_frame_context& c)
         const std::string raiser = c.client.raiser_name();
         const bool raise = !raiser.empty() && c.client.raise_time_left() > 0;
         // The raiser's name comes from the server: joined as text, never a format.
-        const std::string line = raise            ? raiser + " will raise you -- 1%"
-            : c.client.respawn_costs_experience() ? std::string("respawning costs 5% of this level")
-                                                  : std::string("-10 honour");
-        ImGui::TextUnformatted(line.c_str());
+        if (raise) {
+            const std::string line = raiser + " will raise you -- 1%";
+            ImGui::TextUnformatted(line.c_str());
+        } else {
+            ImGui::TextUnformatted(c.client.respawn_costs_experience() ? "respawning costs 5% of this level"
+                                                                       : "-10 honour");
+        }
         ImGui::Spacing();
         ImGui::SetCursorPosX(112.0f - ImGui::GetStyle().WindowPadding.y);
         pressed = ImGui::Button(raise ? "take their hand" : "get up", ImVec2(-1, 38));
