@@ -1,0 +1,314 @@
+// The per-frame interface as the engine calls it, under the GL fixture, with a real
+// net client playing against the loopback game server: a scripted session whose
+// sends the server logs (a level line once, a letter notice once, a purchase at a
+// trader, a guild master on election day, a disconnect), and a saved picture of the
+// whole HUD with its world overlays.
+#include "game/ui/interface_frame.h"
+
+#include "engine/render/renderer_2d.h"
+#include "engine/scene/camera.h"
+#include "game/data/quests.h"
+#include "game/items/item_defs.h"
+#include "game/net/message_reader.h"
+#include "game/ui/townsfolk_services.h"
+#include "game/world/monster.h"
+#include "tests/game/ui/interface_frame_fixture.h"
+#include "tests/game/ui/item_windows_fixture.h"
+#include "tests/support/gl_test.h"
+#include "tests/support/humanoid_gltf.h"
+#include "tests/support/imgui_frame.h"
+#include "tests/support/imgui_picture.h"
+#include "tests/support/paths.h"
+#include "tests/support/server_messages.h"
+#include "tests/support/test_game_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace vessarine {
+namespace {
+
+using zorl::test::bytes;
+using zorl::test::rgba8;
+using zorl::test::squeezed;
+
+class gl_interface_frame : public zorl::test::gl_test {
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        allow_cached_gpu_objects(); // the chest model and the font atlas stay for the process
+        test::load_fixture_items();
+        item_defs().push_back(test::fixture_item("arrow", "Arrow", item_kind::material, rarity::common, 7, 50));
+        assets.write(chest_field::model_name, zorl::test::crate_gltf().glb());
+        renderer = std::make_shared<zorl::renderer_2d>("shader/ui_vert.glsl", "shader/ui_frag.glsl");
+        f = std::make_unique<test::interface_fixture>(renderer, assets.path().string());
+        ASSERT_TRUE(ui.use_game_fonts());
+        f->host.ui = &ui;
+        f->terrain = std::make_shared<zorl::terrain_3d>(8, 100.0f);
+        auto camera = std::make_shared<zorl::camera>();
+        camera->set_position({0, 3, 12});
+        f->scene->set_camera(camera);
+        f->hero_bag.set_wearer("rogue", test::fixture_attributes(10, 10, 10, 10));
+        f->hero_bag.set_coins(100);
+        f->make_hero({0, 0, 0});
+        f->record.auto_loot = false;
+    }
+    void TearDown() override
+    {
+        if (f)
+            f->client.stop();
+        f.reset();
+        renderer.reset();
+        item_defs().clear();
+        gl_test::TearDown();
+    }
+
+    template <class F>
+    bool pump_until(F done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            f->client.apply_received();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Signs in and enters the world; the world's state (two players, a party, a
+    // letter, a guild, a market page) has arrived.
+    void enter_world()
+    {
+        net::client& c = f->client;
+        c.connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pump_until([&] { return c.state() == net::connection_state::connected; }));
+        c.send_login("ardo", "secret");
+        ASSERT_TRUE(pump_until([&] { return !c.characters().empty(); }));
+        c.send_enter_world(c.characters()[0].id);
+        ASSERT_TRUE(pump_until([&] { return c.state() == net::connection_state::playing; }));
+        ASSERT_TRUE(pump_until([&] { return !c.market_offers().empty(); }));
+    }
+
+    // One frame as the engine calls it.
+    void frame(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            f->client.apply_received();
+            interface_frame(f->context);
+        }
+    }
+
+    std::size_t log_count(const std::string& text) const
+    {
+        return static_cast<std::size_t>(std::count_if(f->log.lines().begin(), f->log.lines().end(),
+                                                      [&](const log_line& l) { return l.text == text; }));
+    }
+
+    // The requests the server has logged, once a marker sent now has arrived: so
+    // nothing sent before it is still on its way.
+    std::vector<bytes> requests_so_far()
+    {
+        const std::string marker = "marker" + std::to_string(++markers);
+        f->client.send_drink(marker);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<bytes> seen = log->requests();
+            for (const bytes& b : seen) {
+                net::message_reader r(b);
+                if (r.kind() == net::message_kind::drink && r.get_string() == marker)
+                    return seen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the marker never arrived";
+        return {};
+    }
+    std::vector<bytes> of_kind(net::message_kind kind)
+    {
+        std::vector<bytes> out;
+        for (const bytes& b : requests_so_far())
+            if (!b.empty() && net::message_kind(b[0]) == kind)
+                out.push_back(b);
+        return out;
+    }
+
+    bool wait_for(net::message_kind kind)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const bytes& b : log->requests())
+                if (!b.empty() && net::message_kind(b[0]) == kind)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Clicks the last place the text is drawn, after a frame that shows it.
+    void click_text(const std::string& text)
+    {
+        frame(3); // a window sized to its content settles over its first frames
+        ImVec2 at;
+        ASSERT_TRUE(ui.text_centre(text, at, -1)) << text << " in " << ui.drawn_text();
+        ui.mouse(at, false);
+        frame();
+        ui.mouse(at, true);
+        frame();
+        ui.mouse(at, false);
+        frame();
+    }
+
+    std::shared_ptr<zorl::test::session_log> log = std::make_shared<zorl::test::session_log>();
+    zorl::test::test_game_server server{zorl::test::scripted_session(log, false)};
+    zorl::test::temp_dir assets;
+    zorl::test::imgui_frame ui{ImVec2(1280, 800)};
+    std::shared_ptr<zorl::renderer_2d> renderer;
+    std::unique_ptr<test::interface_fixture> f;
+    int markers = 0;
+};
+
+TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+
+    // Playing without a hero or terrain: not even an ImGui frame.
+    const std::shared_ptr<player> hero = f->hero;
+    f->hero.reset();
+    const int frames_before = ImGui::GetFrameCount();
+    frame();
+    EXPECT_EQ(ImGui::GetFrameCount(), frames_before);
+    f->hero = hero;
+
+    // The first world frame logs no level; a later rise logs it once.
+    c.apply_body(test::experience_body(4));
+    frame(2);
+    EXPECT_EQ(log_count("level 4"), 0u);
+    c.apply_body(test::experience_body(5));
+    frame(3);
+    EXPECT_EQ(log_count("level 5"), 1u);
+
+    // The letter list of the world raised nothing; two newer letters raise one notice,
+    // for the newest.
+    EXPECT_EQ(f->last_letter, 900);
+    c.apply_body(test::letters_body({{951, "Gorm", false}, {950, "Hild", false}, {900, "Mira", false}}));
+    frame(3);
+    EXPECT_EQ(log_count("A letter has come from Gorm"), 1u);
+    EXPECT_EQ(log_count("A letter has come from Hild"), 0u);
+    EXPECT_EQ(log_count("A letter has come from Mira"), 0u);
+
+    // A purchase at the merchant: talking opens the counter and the bag, the counter's
+    // request reaches the trader-buy sender.
+    f->add_npc("Hedda", "merchant", {1, 0, 1}, 4);
+    EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::trader);
+    EXPECT_TRUE(f->bag_window.is_open());
+    ASSERT_NO_FATAL_FAILURE(click_text("Arrow"));
+    EXPECT_EQ(f->counter.step(), 1) << ui.drawn_text();
+    ASSERT_NO_FATAL_FAILURE(click_text("Next"));
+    EXPECT_EQ(f->counter.step(), 2) << ui.drawn_text();
+    ASSERT_NO_FATAL_FAILURE(click_text("Buy"));
+    EXPECT_EQ(f->counter.step(), 0) << ui.drawn_text();
+    const auto buys = of_kind(net::message_kind::trader_buy);
+    ASSERT_EQ(buys.size(), 1u);
+    net::message_reader buy(buys[0]);
+    EXPECT_EQ(buy.get_string(), "merchant");
+    EXPECT_EQ(buy.get_string(), "arrow");
+    EXPECT_EQ(buy.get_u32(), 1u);
+
+    // A chest in reach is looted before any townsperson is talked to.
+    ASSERT_TRUE(f->chests.spawn_with_id(77, {0.5f, 0, 0}, loot{{}, 5}, true));
+    EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::loot);
+    const auto loots = of_kind(net::message_kind::take_loot);
+    ASSERT_EQ(loots.size(), 1u);
+    net::message_reader take(loots[0]);
+    EXPECT_EQ(take.get_u32(), 77u);
+
+    // On election day the guild master opens the guild window on its election tab.
+    f->counter.close();
+    f->hero->place({40, 0, 40});
+    f->add_npc("Orm", "guild", {41, 0, 40}, 4);
+    c.apply_body(test::warchiefs_body(0, 3600));
+    frame();
+    EXPECT_NE(squeezed(ui.drawn_text()).find("ELECTIONDAY"), std::string::npos) << ui.drawn_text();
+    EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::guild_election);
+
+    // Disconnect: the monsters and the chests go, the client leaves the world, and
+    // the next frame draws nothing (there is no front screen here).
+    auto wolf = std::make_shared<monster>("wolf", nullptr, glm::vec3(3, 0, 3), "", "", "", "", "", 50, 1);
+    f->units.add(wolf);
+    ASSERT_TRUE(f->chests.spawn_with_id(78, {9, 0, 9}, loot{{}, 3}, true));
+    carry_out_menu_action(f->context, 1);
+    EXPECT_EQ(f->chests.count(), 0u);
+    EXPECT_TRUE(std::none_of(f->units.all().begin(), f->units.all().end(),
+                             [](const std::shared_ptr<unit>& u) { return dynamic_cast<monster*>(u.get()); }));
+    EXPECT_EQ(c.state(), net::connection_state::logged_in);
+    // Out of the world the marker of requests_so_far is not sent: wait for the request.
+    EXPECT_TRUE(wait_for(net::message_kind::leave_world));
+    const int frames_then = ImGui::GetFrameCount();
+    interface_frame(f->context);
+    EXPECT_EQ(ImGui::GetFrameCount(), frames_then);
+    // last_level and last_letter live on for the run.
+    EXPECT_EQ(f->last_level, 5);
+    EXPECT_EQ(f->last_letter, 951);
+}
+
+TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+    c.apply_body(test::experience_body(12, "", 2));
+    c.apply_body(zorl::test::player_joined_body(30, "%s%n##x", 2, 2));
+    c.apply_body(test::warchiefs_body(0, 3600));
+    quests().clear();
+    quests().push_back({"wolves", "Wolves", "Hunt them.", "", false});
+    f->add_npc("Tam", "quest", {-3, 0, 4}, 3, "wolves");
+    f->current_level.portals.push_back({"gate", "", {4, 0, 2}, 3, {0.2f, 0.9f, 0.4f}, 2, "woods/edge", ""});
+    f->bubbles["Ardo"] = {"well met", f->host.now + 5};
+    f->bubbles["Gone"] = {"too late", f->host.now}; // ends exactly now: erased
+    f->banner_text = "The gates open";
+    f->banner_until = f->host.now + 5;
+    f->statue_labels.push_back({{-6, 3, -4}, "Warchief of the humans", "Ulla"});
+
+    zorl::test::panel_picture picture(1280, 800);
+    ASSERT_TRUE(picture.ok());
+    frame(2);
+    picture.new_frame();
+    frame();
+    const std::shared_ptr<unit> target = f->hero->target();
+    picture.render("gl_interface_frame_full_hud", rgba8{52, 70, 58, 255},
+                   [&] { f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1); });
+
+    const std::string drawn = squeezed(ui.drawn_text());
+    for (const char* text : {"%s%n##x", "Ardo", "<Wolves>", "wellmet", "ELECTIONDAY", "1h0minleft", "Tam", "?",
+                             "towoods/edge", "Thegatesopen", "Warchiefofthehumans", "Ulla", "Warchiefintheworld"})
+        EXPECT_NE(drawn.find(text), std::string::npos) << text << " in " << drawn;
+    EXPECT_EQ(drawn.find("toolate"), std::string::npos);
+    EXPECT_EQ(f->bubbles.count("Gone"), 0u);
+
+    // The toolbar's dark squares (no icon files here) in the lower right corner, the
+    // skills button with its red badge for the points to spend.
+    const glm::vec2 bar_at = f->tools.window_position();
+    const float pad_y = ImGui::GetStyle().WindowPadding.y;
+    const rgba8 square = picture.at(int(bar_at.x + 8 + 19), int(bar_at.y + pad_y + 19));
+    EXPECT_LT(square.r, 70) << square;
+    EXPECT_GT(bar_at.x, 700);
+    EXPECT_GT(bar_at.y, 700);
+    const float b = toolbar::button_side, step = b + 5;
+    const rgba8 badge = picture.at(int(bar_at.x + 8 + 3 * step + b - 0.12f * b - 4), int(bar_at.y + pad_y + 0.12f * b));
+    EXPECT_GT(badge.r, 150) << badge;
+    EXPECT_LT(badge.g, 90) << badge;
+    // The player frame's health meter in its red.
+    const rgba8 health = picture.at(108 + 40, 50 + 12);
+    EXPECT_GT(health.r, 120) << health;
+    quests().clear();
+}
+
+} // namespace
+} // namespace vessarine
