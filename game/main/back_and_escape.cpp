@@ -14,8 +14,8 @@ void back_and_escape(const back_targets& targets)
         *targets.pending_ground_slot = -1;
         return;
     }
-    for (const open_switch* window : {&targets.menu, &targets.marketplace, &targets.letters, &targets.world_map,
-                                      &targets.bag, &targets.skills}) {
+    for (const open_switch* window :
+         {&targets.menu, &targets.marketplace, &targets.letters, &targets.world_map, &targets.bag, &targets.skills}) {
         if (window->open()) {
             window->close();
             return;

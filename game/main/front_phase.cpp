@@ -66,8 +66,8 @@ void run_front_phase(play_state& state, float dt)
 
     if (state.renderer) {
         const auto wanted = stage_wanted ? state.stage->scene() : state.world_scene;
-        show_scene(*state.renderer, wanted, state.world_scene, stage_wanted ? state.stage->clear_colour() : glm::vec3(0.0f),
-                   shared.world_clear_colour);
+        show_scene(*state.renderer, wanted, state.world_scene,
+                   stage_wanted ? state.stage->clear_colour() : glm::vec3(0.0f), shared.world_clear_colour);
     }
     if (stage_wanted) {
         state.stage->update(dt);

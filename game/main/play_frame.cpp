@@ -149,6 +149,9 @@ void run_pad_action(play_state& state, const pad_action& action)
         context.units = &state.units;
         context.pending_ground_slot = &pending;
         context.log_refusal = [user](std::size_t n, cast_result result) { log_cast_refusal(*user, n, result); };
+        context.log = [&state](const std::string& line) {
+            state.log_window.add(line, ImVec4(0.85f, 0.82f, 0.72f, 1.0f));
+        };
         use_bar_slot(context, slot);
         return;
     }

@@ -41,8 +41,8 @@ zorl::ray cursor_ray(const zorl::scene_3d& scene, glm::vec2 cursor, glm::vec2 vi
 
 zorl::ray cursor_ray(const play_state& state)
 {
-    const glm::vec2 cursor = state.input ? glm::vec2(float(state.input->cursor_x()), float(state.input->cursor_y()))
-                                         : glm::vec2(0.0f);
+    const glm::vec2 cursor =
+        state.input ? glm::vec2(float(state.input->cursor_x()), float(state.input->cursor_y())) : glm::vec2(0.0f);
     return cursor_ray(*state.world_scene, cursor, window_size(*state.window));
 }
 
@@ -84,8 +84,7 @@ int status_style(const std::string& status_id)
 }
 
 void update_status_visuals(std::map<std::uint32_t, std::unique_ptr<status_visuals>>& looks,
-                           const std::shared_ptr<zorl::scene_3d>& scene, std::uint32_t key, const unit& who,
-                           float dt)
+                           const std::shared_ptr<zorl::scene_3d>& scene, std::uint32_t key, const unit& who, float dt)
 {
     const status_effect* shown = nullptr;
     for (const status_effect& effect : who.effects().list()) {
@@ -122,8 +121,9 @@ bool camera_obstructed(const level_scene& scene, const zorl::ray& ray, float max
 
 void give_blocker_query(player& user, const level_scene& scene)
 {
-    user.set_blocker_query(
-        [&scene](const glm::vec3& position, float radius) { return scene.resolve_blocker_collisions(position, radius); });
+    user.set_blocker_query([&scene](const glm::vec3& position, float radius) {
+        return scene.resolve_blocker_collisions(position, radius);
+    });
 }
 
 std::vector<std::string> empty_slot_texts() { return std::vector<std::string>(32); }

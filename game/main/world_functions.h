@@ -59,8 +59,7 @@ std::shared_ptr<zorl::gltf_instance_3d> model_of_unit(const std::shared_ptr<unit
 // The motes of a unit's first ward (0) or guarded (13) status, kept in the map by
 // the unit's key; a unit with neither loses its entry (and its motes) at once.
 void update_status_visuals(std::map<std::uint32_t, std::unique_ptr<status_visuals>>& looks,
-                           const std::shared_ptr<zorl::scene_3d>& scene, std::uint32_t key, const unit& who,
-                           float dt);
+                           const std::shared_ptr<zorl::scene_3d>& scene, std::uint32_t key, const unit& who, float dt);
 
 // The motes' style for a status id: "fire_" 0, "ice_" 1, "lightning_" 2, else 3.
 int status_style(const std::string& status_id);
