@@ -215,6 +215,19 @@ TEST(client_start, finds_its_data_beside_the_executable)
         EXPECT_EQ(end.status, 0) << end.err;
         EXPECT_EQ(end.out.find(bundles_line) != std::string::npos, c.bundles) << end.out;
         EXPECT_EQ(end.out.find(pack_line) != std::string::npos, c.pack) << end.out;
+        // The green lines in start-up order: the data sources, then the draw distances.
+        const auto bundles_at = end.out.find(bundles_line), pack_at = end.out.find(pack_line);
+        const auto drawing_at = end.out.find(running_line);
+        EXPECT_NE(drawing_at, std::string::npos);
+        if (c.bundles && c.pack) {
+            EXPECT_LT(bundles_at, pack_at);
+        }
+        if (c.pack) {
+            EXPECT_LT(pack_at, drawing_at);
+        }
+        if (c.bundles) {
+            EXPECT_LT(bundles_at, drawing_at);
+        }
         for (const char* other : {"from_disk", "from_bundle", "from_pack"}) {
             if (std::string(other) != c.read) {
                 EXPECT_EQ(end.out.find(other), std::string::npos) << end.out;

@@ -118,8 +118,8 @@ TEST_F(pad_world, the_pad_turns_the_bar_pages_round_and_cancels_what_the_page_he
         std::int32_t kind;
         std::uint64_t after;
     };
-    for (const row& r : {row{0, pad_dpad_left, 3}, row{3, pad_dpad_right, 0}, row{1, pad_dpad_right, 2},
-                         row{2, pad_dpad_left, 1}}) {
+    for (const row& r :
+         {row{0, pad_dpad_left, 3}, row{3, pad_dpad_right, 0}, row{1, pad_dpad_right, 2}, row{2, pad_dpad_left, 1}}) {
         state.shared.bar_page = r.page;
         state.casting.pending_ground_slot = 4;
         state.shared.last_built_bar = "built";

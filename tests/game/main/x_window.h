@@ -32,7 +32,10 @@ public:
     bool open() const { return display_ != nullptr; }
 
     // The first window below the root, depth first, whose name is exactly `title`.
-    std::optional<x_window_found> find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
+    std::optional<x_window_found> find(const std::string& title)
+    {
+        return find_below(DefaultRootWindow(display_), title);
+    }
 
     // WM_PROTOCOLS with WM_DELETE_WINDOW, as a window manager sends when the player
     // closes the window.
