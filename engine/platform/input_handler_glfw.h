@@ -49,6 +49,9 @@ public:
     ~input_handler_glfw() override;
     // The lowest joystick id that is a gamepad and can be read; triggers mapped to 0..1.
     gamepad_state poll_gamepad() override;
+    // The cursor at the last mouse poll, window pixels from the top-left corner.
+    double cursor_x() const { return last_x_; }
+    double cursor_y() const { return last_y_; }
 
     // Appended to by the game; an empty function in a list throws std::bad_function_call.
     std::vector<key_listener> key_held_listeners;

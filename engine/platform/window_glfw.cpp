@@ -134,6 +134,8 @@ window_glfw::window_glfw(int initial_width, int initial_height, const std::strin
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // A failed creation is caught by glewInit below, which finds no current context.
+    windowed_width_ = initial_width;
+    windowed_height_ = initial_height;
     handle_ = glfwCreateWindow(initial_width, initial_height, title.c_str(), nullptr, nullptr);
     if (!handle_)
         report_likely_cause(false);
@@ -259,6 +261,7 @@ GLFWmonitor* window_glfw::current_monitor()
 
 void window_glfw::set_window_mode(int mode)
 {
+    const int before = window_mode_;
     window_mode_ = mode;
     if (mode < 0 || mode > 2)
         return;
@@ -271,6 +274,9 @@ void window_glfw::set_window_mode(int mode)
     // they change nothing.
     if (mode != 0 && !video)
         return;
+    // Leaving the windowed mode keeps the window's size for the way back.
+    if (before == 0 && mode != 0)
+        glfwGetWindowSize(handle_, &windowed_width_, &windowed_height_);
     glfwSetWindowAttrib(handle_, GLFW_AUTO_ICONIFY, GLFW_FALSE);
     glfwSetWindowAttrib(handle_, GLFW_DECORATED, mode == 1 ? GLFW_FALSE : GLFW_TRUE);
     if (mode == 1) {
@@ -278,13 +284,15 @@ void window_glfw::set_window_mode(int mode)
     } else if (mode == 2) {
         glfwSetWindowMonitor(handle_, monitor, 0, 0, video->width, video->height, video->refreshRate);
     } else {
-        constexpr int size = 480;
+        // Back to the window's own size, centred on the monitor.
+        const int w = windowed_width_ > 0 ? windowed_width_ : 480;
+        const int h = windowed_height_ > 0 ? windowed_height_ : 480;
         int x = mx, y = my;
         if (video) {
-            x = mx + (video->width - size) / 2;
-            y = my + (video->height - size) / 2;
+            x = mx + (video->width - w) / 2;
+            y = my + (video->height - h) / 2;
         }
-        glfwSetWindowMonitor(handle_, nullptr, x, y, size, size, 0);
+        glfwSetWindowMonitor(handle_, nullptr, x, y, w, h, 0);
     }
 }
 

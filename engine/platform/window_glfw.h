@@ -94,6 +94,10 @@ private:
     // Declared after the callbacks so that the handler is released before them.
     GLFWwindow* handle_ = nullptr;
     int window_mode_ = 0;
+    // The size the windowed mode returns to: the size made, or the one it had when
+    // it last left the windowed mode.
+    int windowed_width_ = 0;
+    int windowed_height_ = 0;
     bool cursor_visible_ = false; // the cursor starts visible, but this reads false until set
     std::shared_ptr<input_handler_glfw> input_;
     int foreground_cap_ = 0;  // frames per second, 0 none

@@ -8,7 +8,6 @@
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/scene_3d.h"
 #include "engine/scene/third_person_camera.h"
-#include "engine/zorl.h"
 #include "game/data/asset_bundles.h"
 #include "game/data/data_pack.h"
 #include "game/data/game_data.h"
@@ -21,13 +20,23 @@
 #include "game/main/play_frame.h"
 #include "game/main/play_input.h"
 #include "game/main/play_interface.h"
-#include "game/main/play_state.h"
 #include "game/main/single_instance_lock.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_picture.h"
 #include "game/main/ui/ui_style.h"
 #include "game/main/ui/ui_title_logo.h"
 #include "game/main/window_mode.h"
+#include "game/main/finder_address.h"
+#include "game/main/front_phase.h"
+#include "game/main/world_functions.h"
+#include "game/world/remote_avatar.h"
+#include "game/data/data_manifest.h"
+#include "game/effects/spell_visuals.h"
+#include "engine/terrain/terrain_3d.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name from the
+// engine headers read after it.
+#include "game/main/play_state.h"
 
 #include <imgui.h>
 
@@ -56,6 +65,28 @@ std::shared_ptr<zorl::shader> compiled_shader(const play_state& state, const std
     return program;
 }
 
+void make_status_materials(status_materials& looks)
+{
+    const auto look = [](glm::vec3 ambient, glm::vec3 diffuse, glm::vec3 specular, float shininess) {
+        auto made = std::make_shared<zorl::material>();
+        made->set_ambient(ambient);
+        made->set_diffuse(diffuse);
+        made->set_specular(specular);
+        made->set_shininess(shininess);
+        return made;
+    };
+    const auto see_through = [](zorl::material& made, float opacity) {
+        made.set_dissolve(opacity);
+        made.set_blend_mode(2);
+    };
+    looks.hidden = look({0.35f, 0.35f, 0.35f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 2.0f);
+    see_through(*looks.hidden, 0.35f);
+    looks.shadow_form = look({0.42f, 0.22f, 0.62f}, {0.72f, 0.46f, 1.0f}, {0.0f, 0.0f, 0.0f}, 2.0f);
+    see_through(*looks.shadow_form, 0.6f);
+    looks.bloodlust = look({0.46f, 0.06f, 0.05f}, {0.95f, 0.24f, 0.2f}, {0.15f, 0.02f, 0.02f}, 8.0f);
+    looks.enrage = look({0.95f, 0.3f, 0.08f}, {1.0f, 0.46f, 0.18f}, {0.4f, 0.14f, 0.04f}, 12.0f);
+}
+
 } // namespace
 
 // Start-up fills one play_state in the order of its members (the numbers are the
@@ -80,20 +111,25 @@ int play(int, char**)
 
     // 3. The folders (the record's defaults).
     play_state state;
+    const std::string& assets = state.assets_folder;
 
     // 4. Data sources: bundles before the pack, the pack before any data document is read.
-    if (open_asset_bundles(state.assets_folder))
+    if (open_asset_bundles(assets))
         zorl::console_green({"vessarine-vevoze: assets from their bundles"});
     if (load_data_pak("data.pak"))
         zorl::console_green({"vessarine-vevoze: game data from data.pak"});
-    load_game_data(state.assets_folder);
-    looks::load(state.assets_folder);
+    load_game_data(assets);
+    looks::load(assets);
 
-    // 5. Settings: the user's file, then the distribution's four fixed values over it.
+    // 5. Settings: the user's file, then the distribution's fixed values over it.
     state.record = load_settings(settings_path());
     overlay_default_settings(state.record, default_settings_path());
     state.server_host = state.record.server_host;
     state.server_port = state.record.server_port;
+
+    // 6. Steam, only when its launcher started the process.
+    state.steam_wrapper.emplace();
+    state.steam_wrapper->start();
 
     // 7. The engine: window, GL context and 3D renderer. Its start-up failures leave
     // play as exceptions.
@@ -102,7 +138,7 @@ int play(int, char**)
     state.renderer = state.engine->renderer();
 
     // 8. Window: icon, extras, and the mode when it is not the windowed one made.
-    ui::set_window_icon(state.window->glfw_window(), state.assets_folder);
+    ui::set_window_icon(state.window->glfw_window(), assets);
     apply_window_extras(state.window);
     if (const int mode = window_mode_from_name(state.record.window_mode); mode != 0)
         state.window->set_window_mode(mode);
@@ -114,42 +150,85 @@ int play(int, char**)
     state.renderer->set_outline_shader(state.outline_shader);
     state.default_shader = compiled_shader(state, "default");
 
-    // 10. The world scene.
+    // 10. The world scene and what lives in it.
     state.world_scene = std::make_shared<zorl::scene_3d>();
     state.world_scene->set_shader(state.default_shader);
-    skin_catalogue::load(state.assets_folder);
-    // The one wardrobe of the run: every character is dressed through it, and the
-    // bodies it loads are shared until shutdown.
-    state.dresser.emplace(state.assets_folder);
+    state.grass_field.emplace(state.world_scene);
+    state.level_view.emplace(state.world_scene, assets);
+    state.chests.emplace(state.world_scene, assets);
+    state.main_hand.emplace(state.world_scene, assets);
+    state.off_hand.emplace(state.world_scene, assets);
+    skin_catalogue::load(assets);
+    state.player_skin_effects.emplace(state.world_scene);
+    state.dresser.emplace(assets);
+    state.dresser_link.emplace(*state.dresser);
+    // No statue dresser over the wardrobe yet: the statues are skipped silently.
+    state.statue_figures.emplace(state.world_scene, nullptr, assets);
 
     // 11. The item icon cache, and the tooltips' icon lookup through it.
-    state.icons.emplace(state.assets_folder);
+    state.icons.emplace(assets);
     set_item_icon_source([&state](const std::string& item_id) { return state.icons->item_icon_id(item_id); });
 
     // 12. Cursors.
-    state.cursor_set.emplace(state.window->glfw_window(), state.assets_folder);
+    state.cursor_set.emplace(state.window->glfw_window(), assets);
 
-    // 13-19. The effects so far: the effect manager, the aim marker and the target
-    // ring on the world scene. Both ground-height callbacks are pointed at the terrain
-    // once the level scene exists.
+    // 13. The interface records beyond their defaults (the gamepad's idle time of 1e9
+    // seconds is its record's start value).
+    state.skills.emplace();
+    state.shared.slot_texts_a = empty_slot_texts();
+    state.shared.slot_texts_b = empty_slot_texts();
+
+    // 14. Sound: engine audio opens the device; the music controller over it. The
+    // fight sounds and the spell visuals' landing-sound hook join here.
+    state.sound.emplace();
+    state.music.emplace();
+
+    // 15. The world: the unit list posts to the event queue; no player until the
+    // server puts the hero into the world.
+    state.units.set_events(&state.events);
+
+    // 16. The network client, and the data digests its greeting carries.
+    state.client.emplace();
+    state.client->set_file_digests(data_manifest(assets, state.levels_folder));
+
+    // 17. Effects over the world scene; the first unit lookups; the ground height from
+    // the entered level's terrain; the target ring.
     state.effects.emplace(state.world_scene);
+    state.particles.emplace(state.world_scene);
     state.aim.emplace(state.world_scene);
+    state.projectiles.emplace(state.world_scene, &*state.particles);
+    state.cast_point_of = [](const std::shared_ptr<unit>& who) { return who ? who->aim_point() : glm::vec3(0.0f); };
+    state.model_of = [](const std::shared_ptr<unit>& who) { return instance_of_unit(who); };
+    const auto terrain_height = [&state](float x, float z) {
+        return state.terrain ? state.terrain->height_at(x, z) : 0.0f;
+    };
+    state.effects->set_ground_height(terrain_height);
+    state.aim->set_ground_height(terrain_height);
     state.target.emplace(state.world_scene);
 
-    // 20. Camera. The run's wanted zoom (the distance, 15.8, kept between 3 and 15.8)
-    // joins the per-frame update's values, and the obstruction test over the level's
-    // blockers is installed after the ground clearance, once the level scene exists.
+    // 18. The status looks.
+    make_status_materials(state.looks);
+
+    // 19. The world-event listener (visuals, sounds and log lines) goes here.
+
+    // 20. Camera, with the obstruction test over the level's blockers.
     state.camera = std::make_shared<zorl::third_person_camera>();
     zorl::third_person_camera& camera = *state.camera;
     camera.set_fov(45.0f);
     camera.set_near_plane(0.1f);
     camera.set_far_plane(500.0f);
     camera.set_distance(15.8f);
+    state.shared.wanted_zoom = camera.distance();
+    state.shared.zoom_min = 3.0f;
+    state.shared.zoom_max = 15.8f;
     camera.set_pitch(35.0f);
     camera.set_target_height(1.0f);
     camera.set_pitch_limits(-80.0f, 80.0f);
     camera.set_min_distance(2.0f);
     camera.set_ground_clearance(0.8f);
+    camera.set_obstruction_test([&state](const zorl::ray& ray, float max_distance, float& distance) {
+        return camera_obstructed(*state.level_view, ray, max_distance, distance);
+    });
     state.world_scene->set_camera(state.camera);
 
     // 21. Renderer settings.
@@ -163,20 +242,62 @@ int play(int, char**)
     // changes the mouse cursor.
     state.interface_layer = std::make_shared<zorl::imgui_layer>(state.window, 330);
     state.interface_layer->set_ini_file("");
-    if (ui::load_fonts(state.assets_folder))
+    if (ui::load_fonts(assets))
         state.interface_layer->invalidate_device_objects();
     ui::apply_style();
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 
-    // 27. The interface renderer.
+    // 23. Loading screen.
+    state.loading.emplace(state.window, state.interface_layer, assets + "/loading-screens");
+
+    // 24. The front screen with its preview and stage; the second preview is the
+    // interface's, the third the store's.
+    state.front.emplace(*state.client, assets + "/ui/login.png");
+    for (auto& preview : state.previews)
+        preview =
+            std::make_unique<character_preview>(state.renderer, state.default_shader, &*state.dresser_link, assets);
+    state.front->set_preview(state.previews[0].get());
+    state.stage.emplace(state.default_shader, &*state.dresser_link, assets, state.levels_folder);
+    state.front->set_stage(&*state.stage);
+    state.shared.world_clear_colour = state.renderer->clear_colour();
+
+    // 25. Server: the front screen learns where to sign in; the network thread starts.
+    state.front->set_server(state.server_host, state.server_port);
+    state.front->set_site(state.record.site_url);
+    state.front->set_steam(&*state.steam_wrapper);
+    if (state.record.find_server) {
+        if (auto address = finder_address(state.record.site_url))
+            state.client->set_find_server_url(std::move(*address));
+    }
+    state.client->connect(state.server_host, state.server_port);
+
+    // 26. The other players' avatars, and the unit lookups that know them: the cast
+    // point replaces the first one, the model lookup falls back on it.
+    remote_players& others = state.others;
+    others.client = &*state.client;
+    others.scene = state.world_scene;
+    others.units = &state.units;
+    others.wardrobe = &*state.dresser;
+    others.held_item_text = assets;
+    others.local_player = &state.user;
+    others.status_looks = {state.looks.hidden, nullptr, state.looks.shadow_form, state.looks.enrage,
+                           state.looks.bloodlust};
+    unit_lookup_sources sources;
+    sources.avatar = [&state](std::uint32_t player_id) { return state.others.visuals_of(player_id); };
+    sources.player_weapon = [&state]() -> const held_item* { return state.main_hand ? &*state.main_hand : nullptr; };
+    state.cast_point_of = [sources](const std::shared_ptr<unit>& who) { return casting_point_of_unit(who, sources); };
+    state.model_of = [sources, before = std::move(state.model_of)](const std::shared_ptr<unit>& who) {
+        if (std::dynamic_pointer_cast<remote_avatar>(who))
+            return instance_of_unit_with_avatars(who, sources);
+        return before(who);
+    };
+
+    // 27. The interface renderer, and the HUD over it; the line overlay goes after.
     state.interface_renderer = std::make_shared<zorl::renderer_2d>(state.shader_folder + "/ui_vert.glsl",
                                                                    state.shader_folder + "/ui_frag.glsl");
-    // The HUD's record over that renderer, and the skills window whose drag state the
-    // HUD bar shares; the per-frame interface draws both.
     state.hud.emplace(state.interface_renderer);
-    state.skills.emplace();
 
-    // 28. Input.
+    // 28. Input: the window's handler, the cursor shown, the key and mouse listeners.
     add_input_listeners(state);
 
     // 29. Per-frame callbacks. The window holds them; they refer to the state, which
@@ -188,10 +309,12 @@ int play(int, char**)
     state.engine->run();
 
     // 31. Shutdown: leaving this scope destroys the state in reverse order. Nothing
-    // is saved. The title logo's emblem is the one texture held outside the state; it
-    // goes now, while the engine's GL context still exists.
+    // is saved. The process-wide hooks go first, since what they ask goes with the
+    // state; the title logo's emblem is the one texture held outside the state and
+    // goes while the engine's GL context still exists.
+    set_item_icon_source(nullptr);
+    spell_visuals::set_hook(nullptr);
     ui::release_title_logo();
-    set_item_icon_source(nullptr); // the cache it asks goes with the state
     return 0;
 }
 

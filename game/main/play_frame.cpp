@@ -1,43 +1,217 @@
 #include "game/main/play_frame.h"
 
+#include "engine/console.h"
+#include "engine/platform/imgui_layer.h"
+#include "engine/platform/input_handler_glfw.h"
 #include "engine/platform/window_glfw.h"
+#include "game/main/back_and_escape.h"
 #include "game/main/close_signals.h"
-#include "game/main/play_state.h"
+#include "game/main/front_phase.h"
+#include "game/main/pad_focus.h"
+#include "game/main/world_functions.h"
 #include "game/ui/hud_layout.h"
+#include "game/world/bar_slot_use.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name from the
+// engine headers read after it.
+#include "game/main/play_state.h"
+
+#include <algorithm>
 
 namespace vessarine {
 
 namespace {
 
-// One layout of the HUD for the whole frame.
+// 1.
+void advance_clock(play_state& state, float seconds) { state.shared.game_clock += seconds; }
+
+// 2. One layout of the HUD for the whole frame.
 void lay_out_interface(play_state& state) { hud::set_layout(false, state.record.left_handed); }
 
 // A signal's request to close closes the window; the loop ends after this frame.
 void honour_close_request(play_state& state)
 {
-    if (close_requested())
+    if (close_requested() && state.window)
         state.window->close();
 }
 
-// The spell effects age, fade and leave. The target ring and the aim marker are
-// shown or hidden before this, once there is a target and an aimed spell.
-void update_effects(play_state& state, float seconds)
+// 3-6. The gamepad's reading of this frame, whether it drives the interface, and a
+// line when a controller comes or goes.
+void read_gamepad(play_state& state, float seconds)
+{
+    const bool was_connected = state.pad.connected();
+    if (state.input)
+        state.pad.update(state.input->poll_gamepad(), seconds);
+    // The options window learns here whether a controller is in use, once it exists.
+    state.shared.since_key_or_mouse += seconds;
+    set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.shared.since_key_or_mouse);
+    if (state.pad.connected() != was_connected)
+        zorl::console_green({"vessarine-vevoze: controller", state.pad.connected() ? "connected" : "gone"});
+}
+
+// 7. The pad's presses of this frame, only in the world and while no text field has
+// the keyboard; the rest are dropped, not kept for later. Then its zoom.
+void run_pad_actions(play_state& state)
+{
+    const bool typing = state.interface_layer && state.interface_layer->wants_text_input();
+    if (world_in_play(state) && !typing) {
+        for (const pad_action& action : state.pad.reading().actions)
+            run_pad_action(state, action);
+    }
+    state.shared.pending_zoom += state.pad.reading().zoom;
+}
+
+// 8-9. The loot cool-down, and the nearest closed chest within reach asked for when
+// the settings pick loot up on their own.
+void pick_up_loot(play_state& state, float seconds)
+{
+    shared_values& shared = state.shared;
+    shared.loot_cooldown = std::max(0.0f, shared.loot_cooldown - seconds);
+    if (!state.record.auto_loot || shared.loot_cooldown > 0.0f || !world_in_play(state) || !state.user->is_alive())
+        return;
+    if (!state.chests || !state.client)
+        return;
+    const nearest_chest near = state.chests->nearest_closed(state.user->position());
+    if (!near.found)
+        return;
+    state.client->send_take_loot(near.found->id());
+    shared.loot_cooldown = 0.8f;
+}
+
+// 10.
+void pump_steam(play_state& state)
+{
+    if (state.steam_wrapper)
+        state.steam_wrapper->pump_callbacks();
+}
+
+// 11. The server's state applied to the world, ending with the client's and the
+// other players' own per-frame steps.
+void apply_server_state(play_state&, float) {}
+
+// The cast motion of other players' avatars.
+void move_avatar_casts(play_state&, float) {}
+
+// 14-16. Player control (mouse and pad look, zoom, movement, grass), the animation
+// state for the server, and the portals.
+void control_player(play_state&, float) {}
+void report_animation_state(play_state&, float) {}
+void travel_through_portals(play_state&, float) {}
+
+// 17. The world around the player, first part: monsters, target and ring, the event
+// dispatch, ground aiming, effects, cursor, outlines, panels, chests, honour and
+// damage lines.
+void update_world_around_player(play_state& state, float seconds)
 {
     if (state.effects)
         state.effects->update(seconds);
 }
 
+// 18. Recall.
+void run_recall(play_state&, float) {}
+
+// 19. The world around the player, second part: spell particles, status visuals,
+// auras, flights, music, the sound listener, skin and materials, held items, flashes.
+void update_looks_and_sounds(play_state&, float) {}
+
+// 20. Camera placement, the time of day and the movement message to the server.
+void place_camera_and_report_movement(play_state&, float) {}
+
 } // namespace
 
-// Each group of steps is one function above, called here in the frame's order. New
-// groups (the network's messages, the player and the world, the camera, the
-// effects, the interface's state) go after honour_close_request, in the order the
-// frame runs them.
+std::uint64_t next_bar_page(std::uint64_t page, std::int32_t kind)
+{
+    if (kind == pad_dpad_right)
+        return (page + 1) % 4;
+    if (kind == pad_dpad_left)
+        return (page + 3) % 4;
+    return page;
+}
+
+void run_pad_action(play_state& state, const pad_action& action)
+{
+    shared_values& shared = state.shared;
+    player* user = state.user.get();
+    switch (action.kind) {
+    case 0: {
+        if (!user || action.slot < 0 || action.slot > 7)
+            return;
+        const auto slot = static_cast<std::size_t>(action.slot);
+        int& pending = state.casting.pending_ground_slot;
+        if (pending == static_cast<int>(action.slot) && shared.ground_point_valid) {
+            const cast_result result = user->try_cast(slot, shared.ground_point);
+            log_cast_refusal(*user, slot, result);
+            pending = -1;
+            return;
+        }
+        bar_slot_context context;
+        context.user = user;
+        context.units = &state.units;
+        context.pending_ground_slot = &pending;
+        context.log_refusal = [user](std::size_t n, cast_result result) { log_cast_refusal(*user, n, result); };
+        context.log = [&state](const std::string& line) {
+            state.log_window.add(line, ImVec4(0.85f, 0.82f, 0.72f, 1.0f));
+        };
+        use_bar_slot(context, slot);
+        return;
+    }
+    case pad_right_bumper:
+        target_unit_ahead(state);
+        return;
+    case pad_left_bumper:
+        // Talking to the nearest townsperson with a service goes here.
+        return;
+    case pad_dpad_right:
+    case pad_dpad_left: {
+        const std::uint64_t page = next_bar_page(shared.bar_page, action.kind);
+        if (page != shared.bar_page) {
+            shared.bar_page = page;
+            state.casting.pending_ground_slot = -1;
+            shared.last_built_bar.clear(); // the interface refills the casting slots
+        }
+        return;
+    }
+    case pad_start:
+        back_and_escape(state);
+        return;
+    case pad_back:
+        state.bag_window.toggle();
+        return;
+    case pad_left_thumb:
+        shared.autorun = !shared.autorun;
+        return;
+    case pad_right_thumb:
+        if (user && user->is_alive())
+            user->set_resting(!user->is_resting());
+        return;
+    default:
+        return;
+    }
+}
+
+// The steps in the frame's order. Until a player stands on a level's terrain, the
+// frame ends after the front-screen phase and the scene choice.
 void update_frame(play_state& state, float seconds)
 {
+    advance_clock(state, seconds);
     lay_out_interface(state);
     honour_close_request(state);
-    update_effects(state, seconds);
+    read_gamepad(state, seconds);
+    run_pad_actions(state);
+    pick_up_loot(state, seconds);
+    pump_steam(state);
+    apply_server_state(state, seconds);
+    move_avatar_casts(state, seconds);
+    run_front_phase(state, seconds);
+    if (!state.user || !state.terrain)
+        return;
+    control_player(state, seconds);
+    report_animation_state(state, seconds);
+    travel_through_portals(state, seconds);
+    update_world_around_player(state, seconds);
+    run_recall(state, seconds);
+    update_looks_and_sounds(state, seconds);
+    place_camera_and_report_movement(state, seconds);
 }
 
 } // namespace vessarine

@@ -151,6 +151,7 @@ json document_of(const settings& record)
     document["bloom_intensity"] = double(record.bloom_intensity);
     document["bloom_passes"] = record.bloom_passes;
     document["bloom_threshold"] = double(record.bloom_threshold);
+    document["find_server"] = record.find_server;
     document["interface_height"] = double(record.interface_height);
     document["keys"] = std::move(keys);
     document["left_handed"] = record.left_handed;
@@ -256,7 +257,24 @@ void overlay_default_settings(settings& record, const std::string& default_path)
     std::error_code error;
     if (default_path.empty() || !std::filesystem::exists(default_path, error))
         return;
-    const settings fixed = load_settings(default_path);
+    // Read over the player's own values, so that a key the file lacks, or holds in a
+    // wrong type, keeps the player's value; a file that does not parse changes nothing.
+    settings fixed = record;
+    const std::optional<std::string> text = zorl::files::read_from_disk(default_path);
+    if (!text)
+        return;
+    json document;
+    try {
+        document = json::parse(*text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!document.is_object())
+        return;
+    try {
+        read_document(document, fixed);
+    } catch (const std::exception&) {
+    }
     record.server_host = fixed.server_host;
     record.server_port = fixed.server_port;
     record.site_url = fixed.site_url;

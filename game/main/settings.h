@@ -39,7 +39,7 @@ struct settings {
     std::string window_mode = "windowed";  // "windowed", "borderless" or "fullscreen"
     std::int32_t max_fps = 60;             // frames per second, 0..1000; 0 = no cap
     bool vsync = true;                     // honoured only while max_fps is 0
-    bool find_server = false;              // never saved: only settings.default.json sets it for good
+    bool find_server = false;              // ask the website's server finder for the server's address
     bool shadows = false;                  // stored and saved; the shadow map stays off
     std::int32_t shadow_resolution = 1024; // texels, 256..4096
     float shadow_distance = 120.0f;        // world units, >= 0
@@ -56,10 +56,10 @@ settings load_settings(const std::string& path);
 void save_settings(const settings& record, const std::string& path);
 
 // The distribution's overlay from settings.default.json: when something exists at
-// `default_path`, the file is loaded (from the defaults) and exactly its
-// server_host, server_port, site_url and find_server replace the record's. A key
-// the file lacks therefore puts the built-in default back. Nothing at the path:
-// the record is untouched.
+// `default_path`, exactly the server_host, server_port, site_url and find_server that
+// the file holds (read and clamped as in load_settings) replace the record's. A key
+// the file lacks or holds in a wrong type keeps the player's value, and a file that
+// does not parse, or nothing at the path, leaves the record untouched.
 void overlay_default_settings(settings& record, const std::string& default_path);
 
 } // namespace vessarine

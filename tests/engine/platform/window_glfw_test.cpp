@@ -303,8 +303,8 @@ TEST_F(gl_window, window_modes)
 
     window->set_window_mode(0);
     EXPECT_EQ(window->window_mode(), 0);
-    const geometry windowed{mx + (video.width - 480) / 2, my + (video.height - 480) / 2, 480, 480};
-    EXPECT_EQ(settled_geometry(handle, windowed), windowed) << "480 by 480, centred on the monitor";
+    const geometry windowed{mx + (video.width - 320) / 2, my + (video.height - 240) / 2, 320, 240};
+    EXPECT_EQ(settled_geometry(handle, windowed), windowed) << "its own size, centred on the monitor";
     EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_TRUE);
 
     window->set_window_mode(1);
@@ -320,6 +320,11 @@ TEST_F(gl_window, window_modes)
     EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_TRUE);
     const geometry full_screen{mx, my, video.width, video.height};
     EXPECT_EQ(settled_geometry(handle, full_screen), full_screen);
+
+    // Leaving full screen returns to the window's own size, not to a fixed one.
+    window->set_window_mode(0);
+    EXPECT_EQ(glfwGetWindowMonitor(handle), nullptr);
+    EXPECT_EQ(settled_geometry(handle, windowed), windowed) << "back to 320 by 240";
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The whole client, started as a real process: where it finds its data, the lines it
 // prints, the single-copy rule and how it ends.
 #include "game/data/container_writer.h"
+#include "game/data/data_manifest.h"
 #include "tests/game/main/client_process.h"
+#include "tests/game/main/x_window.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/test_game_server.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,19 @@ TEST(client_start, finds_its_data_beside_the_executable)
         EXPECT_EQ(end.status, 0) << end.err;
         EXPECT_EQ(end.out.find(bundles_line) != std::string::npos, c.bundles) << end.out;
         EXPECT_EQ(end.out.find(pack_line) != std::string::npos, c.pack) << end.out;
+        // The green lines in start-up order: the data sources, then the draw distances.
+        const auto bundles_at = end.out.find(bundles_line), pack_at = end.out.find(pack_line);
+        const auto drawing_at = end.out.find(running_line);
+        EXPECT_NE(drawing_at, std::string::npos);
+        if (c.bundles && c.pack) {
+            EXPECT_LT(bundles_at, pack_at);
+        }
+        if (c.pack) {
+            EXPECT_LT(pack_at, drawing_at);
+        }
+        if (c.bundles) {
+            EXPECT_LT(bundles_at, drawing_at);
+        }
         for (const char* other : {"from_disk", "from_bundle", "from_pack"}) {
             if (std::string(other) != c.read) {
                 EXPECT_EQ(end.out.find(other), std::string::npos) << end.out;
@@ -313,27 +329,45 @@ TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
     }
 }
 
+// How much of a rectangle of the screen the client's front screen covers: the share
+// of a grid of points (80 pixels apart) that differ both from the bare screen before
+// the client started and from the 3D renderer's grey. The front screen's picture is
+// dark towards its edges under the vignette, so a few points may match the bare
+// (black) screen.
+double share_covered(const screen_image& shot, const screen_image& bare, int width, int height)
+{
+    int covered = 0, all = 0;
+    for (int y = 40; y < height; y += 80) {
+        for (int x = 40; x < width; x += 80) {
+            const auto seen = shot.at(x, y);
+            ++all;
+            if (!zorl::test::near(seen, bare.at(x, y), 2) && !zorl::test::near(seen, {128, 128, 128, 255}, 2))
+                ++covered;
+        }
+    }
+    return all ? double(covered) / all : 0.0;
+}
+
 // The running client's window on the X screen, saved as test-output/client_window*.png:
 // first while the engine's splash may still show, then once the splash has gone and
-// the 3D renderer's frame (its clear colour, nothing in the scene yet) fills it.
-// There is no window manager: a window sits at the screen's top-left corner. The
-// window mode from the settings is applied before the first frame.
+// the front screen fills it. There is no window manager: a window sits at the
+// screen's top-left corner. The window mode from the settings is applied before the
+// first frame: a window of its own size, or the whole screen when borderless.
 TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
 {
-    const std::vector<std::pair<int, int>> inside_windowed = {{640, 400}, {20, 20}, {1260, 780}, {640, 40}};
     const struct {
         const char* name;
         const char* settings;
-        std::vector<std::pair<int, int>> grey; // screen pixels the window covers
+        int width, height; // the part of the screen the window covers
     } cases[] = {
-        {"client_window", nullptr, inside_windowed},
-        {"client_window_windowed", R"({"window_mode": "windowed"})", inside_windowed},
-        {"client_window_borderless", R"({"window_mode": "borderless"})", {{960, 540}, {1900, 1060}, {1900, 20}}},
+        {"client_window", nullptr, 1280, 800},
+        {"client_window_windowed", R"({"window_mode": "windowed"})", 1280, 800},
+        {"client_window_borderless", R"({"window_mode": "borderless"})", 1920, 1080},
     };
     private_x_server screen;
     ASSERT_TRUE(screen.ready()) << "no X server of the test's own (Xvfb)";
-    ASSERT_TRUE(grab_screen()) << "xwd could not dump the X screen";
-    const zorl::test::rgba8 clear_grey{128, 128, 128, 255};
+    const std::optional<screen_image> bare = grab_screen();
+    ASSERT_TRUE(bare) << "xwd could not dump the X screen";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         zorl::test::temp_dir dir;
@@ -354,19 +388,87 @@ TEST(client_window, shows_on_the_screen_in_the_mode_of_the_settings)
             if (first)
                 zorl::test::save_png(std::string(c.name) + "_start", shot->width, shot->height, shot->pixels);
             first = false;
-            shown = true;
-            for (const auto& [x, y] : c.grey)
-                shown = shown && zorl::test::near(shot->at(x, y), clear_grey, 3);
+            shown = share_covered(*shot, *bare, c.width, c.height) >= 0.9;
         }
         ASSERT_TRUE(shot) << "no screenshot of the 1920 by 1080 test screen";
         zorl::test::save_png(c.name, shot->width, shot->height, shot->pixels);
-        std::ostringstream seen;
-        for (const auto& [x, y] : c.grey)
-            seen << " (" << x << ", " << y << ") " << shot->at(x, y);
-        EXPECT_TRUE(shown) << "not the window's grey everywhere:" << seen.str();
+        EXPECT_TRUE(shown) << "covered: " << share_covered(*shot, *bare, c.width, c.height);
+        if (c.width < 1920) {
+            EXPECT_TRUE(zorl::test::near(shot->at(1600, 950), bare->at(1600, 950), 2)) << "nothing beyond the window";
+        }
         client.send(SIGTERM);
         EXPECT_EQ(client.finish().status, 0);
     }
+}
+
+// Started from another working directory with no server to reach: the engine's
+// splash, then the front screen over the whole of a 1280 by 800 window titled
+// "Vessarine Vevoze" (saved as test-output/client_front_screen.png). Closing the
+// window as a window manager asks it to ends the run with status 0 and nothing of
+// the process left.
+TEST(client_window, shows_the_front_screen_and_ends_when_the_window_is_closed)
+{
+    private_x_server screen;
+    ASSERT_TRUE(screen.ready()) << "no X server of the test's own (Xvfb)";
+    const std::optional<screen_image> before = grab_screen();
+    ASSERT_TRUE(before) << "xwd could not dump the X screen";
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    fs::create_directory(dir / "elsewhere");
+    client_process client(program, dir / "elsewhere", dir / "config");
+    ASSERT_TRUE(client.wait_for_output(running_line)) << client.out() << client.err();
+
+    vessarine::test::x_display x;
+    ASSERT_TRUE(x.open());
+    std::optional<vessarine::test::x_window_found> window;
+    std::optional<screen_image> shot;
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+    while (!shown && std::chrono::steady_clock::now() < deadline && client.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window = x.find("Vessarine Vevoze");
+        shot = grab_screen();
+        shown = window && shot && share_covered(*shot, *before, 1280, 800) >= 0.9;
+    }
+    ASSERT_TRUE(shot);
+    zorl::test::save_png("client_front_screen", shot->width, shot->height, shot->pixels);
+    ASSERT_TRUE(window) << "no window titled \"Vessarine Vevoze\"";
+    EXPECT_EQ(window->width, 1280);
+    EXPECT_EQ(window->height, 800);
+    EXPECT_TRUE(shown) << "the front screen does not cover the window";
+    EXPECT_TRUE(zorl::test::near(shot->at(1600, 950), before->at(1600, 950), 2)) << "nothing outside the window";
+
+    ASSERT_TRUE(x.ask_to_close(window->id));
+    const auto end = client.finish();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_FALSE(client.left_running());
+    EXPECT_EQ(end.out.find("\x1b[31m"), std::string::npos) << "nothing reported missing or broken: " << end.out;
+}
+
+// The settings name a game server on this machine: once the window is up, the network
+// thread greets it with the digests of the data beside the executable.
+TEST(client_server, a_loopback_server_is_greeted_with_the_data_manifest)
+{
+    std::optional<zorl::test::game_hello> hello;
+    zorl::test::test_game_server server([&](zorl::test::test_game_server::peer& peer) { hello = peer.read_hello(); });
+    zorl::test::temp_dir dir;
+    const fs::path program = vessarine::test::stage_client(dir / "client");
+    dir.write("config/vessarine/settings.json",
+              R"({"server_host": "127.0.0.1", "server_port": )" + std::to_string(server.port()) + "}");
+    client_process client(program, dir.path(), dir / "config");
+    ASSERT_TRUE(server.wait_scripts(1, seconds(60))) << client.out() << client.err();
+    ASSERT_TRUE(hello) << "no greeting";
+
+    const fs::path staged = zorl::test::binary_dir();
+    const vessarine::data_digests manifest = vessarine::data_manifest(staged / "assets", staged / "levels");
+    EXPECT_FALSE(manifest.empty());
+    EXPECT_EQ(hello->digests, manifest);
+    EXPECT_EQ(hello->count, manifest.size());
+
+    client.send(SIGTERM);
+    const auto end = client.finish();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_FALSE(client.left_running());
 }
 
 } // namespace

@@ -36,6 +36,7 @@ const char* const golden_defaults = R"({
   "bloom_intensity": 0.6000000238418579,
   "bloom_passes": 4,
   "bloom_threshold": 1.0,
+  "find_server": false,
   "interface_height": 0.0,
   "keys": {},
   "left_handed": false,
@@ -233,10 +234,10 @@ TEST(settings_file, saved_keys_text_and_every_field_survive_a_round_trip)
         << text;
     EXPECT_NE(text.find("\"server_host\": \"h\xc3\xb6st\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"max_climb_slope\": 33.29999923706055"), std::string::npos) << text;
-    EXPECT_EQ(text.find("find_server"), std::string::npos) << "never saved";
+    EXPECT_NE(text.find("  \"find_server\": true,\n"), std::string::npos) << "saved with the others: " << text;
 
     const settings loaded = vessarine::load_settings(first);
-    EXPECT_FALSE(loaded.find_server);
+    EXPECT_TRUE(loaded.find_server);
     EXPECT_EQ(loaded.server_host, record.server_host);
     EXPECT_EQ(loaded.keys, record.keys);
     EXPECT_EQ(loaded.max_climb_slope, record.max_climb_slope);
@@ -308,6 +309,8 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
     }
 }
 
+// A distribution's file that lacks a key, holds it wrongly or does not parse leaves
+// the player's own value of that key; only what the file holds replaces it.
 TEST(settings_file, default_file_overlays_exactly_the_four_address_fields)
 {
     settings user;
@@ -328,10 +331,15 @@ TEST(settings_file, default_file_overlays_exactly_the_four_address_fields)
     };
     const row rows[] = {
         {"no file: untouched", nullptr, "mine.example", 1234, "https://mine.example", true},
-        {"an empty object puts the built-in values back", "{}", "127.0.0.1", 7777, vessarine::default_site_url, false},
-        {"a file that does not parse does the same", "{", "127.0.0.1", 7777, vessarine::default_site_url, false},
-        {"a missing key is the built-in value, not the user's", R"({"server_host": "fixed.example"})", "fixed.example",
-         7777, vessarine::default_site_url, false},
+        {"an empty object keeps the user's values", "{}", "mine.example", 1234, "https://mine.example", true},
+        {"a file that does not parse changes nothing", "{", "mine.example", 1234, "https://mine.example", true},
+        {"not an object changes nothing", "[1]", "mine.example", 1234, "https://mine.example", true},
+        {"a missing key keeps the user's value", R"({"server_host": "fixed.example"})", "fixed.example", 1234,
+         "https://mine.example", true},
+        {"a wrongly typed key keeps the user's value, a false switch is taken",
+         R"({"server_port": "80", "site_url": 5, "find_server": false})", "mine.example", 1234, "https://mine.example",
+         false},
+        {"a port out of range is clamped", R"({"server_port": 0})", "mine.example", 1, "https://mine.example", true},
         {"all four, and nothing else",
          R"({"server_host": "a.example", "server_port": 9000, "site_url": "https://b.example", "find_server": true,
              "max_fps": 5, "keys": {"slot_1": 90}})",

@@ -1,0 +1,48 @@
+#include "game/main/back_and_escape.h"
+
+#include "game/world/player.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name from the
+// engine headers read after it.
+#include "game/main/play_state.h"
+
+namespace vessarine {
+
+void back_and_escape(const back_targets& targets)
+{
+    if (targets.pending_ground_slot && *targets.pending_ground_slot >= 0) {
+        *targets.pending_ground_slot = -1;
+        return;
+    }
+    for (const open_switch* window :
+         {&targets.menu, &targets.marketplace, &targets.letters, &targets.world_map, &targets.bag, &targets.skills}) {
+        if (window->open()) {
+            window->close();
+            return;
+        }
+    }
+    if (targets.user && targets.user->target()) {
+        targets.user->set_target(nullptr);
+        return;
+    }
+    // The menu is closed here: toggling opens it.
+    if (targets.menu.set_open)
+        targets.menu.set_open(!targets.menu.open());
+}
+
+back_targets back_targets_of(play_state& state)
+{
+    back_targets targets;
+    targets.pending_ground_slot = &state.casting.pending_ground_slot;
+    // The game menu, the letters window and the world map's open flag join here.
+    targets.marketplace = switch_of(state.marketplace);
+    targets.bag = switch_of(state.bag_window);
+    if (state.skills)
+        targets.skills = switch_of(*state.skills);
+    targets.user = state.user.get();
+    return targets;
+}
+
+void back_and_escape(play_state& state) { back_and_escape(back_targets_of(state)); }
+
+} // namespace vessarine

@@ -1,0 +1,85 @@
+// The client's window as another X client sees it: found by its title on the display
+// of DISPLAY, its size, and the window manager's request to close it
+// (WM_DELETE_WINDOW), which the tests send as a window manager would. There is no
+// window manager on the test screens.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <optional>
+#include <string>
+
+namespace vessarine::test {
+
+struct x_window_found {
+    unsigned long id = 0;
+    int width = 0, height = 0;
+};
+
+class x_display {
+public:
+    x_display() : display_(XOpenDisplay(nullptr)) {}
+    ~x_display()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    x_display(const x_display&) = delete;
+    x_display& operator=(const x_display&) = delete;
+
+    bool open() const { return display_ != nullptr; }
+
+    // The first window below the root, depth first, whose name is exactly `title`.
+    std::optional<x_window_found> find(const std::string& title)
+    {
+        return find_below(DefaultRootWindow(display_), title);
+    }
+
+    // WM_PROTOCOLS with WM_DELETE_WINDOW, as a window manager sends when the player
+    // closes the window.
+    bool ask_to_close(unsigned long window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display_, window, False, NoEventMask, &event) != 0;
+        XFlush(display_);
+        return sent;
+    }
+
+private:
+    std::optional<x_window_found> find_below(Window at, const std::string& title)
+    {
+        char* name = nullptr;
+        if (XFetchName(display_, at, &name) && name) {
+            const bool same = title == name;
+            XFree(name);
+            if (same) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display_, at, &attributes);
+                return x_window_found{at, attributes.width, attributes.height};
+            }
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, at, &root, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<x_window_found> found;
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = find_below(children[i], title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display* display_;
+};
+
+} // namespace vessarine::test
