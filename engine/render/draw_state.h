@@ -28,6 +28,7 @@ struct draw_stats {
     std::uint64_t shader_switches = 0; // real program changes
     std::uint64_t uniform_uploads = 0; // uniform values sent, frame uniforms included
     std::uint64_t skipped = 0;         // commands not passed to GL: the state was already set
+    std::uint64_t uniforms_kept = 0;   // uniform values not sent: the program already held them
 };
 
 class draw_state {
