@@ -26,6 +26,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     void draw_batch(zorl::draw_list& list, const zorl::draw_context& context,
                     const std::vector<zorl::render_object_3d*>& batch) override
     {
-        std::vector<glm::mat4> matrices;
+        std::vector<glm::mat4> matrices = list.take_matrices();
         matrices.reserve(batch.size());
         for (zorl::render_object_3d* member : batch)
             matrices.push_back(member->model_matrix());
@@ -92,12 +93,12 @@ struct boxes_scene {
             surfaces.push_back(surface);
         }
         // A square grid in the xz plane, seen from above at a slant.
-        const int side = int(std::ceil(std::sqrt(double(count))));
+        const int side = std::max(1, int(std::ceil(std::sqrt(double(count)))));
         const float spacing = 1.6f;
         const float half = 0.5f * spacing * float(side - 1);
         for (int i = 0; i < count; ++i) {
-            std::shared_ptr<zorl::mesh_instance_3d> instance = instanced ? std::make_shared<instanced_box>(box)
-                                                                         : std::make_shared<zorl::mesh_instance_3d>(box);
+            std::shared_ptr<zorl::mesh_instance_3d> instance =
+                instanced ? std::make_shared<instanced_box>(box) : std::make_shared<zorl::mesh_instance_3d>(box);
             scene->add_child(instance);
             instance->set_shader(lit);
             instance->set_material(surfaces[std::size_t(i % materials)]);
@@ -187,5 +188,11 @@ void arrangements(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(boxes)->Apply(arrangements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The frame's fixed cost: clear, present and the renderer's own work without boxes.
+BENCHMARK(boxes)
+    ->Args({0, 1, 0, 0, 0})
+    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 BENCHMARK_MAIN();
