@@ -7,6 +7,21 @@
 // The directional light's direction points from the scene towards the light (the sun
 // straight overhead is (0, 1, 0)), where the sky draws its sun. A draw is unlit when u_point_lighting_enabled is 0: its colour is
 // then the surface colour times the material's diffuse colour.
+//
+// The renderer builds variants of this program for the features a frame uses: one
+// defines ZORL_VARIANT and those of ZORL_POINT_LIGHTS, ZORL_FOG_BANKS, ZORL_SHADOWS,
+// ZORL_DISTANCE_FOG, ZORL_TERRAIN, ZORL_TEXTURE and ZORL_SHEEN it keeps (the vertex
+// stage's ZORL_SKINNING means nothing here). Built from this text alone it has them all.
+#ifndef ZORL_VARIANT
+#define ZORL_POINT_LIGHTS
+#define ZORL_FOG_BANKS
+#define ZORL_SHADOWS
+#define ZORL_DISTANCE_FOG
+#define ZORL_TERRAIN
+#define ZORL_TEXTURE
+#define ZORL_SHEEN
+#endif
+
 in vec3 v_world_position;
 in vec3 v_normal;
 in vec3 v_colour;
@@ -145,6 +160,9 @@ vec3 terrain_ground()
 // 1 lit, 0 in shadow; a 3 by 3 filter whose spread grows with the softness.
 float shadow_light(vec3 normal, vec3 to_light)
 {
+#ifndef ZORL_SHADOWS
+    return 1.0;
+#else
     if (u_shadows_enabled != 1)
         return 1.0;
     vec3 p = v_light_space_position.xyz / v_light_space_position.w * 0.5 + 0.5;
@@ -157,6 +175,7 @@ float shadow_light(vec3 normal, vec3 to_light)
         for (int y = -1; y <= 1; ++y)
             lit += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
     return lit / 9.0;
+#endif
 }
 
 float fog_noise(vec2 p) { return texture(u_fog_noise, p / 256.0).r; }
@@ -266,13 +285,17 @@ void main()
 {
     vec3 base = v_colour;
     float alpha = 1.0;
+#ifdef ZORL_TERRAIN
     if (u_terrain_extent > 0.0)
         base = terrain_ground();
+#endif
+#ifdef ZORL_TEXTURE
     if (u_texture_enabled == 1) {
         vec4 texel = texture(u_texture_0, v_uv);
         base *= texel.rgb;
         alpha = texel.a;
     }
+#endif
 
     vec3 normal = length(v_normal) > 0.0001 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
     vec3 to_eye = normalize(u_eye_position - v_world_position);
@@ -294,27 +317,34 @@ void main()
             colour += shade * (u_directional_light.diffuse * u_directional_light.color * diffuse * u_material.diffuse * base +
                                u_directional_light.specular * u_directional_light.color * specular * u_material.specular);
         }
+#ifdef ZORL_POINT_LIGHTS
         for (int i = 0; i < 8; ++i) {
             if (i >= u_point_light_count)
                 break;
             colour += point_light(u_point_lights[i], base, normal, to_eye);
         }
+#endif
     }
 
     // Sheen: a coloured rim towards the edges of the silhouette, and a tint.
+#ifdef ZORL_SHEEN
     if (u_sheen.a > 0.0) {
         float rim = pow(1.0 - max(dot(normal, to_eye), 0.0), 2.0);
         colour = mix(colour, colour * u_sheen.rgb, clamp(u_sheen_tint, 0.0, 1.0));
         colour += u_sheen.rgb * u_sheen.a * rim;
     }
+#endif
 
     float fog_limit = clamp(u_material.fog_limit, 0.0, 1.0);
     vec3 look = v_world_position - u_eye_position;
+#ifdef ZORL_DISTANCE_FOG
     if (u_sky.distance_fog_enabled == 1) {
         float span = max(u_sky.distance_fog_far - u_sky.distance_fog_near, 0.0001);
         float f = clamp((length(look) - u_sky.distance_fog_near) / span, 0.0, 1.0);
         colour = mix(colour, u_sky.distance_fog_color, min(f, fog_limit));
     }
+#endif
+#ifdef ZORL_FOG_BANKS
     for (int i = 0; i < 16; ++i) {
         if (i >= u_fog_bank_count)
             break;
@@ -323,6 +353,7 @@ void main()
         vec4 cover = fog_bank_cover(u_fog_banks[i], u_eye_position, look);
         colour = mix(colour, cover.rgb, cover.a * fog_limit);
     }
+#endif
 
     frag_colour = vec4(colour, alpha * u_material.dissolve);
 }

@@ -1,12 +1,19 @@
 #version 330 core
-// The lit program's vertex stage, for every mesh, model, terrain and grass draw,
-// and for the shadow casters: in the shadow pass u_view is the identity and
-// u_projection the light's matrix, so the same stage places the depth.
+// The lit program's vertex stage, for every mesh, model, terrain and grass draw (the
+// shadow casters are placed by the depth program, which skins and instances alike).
 //
 // Placement: with u_skinning_enabled the weighted sum of up to four joint matrices
 // of u_joint_matrices (at most 64), before the model matrix; with u_instanced the
 // per-instance matrix of attributes 6 to 9 takes the place of u_model. u_waves
 // lifts the surface in travelling waves (water).
+//
+// A variant that the renderer builds for a frame without skinned draws leaves the
+// joints out (it defines ZORL_VARIANT without ZORL_SKINNING); built from this text
+// alone the stage skins.
+#ifndef ZORL_VARIANT
+#define ZORL_SKINNING
+#endif
+
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_colour;
@@ -31,6 +38,7 @@ out vec3 v_colour;
 out vec2 v_uv;
 out vec4 v_light_space_position;
 
+#ifdef ZORL_SKINNING
 mat4 skin_matrix()
 {
     float total = a_weights.x + a_weights.y + a_weights.z + a_weights.w;
@@ -40,17 +48,20 @@ mat4 skin_matrix()
     return a_weights.x * u_joint_matrices[joint.x] + a_weights.y * u_joint_matrices[joint.y] +
            a_weights.z * u_joint_matrices[joint.z] + a_weights.w * u_joint_matrices[joint.w];
 }
+#endif
 
 void main()
 {
     mat4 model = u_instanced == 1 ? a_instance_model : u_model;
     vec4 local = vec4(a_position, 1.0);
     vec3 normal = a_normal;
+#ifdef ZORL_SKINNING
     if (u_skinning_enabled == 1) {
         mat4 skin = skin_matrix();
         local = skin * local;
         normal = mat3(skin) * normal;
     }
+#endif
 
     vec4 world = model * local;
     vec3 world_normal = mat3(model) * normal;

@@ -80,6 +80,8 @@ shader::shader(const std::string& vertex, const std::string& fragment, int sourc
         vertex_source_ = vertex;
         fragment_source_ = fragment;
     }
+    takes_features_ = vertex_source_.find("ZORL_VARIANT") != std::string::npos ||
+        fragment_source_.find("ZORL_VARIANT") != std::string::npos;
 }
 
 shader::~shader()
@@ -93,6 +95,9 @@ shader::~shader()
 void shader::compile()
 {
     uniform_cache_.clear();
+    // Built again from the sources on their next ask.
+    for (std::unique_ptr<shader>& made : variants_)
+        made.reset();
     linked_ = false;
     if (program_ != 0) {
         glDeleteProgram(program_);
@@ -123,6 +128,43 @@ void shader::compile()
     glGetProgramiv(program_, GL_VALIDATE_STATUS, &valid);
     if (!valid)
         console_red({"error validating shader program", program_log(program_)});
+}
+
+shader& shader::variant(std::uint32_t features)
+{
+    features &= shader_feature::all;
+    if (!takes_features_ || features == shader_feature::all)
+        return *this;
+    std::unique_ptr<shader>& made = variants_[features];
+    if (!made) {
+        std::string defines = "#define ZORL_VARIANT\n";
+        if (features & shader_feature::point_lights)
+            defines += "#define ZORL_POINT_LIGHTS\n";
+        if (features & shader_feature::fog_banks)
+            defines += "#define ZORL_FOG_BANKS\n";
+        if (features & shader_feature::shadows)
+            defines += "#define ZORL_SHADOWS\n";
+        if (features & shader_feature::distance_fog)
+            defines += "#define ZORL_DISTANCE_FOG\n";
+        if (features & shader_feature::terrain)
+            defines += "#define ZORL_TERRAIN\n";
+        if (features & shader_feature::texture)
+            defines += "#define ZORL_TEXTURE\n";
+        if (features & shader_feature::sheen)
+            defines += "#define ZORL_SHEEN\n";
+        if (features & shader_feature::skinning)
+            defines += "#define ZORL_SKINNING\n";
+        // After the #version line, which must come first.
+        auto with_defines = [&](const std::string& source) {
+            const std::size_t line_end = source.find('\n');
+            if (source.rfind("#version", 0) != 0 || line_end == std::string::npos)
+                return defines + source;
+            return source.substr(0, line_end + 1) + defines + source.substr(line_end + 1);
+        };
+        made = std::make_unique<shader>(with_defines(vertex_source_), with_defines(fragment_source_), source_strings);
+        made->compile();
+    }
+    return *made;
 }
 
 void shader::use() const

@@ -6,13 +6,30 @@
 // current for compile, use and uniform_location.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace zorl {
+
+// Features a program may be built without, one define each. A source that takes
+// them spells "ZORL_VARIANT": built from its text alone it has every feature; a
+// variant defines ZORL_VARIANT and the features it keeps.
+namespace shader_feature {
+inline constexpr std::uint32_t point_lights = 1; // ZORL_POINT_LIGHTS
+inline constexpr std::uint32_t fog_banks = 2;    // ZORL_FOG_BANKS
+inline constexpr std::uint32_t shadows = 4;      // ZORL_SHADOWS
+inline constexpr std::uint32_t distance_fog = 8; // ZORL_DISTANCE_FOG
+inline constexpr std::uint32_t terrain = 16;     // ZORL_TERRAIN
+inline constexpr std::uint32_t texture = 32;     // ZORL_TEXTURE
+inline constexpr std::uint32_t sheen = 64;       // ZORL_SHEEN
+inline constexpr std::uint32_t skinning = 128;   // ZORL_SKINNING
+inline constexpr std::uint32_t all = 255;
+} // namespace shader_feature
 
 class shader {
 public:
@@ -31,6 +48,12 @@ public:
     // (program 0 is, so a broken shader draws nothing rather than with a stale one).
     void use() const;
     uint32_t id() const { return program_; }
+    // Whether the sources take feature defines (they spell "ZORL_VARIANT").
+    bool takes_features() const { return takes_features_; }
+    // The program of these sources with only the given features (shader_feature
+    // bits), built on first ask and kept with this shader; this shader itself for
+    // all of them, or when the sources take none.
+    zorl::shader& variant(std::uint32_t features);
 
     // The location, -1 when the program has no such active uniform (or did not
     // link). Answers, misses included, are cached: after the first ask a name costs
@@ -48,6 +71,8 @@ private:
     std::string vertex_source_;
     std::string fragment_source_;
     bool linked_ = false;
+    bool takes_features_ = false;
+    std::array<std::unique_ptr<shader>, shader_feature::all> variants_;
 };
 
 } // namespace zorl

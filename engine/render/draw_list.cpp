@@ -53,6 +53,26 @@ void uniform_name::assign(std::string_view name)
 
 draw_list::draw_list() { commands_.reserve(100); }
 
+void draw_list::clear()
+{
+    for (std::size_t at : instanced_at_) {
+        std::vector<glm::mat4>& matrices = std::get<instanced_draw_args>(commands_[at].payload).matrices;
+        matrices.clear();
+        spare_matrices_.push_back(std::move(matrices));
+    }
+    instanced_at_.clear();
+    commands_.clear();
+}
+
+std::vector<glm::mat4> draw_list::take_matrices()
+{
+    if (spare_matrices_.empty())
+        return {};
+    std::vector<glm::mat4> matrices = std::move(spare_matrices_.back());
+    spare_matrices_.pop_back();
+    return matrices;
+}
+
 // Built in place: recording is the hot path of every frame.
 template <class T>
 void draw_list::uniform(std::int32_t kind, std::string_view name, T&& value)
@@ -122,6 +142,7 @@ void draw_list::draw_with_matrices(unsigned mode, unsigned vertex_array, unsigne
 {
     if (matrices.empty())
         return;
+    instanced_at_.push_back(commands_.size());
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::draw_with_matrices;
     command.payload.emplace<instanced_draw_args>(

@@ -125,8 +125,9 @@ public:
     // Room for 100 commands.
     draw_list();
 
-    // Destroys every command and keeps the capacity.
-    void clear() { commands_.clear(); }
+    // Destroys every command and keeps the capacity, the matrix buffers of the
+    // instanced draws included (take_matrices hands them out again).
+    void clear();
     const std::vector<draw_command>& commands() const { return commands_; }
 
     // Each appends one command; nothing is validated and a null shader or texture
@@ -146,6 +147,10 @@ public:
     // Nothing is appended for 0 instances.
     void draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
                         std::uint64_t instance_count);
+    // An empty vector for draw_with_matrices, with the room of one that an earlier
+    // clear took back when there is one: a frame that records as many instances as
+    // the one before allocates nothing for them.
+    std::vector<glm::mat4> take_matrices();
     // Nothing is appended (and nothing moved from) for an empty vector.
     void draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
                             std::vector<glm::mat4>&& matrices);
@@ -164,6 +169,8 @@ private:
     void uniform(std::int32_t kind, std::string_view name, T&& value);
 
     std::vector<draw_command> commands_;
+    std::vector<std::size_t> instanced_at_; // the kind-12 commands, whose buffers clear keeps
+    std::vector<std::vector<glm::mat4>> spare_matrices_;
 };
 
 } // namespace zorl

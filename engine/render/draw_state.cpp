@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace zorl {
@@ -61,6 +62,16 @@ void draw_state::begin(const draw_context& context)
 {
     context_ = context;
     sent_programs_.clear();
+    ++pass_;
+    features_ = 0;
+    if (!context.point_lights.empty())
+        features_ |= shader_feature::point_lights;
+    if (!context.fog.banks.empty())
+        features_ |= shader_feature::fog_banks;
+    if (context.shadows_enabled)
+        features_ |= shader_feature::shadows;
+    if (context.fog.distance_fog_enabled)
+        features_ |= shader_feature::distance_fog;
     stats_ = draw_stats{};
     reset();
     glEnable(GL_BLEND);
@@ -73,6 +84,7 @@ void draw_state::reset()
 {
     current_shader_.reset();
     current_program_ = 0;
+    current_values_ = nullptr;
     current_vertex_array_ = 0;
     current_index_buffer_ = 0;
     polygon_mode_ = -1;
@@ -139,24 +151,40 @@ void draw_state::play(const draw_command& command)
         const int location = uniform_location(u.name.view());
         if (location < 0)
             return;
+        // A single value the program holds already is not sent again.
+        auto unchanged = [&](const auto& value) {
+            if (changes(location, &value, std::uint32_t(sizeof value)))
+                return false;
+            ++stats_.uniforms_kept;
+            return true;
+        };
         switch (command.kind) {
-        case draw_kind::set_mat4:
-            glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(std::get<glm::mat4>(u.value)));
+        case draw_kind::set_mat4: {
+            const auto& m = std::get<glm::mat4>(u.value);
+            if (unchanged(m))
+                return;
+            glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
             break;
+        }
         case draw_kind::set_mat4_array: {
             const auto& ms = std::get<std::vector<glm::mat4>>(u.value);
             if (ms.empty())
                 return;
+            forget(location, ms.size());
             glUniformMatrix4fv(location, GLsizei(ms.size()), GL_FALSE, glm::value_ptr(ms.front()));
             break;
         }
         case draw_kind::set_vec3: {
             const auto& v = std::get<glm::vec3>(u.value);
+            if (unchanged(v))
+                return;
             glUniform3f(location, v.x, v.y, v.z);
             break;
         }
         case draw_kind::set_vec4: {
             const auto& v = std::get<glm::vec4>(u.value);
+            if (unchanged(v))
+                return;
             glUniform4f(location, v.x, v.y, v.z, v.w);
             break;
         }
@@ -164,15 +192,24 @@ void draw_state::play(const draw_command& command)
             const auto& vs = std::get<std::vector<glm::vec4>>(u.value);
             if (vs.empty())
                 return;
+            forget(location, vs.size());
             glUniform4fv(location, GLsizei(vs.size()), glm::value_ptr(vs.front()));
             break;
         }
-        case draw_kind::set_float:
-            glUniform1f(location, std::get<float>(u.value));
+        case draw_kind::set_float: {
+            const float x = std::get<float>(u.value);
+            if (unchanged(x))
+                return;
+            glUniform1f(location, x);
             break;
-        default:
-            glUniform1i(location, std::get<std::int32_t>(u.value));
+        }
+        default: {
+            const std::int32_t i = std::get<std::int32_t>(u.value);
+            if (unchanged(i))
+                return;
+            glUniform1i(location, i);
             break;
+        }
         }
         ++stats_.uniform_uploads;
         return;
@@ -186,8 +223,13 @@ void draw_state::play(const draw_command& command)
         const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(binding.unit));
         const int location = uniform_location(std::string_view(name, std::size_t(length)));
         if (location >= 0) {
-            glUniform1i(location, binding.unit);
-            ++stats_.uniform_uploads;
+            const std::int32_t unit = binding.unit;
+            if (changes(location, &unit, std::uint32_t(sizeof unit))) {
+                glUniform1i(location, unit);
+                ++stats_.uniform_uploads;
+            } else {
+                ++stats_.uniforms_kept;
+            }
         }
         return;
     }
@@ -237,10 +279,14 @@ void draw_state::play(const draw_command& command)
     }
 }
 
-void draw_state::use_shader(const std::shared_ptr<zorl::shader>& shader)
+void draw_state::use_shader(const std::shared_ptr<zorl::shader>& recorded)
 {
-    if (!shader)
+    if (!recorded)
         return;
+    // The variant lives as long as the recorded shader that keeps it.
+    const std::shared_ptr<zorl::shader> shader = feature_variants_ && recorded->takes_features()
+        ? std::shared_ptr<zorl::shader>(recorded, &recorded->variant(features_))
+        : recorded;
     if (shader->id() == current_program_) {
         current_shader_ = shader;
         ++stats_.skipped;
@@ -248,11 +294,14 @@ void draw_state::use_shader(const std::shared_ptr<zorl::shader>& shader)
         shader->use();
         current_program_ = shader->id();
         current_shader_ = shader;
+        current_values_ = &sent_values_[current_program_];
         ++stats_.shader_switches;
     }
     // GL keeps uniform values in the program object: once a pass is enough.
-    if (sent_programs_.insert(current_program_).second)
+    if (std::find(sent_programs_.begin(), sent_programs_.end(), current_program_) == sent_programs_.end()) {
+        sent_programs_.push_back(current_program_);
         frame_uniforms(shader);
+    }
 }
 
 void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
@@ -261,29 +310,34 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
         return;
     zorl::shader& program = *shader;
     const draw_context& c = context_;
-    auto found = [&](std::string_view name, int& location) {
+    // Sent as they are (a program gets them once a pass) and remembered, so that a
+    // draw repeating one of them sends nothing.
+    auto found = [&](std::string_view name, int& location, const void* value, std::uint32_t bytes) {
         location = program.uniform_location(name);
         if (location < 0)
             return false;
+        if (current_program_ == program.id())
+            changes(location, value, bytes);
         ++stats_.uniform_uploads;
         return true;
     };
     int at = -1;
     auto mat4 = [&](std::string_view name, const glm::mat4& m) {
-        if (found(name, at))
+        if (found(name, at, &m, sizeof m))
             glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
     };
     auto vec3 = [&](std::string_view name, const glm::vec3& v) {
-        if (found(name, at))
+        if (found(name, at, &v, sizeof v))
             glUniform3f(at, v.x, v.y, v.z);
     };
     auto one_f = [&](std::string_view name, float x) {
-        if (found(name, at))
+        if (found(name, at, &x, sizeof x))
             glUniform1f(at, x);
     };
     auto one_i = [&](std::string_view name, int i) {
-        if (found(name, at))
-            glUniform1i(at, i);
+        const std::int32_t value = i;
+        if (found(name, at, &value, sizeof value))
+            glUniform1i(at, value);
     };
 
     mat4("u_view", c.view);
@@ -337,6 +391,59 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
         vec3(n[8], b.color);
         one_f(n[9], b.spin);
     }
+}
+
+void draw_state::add_list_features(const draw_list& list)
+{
+    constexpr std::uint32_t found_in_lists =
+        shader_feature::terrain | shader_feature::texture | shader_feature::sheen | shader_feature::skinning;
+    for (const draw_command& command : list.commands()) {
+        if ((features_ & found_in_lists) == found_in_lists)
+            return;
+        if (command.kind != draw_kind::set_vec4 && command.kind != draw_kind::set_float &&
+            command.kind != draw_kind::set_int)
+            continue;
+        const auto& u = std::get<uniform_value>(command.payload);
+        const std::string_view name = u.name.view();
+        if (command.kind == draw_kind::set_vec4) {
+            if (name == "u_sheen" && std::get<glm::vec4>(u.value).w > 0.0f)
+                features_ |= shader_feature::sheen;
+        } else if (command.kind == draw_kind::set_float) {
+            if (name == "u_terrain_extent" && std::get<float>(u.value) > 0.0f)
+                features_ |= shader_feature::terrain;
+        } else if (std::get<std::int32_t>(u.value) == 1) {
+            if (name == "u_texture_enabled")
+                features_ |= shader_feature::texture;
+            else if (name == "u_skinning_enabled")
+                features_ |= shader_feature::skinning;
+        }
+    }
+}
+
+bool draw_state::changes(int location, const void* value, std::uint32_t bytes)
+{
+    if (!current_values_ || location < 0 || bytes > sizeof(sent_value::value))
+        return true;
+    std::vector<sent_value>& values = *current_values_;
+    if (std::size_t(location) >= values.size())
+        values.resize(std::size_t(location) + 1);
+    sent_value& sent = values[std::size_t(location)];
+    if (sent.pass == pass_ && sent.bytes == bytes && std::memcmp(sent.value, value, bytes) == 0)
+        return false;
+    sent.pass = pass_;
+    sent.bytes = bytes;
+    std::memcpy(sent.value, value, bytes);
+    return true;
+}
+
+void draw_state::forget(int location, std::size_t count)
+{
+    if (!current_values_ || location < 0)
+        return;
+    std::vector<sent_value>& values = *current_values_;
+    const std::size_t end = std::min(values.size(), std::size_t(location) + count);
+    for (std::size_t i = std::size_t(location); i < end; ++i)
+        values[i].pass = 0;
 }
 
 void draw_state::play_instanced_matrices(const instanced_draw_args& args)

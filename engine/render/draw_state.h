@@ -4,6 +4,12 @@
 // frame uniforms (camera, time, lights, fog) the first time the program is made
 // current in a pass, and counts what it did in zorl::draw_stats.
 //
+// It also remembers, per program and for the pass, every single uniform value it has
+// sent (arrays excepted), and does not send a value the program already holds: most
+// draws of a frame repeat the material, light and shadow values of the one before.
+// Only the draw state sets the uniforms of the programs it plays, so the memory is
+// exact; it is forgotten at every begin.
+//
 // Owned by value by the 3D renderer; main thread only, with the GL context current.
 #pragma once
 
@@ -12,7 +18,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace zorl {
 
@@ -28,6 +35,7 @@ struct draw_stats {
     std::uint64_t shader_switches = 0; // real program changes
     std::uint64_t uniform_uploads = 0; // uniform values sent, frame uniforms included
     std::uint64_t skipped = 0;         // commands not passed to GL: the state was already set
+    std::uint64_t uniforms_kept = 0;   // uniform values not sent: the program already held them
 };
 
 class draw_state {
@@ -48,6 +56,16 @@ public:
     // When set, every recorded program switch lands on this shader instead; empty
     // clears it.
     void set_shader(std::shared_ptr<zorl::shader> shader);
+    // When on, a program whose sources take feature defines is played as its variant
+    // with only the features the pass's context uses (point lights, fog banks, the
+    // shadow map, distance fog); the picture is the same, the unused work is gone.
+    void set_feature_variants(bool on) { feature_variants_ = on; }
+    // The features of the pass: those of the context given to begin, and those that
+    // add_list_features found.
+    std::uint32_t features() const { return features_; }
+    // Adds the features that the list's draws ask for: a texture, terrain ground,
+    // a sheen or skinning (their switches recorded on).
+    void add_list_features(const draw_list& list);
     draw_stats& stats() { return stats_; }
     const draw_context& context() const { return context_; }
 
@@ -63,6 +81,19 @@ private:
     void frame_uniforms(const std::shared_ptr<zorl::shader>& shader);
     void play_instanced_matrices(const instanced_draw_args& args);
     void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
+    // The value a single uniform of the current program last received in this pass:
+    // true when the given one differs (it is then remembered and must be sent),
+    // false when the program holds it already.
+    bool changes(int location, const void* value, std::uint32_t bytes);
+    // An array sent at location: what is remembered of its elements is forgotten.
+    void forget(int location, std::size_t count);
+
+    // One remembered uniform value: the pass it was sent in (0 none), its bytes.
+    struct sent_value {
+        std::uint32_t pass = 0;
+        std::uint32_t bytes = 0;
+        alignas(16) unsigned char value[64];
+    };
 
     std::shared_ptr<zorl::shader> override_shader_;
     draw_context context_{};
@@ -74,7 +105,16 @@ private:
     std::int32_t polygon_mode_ = -1;    // -1: none set since the last reset
     std::int32_t depth_mask_ = -1;      // 0 off, 1 on, -1 none set since the last reset
     std::int32_t blend_mode_ = 0;
-    std::unordered_set<std::uint32_t> sent_programs_;
+    // The programs that had the frame uniforms this pass: a few, searched in order,
+    // and kept with their room so that a steady pass allocates nothing.
+    std::vector<std::uint32_t> sent_programs_;
+    // Remembered values by program id, each indexed by location; the current
+    // program's, found when it is made current.
+    std::unordered_map<std::uint32_t, std::vector<sent_value>> sent_values_;
+    std::vector<sent_value>* current_values_ = nullptr;
+    std::uint32_t pass_ = 1; // grows at every begin, so older values no longer count
+    bool feature_variants_ = false;
+    std::uint32_t features_ = 0;
     draw_stats stats_{};
 };
 

@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace zorl {
 
@@ -22,6 +23,8 @@ renderer_3d::renderer_3d(std::shared_ptr<window_glfw> window) : window_(std::mov
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Each pass plays the lit program built for the features its frame uses.
+    draw_state_.set_feature_variants(true);
     if (window_)
         window_->on_draw = [this] { draw_frame(); };
 }
@@ -126,7 +129,12 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
             }
             draw_batches(shadow_list_, casting, casters_);
             draw_state_.begin(casting);
+            // Depth is all the map keeps: every caster is placed by the depth program,
+            // which skins and instances as the lit one does, and no caster pays for
+            // its own lighting.
+            draw_state_.set_shader(depth_shader_);
             draw_state_.play_all(shadow_list_);
+            draw_state_.set_shader(nullptr);
             shadow_map_.end(drawing_width(), drawing_height());
         }
     }
@@ -142,16 +150,30 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     main_list_.clear();
     draw_state_.begin(context);
 
-    opaque_.clear();
+    opaque_by_state_.clear();
     transparent_.clear();
+    highlighted_.clear();
     for (const std::shared_ptr<render_object_3d>& drawable : drawables_) {
         if (!is_visible(*drawable, context.eye_position, context.frustum))
             continue;
+        if (drawable->glow_width() > 0.0f || drawable->outline_width() > 0.0f)
+            highlighted_.push_back(drawable.get());
         if (drawable->is_transparent())
             transparent_.emplace_back(glm::length(drawable->position() - context.eye_position), drawable.get());
         else
-            opaque_.push_back(drawable.get());
+            opaque_by_state_.push_back(
+                {drawable->shader().get(), drawable->material().get(), opaque_by_state_.size(), drawable.get()});
     }
+    // Opaque draws by program, then by material, so that the draw state switches each
+    // as seldom as it can; the depth test makes their order invisible, and drawables
+    // of one state keep the scene's order.
+    // (A plain sort on state and place: a stable sort would take a buffer each frame.)
+    std::sort(opaque_by_state_.begin(), opaque_by_state_.end(), [](const drawable_state& a, const drawable_state& b) {
+        return std::tie(a.shader, a.material, a.order) < std::tie(b.shader, b.material, b.order);
+    });
+    opaque_.clear();
+    for (const drawable_state& entry : opaque_by_state_)
+        opaque_.push_back(entry.drawable);
     draw_batches(main_list_, context, opaque_);
 
     if (const std::shared_ptr<zorl::sky> sky = scene->sky()) {
@@ -163,10 +185,13 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     for (const auto& [distance, drawable] : transparent_)
         drawable->draw(main_list_, context);
 
+    // The lit program is played as its variant for what this frame draws.
+    draw_state_.add_list_features(main_list_);
     draw_state_.play_all(main_list_);
 
-    glow_pass(scene, context);
-    outline_pass(scene, context);
+    // The highlight passes work from this render's snapshot.
+    draw_glows(highlighted_, context);
+    draw_outlines(highlighted_, context);
 }
 
 bool renderer_3d::is_visible(render_object_3d& drawable, const glm::vec3& eye, const zorl::frustum& frustum)
@@ -191,7 +216,12 @@ void renderer_3d::draw_batches(draw_list& list, const draw_context& context,
     for (std::size_t i = 0; i < groups_used_; ++i)
         groups_[i].members.clear();
     groups_used_ = 0;
-    groups_by_key_.clear();
+    // The keys stay with their emptied lists, so that the keys of every frame find
+    // their room again; keys of drawables long gone are let go now and then.
+    if (groups_by_key_.size() > 64 && groups_by_key_.size() > 4 * groups_.size())
+        groups_by_key_.clear();
+    for (auto& [key, with_key] : groups_by_key_)
+        with_key.clear();
 
     for (render_object_3d* drawable : drawables) {
         const void* key = drawable->batch_key();

@@ -114,6 +114,12 @@ private:
     };
 
     void draw_batches(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& drawables);
+    // The two highlight passes over visible drawables already chosen; each draws those
+    // of its own width above 0.
+    void draw_glows(const std::vector<render_object_3d*>& visible, const draw_context& context);
+    void draw_outlines(const std::vector<render_object_3d*>& visible, const draw_context& context);
+    // The visible drawables of the snapshot that have a glow or an outline.
+    void highlighted_of_snapshot(const draw_context& context);
     void make_fog_noise();
     int drawing_width() const;
     int drawing_height() const;
@@ -142,6 +148,16 @@ private:
     // Scratch reused by every render so that a steady frame allocates little.
     std::vector<std::shared_ptr<render_object_3d>> drawables_;
     std::vector<render_object_3d*> opaque_;
+    // Opaque drawables with their state (shader, material) and place in the scene's
+    // order, sorted by state and then place.
+    struct drawable_state {
+        const void* shader = nullptr;
+        const void* material = nullptr;
+        std::size_t order = 0;
+        render_object_3d* drawable = nullptr;
+    };
+    std::vector<drawable_state> opaque_by_state_;
+    std::vector<render_object_3d*> highlighted_;
     std::vector<render_object_3d*> casters_;
     std::vector<std::pair<float, render_object_3d*>> transparent_;
     std::vector<batch_group> groups_;

@@ -28,6 +28,19 @@ std::shared_ptr<zorl::shader>& sky_program()
     return *program;
 }
 
+// Whether the kept program still names the sky program in the current GL context.
+// A process that makes a second context (the tests do) finds the name dangling or
+// given to another program there, one without the sky's uniforms.
+bool names_the_sky_program(const zorl::shader& program)
+{
+    const GLuint id = program.id();
+    if (id == 0 || !glIsProgram(id))
+        return false;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE && glGetUniformLocation(id, "u_zenith") >= 0;
+}
+
 void record_bank(draw_list& list, int index, const fog_bank_data& stored)
 {
     const fog_bank_data bank = fog_bank_as_sent(stored);
@@ -62,6 +75,12 @@ void sky::draw(draw_list& list, const draw_context& context)
     if (!geometry)
         return;
     std::shared_ptr<zorl::shader>& program = sky_program();
+    if (program && !names_the_sky_program(*program)) {
+        // Made in a context that is gone: deleting it would delete whatever program
+        // holds its name now, so it is let go undeleted.
+        new std::shared_ptr<zorl::shader>(std::move(program));
+        program.reset();
+    }
     if (!program) {
         program =
             std::make_shared<zorl::shader>(sky_vertex_source(), sky_fragment_source(), zorl::shader::source_strings);

@@ -166,3 +166,56 @@ TEST_F(gl_shader, uniform_locations_are_cached_misses_included)
 }
 
 } // namespace
+
+namespace {
+
+// A feature-taking fragment stage: each kept feature adds its own uniform.
+const char* const feature_fragment = R"(#version 330 core
+#ifndef ZORL_VARIANT
+#define ZORL_POINT_LIGHTS
+#define ZORL_FOG_BANKS
+#endif
+uniform float u_base;
+uniform float u_lights;
+uniform float u_banks;
+out vec4 colour;
+void main()
+{
+    float x = u_base;
+#ifdef ZORL_POINT_LIGHTS
+    x += u_lights;
+#endif
+#ifdef ZORL_FOG_BANKS
+    x += u_banks;
+#endif
+    colour = vec4(x);
+}
+)";
+
+TEST_F(gl_shader, variants_keep_only_their_features_and_are_built_once)
+{
+    zorl::shader full(vertex_source, feature_fragment, zorl::shader::source_strings);
+    full.compile();
+    ASSERT_TRUE(full.takes_features());
+    EXPECT_EQ(&full.variant(zorl::shader_feature::all), &full) << "every feature: the program itself";
+
+    zorl::shader& lights = full.variant(zorl::shader_feature::point_lights);
+    zorl::shader& none = full.variant(0);
+    EXPECT_NE(&lights, &full);
+    EXPECT_NE(lights.id(), none.id());
+    EXPECT_EQ(&full.variant(zorl::shader_feature::point_lights), &lights) << "built once";
+    EXPECT_GE(full.uniform_location("u_lights"), 0);
+    EXPECT_GE(full.uniform_location("u_banks"), 0);
+    EXPECT_GE(lights.uniform_location("u_lights"), 0);
+    EXPECT_EQ(lights.uniform_location("u_banks"), -1);
+    EXPECT_EQ(none.uniform_location("u_lights"), -1);
+    EXPECT_GE(none.uniform_location("u_base"), 0);
+
+    // Sources that take no features have no variants.
+    zorl::shader plain(vertex_source, fragment_source, zorl::shader::source_strings);
+    plain.compile();
+    EXPECT_FALSE(plain.takes_features());
+    EXPECT_EQ(&plain.variant(0), &plain);
+}
+
+} // namespace

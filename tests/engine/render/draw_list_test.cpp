@@ -100,6 +100,33 @@ TEST(draw_list, clear_keeps_capacity_and_releases_what_commands_hold)
     EXPECT_EQ(list.commands().data(), storage); // no reallocation up to the old capacity
 }
 
+TEST(draw_list, clear_keeps_the_instance_matrix_buffers_for_the_next_frame)
+{
+    zorl::draw_list list;
+    EXPECT_EQ(list.take_matrices().capacity(), 0u) << "nothing kept yet";
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<glm::mat4> matrices = list.take_matrices();
+        EXPECT_TRUE(matrices.empty());
+        if (frame > 0) {
+            EXPECT_GE(matrices.capacity(), 40u) << "the buffer of the frame before, frame " << frame;
+        }
+        const glm::mat4* storage = frame > 0 ? matrices.data() : nullptr;
+        matrices.assign(40, glm::mat4(float(frame)));
+        if (frame > 0) {
+            EXPECT_EQ(matrices.data(), storage) << "filled without reallocating";
+        }
+        list.draw_with_matrices(4, 1, 2, 36, std::move(matrices));
+        list.draw_with_matrices(4, 1, 2, 36, list.take_matrices()); // empty: not recorded
+        ASSERT_EQ(list.commands().size(), 1u);
+        EXPECT_EQ(std::get<zorl::instanced_draw_args>(list.commands()[0].payload).matrices[39],
+                  glm::mat4(float(frame)));
+        list.clear();
+        list.clear(); // a second clear keeps nothing twice
+    }
+    list.take_matrices();
+    EXPECT_EQ(list.take_matrices().capacity(), 0u) << "one buffer kept for the one instanced draw";
+}
+
 TEST(draw_list, uniform_names_of_any_length_are_kept)
 {
     zorl::draw_list list;

@@ -91,6 +91,49 @@ TEST_F(gl_draw_state, frame_uniforms_go_to_each_program_once_a_pass)
     glUseProgram(0);
 }
 
+TEST_F(gl_draw_state, a_value_the_program_already_holds_is_not_sent_again_in_the_pass)
+{
+    auto a = small_shader();
+    auto b = small_shader();
+    zorl::draw_state state;
+    zorl::draw_context context;
+    context.time = 3.0f;
+    state.begin(context);
+    const glm::mat4 first(2.0f), second(5.0f);
+    zorl::draw_list list;
+    list.use_shader(a);
+    list.set_mat4("u_model", first);
+    list.set_mat4("u_model", first);  // kept
+    list.set_float("u_time", 3.0f);   // a frame uniform repeated: kept
+    list.set_mat4("u_model", second); // sent
+    list.use_shader(b);
+    list.set_mat4("u_model", second); // b has never had it: sent
+    list.use_shader(a);
+    list.set_mat4("u_model", second); // kept
+    state.play_all(list);
+    EXPECT_EQ(state.stats().uniform_uploads, 6u + 3u) << "two programs' frame uniforms and three values";
+    EXPECT_EQ(state.stats().uniforms_kept, 3u);
+    glm::mat4 sent(0.0f);
+    glGetUniformfv(a->id(), a->uniform_location("u_model"), glm::value_ptr(sent));
+    EXPECT_EQ(sent, second);
+    glGetUniformfv(b->id(), b->uniform_location("u_model"), glm::value_ptr(sent));
+    EXPECT_EQ(sent, second);
+
+    // A new pass remembers nothing: whatever set the values meanwhile, they go again.
+    glUseProgram(a->id());
+    glUniformMatrix4fv(a->uniform_location("u_model"), 1, GL_FALSE, glm::value_ptr(first));
+    state.begin(context);
+    zorl::draw_list again;
+    again.use_shader(a);
+    again.set_mat4("u_model", second);
+    state.play_all(again);
+    EXPECT_EQ(state.stats().uniform_uploads, 3u + 1u);
+    EXPECT_EQ(state.stats().uniforms_kept, 0u);
+    glGetUniformfv(a->id(), a->uniform_location("u_model"), glm::value_ptr(sent));
+    EXPECT_EQ(sent, second);
+    glUseProgram(0);
+}
+
 TEST_F(gl_draw_state, the_override_shader_takes_every_switch_and_the_per_draw_uniforms)
 {
     auto own = small_shader();

@@ -2,6 +2,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/draw_state.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/scene_3d.h"
 #include "engine/gpu/shader.h"
@@ -104,6 +106,50 @@ TEST_F(gl_lit_shader, a_fog_bank_hides_what_lies_behind_it)
     EXPECT_EQ(pixel_at({3.0f, 0.0f, -4.0f}), (zorl::test::rgba8{255, 255, 255, 255}));
     EXPECT_LT(mean_red(-3.0f), 200) << "behind the bank";
     EXPECT_GT(mean_red(3.0f), 250) << "beside it";
+}
+
+// The renderer plays the lit program as its variant for what the frame draws (here a
+// point light and a sheen, but no texture, terrain, fog, shadow map or skinning); the
+// picture is the one the whole program gives.
+TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_draws)
+{
+    auto box = std::make_shared<zorl::mesh_instance_3d>(zorl::test::box_mesh({0.8f, 0.6f, 0.4f}));
+    scene->add_child(box);
+    box->set_shader(lit);
+    box->set_material(zorl::test::plain_material());
+    box->set_rotation({30.0f, 40.0f, 0.0f});
+    box->set_sheen({0.2f, 0.4f, 1.0f}, 0.6f, 0.3f);
+    auto lamp = std::make_shared<zorl::point_light>(glm::vec3(1.0f, 0.5f, 0.2f), 6.0f);
+    lamp->set_position({1.5f, 1.0f, 2.0f});
+    scene->add_child(lamp);
+    scene->camera()->set_position({0.0f, 0.0f, 3.0f});
+    renderer->draw_frame();
+    GLint played = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &played);
+    zorl::test::save_framebuffer_png("lit_shader_variant", width, height);
+    const std::vector<zorl::test::rgba8> variant = zorl::test::read_pixels(width, height);
+
+    // The same draw through a draw state that builds no variants.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const zorl::draw_context context = renderer->collect(scene);
+    zorl::draw_list list;
+    box->draw(list, context);
+    zorl::draw_state whole;
+    whole.begin(context);
+    whole.play_all(list);
+    zorl::test::save_framebuffer_png("lit_shader_whole_program", width, height);
+    const std::vector<zorl::test::rgba8> expected = zorl::test::read_pixels(width, height);
+
+    EXPECT_NE(played, GLint(lit->id())) << "the frame was drawn by a variant";
+    EXPECT_NE(expected[std::size_t(height / 2 * width + width / 2)], (zorl::test::rgba8{128, 128, 128, 255}))
+        << "the box is drawn";
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        differing += !zorl::test::near(variant[i], expected[i], 1);
+    EXPECT_EQ(differing, 0);
+    glUseProgram(0);
+    for (const auto& child : scene->drawable_children())
+        scene->remove_child(child);
 }
 
 } // namespace

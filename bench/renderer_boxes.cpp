@@ -1,0 +1,198 @@
+// Whole frames of the boxes scene in a real 1280 by 800 window: N lit boxes of one
+// mesh on a grid, one directional light, a camera that sees them all, vertical sync
+// off and no frame cap. Each run is one arrangement (boxes, materials, shadow map,
+// bloom, drawn one by one or as instanced batches); an iteration is one
+// renderer_3d::draw_frame, the buffer swap and glFinish, so the software rasteriser's
+// work is inside the time. Reported per frame: the draw calls, program switches,
+// uniform uploads (and those the value cache kept from GL), commands and heap
+// allocations after warm-up.
+//
+// Run under xvfb-run -a -s "-screen 0 1280x1024x24"; --benchmark_filter picks runs.
+#include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/shader.h"
+#include "engine/platform/window_glfw.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light.h"
+#include "engine/scene/material.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/scene_3d.h"
+#include "bench/alloc_counter.h"
+#include "tests/support/lit_scene.h"
+#include "tests/support/paths.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int window_width = 1280;
+constexpr int window_height = 800;
+
+// A box that joins others of its mesh, material and shader into one instanced draw.
+class instanced_box : public zorl::mesh_instance_3d {
+public:
+    using mesh_instance_3d::mesh_instance_3d;
+
+    const void* batch_key() override { return effective_material().get(); }
+
+    void draw_batch(zorl::draw_list& list, const zorl::draw_context& context,
+                    const std::vector<zorl::render_object_3d*>& batch) override
+    {
+        std::vector<glm::mat4> matrices = list.take_matrices();
+        matrices.reserve(batch.size());
+        for (zorl::render_object_3d* member : batch)
+            matrices.push_back(member->model_matrix());
+        zorl::mesh_3d& box = *mesh();
+        list.polygon_mode(GL_FRONT_AND_BACK, GL_FILL);
+        list.use_shader(shader());
+        list.set_surface(context, box.texture(), effective_material());
+        list.set_int("u_skinning_enabled", 0);
+        list.set_int("u_instanced", 1);
+        list.draw_with_matrices(GL_TRIANGLES, box.vertex_array(), box.index_buffer(), box.indices().size(),
+                                std::move(matrices));
+        list.set_int("u_instanced", 0);
+    }
+};
+
+std::shared_ptr<zorl::window_glfw> the_window()
+{
+    static const std::shared_ptr<zorl::window_glfw> window = [] {
+        // The shader files are staged beside the build's programs.
+        std::filesystem::current_path(zorl::test::binary_dir());
+        auto made = std::make_shared<zorl::window_glfw>(window_width, window_height, "renderer boxes");
+        made->set_vsync(false);
+        made->render_width = window_width;
+        made->render_height = window_height;
+        return made;
+    }();
+    return window;
+}
+
+struct boxes_scene {
+    std::shared_ptr<zorl::scene_3d> scene = std::make_shared<zorl::scene_3d>();
+    std::shared_ptr<zorl::shader> lit = zorl::test::lit_shader();
+    std::shared_ptr<zorl::mesh_3d> box = zorl::test::box_mesh({0.8f, 0.8f, 0.8f});
+    float reach = 0.0f; // the camera's distance scale, which the shadow map covers
+
+    boxes_scene(int count, int materials, bool instanced)
+    {
+        std::vector<std::shared_ptr<zorl::material>> surfaces;
+        for (int m = 0; m < materials; ++m) {
+            auto surface = zorl::test::plain_material();
+            const float t = float(m) / float(materials);
+            surface->set_diffuse({0.4f + 0.6f * t, 1.0f - 0.5f * t, 0.5f + 0.5f * std::sin(6.0f * t)});
+            surfaces.push_back(surface);
+        }
+        // A square grid in the xz plane, seen from above at a slant.
+        const int side = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+        const float spacing = 1.6f;
+        const float half = 0.5f * spacing * float(side - 1);
+        for (int i = 0; i < count; ++i) {
+            std::shared_ptr<zorl::mesh_instance_3d> instance =
+                instanced ? std::make_shared<instanced_box>(box) : std::make_shared<zorl::mesh_instance_3d>(box);
+            scene->add_child(instance);
+            instance->set_shader(lit);
+            instance->set_material(surfaces[std::size_t(i % materials)]);
+            instance->set_position({float(i % side) * spacing - half, 0.0f, float(i / side) * spacing - half});
+        }
+        auto sun = std::make_shared<zorl::light>();
+        sun->set_rotation({50.0f, 30.0f, 0.0f});
+        scene->set_light(sun);
+        reach = half * 2.2f + 6.0f;
+        scene->camera()->set_position({0.0f, reach * 0.8f, reach * 0.75f});
+        scene->camera()->set_rotation({-48.0f, 0.0f, 0.0f});
+        scene->camera()->set_far_plane(reach * 4.0f);
+    }
+
+    ~boxes_scene()
+    {
+        for (const auto& child : scene->drawable_children())
+            scene->remove_child(child);
+    }
+};
+
+// Arguments: boxes, materials, shadow map on, bloom on, instanced.
+void boxes(benchmark::State& state)
+{
+    std::shared_ptr<zorl::window_glfw> window;
+    try {
+        window = the_window();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const int count = int(state.range(0));
+    const int materials = int(state.range(1));
+    const bool shadow = state.range(2) != 0;
+    const bool bloom = state.range(3) != 0;
+    const bool instanced = state.range(4) != 0;
+
+    boxes_scene made(count, materials, instanced);
+    {
+        // The renderer installs its frame as the window's draw callback; the window
+        // outlives every run, so the callback is dropped with the renderer.
+        zorl::renderer_3d renderer(window);
+        renderer.set_scene(made.scene);
+        renderer.bloom().set_enabled(bloom);
+        renderer.shadow_map().set_enabled(shadow);
+        renderer.shadow_map().set_distance(made.reach);
+        renderer.set_depth_shader(zorl::test::depth_shader());
+
+        // Warm-up: programs linked, targets made, every list at its largest.
+        for (int i = 0; i < 3; ++i) {
+            renderer.draw_frame();
+            window->swap_buffers();
+        }
+        glFinish();
+
+        long long allocated = 0, frames = 0;
+        for (auto _ : state) {
+            const long long before = bench::allocations.load();
+            renderer.draw_frame();
+            allocated += bench::allocations.load() - before;
+            window->swap_buffers();
+            glFinish();
+            ++frames;
+        }
+        const zorl::draw_stats& stats = renderer.draw_stats();
+        state.counters["allocs"] = double(allocated) / double(frames);
+        state.counters["draws"] = double(stats.draw_calls);
+        state.counters["switches"] = double(stats.shader_switches);
+        state.counters["uploads"] = double(stats.uniform_uploads);
+        state.counters["kept"] = double(stats.uniforms_kept);
+        state.counters["commands"] = double(stats.commands);
+        window->on_draw = nullptr;
+    }
+}
+
+void arrangements(benchmark::internal::Benchmark* b)
+{
+    for (int count : {200, 2000, 10000})
+        for (int materials : {1, 50})
+            for (int shadow : {0, 1})
+                for (int bloom : {0, 1})
+                    for (int instanced : {0, 1})
+                        b->Args({count, materials, shadow, bloom, instanced});
+    b->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"});
+}
+
+} // namespace
+
+BENCHMARK(boxes)->Apply(arrangements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The frame's fixed cost: clear, present and the renderer's own work without boxes.
+BENCHMARK(boxes)
+    ->Args({0, 1, 0, 0, 0})
+    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+BENCHMARK_MAIN();
