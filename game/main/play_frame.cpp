@@ -3,6 +3,7 @@
 #include "engine/platform/window_glfw.h"
 #include "game/main/close_signals.h"
 #include "game/main/play_state.h"
+#include "game/main/play_world.h"
 #include "game/ui/hud_layout.h"
 
 namespace vessarine {
@@ -19,12 +20,20 @@ void honour_close_request(play_state& state)
         state.window->close();
 }
 
-// The spell effects age, fade and leave. The target ring and the aim marker are
-// shown or hidden before this, once there is a target and an aimed spell.
-void update_effects(play_state& state, float seconds)
+// The hero in the world: what the server sent, then (once there is a hero on
+// ground) the movement, portals, the world around, the recall, the looks and the
+// camera, in that order.
+void update_world(play_state& state, float seconds)
 {
-    if (state.effects)
-        state.effects->update(seconds);
+    apply_server_state(state, seconds);
+    if (!state.hero.user || !state.terrain)
+        return;
+    control_player(state, seconds);
+    use_portals(state, seconds);
+    update_surroundings(state, seconds);
+    run_recall(state, seconds);
+    update_looks(state, seconds);
+    place_camera(state, seconds);
 }
 
 } // namespace
@@ -37,7 +46,7 @@ void update_frame(play_state& state, float seconds)
 {
     lay_out_interface(state);
     honour_close_request(state);
-    update_effects(state, seconds);
+    update_world(state, seconds);
 }
 
 } // namespace vessarine

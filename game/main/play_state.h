@@ -13,14 +13,35 @@
 #include "game/effects/aim_marker.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/target_ring.h"
+#include "game/effects/flights.h"
+#include "game/effects/spell_particles.h"
+#include "game/front/skin_effects.h"
 #include "game/front/wardrobe.h"
+#include "game/items/bag.h"
+#include "game/items/chest_field.h"
+#include "game/items/held_item.h"
+#include "game/level/level.h"
+#include "game/level/level_scene.h"
+#include "game/level/level_summaries.h"
 #include "game/main/cursors.h"
+#include "game/main/pad_controls.h"
+#include "game/main/play_casting.h"
+#include "game/main/play_input.h"
+#include "game/main/play_world.h"
 #include "game/main/settings.h"
+#include "game/net/client.h"
+#include "game/net/remote_players.h"
+#include "game/ui/chat_panel.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/log_panel.h"
 #include "game/ui/skills_panel.h"
+#include "game/world/player_dressing.h"
+#include "game/world/world_event_queue.h"
+#include "game/world/world_units.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +56,8 @@ class scene_3d;
 class third_person_camera;
 class imgui_layer;
 class input_handler_glfw;
+class material;
+class terrain_3d;
 } // namespace zorl
 
 namespace vessarine {
@@ -72,6 +95,20 @@ struct play_state {
     // after it, in that order.
     std::shared_ptr<zorl::scene_3d> world_scene;
     std::optional<wardrobe> dresser;
+    // The level played and its scene, the terrain it placed (empty while none), the
+    // summaries of the levels portals lead to, the chests, the two hands' items, the
+    // player's skin effects, the player with its dressed body (hero.user is the player
+    // pointer, empty until the server puts a hero into the world) and the bag.
+    level current_level;
+    std::optional<level_scene> scenery;
+    std::shared_ptr<zorl::terrain_3d> terrain;
+    std::optional<level_summaries> summaries;
+    std::optional<chest_field> chests;
+    std::optional<held_item> right_hand;
+    std::optional<held_item> left_hand;
+    std::optional<skin_effects> hero_skin;
+    player_dressing hero;
+    bag gear;
 
     // 11. The item icon cache; the tooltips ask it for icons until shutdown.
     std::optional<icon_cache> icons;
@@ -81,10 +118,29 @@ struct play_state {
 
     // 13-19. The interface records, sound, the world's units and events, the network
     // client with the data manifest, the effects, the four status materials and the
-    // world-event listener go here, in that order. The effects so far:
+    // world-event listener go here, in that order.
+    pad_controls pad;
+    log_panel log_window;
+    chat_log chat;
+    world_units units;
+    world_event_queue events;
+    net::client connection;
+    play_casting casting; // the monster map and the ground slot waiting for a point
+    world_frame world;    // the values the frame's world steps keep
+    // Hooks the new player's casting to the visuals and sounds; may be empty.
+    std::function<void()> hook_player_casting;
+    // Rebuilds the level's statues for the sides' leaders; may be empty.
+    std::function<void()> place_warchief_statues;
     std::optional<effect_manager> effects;
+    std::optional<spell_particles> particles;
     std::optional<aim_marker> aim;
+    std::optional<flights> projectiles;
     std::optional<target_ring> target;
+    // The looks of the player's statuses (any may be empty: the model's own).
+    std::shared_ptr<zorl::material> hidden_look;
+    std::shared_ptr<zorl::material> shadowform_look;
+    std::shared_ptr<zorl::material> bloodlust_look;
+    std::shared_ptr<zorl::material> enrage_look;
 
     // 20. Camera.
     std::shared_ptr<zorl::third_person_camera> camera;
@@ -94,14 +150,16 @@ struct play_state {
 
     // 23-26. The loading screen, the front screen with its previews and stage, and
     // the other players go here, in that order.
+    remote_players others;
 
     // 27. The interface renderer. The line overlay goes after it.
     std::shared_ptr<zorl::renderer_2d> interface_renderer;
     std::optional<hud_panel> hud;
     std::optional<skills_panel> skills;
 
-    // 28. Input.
+    // 28. Input, and what the listeners open and close in the interface.
     std::shared_ptr<zorl::input_handler_glfw> input;
+    input_hooks hooks;
 };
 
 } // namespace vessarine
