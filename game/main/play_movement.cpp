@@ -44,8 +44,8 @@ held_input read_held(const play_state& state)
 void look_with_mouse(play_state& state)
 {
     movement_values& m = state.world.movement;
-    const glm::vec2 at = state.input ? glm::vec2(float(state.input->cursor_x()), float(state.input->cursor_y()))
-                                     : m.last_mouse;
+    const glm::vec2 at =
+        state.input ? glm::vec2(float(state.input->cursor_x()), float(state.input->cursor_y())) : m.last_mouse;
     if (m.mouse_skip > 0) {
         // The cursor was just hidden or shown: its jump is no turn.
         m.last_mouse = at;
@@ -175,10 +175,10 @@ void use_portals(play_state& state, float dt)
         m.portal_dwell = 0;
     }
     const std::string target = standing->target_level;
-    const std::string reason =
-        state.summaries ? travel_block_reason(true, state.connection.level_access(), int(state.connection.level()),
-                                              *state.summaries, target)
-                        : std::string();
+    const std::string reason = state.summaries
+        ? travel_block_reason(true, state.connection.level_access(), int(state.connection.level()), *state.summaries,
+                              target)
+        : std::string();
     if (!reason.empty()) {
         if (m.notified_portals.insert(target).second) {
             const std::string label = standing->label.empty() ? target : standing->label;

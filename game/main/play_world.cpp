@@ -38,10 +38,7 @@ const std::string& item_name(const std::string& id)
     return item && !item->name.empty() ? item->name : id;
 }
 
-double window_seconds(const play_state& state)
-{
-    return state.window ? state.window->time() : 0.0;
-}
+double window_seconds(const play_state& state) { return state.window ? state.window->time() : 0.0; }
 
 remote_players::avatar* avatar_of(play_state& state, std::uint32_t id)
 {
@@ -161,8 +158,8 @@ void take_bag(play_state& state)
     if (state.connection.take_inventory_received()) {
         state.gear = state.connection.inventory();
         state.world.server.bag_changed = false;
-        zorl::console_green({"carrying", count_text(state.gear.used_slots()), "things and",
-                             count_text(state.gear.coins()), "coins"});
+        zorl::console_green(
+            {"carrying", count_text(state.gear.used_slots()), "things and", count_text(state.gear.coins()), "coins"});
     }
     if (state.world.server.bag_changed) {
         state.connection.send_report_inventory(state.gear);
@@ -178,8 +175,8 @@ void take_loot(play_state& state)
         if (e.event == net::loot_event_kind::dropped) {
             loot contents;
             if (!e.item.empty() && e.count > 0)
-                contents.items.push_back(bag_slot{e.item, std::int32_t(std::min<std::uint32_t>(e.count, 0x7fffffff)),
-                                                  e.item_level, 0});
+                contents.items.push_back(
+                    bag_slot{e.item, std::int32_t(std::min<std::uint32_t>(e.count, 0x7fffffff)), e.item_level, 0});
             contents.coins = std::int64_t(std::min<std::uint64_t>(e.coins, 0x7fffffffffffffffull));
             if (state.chests)
                 state.chests->spawn_with_id(e.loot_id, glm::vec3(e.x, e.y, e.z), std::move(contents), by_player);
@@ -220,8 +217,8 @@ void follow_level_change(play_state& state)
         return;
     state.world.server.level_name = name;
     if (!enter_play_level(state, name, ""))
-        zorl::console_red({"vessarine-vevoze: the server moved us to", zorl::console_clean(name),
-                           "and there is no such level"});
+        zorl::console_red(
+            {"vessarine-vevoze: the server moved us to", zorl::console_clean(name), "and there is no such level"});
 }
 
 void take_placements(play_state& state)
@@ -260,7 +257,8 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
             state.particles->stop(key);
         if (state.effects)
             state.effects->remove(key);
-        if (remote_players::avatar* a = is_other_player_id(state, m.source_id) ? avatar_of(state, m.source_id) : nullptr)
+        if (remote_players::avatar* a =
+                is_other_player_id(state, m.source_id) ? avatar_of(state, m.source_id) : nullptr)
             a->end_cast_motion();
         return;
     }
@@ -307,7 +305,8 @@ void apply_world_event(play_state& state, const net::world_event_message& m)
     case 0: {
         if (from_player)
             return;
-        if (remote_players::avatar* a = is_other_player_id(state, m.source_id) ? avatar_of(state, m.source_id) : nullptr) {
+        if (remote_players::avatar* a =
+                is_other_player_id(state, m.source_id) ? avatar_of(state, m.source_id) : nullptr) {
             const skill* known = find_skill(m.text);
             const std::optional<spell> s = known ? spell_of_skill(*known) : std::nullopt;
             if (s && s->cast_time <= 0)

@@ -50,15 +50,15 @@ struct speech_bubble {
 
 // What applying the server's state keeps.
 struct server_sync {
-    std::string hero_name;  // the hero the player was made for
-    std::string level_name; // the level entered last; empty forces the next entry
+    std::string hero_name;    // the hero the player was made for
+    std::string level_name;   // the level entered last; empty forces the next entry
     bool bag_changed = false; // the interface sets it when the player rearranges the bag
     // Damage since the last summary line (the world around the player prints and zeroes them).
     float damage_dealt = 0;
     float damage_taken = 0;
     std::uint32_t warchiefs_built = 0; // the change counter the statues were last built for
     std::string announcement;
-    double announcement_until = 0; // window seconds
+    double announcement_until = 0;                       // window seconds
     std::map<std::string, speech_bubble> speech_bubbles; // by the speaker's name
     character_class_id class_id = character_class_id::magician;
     // The client's queues are taken into these, which keep their capacity.
@@ -85,12 +85,12 @@ struct movement_values {
     float wanted_distance = 15.8f; // the camera eases to it
     float min_distance = 3;
     float max_distance = 15.8f;
-    bool travelling = true;  // portals lead somewhere (a key switches them off)
-    bool travel_armed = true; // cleared by a travel until the player leaves every portal
-    std::string portal;       // the portal the player stands in
-    float portal_dwell = 0;   // seconds in it, counted only while nothing blocks it
+    bool travelling = true;                 // portals lead somewhere (a key switches them off)
+    bool travel_armed = true;               // cleared by a travel until the player leaves every portal
+    std::string portal;                     // the portal the player stands in
+    float portal_dwell = 0;                 // seconds in it, counted only while nothing blocks it
     std::set<std::string> notified_portals; // targets whose block line was logged this visit
-    float recall = -1; // seconds until the recall; negative when none is armed
+    float recall = -1;                      // seconds until the recall; negative when none is armed
     camera_shake shake;
     std::uint8_t motion = 0; // the animation state sent with the movement
 };
@@ -109,11 +109,11 @@ struct hit_flash {
 struct surroundings_values {
     glm::vec3 ground_point{0.0f}; // the terrain under the cursor (or the pad's aim)
     bool ground_valid = false;
-    std::shared_ptr<unit> hovered; // the unit under the cursor this frame
-    std::vector<std::weak_ptr<zorl::render_object_3d>> outlined; // outlined last frame
+    std::shared_ptr<unit> hovered;                                // the unit under the cursor this frame
+    std::vector<std::weak_ptr<zorl::render_object_3d>> outlined;  // outlined last frame
     std::vector<std::weak_ptr<zorl::render_object_3d>> outlining; // this frame's, built in place
-    std::int64_t last_honour = -1; // negative until the first reading
-    float damage_clock = 1.0f;     // seconds to the next damage summary
+    std::int64_t last_honour = -1;                                // negative until the first reading
+    float damage_clock = 1.0f;                                    // seconds to the next damage summary
     std::string wanted_skin;
     std::vector<hit_flash> hit_flashes;
     int cursor = 0; // the cursor kind chosen this frame
@@ -123,9 +123,9 @@ struct surroundings_values {
 struct input_values {
     float idle_seconds = 1e9f; // since the last key press; the update adds the frame time
     bool lights_on = true;
-    std::uint64_t bar_page = 0; // 0..3
+    std::uint64_t bar_page = 0;                // 0..3
     std::string last_bar_text = "never built"; // emptied to make the interface refill the bar
-    bool pressed_on_pending_slot = false;     // a left press on the bar armed a drag-to-cast
+    bool pressed_on_pending_slot = false;      // a left press on the bar armed a drag-to-cast
 };
 
 struct world_frame {

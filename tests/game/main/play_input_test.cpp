@@ -137,8 +137,9 @@ TEST_F(gl_play_input, autorun_travelling_resting_and_the_game_master_key)
     zorl::test::console_capture console;
     on_key(state, key_p);
     on_key(state, key_p);
-    EXPECT_EQ(console.text(), "\033[32mvessarine-vevoze: travelling,off\033[0m\n"
-                              "\033[32mvessarine-vevoze: travelling,on\033[0m\n");
+    EXPECT_EQ(console.text(),
+              "\033[32mvessarine-vevoze: travelling,off\033[0m\n"
+              "\033[32mvessarine-vevoze: travelling,on\033[0m\n");
     EXPECT_TRUE(state.world.movement.travelling);
 
     on_key(state, key_c);

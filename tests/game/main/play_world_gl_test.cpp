@@ -31,6 +31,7 @@
 #include "game/net/message_reader.h"
 #include "game/world/cast_release.h"
 #include "game/world/player.h"
+#include "game/world/skills.h"
 #include "game/world/spell.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ namespace {
 
 using namespace vessarine;
 using zorl::test::bytes;
-using zorl::test::own_unit;
 using zorl::test::other_player;
+using zorl::test::own_unit;
 using zorl::test::second_player;
 
 constexpr std::uint32_t rat_id = (1u << 30) + 40;
@@ -277,7 +278,8 @@ TEST_F(gl_play_world, a_monster_appears_is_hurt_killed_and_its_loot_taken)
     EXPECT_FALSE(state->chests->find(500)->is_open());
 
     log->send(zorl::test::loot_taken_body(500, own_unit, "fang", 2, 15));
-    ASSERT_TRUE(frames_until([&] { return state->chests->find(500) == nullptr || state->chests->find(500)->is_open(); }));
+    ASSERT_TRUE(
+        frames_until([&] { return state->chests->find(500) == nullptr || state->chests->find(500)->is_open(); }));
     EXPECT_TRUE(has_log_line("+2 Wolf fang", log_gain));
     EXPECT_TRUE(has_log_line("+15 coins", log_gain));
 }
@@ -420,6 +422,52 @@ TEST_F(gl_play_world, a_level_that_is_not_there_leaves_the_world)
               std::string::npos)
         << lines;
     EXPECT_EQ(state->current_level.name, "town/square") << "the level played stays";
+}
+
+TEST_F(gl_play_world, another_players_cast_moves_its_avatar_and_a_level_gain_is_logged)
+{
+    if (!window)
+        GTEST_SKIP();
+    ASSERT_TRUE(enter_world());
+    ASSERT_TRUE(frames_until([&] { return state->others.avatars.count(other_player) == 1; }));
+    remote_players::avatar& gorm = *state->others.avatars.at(other_player);
+    read_skills(R"({"skills": [{"id": "long_prayer", "spell": {"cast_time": 30, "animation": "Slash"}}]})");
+    log->send(zorl::test::world_event_body(3, other_player, 0, 30, "long_prayer", 0, 0, 0, 0));
+    ASSERT_TRUE(frames_until([&] { return gorm.cast_time_left > 20; }));
+    EXPECT_EQ(gorm.cast_clip, "Slash");
+    // Stopped long before its end: the pose ends at once.
+    log->send(zorl::test::world_event_body(3, other_player, 0, 0, "", 0, 0, 0, 0));
+    ASSERT_TRUE(frames_until([&] { return gorm.cast_time_left == 0; }));
+    EXPECT_EQ(heard_count(world_event_kind::cast_finished), 0u) << "nothing is posted";
+    read_skills("");
+
+    log->send(zorl::test::world_event_body(4, other_player, 0, 13, "", 0, 0, 0, 0));
+    ASSERT_TRUE(frames_until([&] { return !state->log_window.lines().empty(); }));
+    EXPECT_TRUE(has_log_line("Gorm reached level 13", log_neutral));
+}
+
+TEST_F(gl_play_world, a_fallen_monster_is_let_go_and_its_body_leaves_once_it_is_gone)
+{
+    if (!window)
+        GTEST_SKIP();
+    ASSERT_TRUE(enter_world());
+    log->send(zorl::test::monster_spawned_body(rat_id, "rat", 3, 4, "", 30, 30));
+    ASSERT_TRUE(frames_until([&] { return monster_of(rat_id) != nullptr; }));
+    const std::shared_ptr<monster> rat = monster_of(rat_id);
+    state->hero.user->set_target(rat);
+    update_surroundings(*state, 0.1f);
+    EXPECT_EQ(state->hero.user->target(), rat);
+
+    log->send(zorl::test::monster_died_body(rat_id, own_unit));
+    ASSERT_TRUE(frames_until([&] { return !rat->is_alive(); }));
+    update_surroundings(*state, 0.1f);
+    EXPECT_EQ(state->hero.user->target(), nullptr) << "a fallen monster is no target";
+    EXPECT_TRUE(in_scene(rat->instance()));
+    for (int i = 0; i < 30 && !rat->is_gone(); ++i)
+        update_surroundings(*state, 0.1f);
+    ASSERT_TRUE(rat->is_gone());
+    EXPECT_FALSE(in_scene(rat->instance()));
+    EXPECT_EQ(state->units.find(rat->id()), nullptr);
 }
 
 TEST_F(gl_play_world, the_hero_kills_a_monster_with_a_bar_key_loot_drops_and_chat_arrives)
