@@ -64,6 +64,10 @@ public:
     static constexpr int key_count = 1024;
     static constexpr int button_count = 8;
 
+    // What the last polls saw: a key or button down (false outside the tables).
+    bool key_held(int key) const { return key >= 0 && key < key_count && key_down_[key] != 0; }
+    bool button_held(int button) const { return button >= 0 && button < button_count && button_down_[button] != 0; }
+
 private:
     GLFWwindow* window_;
     glfw_input_calls calls_;

@@ -33,7 +33,7 @@ public:
 
 protected:
     // The object's own material when it has one, else the mesh's (may be null).
-    std::shared_ptr<zorl::material> effective_material() const;
+    std::shared_ptr<::zorl::material> effective_material() const;
 
 private:
     std::shared_ptr<mesh_3d> mesh_;

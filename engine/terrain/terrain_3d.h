@@ -142,10 +142,10 @@ public:
     void set_paint_layers(std::vector<terrain_paint_layer> layers);
     const std::vector<terrain_paint_layer>& paint_layers() const { return paint_layers_; }
     // Null removes it; the tiling is at least 0.01.
-    void set_base_texture(std::shared_ptr<zorl::texture> texture, float tiling);
-    std::shared_ptr<zorl::texture> base_texture() const { return base_texture_; }
+    void set_base_texture(std::shared_ptr<texture> texture, float tiling);
+    std::shared_ptr<texture> base_texture() const { return base_texture_; }
     // Layers 0..7 only; no rebuild, the splat pictures are remade at the next draw.
-    void set_paint_texture(int layer, std::shared_ptr<zorl::texture> texture);
+    void set_paint_texture(int layer, std::shared_ptr<texture> texture);
     // One byte per sample per layer (samples_per_side squared times the layer
     // count); false, changing nothing, for another size or without layers.
     bool set_paint_weights(std::vector<std::uint8_t> weights);
@@ -155,7 +155,7 @@ public:
     std::size_t weight_index(int j, int i) const;
     // The weight picture of layers 0..3 (index 0) or 4..7 (index 1), remade first
     // when stale; null when the group has no texture or nothing is painted.
-    std::shared_ptr<zorl::texture> splat_texture(int index);
+    std::shared_ptr<texture> splat_texture(int index);
 
     // ---- mesh
     void rebuild();
@@ -225,9 +225,9 @@ private:
     std::vector<float> heights_;
     std::vector<terrain_paint_layer> paint_layers_;
     std::vector<std::uint8_t> paint_weights_;
-    std::shared_ptr<zorl::texture> base_texture_;
-    std::array<std::shared_ptr<zorl::texture>, 8> paint_textures_;
-    std::array<std::shared_ptr<zorl::texture>, 2> splat_textures_;
+    std::shared_ptr<texture> base_texture_;
+    std::array<std::shared_ptr<texture>, 8> paint_textures_;
+    std::array<std::shared_ptr<texture>, 2> splat_textures_;
     float base_tiling_ = 24.0f;
     float bounds_radius_ = 0.0f; // world units
     bool splats_stale_ = true;

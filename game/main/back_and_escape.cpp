@@ -39,7 +39,7 @@ back_targets back_targets_of(play_state& state)
     targets.bag = switch_of(state.bag_window);
     if (state.skills)
         targets.skills = switch_of(*state.skills);
-    targets.user = state.user.get();
+    targets.user = state.hero.user.get();
     return targets;
 }
 

@@ -188,8 +188,7 @@ int play(int, char**)
     state.units.set_events(&state.events);
 
     // 16. The network client, and the data digests its greeting carries.
-    state.client.emplace();
-    state.client->set_file_digests(data_manifest(assets, state.levels_folder));
+    state.client.set_file_digests(data_manifest(assets, state.levels_folder));
 
     // 17. Effects over the world scene; the first unit lookups; the ground height from
     // the entered level's terrain; the target ring.
@@ -252,7 +251,7 @@ int play(int, char**)
 
     // 24. The front screen with its preview and stage; the second preview is the
     // interface's, the third the store's.
-    state.front.emplace(*state.client, assets + "/ui/login.png");
+    state.front.emplace(state.client, assets + "/ui/login.png");
     for (auto& preview : state.previews)
         preview =
             std::make_unique<character_preview>(state.renderer, state.default_shader, &*state.dresser_link, assets);
@@ -267,19 +266,19 @@ int play(int, char**)
     state.front->set_steam(&*state.steam_wrapper);
     if (state.record.find_server) {
         if (auto address = finder_address(state.record.site_url))
-            state.client->set_find_server_url(std::move(*address));
+            state.client.set_find_server_url(std::move(*address));
     }
-    state.client->connect(state.server_host, state.server_port);
+    state.client.connect(state.server_host, state.server_port);
 
     // 26. The other players' avatars, and the unit lookups that know them: the cast
     // point replaces the first one, the model lookup falls back on it.
     remote_players& others = state.others;
-    others.client = &*state.client;
+    others.client = &state.client;
     others.scene = state.world_scene;
     others.units = &state.units;
     others.wardrobe = &*state.dresser;
     others.held_item_text = assets;
-    others.local_player = &state.user;
+    others.local_player = &state.hero.user;
     others.status_looks = {state.looks.hidden, nullptr, state.looks.shadow_form, state.looks.enrage,
                            state.looks.bloodlust};
     unit_lookup_sources sources;

@@ -8,6 +8,7 @@
 #include "game/main/close_signals.h"
 #include "game/main/front_phase.h"
 #include "game/main/pad_focus.h"
+#include "game/main/play_world.h"
 #include "game/main/world_functions.h"
 #include "game/ui/hud_layout.h"
 #include "game/world/bar_slot_use.h"
@@ -67,14 +68,14 @@ void pick_up_loot(play_state& state, float seconds)
 {
     shared_values& shared = state.shared;
     shared.loot_cooldown = std::max(0.0f, shared.loot_cooldown - seconds);
-    if (!state.record.auto_loot || shared.loot_cooldown > 0.0f || !world_in_play(state) || !state.user->is_alive())
+    if (!state.record.auto_loot || shared.loot_cooldown > 0.0f || !world_in_play(state) || !state.hero.user->is_alive())
         return;
-    if (!state.chests || !state.client)
+    if (!state.chests)
         return;
-    const nearest_chest near = state.chests->nearest_closed(state.user->position());
+    const nearest_chest near = state.chests->nearest_closed(state.hero.user->position());
     if (!near.found)
         return;
-    state.client->send_take_loot(near.found->id());
+    state.client.send_take_loot(near.found->id());
     shared.loot_cooldown = 0.8f;
 }
 
@@ -84,38 +85,6 @@ void pump_steam(play_state& state)
     if (state.steam_wrapper)
         state.steam_wrapper->pump_callbacks();
 }
-
-// 11. The server's state applied to the world, ending with the client's and the
-// other players' own per-frame steps.
-void apply_server_state(play_state&, float) {}
-
-// The cast motion of other players' avatars.
-void move_avatar_casts(play_state&, float) {}
-
-// 14-16. Player control (mouse and pad look, zoom, movement, grass), the animation
-// state for the server, and the portals.
-void control_player(play_state&, float) {}
-void report_animation_state(play_state&, float) {}
-void travel_through_portals(play_state&, float) {}
-
-// 17. The world around the player, first part: monsters, target and ring, the event
-// dispatch, ground aiming, effects, cursor, outlines, panels, chests, honour and
-// damage lines.
-void update_world_around_player(play_state& state, float seconds)
-{
-    if (state.effects)
-        state.effects->update(seconds);
-}
-
-// 18. Recall.
-void run_recall(play_state&, float) {}
-
-// 19. The world around the player, second part: spell particles, status visuals,
-// auras, flights, music, the sound listener, skin and materials, held items, flashes.
-void update_looks_and_sounds(play_state&, float) {}
-
-// 20. Camera placement, the time of day and the movement message to the server.
-void place_camera_and_report_movement(play_state&, float) {}
 
 } // namespace
 
@@ -131,7 +100,7 @@ std::uint64_t next_bar_page(std::uint64_t page, std::int32_t kind)
 void run_pad_action(play_state& state, const pad_action& action)
 {
     shared_values& shared = state.shared;
-    player* user = state.user.get();
+    player* user = state.hero.user.get();
     switch (action.kind) {
     case 0: {
         if (!user || action.slot < 0 || action.slot > 7)
@@ -201,17 +170,15 @@ void update_frame(play_state& state, float seconds)
     pick_up_loot(state, seconds);
     pump_steam(state);
     apply_server_state(state, seconds);
-    move_avatar_casts(state, seconds);
     run_front_phase(state, seconds);
-    if (!state.user || !state.terrain)
+    if (!state.hero.user || !state.terrain)
         return;
     control_player(state, seconds);
-    report_animation_state(state, seconds);
-    travel_through_portals(state, seconds);
-    update_world_around_player(state, seconds);
+    use_portals(state, seconds);
+    update_surroundings(state, seconds);
     run_recall(state, seconds);
-    update_looks_and_sounds(state, seconds);
-    place_camera_and_report_movement(state, seconds);
+    update_looks(state, seconds);
+    place_camera(state, seconds);
 }
 
 } // namespace vessarine

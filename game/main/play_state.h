@@ -32,11 +32,14 @@
 #include "game/items/held_item.h"
 #include "game/level/level.h"
 #include "game/level/level_scene.h"
+#include "game/level/level_summaries.h"
 #include "game/level/loading_screen.h"
 #include "game/level/statues.h"
 #include "game/main/cursors.h"
 #include "game/main/pad_controls.h"
 #include "game/main/play_casting.h"
+#include "game/main/play_input.h"
+#include "game/main/play_world.h"
 #include "game/main/settings.h"
 #include "game/net/client.h"
 #include "game/net/remote_players.h"
@@ -51,6 +54,7 @@
 #include "game/ui/world_map_panel.h"
 #include "game/world/character_model.h"
 #include "game/world/player.h"
+#include "game/world/player_dressing.h"
 #include "game/world/unit_lookups.h"
 #include "game/world/world_event_queue.h"
 #include "game/world/world_units.h"
@@ -166,6 +170,7 @@ struct play_state {
     level current_level;
     std::optional<level_scene> level_view;
     std::shared_ptr<zorl::terrain_3d> terrain; // the entered level's; empty until then
+    std::optional<level_summaries> summaries;  // of the levels portals lead to
     std::optional<chest_field> chests;
     std::optional<held_item> main_hand;
     std::optional<held_item> off_hand;
@@ -175,7 +180,9 @@ struct play_state {
     std::optional<wardrobe> dresser;
     std::optional<wardrobe_preview> dresser_link;
     std::optional<statues> statue_figures;
-    character_model dressed;
+    // The player with its dressed body: hero.user is the player, empty until the
+    // server puts a hero into the world.
+    player_dressing hero;
     // 16. The player's bag, the bag panel and the further interface records.
     bag player_bag;
     bag_panel bag_window;
@@ -204,10 +211,14 @@ struct play_state {
     world_event_queue events;
     world_units units;
     play_casting casting;
-    std::shared_ptr<player> user;
+    world_frame world; // the values the frame's world steps keep
+    // Hooks the new player's casting to the visuals and sounds; may be empty.
+    std::function<void()> hook_player_casting;
+    // Rebuilds the level's statues for the sides' leaders; may be empty.
+    std::function<void()> place_warchief_statues;
 
     // 16. The network client; its destructor stops and joins the network thread.
-    std::optional<net::client> client;
+    net::client client;
 
     // 17. Effects, the unit lookups and the target ring.
     std::optional<effect_manager> effects;
@@ -244,8 +255,9 @@ struct play_state {
     std::shared_ptr<zorl::renderer_2d> interface_renderer;
     std::optional<hud_panel> hud;
 
-    // 28. Input.
+    // 28. Input, and what the listeners open and close in the interface.
     std::shared_ptr<zorl::input_handler_glfw> input;
+    input_hooks hooks;
 };
 
 } // namespace vessarine

@@ -29,7 +29,7 @@ bool world_in_play(const player* user, const zorl::terrain_3d* terrain, bool pla
 
 bool world_in_play(const play_state& state)
 {
-    return world_in_play(state.user.get(), state.terrain.get(), state.front && state.front->playing());
+    return world_in_play(state.hero.user.get(), state.terrain.get(), state.front && state.front->playing());
 }
 
 glm::vec2 window_size(const zorl::window_glfw& window) { return {float(window.width), float(window.height)}; }
@@ -54,8 +54,8 @@ void target_unit_ahead(const world_units& units, player& user, float camera_yaw)
 
 void target_unit_ahead(play_state& state)
 {
-    if (state.user && state.camera)
-        target_unit_ahead(state.units, *state.user, state.camera->yaw());
+    if (state.hero.user && state.camera)
+        target_unit_ahead(state.units, *state.hero.user, state.camera->yaw());
 }
 
 std::shared_ptr<zorl::gltf_instance_3d> model_of_unit(const std::shared_ptr<unit>& who, const player* user,

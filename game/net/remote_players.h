@@ -61,6 +61,14 @@ public:
         // Plays the cast clip (else the class's casting clip) from the spine down as the
         // animator's overlay, at time t seconds; false without a spine joint or a clip.
         bool play_overlay_clip(float t);
+        // Acts another player's cast of the skill: its clip (else "Interact", else the
+        // class's casting clip) fitted to the cast time, over the walk from the spine up
+        // while walking or running unless the spell moves or holds the whole body; sets
+        // how long the cast pose lasts. Nothing without a model instance. Defined with the
+        // fitting rules' caller in avatar_cast_motion.cpp.
+        void start_cast_motion(const std::string& skill_id);
+        // The cast stopped early: the pose ends and the movement's clip comes back.
+        void end_cast_motion();
 
         std::shared_ptr<zorl::gltf_instance_3d> instance;
         held_item weapon;

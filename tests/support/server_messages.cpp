@@ -90,6 +90,67 @@ bytes player_moved_body(std::uint32_t id, float x, float z, std::uint8_t mode)
     return b.w.bytes();
 }
 
+bytes entered_world_body(std::uint32_t unit, const std::string& hero, const std::string& class_name,
+                         const std::string& level)
+{
+    builder b(message_kind::entered_world);
+    b.u32(unit).u64(101).str(hero).str("humans").str(class_name).str(level).vec3(0, 0, 0).u8(1).u8(1);
+    return b.w.bytes();
+}
+
+bytes monster_spawned_body(std::uint32_t id, const std::string& kind, float x, float z, const std::string& name,
+                           float health, float max_health)
+{
+    builder b(message_kind::monster_spawned);
+    b.u32(id).str(kind).vec3(x, 0, z).f32(0).f32(health).f32(max_health).str(name).u16(3).u8(0).u8(0);
+    return b.w.bytes();
+}
+
+bytes monster_hurt_body(std::uint32_t id, float health, float damage, std::uint32_t attacker)
+{
+    builder b(message_kind::monster_hurt);
+    b.u32(id).f32(health).f32(damage).u32(attacker);
+    return b.w.bytes();
+}
+
+bytes monster_died_body(std::uint32_t id, std::uint32_t killer)
+{
+    builder b(message_kind::monster_died);
+    b.u32(id).u32(killer);
+    return b.w.bytes();
+}
+
+bytes world_event_body(std::uint8_t kind, std::uint32_t source, std::uint32_t subject, float amount,
+                       const std::string& spell, float x, float y, float z, float radius)
+{
+    builder b(message_kind::world_event);
+    b.u8(kind).u32(source).u32(subject).f32(amount).str(spell).vec3(x, y, z).f32(radius);
+    return b.w.bytes();
+}
+
+bytes loot_dropped_body(std::uint32_t loot, float x, float z, const std::string& item, std::uint32_t count,
+                        std::uint64_t coins, std::uint32_t owner)
+{
+    builder b(message_kind::loot_dropped);
+    b.u32(loot).vec3(x, 0, z).str(item).u32(count).u8(0).u64(coins).u32(owner);
+    return b.w.bytes();
+}
+
+bytes loot_taken_body(std::uint32_t loot, std::uint32_t taker, const std::string& item, std::uint32_t count,
+                      std::uint64_t coins)
+{
+    builder b(message_kind::loot_taken);
+    b.u32(loot).u32(taker).str(item).u32(count).u8(0).u64(coins);
+    return b.w.bytes();
+}
+
+bytes chat_body(std::uint8_t channel, const std::string& sender, const std::string& text)
+{
+    builder b(message_kind::chat);
+    b.u8(channel).str(sender).str(text).u8(0);
+    return b.w.bytes();
+}
+
 std::vector<server_message> sign_in_messages()
 {
     return {

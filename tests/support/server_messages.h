@@ -43,5 +43,21 @@ std::vector<server_message> every_server_kind();
 std::vector<std::uint8_t> player_joined_body(std::uint32_t id, const std::string& name, float x, float z);
 std::vector<std::uint8_t> player_moved_body(std::uint32_t id, float x, float z, std::uint8_t mode);
 void put_status(message_writer& w, std::uint8_t kind, const std::string& id, float seconds);
+// "entered world" for a hero of that name and class, in that level, with the own unit id.
+std::vector<std::uint8_t> entered_world_body(std::uint32_t unit, const std::string& hero, const std::string& class_name,
+                                             const std::string& level);
+// A monster of the kind at (x, height, z), with its display name (empty: the level's or
+// the catalogue's), health and maximum health, level 3.
+std::vector<std::uint8_t> monster_spawned_body(std::uint32_t id, const std::string& kind, float x, float z,
+                                               const std::string& name, float health, float max_health);
+std::vector<std::uint8_t> monster_hurt_body(std::uint32_t id, float health, float damage, std::uint32_t attacker);
+std::vector<std::uint8_t> monster_died_body(std::uint32_t id, std::uint32_t killer);
+std::vector<std::uint8_t> world_event_body(std::uint8_t kind, std::uint32_t source, std::uint32_t subject, float amount,
+                                           const std::string& spell, float x, float y, float z, float radius);
+std::vector<std::uint8_t> loot_dropped_body(std::uint32_t loot, float x, float z, const std::string& item,
+                                            std::uint32_t count, std::uint64_t coins, std::uint32_t owner);
+std::vector<std::uint8_t> loot_taken_body(std::uint32_t loot, std::uint32_t taker, const std::string& item,
+                                          std::uint32_t count, std::uint64_t coins);
+std::vector<std::uint8_t> chat_body(std::uint8_t channel, const std::string& sender, const std::string& text);
 
 } // namespace zorl::test

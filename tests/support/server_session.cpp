@@ -37,6 +37,20 @@ void session_log::set_hello(std::optional<game_hello> h)
     hello_ = std::move(h);
 }
 
+void session_log::send(bytes body)
+{
+    std::lock_guard lock(mutex_);
+    outgoing_.push_back(std::move(body));
+}
+
+std::vector<bytes> session_log::take_outgoing()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<bytes> out;
+    out.swap(outgoing_);
+    return out;
+}
+
 std::vector<bytes> session_world_bodies(bool burst)
 {
     std::vector<bytes> out{entered_world_message().body};
@@ -80,6 +94,33 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
                 peer.send_bytes(all); // one burst
             } else if (kind == message_kind::market_browse && frame->size() == 2) {
                 peer.send_frame(market_page_message((*frame)[1] != 0).body);
+            }
+        }
+    };
+}
+
+test_game_server::script live_session(std::shared_ptr<session_log> log)
+{
+    return [log](test_game_server::peer& peer) {
+        log->set_hello(peer.read_hello());
+        const std::vector<server_message> sign_in = sign_in_messages();
+        peer.send_frame(sign_in[0].body); // welcome
+        while (!peer.stopping() && !peer.closed()) {
+            for (const bytes& body : log->take_outgoing())
+                peer.send_frame(body);
+            const auto frame = peer.read_frame(std::chrono::milliseconds(10));
+            if (!frame || frame->empty())
+                continue;
+            const auto kind = message_kind((*frame)[0]);
+            if (kind == message_kind::ping)
+                continue;
+            log->add(*frame);
+            if (kind == message_kind::login || kind == message_kind::login_token) {
+                peer.send_frame(sign_in[1].body);
+                peer.send_frame(sign_in[2].body);
+            } else if (kind == message_kind::enter_world) {
+                for (const bytes& body : session_world_bodies(false))
+                    peer.send_frame(body);
             }
         }
     };

@@ -64,10 +64,10 @@ bool test_game_server::peer::pull(std::chrono::milliseconds wait)
     const ssize_t n = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
     if (n > 0)
         in_.insert(in_.end(), piece, piece + n);
-    if (n == 0)
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        closed_ = true;
         return false;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        return false;
+    }
     return true;
 }
 

@@ -70,6 +70,8 @@ public:
 
         // Whether the server is stopping.
         bool stopping() const { return stop_->load(); }
+        // Whether a read saw the client close its end.
+        bool closed() const { return closed_; }
 
     private:
         friend class test_game_server;
@@ -81,6 +83,7 @@ public:
         int fd_;
         const std::atomic<bool>* stop_;
         bytes in_;
+        bool closed_ = false;
     };
 
     using script = std::function<void(peer&)>;
@@ -139,12 +142,17 @@ public:
     std::vector<bytes> requests() const;
     std::optional<game_hello> hello() const;
     void set_hello(std::optional<game_hello> h);
+    // Bodies for the live session to send as soon as it can, in order (the test's
+    // thread queues them, the script's thread sends them).
+    void send(bytes body);
+    std::vector<bytes> take_outgoing();
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<game_hello> hello_;
     std::vector<bytes> requests_; // every frame after the hello, pings left out
+    std::vector<bytes> outgoing_;
 };
 
 // The game as a server plays it (server_session.cpp): after the hello it greets with
@@ -155,5 +163,8 @@ private:
 test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool burst = true);
 // The bodies that script sends after "enter world", in order.
 std::vector<bytes> session_world_bodies(bool burst = true);
+// The same sign-in and entry without the burst, and from then on whatever the test
+// queues with session_log::send, until the client hangs up or the server stops.
+test_game_server::script live_session(std::shared_ptr<session_log> log);
 
 } // namespace zorl::test

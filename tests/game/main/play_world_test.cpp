@@ -107,7 +107,7 @@ TEST(back_and_escape, with_nothing_open_clears_the_target_then_toggles_the_menu)
 // the shared values, the windows and the player.
 struct pad_world : ::testing::Test {
     play_state state;
-    void SetUp() override { state.user = make_player(); }
+    void SetUp() override { state.hero.user = make_player(); }
     void press(std::int32_t kind, std::int64_t slot = 0) { run_pad_action(state, pad_action{kind, slot}); }
 };
 
@@ -142,9 +142,9 @@ TEST_F(pad_world, the_pads_buttons_reach_their_windows_and_switches)
     press(pad_start);
     EXPECT_FALSE(state.bag_window.is_open()) << "Start is the back step";
     press(pad_right_thumb);
-    EXPECT_TRUE(state.user->is_resting());
+    EXPECT_TRUE(state.hero.user->is_resting());
     press(pad_right_thumb);
-    EXPECT_FALSE(state.user->is_resting());
+    EXPECT_FALSE(state.hero.user->is_resting());
 }
 
 TEST_F(pad_world, a_bar_button_on_the_slot_that_waits_casts_at_the_ground_point)
@@ -163,9 +163,9 @@ TEST(world_in_play, is_false_before_a_hero_exists_and_while_the_front_screen_sho
 {
     play_state state;
     EXPECT_FALSE(world_in_play(state)) << "no hero made yet";
-    state.user = make_player();
+    state.hero.user = make_player();
     EXPECT_FALSE(world_in_play(state)) << "no front screen (so none playing) and no terrain";
-    EXPECT_FALSE(world_in_play(state.user.get(), nullptr, true));
+    EXPECT_FALSE(world_in_play(state.hero.user.get(), nullptr, true));
 }
 
 TEST(finder_address, strips_trailing_slashes_and_names_nothing_without_a_website)

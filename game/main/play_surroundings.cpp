@@ -1,0 +1,402 @@
+// The world around the player each frame: monsters, the target and its ring, the
+// world's events, ground aiming, effects, the cursor, outlines, chests, the honour and
+// damage lines; then the looks: particles that follow their casters, stun auras,
+// projectiles, the skin, the material by status, held weapons and hit flashes.
+#include "engine/model/gltf_instance_3d.h"
+#include "engine/platform/imgui_layer.h"
+#include "engine/platform/input_handler_glfw.h"
+#include "engine/platform/window_glfw.h"
+#include "engine/scene/scene_3d.h"
+#include "engine/scene/third_person_camera.h"
+#include "engine/terrain/terrain_3d.h"
+#include "game/front/skin_catalogue.h"
+#include "game/items/item_defs.h"
+#include "game/main/play_state.h"
+#include "game/main/play_world.h"
+#include "game/world/monster.h"
+#include "game/world/nearest_townsfolk.h"
+#include "game/world/player.h"
+#include "game/world/remote_avatar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vessarine {
+
+namespace {
+
+constexpr float pick_distance = 1000;
+const glm::vec3 target_outline{1.0f, 0.85f, 0.45f};
+const glm::vec3 hover_outline{1.0f, 1.0f, 1.0f};
+const glm::vec3 flash_colour{1.0f, 0.62f, 0.42f};
+constexpr float flash_seconds = 0.22f;
+
+bool wants_mouse(const play_state& state) { return state.interface_layer && state.interface_layer->wants_mouse(); }
+
+// The ray under the cursor, when there is a window and a camera to make it.
+std::optional<zorl::ray> ray_under_cursor(const play_state& state)
+{
+    if (!state.window || !state.input || !state.world_scene)
+        return std::nullopt;
+    const auto camera = state.world_scene->camera();
+    if (!camera)
+        return std::nullopt;
+    const glm::vec2 viewport(float(state.window->width), float(state.window->height));
+    const glm::vec2 pixel(float(state.input->cursor_x()), float(state.input->cursor_y()));
+    return camera->screen_ray(pixel, viewport);
+}
+
+// The model a unit is drawn with: a monster's body or an avatar's; the player's never
+// (the player is not outlined).
+std::shared_ptr<zorl::render_object_3d> model_of(const play_state& state, const std::shared_ptr<unit>& member)
+{
+    if (!member || member == state.hero.user)
+        return nullptr;
+    if (const auto* m = dynamic_cast<const monster*>(member.get()))
+        return m->instance();
+    for (const auto& [id, a] : state.others.avatars) {
+        if (a->unit == member)
+            return a->instance;
+    }
+    return nullptr;
+}
+
+bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object)
+{
+    for (const auto& weak : around.outlining) {
+        if (weak.lock() == object)
+            return true;
+    }
+    return false;
+}
+
+void outline(surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object,
+             const glm::vec3& colour, float width)
+{
+    if (!object)
+        return;
+    object->set_outline(colour, width);
+    around.outlining.push_back(object);
+}
+
+void move_monsters(play_state& state, float dt)
+{
+    const std::shared_ptr<unit> user = state.hero.user;
+    // By index: a monster's step posts events but never changes the list.
+    for (std::size_t i = 0; i < state.units.all().size(); ++i) {
+        auto* m = dynamic_cast<monster*>(state.units.all()[i].get());
+        if (!m)
+            continue;
+        m->advance(user, state.units, dt);
+        if (m->is_gone() && m->instance() && state.world_scene)
+            state.world_scene->remove_child(m->instance());
+    }
+}
+
+void keep_target(play_state& state, float dt)
+{
+    player& user = *state.hero.user;
+    const std::shared_ptr<unit> aimed = user.target();
+    // A fallen monster is let go; a fallen player stays targeted.
+    if (aimed && !aimed->is_alive() && !is_people(aimed->faction()))
+        user.set_target(nullptr);
+    if (!state.target)
+        return;
+    const std::shared_ptr<unit> live = user.target();
+    if (!live || !live->is_alive()) {
+        state.target->hide();
+        return;
+    }
+    glm::vec3 at = live->position();
+    if (state.terrain)
+        at.y = state.terrain->height_at(at.x, at.z);
+    state.target->show(at, state.units.are_friends(user, *live), live->radius() * 1.2f, dt);
+}
+
+void aim_at_ground(play_state& state)
+{
+    surroundings_values& around = state.world.around;
+    if (!state.world.movement.mouse_look && state.terrain) {
+        if (const std::optional<zorl::ray> ray = ray_under_cursor(state))
+            around.ground_valid = state.terrain->raycast(*ray, around.ground_point);
+    }
+    const int slot = state.casting.pending_ground_slot;
+    if (!state.aim)
+        return;
+    if (slot < 0) {
+        state.aim->hide();
+        return;
+    }
+    player& user = *state.hero.user;
+    const spell* s = user.caster_const().slot(std::size_t(slot));
+    bool pad_aimed = false;
+    if (state.pad.used_within(6.0f) && state.camera) {
+        glm::vec3 aim;
+        if (const auto live = user.target(); live && live->is_alive()) {
+            aim = live->position();
+        } else {
+            const float d = s ? std::min(s->range, 8.0f) : 8.0f;
+            const float yaw = glm::radians(state.camera->yaw());
+            const glm::vec3 from = user.position();
+            aim = glm::vec3(from.x - d * std::sin(yaw), from.y, from.z - d * std::cos(yaw));
+        }
+        glm::vec3 hit = aim;
+        if (state.terrain) {
+            zorl::ray down;
+            down.origin = aim + glm::vec3(0.0f, 80.0f, 0.0f);
+            down.direction = glm::vec3(0.0f, -1.0f, 0.0f);
+            if (!state.terrain->raycast(down, hit))
+                hit = aim;
+        }
+        around.ground_point = hit;
+        around.ground_valid = true;
+        pad_aimed = true;
+    }
+    if (!pad_aimed && !around.ground_valid) {
+        state.aim->hide();
+        return;
+    }
+    if (s) {
+        const glm::vec3 d = around.ground_point - user.position();
+        const bool in_range = std::sqrt(d.x * d.x + d.z * d.z) <= s->range;
+        state.aim->show(around.ground_point, s->colour, in_range, s->radius);
+    }
+}
+
+void choose_cursor(play_state& state)
+{
+    surroundings_values& around = state.world.around;
+    around.hovered.reset();
+    int kind = int(cursor_kind::normal);
+    if (!wants_mouse(state)) {
+        const player& user = *state.hero.user;
+        const std::optional<zorl::ray> ray = ray_under_cursor(state);
+        if (ray)
+            around.hovered = state.units.pick(*ray, pick_distance);
+        if (nearest_townsfolk_offering(&state.current_level, &user, "market") ||
+            nearest_townsfolk_offering(&state.current_level, &user, "upgrade")) {
+            kind = int(cursor_kind::question);
+        } else if (around.hovered) {
+            if (around.hovered == state.hero.user)
+                kind = int(cursor_kind::normal);
+            else if (state.units.may_attack(user, *around.hovered))
+                kind = int(cursor_kind::attack);
+            else
+                kind = int(cursor_kind::cannot_use);
+        } else if (state.casting.pending_ground_slot >= 0 && !around.ground_valid) {
+            kind = int(cursor_kind::cannot_use);
+        }
+    }
+    around.cursor = kind;
+    if (state.cursor_set)
+        state.cursor_set->use(kind);
+}
+
+void update_outlines(play_state& state)
+{
+    surroundings_values& around = state.world.around;
+    around.outlining.clear();
+    outline(around, model_of(state, state.hero.user->target()), target_outline, 0.0035f);
+    outline(around, model_of(state, around.hovered), hover_outline, 0.006f);
+    for (const auto& weak : around.outlined) {
+        const auto object = weak.lock();
+        if (object && !outlined_now(around, object))
+            object->set_outline(hover_outline, 0.0f);
+    }
+    around.outlined.swap(around.outlining);
+}
+
+void log_honour_and_damage(play_state& state, float dt)
+{
+    surroundings_values& around = state.world.around;
+    const std::int64_t honour = std::int64_t(std::min<std::uint64_t>(state.client.honour(), INT64_MAX));
+    if (honour != around.last_honour && around.last_honour >= 0) {
+        const std::int64_t change = honour - around.last_honour;
+        if (change > 0)
+            state.log_window.add("+" + std::to_string(change) + " honour", log_gain);
+        else
+            state.log_window.add(std::to_string(change) + " honour", log_loss);
+    }
+    around.last_honour = honour;
+
+    around.damage_clock -= dt;
+    if (around.damage_clock > 0)
+        return;
+    around.damage_clock = 1.0f;
+    server_sync& sums = state.world.server;
+    if (sums.damage_dealt >= 1)
+        state.log_window.add("dealt " + std::to_string(std::int64_t(sums.damage_dealt)), log_neutral);
+    if (sums.damage_taken >= 1)
+        state.log_window.add("took " + std::to_string(std::int64_t(sums.damage_taken)), log_loss);
+    sums.damage_dealt = 0;
+    sums.damage_taken = 0;
+}
+
+// ---- the looks ----------------------------------------------------------------------
+
+void follow_casters(play_state& state)
+{
+    if (!state.particles)
+        return;
+    const player& user = *state.hero.user;
+    state.particles->follow(player_key(state), user.aim_point(), user.position());
+    for (const auto& [id, a] : state.others.avatars) {
+        if (!a->instance)
+            continue;
+        const glm::vec3 hand = a->unit ? a->unit->aim_point() : a->instance->position();
+        state.particles->follow(int(id), hand, a->instance->position());
+    }
+}
+
+void sync_stun_auras(play_state& state, float dt)
+{
+    if (state.particles) {
+        std::map<int, glm::vec3> heads;
+        const player& user = *state.hero.user;
+        if (user.effects().has(status_kind::stunned))
+            heads[player_key(state)] = user.position() + glm::vec3(0.0f, user.height(), 0.0f);
+        for (const auto& [id, a] : state.others.avatars) {
+            if (a->unit && a->unit->effects().has(status_kind::stunned))
+                heads[int(id)] = a->unit->position() + glm::vec3(0.0f, a->unit->height(), 0.0f);
+        }
+        state.particles->sync_auras(heads);
+        state.particles->update(dt);
+    }
+    if (state.projectiles)
+        state.projectiles->update(dt);
+}
+
+bool has_status(const status_effects& effects, const char* id)
+{
+    for (const status_effect& e : effects.list()) {
+        if (e.id == id)
+            return true;
+    }
+    return false;
+}
+
+std::string worn_kind(const bag& gear, worn_slot slot)
+{
+    const item_def* item = find_item_def(gear.worn(slot).id);
+    return item ? item_kind_name(item->kind) : std::string();
+}
+
+void dress_player(play_state& state, float dt)
+{
+    player& user = *state.hero.user;
+    surroundings_values& around = state.world.around;
+    around.wanted_skin = state.client.skin_worn();
+    state.hero.skin_id = around.wanted_skin;
+    redress_player(state.hero);
+
+    const std::shared_ptr<zorl::material> look = status_material(state, user.effects());
+    if (const auto body = user.instance(); body && body->material() != look)
+        body->set_material(look);
+    if (state.main_hand)
+        state.main_hand->set_render_resource(look);
+    if (state.off_hand)
+        state.off_hand->set_render_resource(look);
+
+    if (worn_kind(state.player_bag, worn_slot::weapon) != state.hero.weapon_kind ||
+        worn_kind(state.player_bag, worn_slot::offhand) != state.hero.offhand_kind)
+        refresh_player_weapon(state.hero);
+    if (state.main_hand) {
+        state.main_hand->show(state.player_bag.worn(worn_slot::weapon));
+        state.main_hand->update(dt);
+    }
+    if (state.off_hand) {
+        state.off_hand->show(state.player_bag.worn(worn_slot::offhand));
+        state.off_hand->update(dt);
+    }
+
+    const skin* worn = skin_catalogue::find_for_side(around.wanted_skin, character_class_name(state.hero.class_id),
+                                                     faction_name(user.faction()));
+    if (state.player_skin_effects) {
+        state.player_skin_effects->set(user.instance(), worn);
+        state.player_skin_effects->set_enabled(!user.effects().is_hidden());
+        state.player_skin_effects->update(dt);
+    }
+    if (const auto body = user.instance()) {
+        const bag_slot& armour = state.player_bag.worn(worn_slot::armor);
+        const std::uint8_t glow = armour.filled() ? armour.level : 0;
+        if (worn)
+            apply_item_glow(*body, glow, armour.id, worn->sheen_amount, worn->sheen_colour);
+        else
+            apply_item_glow(*body, glow, armour.id);
+    }
+    const bool lights = worn && worn->weapon_light;
+    if (state.main_hand)
+        state.main_hand->set_effects_shown(lights);
+    if (state.off_hand)
+        state.off_hand->set_effects_shown(lights);
+}
+
+} // namespace
+
+std::shared_ptr<zorl::material> status_material(const play_state& state, const status_effects& effects)
+{
+    if (effects.is_hidden())
+        return state.looks.hidden;
+    if (has_status(effects, "shadowform"))
+        return state.looks.shadow_form;
+    if (has_status(effects, "enrage"))
+        return state.looks.enrage;
+    if (has_status(effects, "bloodlust"))
+        return state.looks.bloodlust;
+    return nullptr;
+}
+
+void age_hit_flashes(std::vector<hit_flash>& flashes, float dt)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < flashes.size(); ++i) {
+        hit_flash& flash = flashes[i];
+        const std::shared_ptr<zorl::render_object_3d> object = flash.object.lock();
+        if (!object)
+            continue;
+        flash.seconds += dt;
+        if (flash.seconds >= flash_seconds) {
+            object->set_sheen(flash.base_colour, flash.base_strength, flash.base_tint);
+            continue;
+        }
+        const float f = 1.0f - flash.seconds / flash_seconds;
+        const float s = (flash.intensity * 0.9f + 0.9f) * f * f;
+        const float m = std::min(s, 1.0f);
+        object->set_sheen(flash.base_colour * (1.0f - m) + flash_colour * m, std::max(s, flash.base_strength),
+                          std::max(0.6f * f, flash.base_tint));
+        if (kept != i)
+            flashes[kept] = std::move(flash);
+        ++kept;
+    }
+    flashes.resize(kept);
+}
+
+void update_surroundings(play_state& state, float dt)
+{
+    if (!state.hero.user)
+        return;
+    move_monsters(state, dt);
+    keep_target(state, dt);
+    state.units.remove_gone();
+    state.events.dispatch();
+    aim_at_ground(state);
+    if (state.effects)
+        state.effects->update(dt);
+    choose_cursor(state);
+    update_outlines(state);
+    if (state.chests)
+        state.chests->update(dt);
+    log_honour_and_damage(state, dt);
+}
+
+void update_looks(play_state& state, float dt)
+{
+    if (!state.hero.user)
+        return;
+    follow_casters(state);
+    sync_stun_auras(state, dt);
+    dress_player(state, dt);
+    age_hit_flashes(state.world.around.hit_flashes, dt);
+}
+
+} // namespace vessarine
