@@ -13,6 +13,7 @@
 #include "game/data/game_data.h"
 #include "game/front/looks.h"
 #include "game/front/skin_catalogue.h"
+#include "game/items/hang_in_hands.h"
 #include "game/items/item_tooltip.h"
 #include "game/main/apply_settings.h"
 #include "game/main/close_signals.h"
@@ -162,6 +163,15 @@ int play(int, char**)
     state.player_skin_effects.emplace(state.world_scene);
     state.dresser.emplace(assets);
     state.dresser_link.emplace(*state.dresser);
+    // The player's body is dressed through the wardrobe, joins the world scene and
+    // wears what the bag holds in the two hands.
+    state.hero.dress = [&state](character_class_id id, faction side, rarity tier, const std::string& body) {
+        return state.dresser->dress(id, side, tier, body);
+    };
+    state.hero.hang = hang_in_hands(*state.main_hand, *state.off_hand);
+    state.hero.scene = state.world_scene;
+    state.hero.units = &state.units;
+    state.hero.gear = &state.player_bag;
     // No statue dresser over the wardrobe yet: the statues are skipped silently.
     state.statue_figures.emplace(state.world_scene, nullptr, assets);
 
