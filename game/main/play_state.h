@@ -37,6 +37,7 @@
 #include "game/main/cursors.h"
 #include "game/main/pad_controls.h"
 #include "game/main/play_casting.h"
+#include "game/main/interface_records.h"
 #include "game/main/settings.h"
 #include "game/net/client.h"
 #include "game/net/remote_players.h"
@@ -186,14 +187,17 @@ struct play_state {
     // 12. Cursors (made once the window exists).
     std::optional<cursors> cursor_set;
 
-    // 13. The interface records for the whole run. The store panel, the options window
-    // and the letters window join them here once they exist.
+    // 13. The interface records for the whole run. The store panel joins them here
+    // once play hands it the site and Steam.
     pad_controls pad{1e9f};
     log_panel log_window;
     chat_log chat;
     marketplace_panel marketplace;
     world_map_panel world_map;
     std::optional<skills_panel> skills;
+    interface_records interface {
+        assets_folder, levels_folder
+    };
 
     // 14. Sound: engine audio, the music controller; the fight sounds join here.
     std::optional<zorl::audio> sound;
