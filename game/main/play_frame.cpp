@@ -4,6 +4,7 @@
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/input_handler_glfw.h"
 #include "engine/platform/window_glfw.h"
+#include "engine/scene/third_person_camera.h"
 #include "game/main/back_and_escape.h"
 #include "game/main/close_signals.h"
 #include "game/main/front_phase.h"
@@ -15,6 +16,8 @@
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
 // engine headers read after it.
 #include "game/main/play_state.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 
@@ -112,7 +115,24 @@ void run_recall(play_state&, float) {}
 
 // 19. The world around the player, second part: spell particles, status visuals,
 // auras, flights, music, the sound listener, skin and materials, held items, flashes.
-void update_looks_and_sounds(play_state&, float) {}
+void update_looks_and_sounds(play_state& state, float seconds)
+{
+    if (state.user && state.sound && state.music) {
+        const glm::vec3 at = state.user->position();
+        const std::vector<std::shared_ptr<unit>>& near = state.casting.nearby_monsters;
+        const float nearest = near.empty() ? 1e9f : glm::distance(at, near.front()->position());
+        state.music->update(*state.sound, at, nearest, state.record.music_volume, seconds);
+    }
+    if (state.fight_sound) {
+        if (state.user && state.camera) {
+            const glm::vec3 forward = -state.camera->back_direction();
+            state.fight_sound->set_listener(state.user->position(), glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        state.fight_sound->update(seconds);
+    }
+    if (state.flashes)
+        state.flashes->update(seconds);
+}
 
 // 20. Camera placement, the time of day and the movement message to the server.
 void place_camera_and_report_movement(play_state&, float) {}
