@@ -9,10 +9,14 @@
 #include "game/ui/interface_windows.h"
 #include "game/ui/minimap.h"
 #include "game/ui/world_map_panel.h"
+#include "game/world/character_class.h"
+#include "game/world/faction.h"
 #include "game/world/nearest_townsfolk.h"
 #include "game/world/player.h"
 #include "game/world/remote_avatar.h"
 #include "game/net/remote_players.h"
+
+#include <glm/geometric.hpp>
 
 #include <ctime>
 
@@ -34,10 +38,30 @@ std::uint32_t targeted_player(const interface_frame_context& c)
 
 } // namespace
 
-// The store and the appearance window need the site, Steam and the data root that
-// play does not hand the frame yet; their steps keep their place.
-void draw_store_window(interface_frame_context&) {}
-void draw_appearance_window(interface_frame_context&) {}
+void draw_store_window(interface_frame_context& c)
+{
+    if (!c.windows)
+        return;
+    const glm::vec2 size = c.host.window_size();
+    c.windows->store.draw(ImVec2(size.x, size.y), c.client);
+}
+
+// Walking farther than twice the townsperson's reach closes the window.
+void draw_appearance_window(interface_frame_context& c)
+{
+    if (!c.windows || !c.windows->appearance.is_open())
+        return;
+    appearance_panel& window = c.windows->appearance;
+    const glm::vec3 at = c.hero->position();
+    if (glm::distance(glm::vec2(at.x, at.z), glm::vec2(c.appearance_spot.x, c.appearance_spot.z)) >
+        2.0f * c.appearance_reach) {
+        window.close();
+        return;
+    }
+    const glm::vec2 size = c.host.window_size();
+    window.draw(ImVec2(size.x, size.y), c.client, c.windows->appearance_look, character_class_name(c.class_id),
+                faction_name(c.hero->faction()), c.windows->worn);
+}
 
 void draw_board_and_guild(interface_frame_context& c)
 {
@@ -200,7 +224,11 @@ void toggle_game_master_window(interface_frame_context& c)
     if (c.windows)
         c.windows->game_master.toggle();
 }
-void toggle_store(interface_frame_context&) {}
+void toggle_store(interface_frame_context& c)
+{
+    if (c.windows)
+        c.windows->store.toggle();
+}
 void toggle_menu(interface_frame_context& c)
 {
     if (c.windows)
@@ -213,7 +241,11 @@ void open_quest_dialog(interface_frame_context& c, const std::string& giver, con
     c.windows->quest.open(giver, q, state);
     c.windows->quest.set_giver_place(glm::vec2(c.quest_spot.x, c.quest_spot.z), c.quest_reach);
 }
-void open_appearance_window(interface_frame_context&, const std::string&) {}
+void open_appearance_window(interface_frame_context& c, const std::string& townsperson)
+{
+    if (c.windows)
+        c.windows->appearance.open(townsperson);
+}
 void open_guild_window(interface_frame_context& c, bool on_election_tab)
 {
     if (!c.windows)

@@ -1,9 +1,12 @@
 // The windows the per-frame interface owns beyond the ones it is handed one by one:
-// the menu with its options, the party panel, the guild window, the letters window,
+// the store and appearance windows, the menu with its options, the party panel, the guild window, the letters window,
 // the game-master window and the quest dialogue. One record owned by play for the
 // run (the frame reaches it through its context); main thread only.
 #pragma once
 
+#include "game/front/appearance_panel.h"
+#include "game/front/outfit.h"
+#include "game/front/store_panel.h"
 #include "game/ui/gm_panel.h"
 #include "game/ui/guild_panel.h"
 #include "game/ui/letters_panel.h"
@@ -21,6 +24,10 @@ class window_glfw;
 namespace vessarine {
 
 struct interface_windows {
+    store_panel store;
+    appearance_panel appearance;
+    character_preview* appearance_look = nullptr; // the appearance window's preview; may be null
+    outfit worn;                                  // the hero's gear as this frame's portrait showed it
     menu_panel menu;
     party_panel party;
     guild_panel guild;
