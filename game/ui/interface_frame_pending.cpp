@@ -25,6 +25,7 @@ namespace vessarine::pending {
 namespace {
 
 std::vector<world_map_mark> party_marks;
+board_inputs board_view; // refilled while the board is open
 
 // The hero's target as a party-panel id: the player's id when it is another
 // player's avatar, else 0.
@@ -67,6 +68,22 @@ void draw_board_and_guild(interface_frame_context& c)
 {
     if (!c.windows)
         return;
+    board_panel& board = c.windows->board;
+    if (board.is_open() && !(c.hero && nearest_townsfolk_offering(&c.current_level, c.hero.get(), "bulletin")))
+        board.set_open(false);
+    if (board.is_open()) {
+        board_inputs& in = board_view;
+        in.honour = static_cast<std::int64_t>(c.client.honour());
+        in.player_name = c.client.own_character().name;
+        in.ladder = c.client.honour_ladder();
+        in.own_place = static_cast<std::int64_t>(c.client.own_place());
+        in.guild_ladder = c.client.guild_ladder();
+        in.guild_name = c.client.own_guild_name();
+        in.guild_place = static_cast<std::int64_t>(c.client.own_guild_place());
+        in.guild_honour = static_cast<std::int64_t>(c.client.own_guild_honour());
+    }
+    if (board.draw(board_view))
+        c.client.send_ask_board();
     guild_panel& guild = c.windows->guild;
     const net::guild_info own = c.client.guild();
     c.windows->party.set_can_invite_to_guild(!own.name.empty() && own.own_rank != 0);
@@ -255,6 +272,10 @@ void open_guild_window(interface_frame_context& c, bool on_election_tab)
     else
         c.windows->guild.set_open(true);
 }
-void open_board(interface_frame_context&) {}
+void open_board(interface_frame_context& c)
+{
+    if (c.windows)
+        c.windows->board.set_open(true);
+}
 
 } // namespace vessarine::pending

@@ -1,5 +1,5 @@
 // The windows the per-frame interface owns beyond the ones it is handed one by one:
-// the store and appearance windows, the menu with its options, the party panel, the guild window, the letters window,
+// the store and appearance windows, the menu with its options, the party panel, the bulletin board, the guild window, the letters window,
 // the game-master window and the quest dialogue. One record owned by play for the
 // run (the frame reaches it through its context); main thread only.
 #pragma once
@@ -7,6 +7,7 @@
 #include "game/front/appearance_panel.h"
 #include "game/front/outfit.h"
 #include "game/front/store_panel.h"
+#include "game/ui/bulletin_board.h"
 #include "game/ui/gm_panel.h"
 #include "game/ui/guild_panel.h"
 #include "game/ui/letters_panel.h"
@@ -31,6 +32,7 @@ struct interface_windows {
     menu_panel menu;
     party_panel party;
     guild_panel guild;
+    board_panel board;
     letters_panel letters;
     gm_panel game_master;
     quest_dialog quest;
