@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/gpu/shader.h"
+#include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/window_glfw.h"
 #include "engine/render/renderer_2d.h"
@@ -188,10 +189,12 @@ int play(int, char**)
     state.shared.slot_texts_a = empty_slot_texts();
     state.shared.slot_texts_b = empty_slot_texts();
 
-    // 14. Sound: engine audio opens the device; the music controller over it. The
-    // fight sounds and the spell visuals' landing-sound hook join here.
+    // 14. Sound: engine audio opens the device; the music controller and the fight
+    // sounds over it; the spell visuals' landing sounds go through the fight sounds.
     state.sound.emplace();
     state.music.emplace();
+    state.fight_sound.emplace(*state.sound, assets);
+    spell_visuals::set_hook(land_sound_hook(*state.fight_sound));
 
     // 15. The world: the unit list posts to the event queue; no player until the
     // server puts the hero into the world.
@@ -218,7 +221,29 @@ int play(int, char**)
     // 18. The status looks.
     make_status_materials(state.looks);
 
-    // 19. The world-event listener (visuals, sounds and log lines) goes here.
+    // 19. The world-event listener: visuals, sounds and log lines.
+    state.flashes.emplace([&state](const std::shared_ptr<unit>& who) -> std::shared_ptr<zorl::render_object_3d> {
+        return state.model_of ? state.model_of(who) : nullptr;
+    });
+    state.strikes.emplace(state.units, *state.effects, *state.particles, *state.projectiles);
+    state.event_handler.emplace(world_event_parts{
+        .units = state.units,
+        .sounds = *state.fight_sound,
+        .user = state.hero.user,
+        .own_unit_id = [&state] { return state.client.own_unit_id(); },
+        .particles = *state.particles,
+        .on_ground =
+            [&state](const glm::vec3& at) {
+                return state.terrain ? glm::vec3(at.x, state.terrain->height_at(at.x, at.z), at.z) : at;
+            },
+        .strikes = *state.strikes,
+        .effects = *state.effects,
+        .flashes = *state.flashes,
+        .flying = *state.projectiles,
+        .chests = &*state.chests,
+        .pack = &state.player_bag,
+    });
+    state.events.listen([&state](const world_event& event) { (*state.event_handler)(event); });
 
     // 20. Camera, with the obstruction test over the level's blockers.
     state.camera = std::make_shared<zorl::third_person_camera>();

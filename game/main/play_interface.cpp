@@ -1,29 +1,103 @@
 #include "game/main/play_interface.h"
 
-#include "engine/platform/imgui_layer.h"
-#include "game/main/world_functions.h"
+#include "game/main/folders.h"
+#include "game/ui/interface_frame.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
 // engine headers read after it.
 #include "game/main/play_state.h"
 
-#include <imgui.h>
-
 namespace vessarine {
 
-// While the hero is not in the world the front screen fills the window. The heads-up
-// display and the panels (game/ui/) are drawn here, between the interface layer's
-// begin and end, while the hero plays.
+namespace {
+
+// The frame's context over the state; made once, when everything it refers to exists.
+void make_context(play_state& state)
+{
+    interface_records& r = state.interface;
+    r.host.emplace(state.window, state.interface_layer);
+    r.settings_path = settings_path();
+    r.windows.window = state.window;
+    r.windows.renderer = state.renderer;
+    store_panel& store = r.windows.store;
+    store.set_data_root(state.assets_folder);
+    store.set_site(state.record.site_url);
+    store.set_steam(state.steam_wrapper ? &*state.steam_wrapper : nullptr);
+    store.set_preview(state.previews[2].get());
+    r.windows.appearance_look = state.previews[2].get();
+    r.context = std::make_unique<interface_frame_context>(interface_frame_context{
+        .host = *r.host,
+        .front = state.front ? &*state.front : nullptr,
+        .hero = state.hero.user,
+        .terrain = state.terrain,
+        .scene = state.world_scene,
+        .hud = *state.hud,
+        .record = state.record,
+        .settings_path = r.settings_path,
+        .assets_folder = state.assets_folder,
+        .client = state.client,
+        .units = state.units,
+        .current_level = state.current_level,
+        .summaries = r.summaries,
+        .hero_bag = state.player_bag,
+        .bar_page = state.shared.bar_page,
+        .bar_entries = state.shared.slot_texts_a,
+        .icons = *state.icons,
+        .class_id = r.class_id,
+        .worn_skin = r.worn_skin,
+        .portrait = state.previews[1].get(),
+        .bag_window = state.bag_window,
+        .altar = r.altar,
+        .counter = r.counter,
+        .marketplace = state.marketplace,
+        .skills = *state.skills,
+        .chat = r.chat,
+        .log = state.log_window,
+        .notes = r.notes,
+        .tools = r.tools,
+        .map = r.map,
+        .world_map = state.world_map,
+        .appearance_spot = r.appearance_spot,
+        .appearance_reach = r.appearance_reach,
+        .quest_spot = r.quest_spot,
+        .quest_reach = r.quest_reach,
+        .quests = r.quests,
+        .avatars = state.others,
+        .chests = *state.chests,
+        .bubbles = r.bubbles,
+        .statue_labels = r.statue_labels,
+        .travel_target = r.travel_target,
+        .travel_share = r.travel_share,
+        .banner_text = r.banner_text,
+        .banner_until = r.banner_until,
+        .wheel_to_world = r.wheel_to_world,
+        .drink_cooldown = r.drink_cooldown,
+        .aim_slot = r.aim_slot,
+        .return_home = r.return_home,
+        .run_on = state.shared.autorun,
+        .inventory_dirty = state.shared.bag_changed,
+        .gamepad_connected = r.gamepad_connected,
+        .keyboard_hints = true,
+        .last_level = r.last_level,
+        .last_letter = r.last_letter,
+        .bar_synced = state.shared.last_built_bar,
+        .notes_loaded = r.notes_loaded,
+        .windows = &r.windows,
+    });
+}
+
+} // namespace
+
+// The front screen while the hero is not in the world, the heads-up display and
+// every window while it plays, nothing in between.
 void draw_interface(play_state& state)
 {
-    if (!state.interface_layer)
-        return;
-    state.interface_layer->begin_frame();
-    if (state.front && !state.front->playing() && state.window) {
-        const glm::vec2 size = window_size(*state.window);
-        state.front->draw(ImVec2(size.x, size.y));
+    if (!state.interface.context) {
+        if (!state.interface_layer || !state.window || !state.hud || !state.icons || !state.skills || !state.chests)
+            return;
+        make_context(state);
     }
-    state.interface_layer->end_frame();
+    interface_frame(*state.interface.context);
 }
 
 } // namespace vessarine

@@ -15,12 +15,15 @@
 #include "engine/scene/material.h"
 #include "engine/terrain/grass.h"
 #include "game/effects/aim_marker.h"
+#include "game/effects/area_strikes.h"
 #include "game/effects/effect_manager.h"
+#include "game/effects/fight_sounds.h"
 #include "game/effects/flights.h"
 #include "game/effects/music_controller.h"
 #include "game/effects/spell_particles.h"
 #include "game/effects/status_visuals.h"
 #include "game/effects/target_ring.h"
+#include "game/effects/world_event_handlers.h"
 #include "game/front/character_preview.h"
 #include "game/front/character_stage.h"
 #include "game/front/front_screen.h"
@@ -38,6 +41,7 @@
 #include "game/main/cursors.h"
 #include "game/main/pad_controls.h"
 #include "game/main/play_casting.h"
+#include "game/main/interface_records.h"
 #include "game/main/play_input.h"
 #include "game/main/play_world.h"
 #include "game/main/settings.h"
@@ -193,18 +197,22 @@ struct play_state {
     // 12. Cursors (made once the window exists).
     std::optional<cursors> cursor_set;
 
-    // 13. The interface records for the whole run. The store panel, the options window
-    // and the letters window join them here once they exist.
+    // 13. The interface records for the whole run. The store panel joins them here
+    // once play hands it the site and Steam.
     pad_controls pad{1e9f};
     log_panel log_window;
     chat_log chat;
     marketplace_panel marketplace;
     world_map_panel world_map;
     std::optional<skills_panel> skills;
+    interface_records interface {
+        assets_folder, levels_folder
+    };
 
-    // 14. Sound: engine audio, the music controller; the fight sounds join here.
+    // 14. Sound: engine audio, the music controller, the fight sounds.
     std::optional<zorl::audio> sound;
     std::optional<music_controller> music;
+    std::optional<fight_sounds> fight_sound;
 
     // 15. The world's units posting to its event queue, the creatures' per-run state,
     // and the player, made when the server puts the hero into the world.
@@ -232,6 +240,11 @@ struct play_state {
 
     // 18. The four status materials.
     status_materials looks;
+
+    // 19. The world-event listener with the hit flashes and area strikes it drives.
+    std::optional<hit_flashes> flashes;
+    std::optional<area_strikes> strikes;
+    std::optional<world_event_handler> event_handler;
 
     // 20. Camera.
     std::shared_ptr<zorl::third_person_camera> camera;

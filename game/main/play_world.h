@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/net/client_records.h"
+#include "game/ui/speech_bubble.h"
 #include "game/world/character_class.h"
 
 #include <imgui.h>
@@ -41,12 +42,6 @@ class unit;
 inline const ImVec4 log_gain{0.55f, 0.9f, 0.5f, 1.0f};
 inline const ImVec4 log_neutral{0.85f, 0.82f, 0.72f, 1.0f};
 inline const ImVec4 log_loss{0.9f, 0.45f, 0.38f, 1.0f};
-
-// A line over a speaker's head, until a window time in seconds.
-struct speech_bubble {
-    std::string text;
-    double until = 0;
-};
 
 // What applying the server's state keeps.
 struct server_sync {

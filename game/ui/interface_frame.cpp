@@ -24,6 +24,7 @@
 #include "game/ui/hud_bar_controls.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/interface_frame_pending.h"
+#include "game/ui/interface_windows.h"
 #include "game/ui/key_hints.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/market_counter.h"
@@ -100,7 +101,10 @@ void draw_portrait(interface_frame_context& c)
     const outfit o = worn_outfit(c);
     const char* calling = character_class_name(c.class_id);
     const char* side = faction_name(c.hero->faction());
-    // The store's wearer (set_wearer) joins here with the store window.
+    if (c.windows) {
+        c.windows->store.set_wearer(calling, side, o);
+        c.windows->worn = o;
+    }
     c.portrait->set_look(calling, side, o);
     c.hud.set_portrait(c.portrait->render_portrait(144));
 }

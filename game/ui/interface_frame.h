@@ -53,6 +53,7 @@ class world_units;
 struct level;
 struct level_summaries;
 struct settings;
+struct interface_windows;
 namespace net {
 class client;
 }
@@ -134,6 +135,10 @@ struct interface_frame_context {
     std::int64_t& last_letter; // -1 before the first letter list
     std::string& bar_synced;   // the bar text and page the caster slots were filled from
     bool& notes_loaded;
+
+    // The menu, party, guild, letters, game-master and quest windows; null: none of
+    // them is drawn.
+    interface_windows* windows = nullptr;
 };
 
 // One frame: the front-screen frame, the world frame, or nothing.

@@ -119,9 +119,9 @@ npc_service open_npc_service(interface_frame_context& c, const level::npc* n)
         const quest* q = find_quest(n->quest);
         if (!q)
             return npc_service::none;
-        pending::open_quest_dialog(c, n->name, *q, quest_state(c.quests, *q));
         c.quest_spot = ground_spot;
         c.quest_reach = n->reach;
+        pending::open_quest_dialog(c, n->name, *q, quest_state(c.quests, *q));
         return npc_service::quest;
     }
     if (n->role == "appearance") {

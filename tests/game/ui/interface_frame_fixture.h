@@ -21,6 +21,7 @@
 #include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
 #include "game/ui/interface_frame.h"
+#include "game/ui/interface_windows.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/market_counter.h"
 #include "game/ui/marketplace_panel.h"
@@ -227,6 +228,8 @@ struct interface_fixture {
     std::string bar_synced;
     bool notes_loaded = false;
 
+    interface_windows windows;
+
     interface_frame_context context{
         .host = host,
         .front = nullptr,
@@ -284,6 +287,7 @@ struct interface_fixture {
         .last_letter = last_letter,
         .bar_synced = bar_synced,
         .notes_loaded = notes_loaded,
+        .windows = &windows,
     };
 };
 

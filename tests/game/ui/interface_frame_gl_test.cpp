@@ -10,6 +10,8 @@
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
 #include "game/net/message_reader.h"
+#include "game/ui/toolbar.h"
+#include "game/ui/toolbar_requests.h"
 #include "game/ui/townsfolk_services.h"
 #include "game/world/monster.h"
 #include "tests/game/ui/interface_frame_fixture.h"
@@ -240,11 +242,15 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::guild_election);
 
     // Disconnect: the monsters and the chests go, the client leaves the world, and
-    // the next frame draws nothing (there is no front screen here).
+    // the next frame draws nothing (there is no front screen here); asked for
     auto wolf = std::make_shared<monster>("wolf", nullptr, glm::vec3(3, 0, 3), "", "", "", "", "", 50, 1);
     f->units.add(wolf);
     ASSERT_TRUE(f->chests.spawn_with_id(78, {9, 0, 9}, loot{{}, 3}, true));
-    carry_out_menu_action(f->context, 1);
+    // through the menu that the toolbar's options button opens.
+    f->windows.guild.set_open(false);
+    carry_out_toolbar_action(f->context, toolbar_options);
+    ASSERT_NO_FATAL_FAILURE(click_text("Disconnect"));
+    EXPECT_FALSE(f->windows.menu.is_open());
     EXPECT_EQ(f->chests.count(), 0u);
     EXPECT_TRUE(std::none_of(f->units.all().begin(), f->units.all().end(),
                              [](const std::shared_ptr<unit>& u) { return dynamic_cast<monster*>(u.get()); }));
