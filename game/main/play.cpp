@@ -1,3 +1,4 @@
+#include "game/main/back_and_escape.h"
 #include "game/main/play.h"
 
 #include "engine/console.h"
@@ -333,6 +334,8 @@ int play(int, char**)
 
     // 28. Input: the window's handler, the cursor shown, the key and mouse listeners.
     add_input_listeners(state);
+    state.hooks.back_or_escape = [&state] { back_and_escape(state); };
+    state.hooks.toggle_bag = [&state] { state.bag_window.toggle(); };
 
     // 29. Per-frame callbacks. The window holds them; they refer to the state, which
     // outlives the loop, and so never hold the window in turn.
