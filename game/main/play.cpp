@@ -1,4 +1,5 @@
 #include "game/main/back_and_escape.h"
+#include "game/main/casting_callbacks.h"
 #include "game/main/play.h"
 
 #include "engine/console.h"
@@ -221,6 +222,30 @@ int play(int, char**)
 
     // 18. The status looks.
     make_status_materials(state.looks);
+
+    // The player's casting, installed on every new player: the cast's sound, glow and
+    // circle, the server told of it and of resting, the finished cast released.
+    state.cast_sender.emplace(state.client);
+    state.hook_player_casting = [&state] {
+        if (!state.hero.user || !state.fight_sound || !state.particles || !state.effects)
+            return;
+        casting_link link;
+        link.own_unit_id = [&state] { return state.client.own_unit_id(); };
+        link.send_casting = [&state](const std::string& spell_id, float seconds) {
+            state.client.send_casting(spell_id, seconds);
+        };
+        link.send_rest = [&state](bool resting) { state.client.send_rest(resting); };
+        cast_release_context release;
+        release.online = state.casting.online;
+        release.sender = &*state.cast_sender;
+        release.units = &state.units;
+        release.events = &state.events;
+        release.monsters_by_server_id = &state.casting.monsters_by_server_id;
+        install_casting_listeners(state.hero.user,
+                                  casting_show{*state.fight_sound, *state.particles, *state.effects, link,
+                                               state.casting.online, &state.log_window},
+                                  release);
+    };
 
     // 19. The world-event listener: visuals, sounds and log lines.
     state.flashes.emplace([&state](const std::shared_ptr<unit>& who) -> std::shared_ptr<zorl::render_object_3d> {

@@ -38,6 +38,7 @@
 #include "game/level/level_summaries.h"
 #include "game/level/loading_screen.h"
 #include "game/level/statues.h"
+#include "game/main/client_cast_sender.h"
 #include "game/main/cursors.h"
 #include "game/main/pad_controls.h"
 #include "game/main/play_casting.h"
@@ -225,8 +226,10 @@ struct play_state {
     // Rebuilds the level's statues for the sides' leaders; may be empty.
     std::function<void()> place_warchief_statues;
 
-    // 16. The network client; its destructor stops and joins the network thread.
+    // 16. The network client; its destructor stops and joins the network thread. The
+    // player's finished casts go to the server through the sender.
     net::client client;
+    std::optional<client_cast_sender> cast_sender;
 
     // 17. Effects, the unit lookups and the target ring.
     std::optional<effect_manager> effects;
