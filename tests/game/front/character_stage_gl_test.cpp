@@ -27,7 +27,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -254,21 +256,33 @@ TEST_F(gl_character_stage, the_hero_stands_at_the_spawn_point_in_the_picture)
     const auto pixels = zorl::test::read_pixels(width, height);
     zorl::test::save_png("gl_character_stage_humans", width, height, pixels);
 
-    // The hero's chest over the stand point is neither sky nor ground: the body is drawn there.
+    // The hero stands over the stand point: the column from its knees to its head there
+    // differs from the same frame drawn without the hero. The pose it is caught in
+    // varies, so the whole column is compared, not one pixel that may fall between limbs.
     const glm::vec3 stand = stage->backdrop_at(0).stand_point;
-    glm::vec2 at(0.0f);
-    ASSERT_TRUE(shown->camera()->world_to_screen(stand + glm::vec3(0, 1.0f, 0), glm::vec2(width, height), at));
-    EXPECT_GT(at.x, width * 0.2f);
-    EXPECT_LT(at.x, width * 0.8f);
-    const zorl::test::rgba8 body = pixel(int(at.x), int(at.y));
-    const zorl::test::rgba8 sky = pixel(4, 4);
-    EXPECT_FALSE(zorl::test::near(body, sky, 12)) << body << " vs sky " << sky;
+    glm::vec2 low(0.0f), high(0.0f);
+    ASSERT_TRUE(shown->camera()->world_to_screen(stand + glm::vec3(0, 0.4f, 0), glm::vec2(width, height), low));
+    ASSERT_TRUE(shown->camera()->world_to_screen(stand + glm::vec3(0, 1.7f, 0), glm::vec2(width, height), high));
+    EXPECT_GT(low.x, width * 0.2f);
+    EXPECT_LT(low.x, width * 0.8f);
+    const int x0 = std::max(0, int(std::min(low.x, high.x)) - 12);
+    const int x1 = std::min(width - 1, int(std::max(low.x, high.x)) + 12);
+    const int y0 = std::max(0, int(std::min(low.y, high.y)));
+    const int y1 = std::min(height - 1, int(std::max(low.y, high.y)));
+    std::vector<zorl::test::rgba8> with_hero;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            with_hero.push_back(pixel(x, y));
 
-    // Without the hero, the same point shows what is behind it.
     stage->hero_preview()->clear();
     renderer->draw_frame();
-    const zorl::test::rgba8 empty = pixel(int(at.x), int(at.y));
-    EXPECT_FALSE(zorl::test::near(body, empty, 12)) << body << " vs " << empty;
+    int changed = 0;
+    std::size_t i = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (!zorl::test::near(with_hero[i++], pixel(x, y), 12))
+                ++changed;
+    EXPECT_GT(changed, 20) << "pixels the hero changes in the column over the stand point, of " << with_hero.size();
     renderer->set_scene(scene);
 }
 
