@@ -185,19 +185,27 @@ TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
 {
     Display* display = glfwGetX11Display();
     ASSERT_NE(display, nullptr) << "not an X11 window";
-    XKeyEvent press{};
-    press.type = KeyPress;
-    press.display = display;
-    press.window = glfwGetX11Window(window->glfw_window());
-    press.root = DefaultRootWindow(display);
-    press.time = CurrentTime;
-    press.same_screen = True;
-    press.keycode = XKeysymToKeycode(display, XK_a);
-    ASSERT_NE(XSendEvent(display, press.window, False, KeyPressMask, reinterpret_cast<XEvent*>(&press)), 0);
-    XFlush(display);
+    XKeyEvent event{};
+    event.display = display;
+    event.window = glfwGetX11Window(window->glfw_window());
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, XK_a);
+    // A release and then a press, so that the key goes down whatever the window took
+    // in before (an event that came while the window was still being made is lost).
+    auto tap = [&] {
+        for (const int type : {KeyRelease, KeyPress}) {
+            event.type = type;
+            XSendEvent(display, event.window, False, KeyPressMask | KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+        }
+        XFlush(display);
+    };
+    tap();
 
     // The X server may hand the event over a few frames late on a loaded machine, so
-    // frames run until the key has arrived; the frame that has it shows the order.
+    // frames run until the key has arrived (it is sent again every 20 frames); the
+    // frame that has it shows the order.
     std::vector<std::string> frames;
     window->on_update = [&](float) {
         const bool key_seen = !frames.empty() && frames.back().find('k') != std::string::npos;
@@ -205,6 +213,8 @@ TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
             window->close();
             return;
         }
+        if (!frames.empty() && frames.size() % 20 == 0)
+            tap();
         frames.emplace_back();
     };
     window->input_handler()->key_pressed_listeners.push_back([&](int key) {
