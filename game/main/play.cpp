@@ -278,9 +278,9 @@ int play(int, char**)
     camera.set_near_plane(0.1f);
     camera.set_far_plane(500.0f);
     camera.set_distance(15.8f);
-    state.shared.wanted_zoom = camera.distance();
-    state.shared.zoom_min = 3.0f;
-    state.shared.zoom_max = 15.8f;
+    state.world.movement.wanted_distance = camera.distance();
+    state.world.movement.min_distance = 3.0f;
+    state.world.movement.max_distance = 15.8f;
     camera.set_pitch(35.0f);
     camera.set_target_height(1.0f);
     camera.set_pitch_limits(-80.0f, 80.0f);

@@ -47,8 +47,8 @@ void read_gamepad(play_state& state, float seconds)
     if (state.input)
         state.pad.update(state.input->poll_gamepad(), seconds);
     // The options window learns here whether a controller is in use, once it exists.
-    state.shared.since_key_or_mouse += seconds;
-    set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.shared.since_key_or_mouse);
+    state.world.input.idle_seconds += seconds;
+    set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.world.input.idle_seconds);
     if (state.pad.connected() != was_connected)
         zorl::console_green({"vessarine-vevoze: controller", state.pad.connected() ? "connected" : "gone"});
 }
@@ -62,7 +62,7 @@ void run_pad_actions(play_state& state)
         for (const pad_action& action : state.pad.reading().actions)
             run_pad_action(state, action);
     }
-    state.shared.pending_zoom += state.pad.reading().zoom;
+    state.world.movement.zoom_steps += state.pad.reading().zoom;
 }
 
 // 8-9. The loot cool-down, and the nearest closed chest within reach asked for when
@@ -124,7 +124,6 @@ std::uint64_t next_bar_page(std::uint64_t page, std::int32_t kind)
 
 void run_pad_action(play_state& state, const pad_action& action)
 {
-    shared_values& shared = state.shared;
     player* user = state.hero.user.get();
     switch (action.kind) {
     case 0: {
@@ -132,8 +131,8 @@ void run_pad_action(play_state& state, const pad_action& action)
             return;
         const auto slot = static_cast<std::size_t>(action.slot);
         int& pending = state.casting.pending_ground_slot;
-        if (pending == static_cast<int>(action.slot) && shared.ground_point_valid) {
-            const cast_result result = user->try_cast(slot, shared.ground_point);
+        if (pending == static_cast<int>(action.slot) && state.world.around.ground_valid) {
+            const cast_result result = user->try_cast(slot, state.world.around.ground_point);
             log_cast_refusal(*user, slot, result);
             pending = -1;
             return;
@@ -157,11 +156,11 @@ void run_pad_action(play_state& state, const pad_action& action)
         return;
     case pad_dpad_right:
     case pad_dpad_left: {
-        const std::uint64_t page = next_bar_page(shared.bar_page, action.kind);
-        if (page != shared.bar_page) {
-            shared.bar_page = page;
+        const std::uint64_t page = next_bar_page(state.world.input.bar_page, action.kind);
+        if (page != state.world.input.bar_page) {
+            state.world.input.bar_page = page;
             state.casting.pending_ground_slot = -1;
-            shared.last_built_bar.clear(); // the interface refills the casting slots
+            state.world.input.last_bar_text.clear(); // the interface refills the casting slots
         }
         return;
     }
@@ -172,7 +171,7 @@ void run_pad_action(play_state& state, const pad_action& action)
         state.bag_window.toggle();
         return;
     case pad_left_thumb:
-        shared.autorun = !shared.autorun;
+        state.world.movement.autorun = !state.world.movement.autorun;
         return;
     case pad_right_thumb:
         if (user && user->is_alive())

@@ -108,25 +108,11 @@ struct status_materials {
 // The plain values that the update, the listeners and the interface share; what one
 // writes the others read in the same or the next frame.
 struct shared_values {
-    float game_clock = 0.0f;         // seconds since the first frame
-    float since_key_or_mouse = 1e9f; // seconds since the last keyboard or mouse use
-    float wanted_zoom = 15.8f;       // the camera's distance after set-up
-    float zoom_min = 3.0f;
-    float zoom_max = 15.8f;
-    float pending_zoom = 0.0f; // steps from the wheel and the pad
-    bool level_lights_on = true;
-    bool travelling = true;
-    bool portal_armed = true;
-    bool autorun = false;
-    bool bag_changed = false;
-    bool ground_point_valid = false;
-    glm::vec3 ground_point{0.0f};
-    std::int64_t last_honour = -1; // none seen yet
-    float recall_timer = -1.0f;    // not running
+    // What the world steps keep (movement, the bar page, the ground point, the bag's
+    // change) lives in play_state::world, one copy for the listeners, the pad and the
+    // interface alike.
+    float game_clock = 0.0f; // seconds since the first frame
     float loot_cooldown = 0.0f;
-    std::uint64_t bar_page = 0;                 // 0..3
-    std::string last_built_bar = "never built"; // the interface refills the slots when its text differs
-    std::array<std::string, 2> weapon_kinds{"?", "?"};
     glm::vec3 world_clear_colour{0.5f, 0.5f, 0.5f}; // kept while the character stage is drawn
     bool front_phase_ran = false;                   // this frame's front-screen phase ran
     std::optional<std::string> menu_track;          // chosen at the first front-screen frame; empty for none

@@ -120,13 +120,13 @@ TEST_F(pad_world, the_pad_turns_the_bar_pages_round_and_cancels_what_the_page_he
     };
     for (const row& r :
          {row{0, pad_dpad_left, 3}, row{3, pad_dpad_right, 0}, row{1, pad_dpad_right, 2}, row{2, pad_dpad_left, 1}}) {
-        state.shared.bar_page = r.page;
+        state.world.input.bar_page = r.page;
         state.casting.pending_ground_slot = 4;
-        state.shared.last_built_bar = "built";
+        state.world.input.last_bar_text = "built";
         press(r.kind);
-        EXPECT_EQ(state.shared.bar_page, r.after) << r.page << " kind " << r.kind;
+        EXPECT_EQ(state.world.input.bar_page, r.after) << r.page << " kind " << r.kind;
         EXPECT_EQ(state.casting.pending_ground_slot, -1);
-        EXPECT_EQ(state.shared.last_built_bar, "") << "the interface refills the slots";
+        EXPECT_EQ(state.world.input.last_bar_text, "") << "the interface refills the slots";
     }
     EXPECT_EQ(next_bar_page(2, pad_start), 2u);
 }
@@ -136,9 +136,9 @@ TEST_F(pad_world, the_pads_buttons_reach_their_windows_and_switches)
     press(pad_back);
     EXPECT_TRUE(state.bag_window.is_open());
     press(pad_left_thumb);
-    EXPECT_TRUE(state.shared.autorun);
+    EXPECT_TRUE(state.world.movement.autorun);
     press(pad_left_thumb);
-    EXPECT_FALSE(state.shared.autorun);
+    EXPECT_FALSE(state.world.movement.autorun);
     press(pad_start);
     EXPECT_FALSE(state.bag_window.is_open()) << "Start is the back step";
     press(pad_right_thumb);
@@ -150,8 +150,8 @@ TEST_F(pad_world, the_pads_buttons_reach_their_windows_and_switches)
 TEST_F(pad_world, a_bar_button_on_the_slot_that_waits_casts_at_the_ground_point)
 {
     state.casting.pending_ground_slot = 5;
-    state.shared.ground_point_valid = true;
-    state.shared.ground_point = {3.0f, 0.0f, 4.0f};
+    state.world.around.ground_valid = true;
+    state.world.around.ground_point = {3.0f, 0.0f, 4.0f};
     zorl::test::console_capture out;
     press(0, 5);
     EXPECT_EQ(state.casting.pending_ground_slot, -1);
