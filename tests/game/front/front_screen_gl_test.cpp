@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace vessarine;
@@ -94,12 +99,24 @@ TEST_F(gl_front_screen, the_credentials_card)
     ASSERT_TRUE(ui.window_rect("##credentials", field_min, field_max));
     std::snprintf(screen.name_field, sizeof screen.name_field, "%s", "ilse");
     std::snprintf(screen.password_field, sizeof screen.password_field, "%s", "pw");
-    screen.set_site("http://127.0.0.1:9"); // nobody listens: the answer is a refusal
+    // A listener that never accepts holds the request until it is closed, which
+    // resets the connection: the answer is a refusal, but only once the test says so.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    screen.set_site("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     screen.press_sign_in();
     EXPECT_STREQ(screen.password_field, "");
     ui.step(draw);
     EXPECT_NE(ui.drawn_text().find("Signingin..."), std::string::npos);
 
+    ::close(listener);
     screen.password_task.wait();
     ui.step(draw);
     EXPECT_FALSE(screen.password_task.valid());
