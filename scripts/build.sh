@@ -2,7 +2,8 @@
 # Configures and builds the project in build/ (or $BUILD_DIR). Uses ccache when present.
 # BUILD_TARGET names one target to build (the start command builds only the client);
 # without it everything is built: the client, the tools, the tests and the benchmarks.
-# ZORL_WERROR=ON makes warnings errors (CI sets it).
+# ZORL_WERROR=ON makes warnings errors (CI sets it). ZORL_DEBUG_INFO=lines builds with
+# line tables only and =none without debug information (CI: lines).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -13,7 +14,7 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-options=(-DZORL_WERROR="${ZORL_WERROR:-OFF}")
+options=(-DZORL_WERROR="${ZORL_WERROR:-OFF}" -DZORL_DEBUG_INFO="${ZORL_DEBUG_INFO:-}")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "${options[@]}" "$@" >/dev/null
 target=()
 if [[ -n "${BUILD_TARGET:-}" ]]; then target=(--target "$BUILD_TARGET"); fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the asan-ci preset (build-asan-ci/: Debug, AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors, no benchmarks) and runs its
-# suites that need neither a GL context nor the client executable (CTest labels
-# "gl" and "client" left out). No X server is started: a suite that needs one here
-# is mislabelled. Extra arguments go to ctest.
+# UndefinedBehaviorSanitizer, warnings as errors, line tables only, no benchmarks, and
+# of the tests only the files that hold suites it runs) and runs its suites: those
+# that need neither a GL context nor the client executable (CTest labels "gl" and
+# "client" left out) and those listed in SANITIZER_SUITES in CMakeLists.txt (label
+# "sanitizers"). No X server is started: a suite that needs one here is mislabelled,
+# or listed and needs one started here. Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
