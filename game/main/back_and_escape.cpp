@@ -34,8 +34,11 @@ back_targets back_targets_of(play_state& state)
 {
     back_targets targets;
     targets.pending_ground_slot = &state.casting.pending_ground_slot;
-    // The game menu, the letters window and the world map's open flag join here.
+    interface_windows& windows = state.interface.windows;
+    targets.menu = switch_of(windows.menu);
     targets.marketplace = switch_of(state.marketplace);
+    targets.letters = switch_of(windows.letters);
+    targets.world_map = switch_of(state.world_map);
     targets.bag = switch_of(state.bag_window);
     if (state.skills)
         targets.skills = switch_of(*state.skills);

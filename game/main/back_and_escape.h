@@ -49,8 +49,7 @@ struct back_targets {
 // (chat, guild, party, trader, altar, quests) are left as they are.
 void back_and_escape(const back_targets& targets);
 
-// The same over play's windows, ground aim and player; the windows the game does not
-// have yet count as closed.
+// The same over play's windows, ground aim and player.
 back_targets back_targets_of(play_state& state);
 void back_and_escape(play_state& state);
 

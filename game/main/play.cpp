@@ -1,4 +1,3 @@
-#include "game/main/back_and_escape.h"
 #include "game/main/casting_callbacks.h"
 #include "game/main/play.h"
 
@@ -33,6 +32,7 @@
 #include "game/main/finder_address.h"
 #include "game/main/front_phase.h"
 #include "game/main/world_functions.h"
+#include "game/ui/side_leaders.h"
 #include "game/world/remote_avatar.h"
 #include "game/data/data_manifest.h"
 #include "game/effects/spell_visuals.h"
@@ -175,8 +175,20 @@ int play(int, char**)
     state.hero.scene = state.world_scene;
     state.hero.units = &state.units;
     state.hero.gear = &state.player_bag;
-    // No statue dresser over the wardrobe yet: the statues are skipped silently.
-    state.statue_figures.emplace(state.world_scene, nullptr, assets);
+    // The statues are dressed like players; entering a level and a change of the sides'
+    // leaders rebuild them, the seats of the leaders in their gear.
+    state.statue_link.emplace(*state.dresser);
+    state.statue_figures.emplace(state.world_scene, &*state.statue_link, assets);
+    state.place_warchief_statues = [&state] {
+        place_warchief_statues(warchief_statues{
+            .connection = state.client,
+            .built_version = state.world.server.warchiefs_built,
+            .labels = state.interface.statue_labels,
+            .current_level = state.current_level,
+            .terrain = state.terrain,
+            .scene_statues = *state.statue_figures,
+        });
+    };
 
     // 11. The item icon cache, and the tooltips' icon lookup through it.
     state.icons.emplace(assets);
@@ -359,8 +371,7 @@ int play(int, char**)
 
     // 28. Input: the window's handler, the cursor shown, the key and mouse listeners.
     add_input_listeners(state);
-    state.hooks.back_or_escape = [&state] { back_and_escape(state); };
-    state.hooks.toggle_bag = [&state] { state.bag_window.toggle(); };
+    fill_input_hooks(state);
 
     // 29. Per-frame callbacks. The window holds them; they refer to the state, which
     // outlives the loop, and so never hold the window in turn.

@@ -27,7 +27,12 @@ namespace vessarine {
 namespace {
 
 // 1.
-void advance_clock(play_state& state, float seconds) { state.shared.game_clock += seconds; }
+void advance_clock(play_state& state, float seconds)
+{
+    state.shared.game_clock += seconds;
+    float& drink_wait_left = state.interface.drink_cooldown;
+    drink_wait_left = std::max(0.0f, drink_wait_left - seconds);
+}
 
 // 2. One layout of the HUD for the whole frame.
 void lay_out_interface(play_state& state) { hud::set_layout(false, state.record.left_handed); }
@@ -46,7 +51,7 @@ void read_gamepad(play_state& state, float seconds)
     const bool was_connected = state.pad.connected();
     if (state.input)
         state.pad.update(state.input->poll_gamepad(), seconds);
-    // The options window learns here whether a controller is in use, once it exists.
+    state.interface.windows.menu.set_controller_connected(state.pad.connected() && state.pad.in_use());
     state.world.input.idle_seconds += seconds;
     set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.world.input.idle_seconds);
     if (state.pad.connected() != was_connected)
@@ -145,6 +150,8 @@ void run_pad_action(play_state& state, const pad_action& action)
         context.log = [&state](const std::string& line) {
             state.log_window.add(line, ImVec4(0.85f, 0.82f, 0.72f, 1.0f));
         };
+        if (state.hooks.fill_bar_context)
+            state.hooks.fill_bar_context(context);
         use_bar_slot(context, slot);
         return;
     }
@@ -152,7 +159,8 @@ void run_pad_action(play_state& state, const pad_action& action)
         target_unit_ahead(state);
         return;
     case pad_left_bumper:
-        // Talking to the nearest townsperson with a service goes here.
+        if (state.hooks.talk_to_nearest_npc)
+            state.hooks.talk_to_nearest_npc();
         return;
     case pad_dpad_right:
     case pad_dpad_left: {

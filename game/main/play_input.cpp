@@ -243,9 +243,9 @@ void left_press(play_state& state)
             cast_at(state, pending, state.world.around.ground_point);
         return;
     }
-    if (state.hooks.click_townsperson && state.hooks.click_townsperson())
-        return;
     const std::optional<zorl::ray> ray = ray_under_cursor(state);
+    if (ray && state.hooks.click_townsperson && state.hooks.click_townsperson(*ray))
+        return;
     std::shared_ptr<unit> picked = ray ? state.units.pick(*ray, pick_distance) : nullptr;
     if (picked == state.hero.user)
         picked.reset();

@@ -1,7 +1,7 @@
 // The game's key and mouse listeners, installed on the window's input handler at
 // start-up; each works on play's state. What they open and close in the interface
 // (panels, menus, the back-and-escape handler) they reach through input_hooks, which
-// the interface fills in; an empty hook does nothing.
+// play fills at start-up; an empty hook does nothing (tests leave some empty).
 #pragma once
 
 #include "game/world/caster.h"
@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace zorl {
+struct ray;
+}
 
 namespace vessarine {
 
@@ -28,9 +32,9 @@ struct input_hooks {
     std::function<void()> toggle_guild;
     std::function<void()> toggle_gm;
     std::function<void()> toggle_marketplace;
-    // The townsperson with a service under the cursor, served or told to come closer;
-    // false when there is none.
-    std::function<bool()> click_townsperson;
+    // The townsperson with a service on the ray under the cursor, served or told to
+    // come closer; false when there is none.
+    std::function<bool(const zorl::ray&)> click_townsperson;
     std::function<bool()> has_player_menu;
     std::function<void()> clear_player_menu;
     // (player id, name, same side, may invite)
@@ -38,6 +42,9 @@ struct input_hooks {
     // Fills what the bar needs of the bag and the party (drinks, arrows, weapons).
     std::function<void(bar_slot_context&)> fill_bar_context;
 };
+
+// Fills every hook over play's windows and panels (game/main/play_hooks.cpp).
+void fill_input_hooks(play_state& state);
 
 // Takes the window's input handler into the state, shows the cursor and appends the
 // game's key and button listeners.

@@ -92,12 +92,17 @@ void make_context(play_state& state)
 // every window while it plays, nothing in between.
 void draw_interface(play_state& state)
 {
-    if (!state.interface.context) {
-        if (!state.interface_layer || !state.window || !state.hud || !state.icons || !state.skills || !state.chests)
-            return;
+    if (!state.interface_layer || !state.window)
+        return;
+    if (interface_frame_context* context = interface_context(state))
+        interface_frame(*context);
+}
+
+interface_frame_context* interface_context(play_state& state)
+{
+    if (!state.interface.context && state.hud && state.icons && state.skills && state.chests)
         make_context(state);
-    }
-    interface_frame(*state.interface.context);
+    return state.interface.context.get();
 }
 
 } // namespace vessarine

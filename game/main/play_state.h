@@ -30,6 +30,7 @@
 #include "game/front/skin_effects.h"
 #include "game/front/wardrobe.h"
 #include "game/front/wardrobe_preview.h"
+#include "game/front/wardrobe_statues.h"
 #include "game/items/bag.h"
 #include "game/items/chest_field.h"
 #include "game/items/held_item.h"
@@ -167,9 +168,11 @@ struct play_state {
     std::optional<held_item> off_hand;
     std::optional<skin_effects> player_skin_effects;
     // The one wardrobe of the run: every character is dressed through it, and the
-    // bodies it loads are shared until shutdown; the previews reach it through the link.
+    // bodies it loads are shared until shutdown; the previews and the statues reach it
+    // through their links.
     std::optional<wardrobe> dresser;
     std::optional<wardrobe_preview> dresser_link;
+    std::optional<wardrobe_statues> statue_link;
     std::optional<statues> statue_figures;
     // The player with its dressed body: hero.user is the player, empty until the
     // server puts a hero into the world.

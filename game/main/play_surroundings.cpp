@@ -1,7 +1,7 @@
 // The world around the player each frame: monsters, the target and its ring, the
 // world's events, ground aiming, effects, the cursor, outlines, chests, the honour and
 // damage lines; then the looks: particles that follow their casters, stun auras,
-// projectiles, the skin, the material by status, held weapons and hit flashes.
+// projectiles, the skin, the material by status and held weapons.
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/input_handler_glfw.h"
@@ -28,8 +28,6 @@ namespace {
 constexpr float pick_distance = 1000;
 const glm::vec3 target_outline{1.0f, 0.85f, 0.45f};
 const glm::vec3 hover_outline{1.0f, 1.0f, 1.0f};
-const glm::vec3 flash_colour{1.0f, 0.62f, 0.42f};
-constexpr float flash_seconds = 0.22f;
 
 bool wants_mouse(const play_state& state) { return state.interface_layer && state.interface_layer->wants_mouse(); }
 
@@ -346,31 +344,6 @@ std::shared_ptr<zorl::material> status_material(const play_state& state, const s
     return nullptr;
 }
 
-void age_hit_flashes(std::vector<hit_flash>& flashes, float dt)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < flashes.size(); ++i) {
-        hit_flash& flash = flashes[i];
-        const std::shared_ptr<zorl::render_object_3d> object = flash.object.lock();
-        if (!object)
-            continue;
-        flash.seconds += dt;
-        if (flash.seconds >= flash_seconds) {
-            object->set_sheen(flash.base_colour, flash.base_strength, flash.base_tint);
-            continue;
-        }
-        const float f = 1.0f - flash.seconds / flash_seconds;
-        const float s = (flash.intensity * 0.9f + 0.9f) * f * f;
-        const float m = std::min(s, 1.0f);
-        object->set_sheen(flash.base_colour * (1.0f - m) + flash_colour * m, std::max(s, flash.base_strength),
-                          std::max(0.6f * f, flash.base_tint));
-        if (kept != i)
-            flashes[kept] = std::move(flash);
-        ++kept;
-    }
-    flashes.resize(kept);
-}
-
 void update_surroundings(play_state& state, float dt)
 {
     if (!state.hero.user)
@@ -396,7 +369,6 @@ void update_looks(play_state& state, float dt)
     follow_casters(state);
     sync_stun_auras(state, dt);
     dress_player(state, dt);
-    age_hit_flashes(state.world.around.hit_flashes, dt);
 }
 
 } // namespace vessarine

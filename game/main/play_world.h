@@ -90,16 +90,6 @@ struct movement_values {
     std::uint8_t motion = 0; // the animation state sent with the movement
 };
 
-// A short bright sheen on a struck model, and the sheen to put back after it.
-struct hit_flash {
-    std::weak_ptr<zorl::render_object_3d> object;
-    float seconds = 0;
-    float intensity = 0;
-    float base_strength = 0;
-    glm::vec3 base_colour{0.0f};
-    float base_tint = 0;
-};
-
 // What the world around the player keeps.
 struct surroundings_values {
     glm::vec3 ground_point{0.0f}; // the terrain under the cursor (or the pad's aim)
@@ -110,7 +100,6 @@ struct surroundings_values {
     std::int64_t last_honour = -1;                                // negative until the first reading
     float damage_clock = 1.0f;                                    // seconds to the next damage summary
     std::string wanted_skin;
-    std::vector<hit_flash> hit_flashes;
     int cursor = 0; // the cursor kind chosen this frame
 };
 
@@ -173,7 +162,7 @@ void update_surroundings(play_state& state, float dt);
 void run_recall(play_state& state, float dt);
 
 // Spell particles, status looks, stun auras, projectiles, music and sound, the skin,
-// the material by status, held weapons and hit flashes.
+// the material by status and held weapons.
 void update_looks(play_state& state, float dt);
 
 // The camera behind the player (with its shake), the level's animation, the time of
@@ -200,10 +189,6 @@ glm::vec3 shake_offset(const camera_shake& shake);
 // The player's look for its statuses: hidden, else shadowform, else enrage, else
 // bloodlust (whatever their order in the list); empty for the model's own.
 std::shared_ptr<zorl::material> status_material(const play_state& state, const status_effects& effects);
-
-// Ages the flashes by dt seconds and ends those older than 0.22 s, each putting back the
-// sheen its object had when it was added; flashes of objects gone are dropped.
-void age_hit_flashes(std::vector<hit_flash>& flashes, float dt);
 
 // How long a speech bubble shows: 0.06 s a byte plus 3, within 4 .. 10 s.
 double speech_seconds(const std::string& plain_text);

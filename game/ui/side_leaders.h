@@ -7,6 +7,7 @@
 
 #include "game/level/level.h"
 #include "game/net/client_records.h"
+#include "game/ui/statue_label.h"
 
 #include <glm/vec3.hpp>
 
@@ -26,13 +27,6 @@ namespace net {
 class client;
 }
 class statues;
-
-// A label over a Warchief's seat.
-struct statue_label {
-    glm::vec3 position{0.0f}; // world
-    std::string title;
-    std::string subtitle;
-};
 
 // What a rebuild works on; every reference outlives the call.
 struct warchief_statues {

@@ -6,10 +6,14 @@
 // zorl::zorl (declared with play's state) would hide, so they come first.
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/imgui_frame.h"
 #include "tests/support/server_messages.h"
 
+#include "engine/scene/scene_3d.h"
 #include "engine/scene/third_person_camera.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/main/pad_controls.h"
+#include "game/main/play_frame.h"
 #include "game/main/play_input.h"
 #include "game/main/play_state.h"
 #include "game/net/message_writer.h"
@@ -23,8 +27,8 @@ namespace {
 
 using namespace vessarine;
 
-constexpr int key_1 = 49, key_l = 76, key_t = 84, key_tab = 258, key_f2 = 291, key_h = 72, key_f9 = 298, key_c = 67,
-              key_x = 88, key_w = 87, key_p = 80;
+constexpr int key_1 = 49, key_e = 69, key_l = 76, key_t = 84, key_tab = 258, key_f2 = 291, key_h = 72, key_f9 = 298,
+              key_c = 67, key_x = 88, key_w = 87, key_p = 80;
 
 // The terrain the in-world test asks for builds its mesh, so the suite runs in a GL context.
 class gl_play_input : public zorl::test::gl_test {
@@ -240,6 +244,151 @@ TEST_F(gl_play_input, a_left_click_on_nothing_clears_the_target)
     state.hero.user->set_target(foe_ahead());
     on_mouse_button(state, 0, true);
     EXPECT_EQ(state.hero.user->target(), nullptr);
+}
+
+// The hooks play fills, behind the real listeners: each window key opens its window,
+// the talk key and a click serve the townsfolk, and the bar reads the bag.
+class gl_play_hooks : public gl_play_input {
+protected:
+    void SetUp() override
+    {
+        gl_play_input::SetUp();
+        // What the interface's context needs before the townsfolk can serve.
+        state.world_scene = std::make_shared<zorl::scene_3d>();
+        state.hud.emplace(nullptr);
+        state.icons.emplace("");
+        state.skills.emplace();
+        state.chests.emplace(state.world_scene, "");
+        fill_input_hooks(state);
+        // "travelled" to a level with a market.
+        net::message_writer travelled(net::message_kind::travelled);
+        travelled.put_string("town/square");
+        travelled.put_u8(0);
+        travelled.put_u8(1);
+        travelled.put_u8(0);
+        state.client.apply_body(travelled.bytes());
+    }
+    void TearDown() override
+    {
+        state.interface.context.reset();
+        state.chests.reset();
+        state.world_scene.reset();
+        gl_play_input::TearDown();
+    }
+    void add_townsperson(const std::string& name, const std::string& role, const glm::vec3& at, float reach)
+    {
+        level::npc n;
+        n.id = name;
+        n.name = name;
+        n.role = role;
+        n.position = at;
+        n.reach = reach;
+        state.current_level.npcs.push_back(n);
+    }
+};
+
+TEST_F(gl_play_hooks, each_window_key_opens_its_window_and_a_second_press_closes_it)
+{
+    state.client.apply_body(zorl::test::sign_in_messages()[1].body); // a game master
+    state.client.apply_body(zorl::test::entered_world_message().body);
+    add_townsperson("Mira", "market", {1, 0, 0}, 2);
+    interface_windows& windows = state.interface.windows;
+    struct row {
+        const char* name;
+        int key;
+        std::function<bool()> open;
+    };
+    const row rows[] = {
+        {"bag", 66, [&] { return state.bag_window.is_open(); }},
+        {"skills", 75, [&] { return state.skills->is_open(); }},
+        {"world map", 77, [&] { return state.world_map.is_open(); }},
+        {"guild", 71, [&] { return windows.guild.is_open(); }},
+        {"marketplace", key_h, [&] { return state.marketplace.is_open(); }},
+        {"game master", key_f9, [&] { return windows.game_master.is_open(); }},
+    };
+    for (const row& r : rows) {
+        on_key(state, r.key);
+        EXPECT_TRUE(r.open()) << r.name;
+        on_key(state, r.key);
+        EXPECT_FALSE(r.open()) << r.name;
+    }
+    for (int enter : {257, 335}) {
+        state.interface.chat.focus_countdown = 0;
+        on_key(state, enter);
+        EXPECT_GT(state.interface.chat.focus_countdown, 0) << "Enter puts the keyboard on the chat line";
+    }
+}
+
+TEST_F(gl_play_hooks, escape_closes_the_menu_the_letters_and_the_world_map_in_turn_then_opens_the_menu)
+{
+    constexpr int key_escape = 256;
+    interface_windows& windows = state.interface.windows;
+    windows.menu.set_open(true);
+    windows.letters.set_open(true);
+    state.world_map.set_open(true);
+    on_key(state, key_escape);
+    EXPECT_FALSE(windows.menu.is_open());
+    EXPECT_TRUE(windows.letters.is_open());
+    on_key(state, key_escape);
+    EXPECT_FALSE(windows.letters.is_open());
+    EXPECT_TRUE(state.world_map.is_open());
+    on_key(state, key_escape);
+    EXPECT_FALSE(state.world_map.is_open());
+    on_key(state, key_escape);
+    EXPECT_TRUE(windows.menu.is_open()) << "nothing open: the game menu";
+}
+
+TEST_F(gl_play_hooks, the_talk_key_and_the_pads_bumper_serve_the_nearest_townsperson_in_reach)
+{
+    add_townsperson("Mira", "market", {5, 0, 0}, 2);
+    on_key(state, key_e);
+    EXPECT_FALSE(state.marketplace.is_open()) << "out of reach";
+    state.hero.user->place({4, 0, 0});
+    on_key(state, key_e);
+    EXPECT_TRUE(state.marketplace.is_open());
+    run_pad_action(state, pad_action{.kind = pad_left_bumper});
+    EXPECT_FALSE(state.marketplace.is_open()) << "the bumper talks too";
+}
+
+TEST_F(gl_play_hooks, a_click_on_a_townsperson_serves_in_reach_and_asks_to_come_closer_beyond)
+{
+    add_townsperson("Mira", "market", {3, 0, 0}, 2);
+    // From above, straight down onto her aim point (1 m over the ground).
+    const zorl::ray onto_her{{3, 10, 0}, {0, -1, 0}};
+    const zorl::ray beside{{8, 10, 0}, {0, -1, 0}};
+    EXPECT_FALSE(state.hooks.click_townsperson(beside)) << "nobody there: the click targets instead";
+    EXPECT_TRUE(state.hooks.click_townsperson(onto_her));
+    ASSERT_FALSE(state.log_window.lines().empty());
+    EXPECT_EQ(state.log_window.lines().back().text, "Come closer to Mira");
+    EXPECT_FALSE(state.marketplace.is_open());
+    state.hero.user->place({1.5f, 0, 0});
+    EXPECT_TRUE(state.hooks.click_townsperson(onto_her));
+    EXPECT_TRUE(state.marketplace.is_open());
+}
+
+TEST_F(gl_play_hooks, a_left_press_closes_a_players_menu)
+{
+    zorl::test::imgui_frame ui; // the menu opens where the mouse is
+    state.hooks.ask_player_menu(7, "Bryn", true, true);
+    EXPECT_TRUE(state.interface.windows.party.has_player_menu());
+    on_mouse_button(state, 0, true);
+    EXPECT_FALSE(state.interface.windows.party.has_player_menu());
+}
+
+TEST_F(gl_play_hooks, the_bar_keys_count_the_arrows_in_the_bag)
+{
+    spell shot;
+    shot.id = "shot";
+    shot.needs_arrow = true;
+    shot.range = 30;
+    state.hero.user->caster().set_slot(0, shot);
+    on_key(state, key_1);
+    ASSERT_FALSE(state.log_window.lines().empty());
+    EXPECT_EQ(state.log_window.lines().back().text, "no arrows left");
+    const std::size_t lines = state.log_window.lines().size();
+    state.player_bag.add("arrow", 5);
+    on_key(state, key_1);
+    EXPECT_EQ(state.log_window.lines().size(), lines) << "an arrow in the bag: no refusal";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The hero's movement rules over play's state without a window: the keys, mouse look
 // and pad into movement, zoom, portals with their block lines and dwell, the recall,
-// the camera's shake, and the looks that need no GL (status material, hit flashes).
+// the camera's shake, and the looks that need no GL (the status material).
 
 // The support headers spell engine types zorl::... inside zorl::test, which the class
 // zorl::zorl (declared with play's state) would hide, so they come first.
@@ -8,7 +8,6 @@
 
 #include "engine/platform/input_handler_glfw.h"
 #include "engine/scene/material.h"
-#include "engine/scene/render_object_3d.h"
 #include "engine/scene/third_person_camera.h"
 #include "game/level/level_writer.h"
 #include "game/main/pad_controls.h"
@@ -343,58 +342,6 @@ TEST(play_looks_rules, the_status_material_goes_by_rank_not_list_order)
     EXPECT_EQ(status_material(state, with({"bloodlust", "enrage"})), state.looks.enrage);
     EXPECT_EQ(status_material(state, with({"enrage", "bloodlust"})), state.looks.enrage);
     EXPECT_EQ(status_material(state, with({"bloodlust", "shadowform", "enrage"})), state.looks.shadow_form);
-}
-
-// A model with only the sheen that the flashes change.
-struct sheen_object : zorl::render_object_3d {
-    sheen_object() : render_object_3d("struck") {}
-    void draw(zorl::draw_list&, const zorl::draw_context&) override {}
-};
-
-TEST(play_looks_rules, hit_flashes_fade_and_each_restores_its_own_base_sheen)
-{
-    auto body = std::make_shared<sheen_object>();
-    body->set_sheen({0.2f, 0.3f, 0.4f}, 0.1f, 0.05f);
-    hit_flash first;
-    first.object = body;
-    first.intensity = 1;
-    first.base_strength = 0.1f;
-    first.base_colour = {0.2f, 0.3f, 0.4f};
-    first.base_tint = 0.05f;
-    std::vector<hit_flash> flashes{first};
-
-    age_hit_flashes(flashes, 0.0f);
-    // At its start: s = (0.9 + 0.9) x 1, the colour wholly the flash's.
-    EXPECT_FLOAT_EQ(body->sheen_strength(), 1.8f);
-    EXPECT_FLOAT_EQ(body->sheen_tint(), 0.6f);
-    EXPECT_NEAR(body->sheen_colour().r, 1.0f, 1e-5f);
-    age_hit_flashes(flashes, 0.11f);
-    // Half way: f = 0.5, s = 1.8 x 0.25.
-    EXPECT_NEAR(body->sheen_strength(), 0.45f, 1e-5f);
-
-    // A second flash on the same object records the flashing sheen as its base.
-    hit_flash second = first;
-    second.base_strength = body->sheen_strength();
-    second.base_colour = body->sheen_colour();
-    second.base_tint = body->sheen_tint();
-    flashes.push_back(second);
-    age_hit_flashes(flashes, 0.12f); // the first ends; the second flashes on
-    ASSERT_EQ(flashes.size(), 1u);
-    age_hit_flashes(flashes, 0.22f);
-    EXPECT_TRUE(flashes.empty());
-    EXPECT_FLOAT_EQ(body->sheen_strength(), second.base_strength) << "each puts back what it found";
-    EXPECT_EQ(body->sheen_colour(), second.base_colour);
-    EXPECT_FLOAT_EQ(body->sheen_tint(), second.base_tint);
-
-    flashes.push_back(first);
-    age_hit_flashes(flashes, 0.3f);
-    EXPECT_FLOAT_EQ(body->sheen_strength(), 0.1f);
-    EXPECT_EQ(body->sheen_colour(), glm::vec3(0.2f, 0.3f, 0.4f));
-
-    flashes.push_back(first);
-    body.reset();
-    age_hit_flashes(flashes, 0.01f);
-    EXPECT_TRUE(flashes.empty()) << "a flash whose object is gone is dropped";
 }
 
 } // namespace

@@ -199,5 +199,17 @@ TEST(front_phase, the_menu_track_is_the_first_candidate_present)
     }
 }
 
+// A frame before the first player: the drink wait runs down, never below 0.
+TEST(play_frame, a_frame_runs_down_the_drink_wait)
+{
+    play_state state;
+    state.interface.drink_cooldown = 1.0f;
+    update_frame(state, 0.25f);
+    EXPECT_FLOAT_EQ(state.interface.drink_cooldown, 0.75f);
+    update_frame(state, 1.0f);
+    EXPECT_FLOAT_EQ(state.interface.drink_cooldown, 0.0f);
+    EXPECT_FLOAT_EQ(state.shared.game_clock, 1.25f);
+}
+
 } // namespace
 } // namespace vessarine
