@@ -95,6 +95,7 @@ shader::~shader()
 void shader::compile()
 {
     uniform_cache_.clear();
+    locations_by_id_.clear();
     // Built again from the sources on their next ask.
     for (std::unique_ptr<shader>& made : variants_)
         made.reset();
@@ -181,6 +182,16 @@ int shader::uniform_location(std::string_view name)
     // Asking an unlinked program is a GL error; it has no uniforms anyway.
     const GLint location = linked_ ? glGetUniformLocation(program_, key.c_str()) : -1;
     uniform_cache_.emplace(std::move(key), location);
+    return location;
+}
+
+int shader::uniform_location(std::uint32_t name_id, std::string_view name)
+{
+    if (name_id >= locations_by_id_.size())
+        locations_by_id_.resize(std::size_t(name_id) + 1, unknown_location);
+    int32_t& location = locations_by_id_[name_id];
+    if (location == unknown_location)
+        location = uniform_location(name);
     return location;
 }
 

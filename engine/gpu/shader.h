@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zorl {
 
@@ -60,6 +61,9 @@ public:
     // one hash lookup.
     // Takes a view so that the draw state's per-command lookups make no string.
     int uniform_location(std::string_view name);
+    // The same for a name interned by the draw lists (its id and its text): after
+    // the first ask one vector index.
+    int uniform_location(std::uint32_t name_id, std::string_view name);
 
 private:
     uint32_t program_ = 0;
@@ -68,6 +72,8 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::unordered_map<std::string, int32_t, name_hash, std::equal_to<>> uniform_cache_;
+    std::vector<int32_t> locations_by_id_; // unknown_location until asked
+    static constexpr int32_t unknown_location = -2;
     std::string vertex_source_;
     std::string fragment_source_;
     bool linked_ = false;

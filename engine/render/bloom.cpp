@@ -39,26 +39,27 @@ void main()
 }
 )";
 
-// The 9-tap Gaussian (0.2270270 at the centre, 0.1945946, 0.1216216, 0.0540540 and
-// 0.0162162 at 1 to 4 steps) in 5 reads: the targets filter linearly, so one read
-// between the taps at 1 and 2 steps (and one between 3 and 4), placed by their
-// weights, returns their weighted mean; edge clamping gives the same texels as well.
+// The 9-tap Gaussian: 0.2270270 at the centre, 0.1945946, 0.1216216, 0.0540540 and
+// 0.0162162 at 1 to 4 steps. The source is read texel by texel (a destination
+// pixel lies on a source texel's centre, both targets being of one size), with
+// coordinates clamped to the edge as the targets' wrapping would: unfiltered reads
+// are far cheaper than filtered ones for a software rasteriser.
 const char* const blur_fragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_source;
 uniform vec2 u_direction;
 out vec4 frag_colour;
-const float near_weight = 0.1945946 + 0.1216216;
-const float far_weight = 0.0540540 + 0.0162162;
-const float near_step = (0.1945946 * 1.0 + 0.1216216 * 2.0) / near_weight;
-const float far_step = (0.0540540 * 3.0 + 0.0162162 * 4.0) / far_weight;
+const float weights[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162);
 void main()
 {
-    vec3 sum = texture(u_source, v_uv).rgb * 0.2270270;
-    sum += texture(u_source, v_uv + u_direction * near_step).rgb * near_weight;
-    sum += texture(u_source, v_uv - u_direction * near_step).rgb * near_weight;
-    sum += texture(u_source, v_uv + u_direction * far_step).rgb * far_weight;
-    sum += texture(u_source, v_uv - u_direction * far_step).rgb * far_weight;
+    ivec2 last = textureSize(u_source, 0) - 1;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 step = ivec2(u_direction.x > 0.0 ? 1 : 0, u_direction.y > 0.0 ? 1 : 0);
+    vec3 sum = texelFetch(u_source, at, 0).rgb * weights[0];
+    for (int i = 1; i < 5; ++i) {
+        sum += texelFetch(u_source, clamp(at + step * i, ivec2(0), last), 0).rgb * weights[i];
+        sum += texelFetch(u_source, clamp(at - step * i, ivec2(0), last), 0).rgb * weights[i];
+    }
     frag_colour = vec4(sum, 1.0);
 }
 )";

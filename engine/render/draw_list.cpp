@@ -3,53 +3,56 @@
 #include "engine/render/draw_context.h"
 #include "engine/scene/material.h"
 
-#include <cstring>
+#include <deque>
+#include <functional>
+#include <unordered_map>
 
 namespace zorl {
 
-uniform_name::uniform_name(std::string_view name) { assign(name); }
+namespace {
 
-uniform_name::uniform_name(const uniform_name& other) { assign(other.view()); }
+// The interned texts: ids index names; a deque keeps each text where it is as the
+// table grows, so views and c_str pointers stay valid for the run.
+struct name_table {
+    struct text_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, text_hash, std::equal_to<>> ids;
+    std::deque<std::string> names;
 
-uniform_name& uniform_name::operator=(const uniform_name& other)
-{
-    if (this != &other)
-        assign(other.view());
-    return *this;
-}
-
-uniform_name::uniform_name(uniform_name&& other) noexcept
-{
-    inline_[0] = '\0';
-    *this = std::move(other);
-}
-
-uniform_name& uniform_name::operator=(uniform_name&& other) noexcept
-{
-    if (this != &other) {
-        size_ = other.size_;
-        if (!other.heap_)
-            std::memcpy(inline_, other.inline_, size_ + 1);
-        heap_ = std::move(other.heap_);
-        other.size_ = 0;
-        other.inline_[0] = '\0';
+    name_table()
+    {
+        names.emplace_back();
+        ids.emplace(std::string(), 0);
     }
-    return *this;
+};
+
+name_table& names()
+{
+    static name_table table;
+    return table;
 }
+
+} // namespace
+
+std::string_view uniform_name::view() const { return names().names[id_]; }
+
+const char* uniform_name::c_str() const { return names().names[id_].c_str(); }
 
 void uniform_name::assign(std::string_view name)
 {
-    size_ = static_cast<std::uint32_t>(name.size());
-    if (name.size() <= inline_capacity) {
-        heap_.reset();
-        std::memcpy(inline_, name.data(), name.size());
-        inline_[name.size()] = '\0';
-    } else {
-        heap_ = std::make_unique<char[]>(name.size() + 1);
-        std::memcpy(heap_.get(), name.data(), name.size());
-        heap_[name.size()] = '\0';
+    name_table& table = names();
+    if (auto found = table.ids.find(name); found != table.ids.end()) {
+        id_ = found->second;
+        return;
     }
+    id_ = std::uint32_t(table.names.size());
+    table.names.emplace_back(name);
+    table.ids.emplace(std::string(name), id_);
 }
+
+std::uint32_t uniform_name::count() { return std::uint32_t(names().names.size()); }
 
 draw_list::draw_list() { commands_.reserve(100); }
 
@@ -75,12 +78,12 @@ std::vector<glm::mat4> draw_list::take_matrices()
 
 // Built in place: recording is the hot path of every frame.
 template <class T>
-void draw_list::uniform(std::int32_t kind, std::string_view name, T&& value)
+void draw_list::uniform(std::int32_t kind, uniform_name name, T&& value)
 {
     draw_command& command = commands_.emplace_back();
     command.kind = kind;
     uniform_value& u = command.payload.emplace<uniform_value>();
-    u.name.assign(name);
+    u.name = name;
     u.value.emplace<std::decay_t<T>>(std::forward<T>(value));
 }
 
@@ -96,25 +99,25 @@ void draw_list::use_shader(const std::shared_ptr<zorl::shader>& shader)
     command.payload.emplace<std::shared_ptr<zorl::shader>>(shader);
 }
 
-void draw_list::set_mat4(std::string_view name, const glm::mat4& m) { uniform(draw_kind::set_mat4, name, m); }
+void draw_list::set_mat4(uniform_name name, const glm::mat4& m) { uniform(draw_kind::set_mat4, name, m); }
 
-void draw_list::set_mat4_array(std::string_view name, const std::vector<glm::mat4>& ms)
+void draw_list::set_mat4_array(uniform_name name, const std::vector<glm::mat4>& ms)
 {
     uniform(draw_kind::set_mat4_array, name, std::vector<glm::mat4>(ms));
 }
 
-void draw_list::set_vec3(std::string_view name, const glm::vec3& v) { uniform(draw_kind::set_vec3, name, v); }
+void draw_list::set_vec3(uniform_name name, const glm::vec3& v) { uniform(draw_kind::set_vec3, name, v); }
 
-void draw_list::set_vec4(std::string_view name, const glm::vec4& v) { uniform(draw_kind::set_vec4, name, v); }
+void draw_list::set_vec4(uniform_name name, const glm::vec4& v) { uniform(draw_kind::set_vec4, name, v); }
 
-void draw_list::set_vec4_array(std::string_view name, const std::vector<glm::vec4>& vs)
+void draw_list::set_vec4_array(uniform_name name, const std::vector<glm::vec4>& vs)
 {
     uniform(draw_kind::set_vec4_array, name, std::vector<glm::vec4>(vs));
 }
 
-void draw_list::set_float(std::string_view name, float x) { uniform(draw_kind::set_float, name, x); }
+void draw_list::set_float(uniform_name name, float x) { uniform(draw_kind::set_float, name, x); }
 
-void draw_list::set_int(std::string_view name, int i) { uniform(draw_kind::set_int, name, std::int32_t{i}); }
+void draw_list::set_int(uniform_name name, int i) { uniform(draw_kind::set_int, name, std::int32_t{i}); }
 
 void draw_list::bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit)
 {
@@ -153,41 +156,72 @@ void draw_list::depth_mask(bool on) { commands_.push_back({draw_kind::depth_mask
 
 void draw_list::blend_mode(int mode) { commands_.push_back({draw_kind::blend_mode, std::int32_t{mode}}); }
 
+namespace {
+
+// The surface block's names, interned once for the run.
+struct surface_names {
+    const uniform_name u_light_space{"u_light_space"};
+    const uniform_name u_lighting_enabled{"u_lighting_enabled"};
+    const uniform_name u_material_accept_light{"u_material.accept_light"};
+    const uniform_name u_material_ambient{"u_material.ambient"};
+    const uniform_name u_material_diffuse{"u_material.diffuse"};
+    const uniform_name u_material_dissolve{"u_material.dissolve"};
+    const uniform_name u_material_fog_limit{"u_material.fog_limit"};
+    const uniform_name u_material_shininess{"u_material.shininess"};
+    const uniform_name u_material_specular{"u_material.specular"};
+    const uniform_name u_point_lighting_enabled{"u_point_lighting_enabled"};
+    const uniform_name u_shadow_map{"u_shadow_map"};
+    const uniform_name u_shadow_softness{"u_shadow_softness"};
+    const uniform_name u_shadows_enabled{"u_shadows_enabled"};
+    const uniform_name u_terrain_extent{"u_terrain_extent"};
+    const uniform_name u_texture_enabled{"u_texture_enabled"};
+    const uniform_name u_waves{"u_waves"};
+};
+
+const surface_names& surface()
+{
+    static const surface_names names;
+    return names;
+}
+
+} // namespace
+
 void draw_list::set_surface(const draw_context& context, const std::shared_ptr<zorl::texture>& texture,
                             const std::shared_ptr<zorl::material>& material)
 {
+    const surface_names& n = surface();
     if (texture) {
-        set_int("u_texture_enabled", 1);
+        set_int(n.u_texture_enabled, 1);
         bind_texture(texture, 0);
     } else {
-        set_int("u_texture_enabled", 0);
+        set_int(n.u_texture_enabled, 0);
     }
 
     // Without a material the colour, shininess and dissolve uniforms are not sent:
     // the program keeps those of its previous draw.
     bool lit = true;
     if (material) {
-        set_vec3("u_material.ambient", material->ambient());
-        set_vec3("u_material.diffuse", material->diffuse());
-        set_vec3("u_material.specular", material->specular());
-        set_float("u_material.shininess", material->shininess());
-        set_float("u_material.dissolve", material->dissolve());
-        set_int("u_material.accept_light", material->accept_light() ? 1 : 0);
-        set_float("u_material.fog_limit", material->fog_limit());
-        set_float("u_waves", material->waves());
+        set_vec3(n.u_material_ambient, material->ambient());
+        set_vec3(n.u_material_diffuse, material->diffuse());
+        set_vec3(n.u_material_specular, material->specular());
+        set_float(n.u_material_shininess, material->shininess());
+        set_float(n.u_material_dissolve, material->dissolve());
+        set_int(n.u_material_accept_light, material->accept_light() ? 1 : 0);
+        set_float(n.u_material_fog_limit, material->fog_limit());
+        set_float(n.u_waves, material->waves());
         lit = material->accept_light();
     } else {
-        set_float("u_material.fog_limit", 1.0f);
-        set_float("u_waves", 0.0f);
+        set_float(n.u_material_fog_limit, 1.0f);
+        set_float(n.u_waves, 0.0f);
     }
 
-    set_int("u_lighting_enabled", lit && context.light.enabled ? 1 : 0);
-    set_int("u_point_lighting_enabled", lit ? 1 : 0);
-    set_float("u_terrain_extent", 0.0f);
-    set_mat4("u_light_space", context.light_space);
-    set_int("u_shadows_enabled", lit && context.shadows_enabled ? 1 : 0);
-    set_int("u_shadow_map", context.shadow_map_unit);
-    set_float("u_shadow_softness", context.shadow_softness);
+    set_int(n.u_lighting_enabled, lit && context.light.enabled ? 1 : 0);
+    set_int(n.u_point_lighting_enabled, lit ? 1 : 0);
+    set_float(n.u_terrain_extent, 0.0f);
+    set_mat4(n.u_light_space, context.light_space);
+    set_int(n.u_shadows_enabled, lit && context.shadows_enabled ? 1 : 0);
+    set_int(n.u_shadow_map, context.shadow_map_unit);
+    set_float(n.u_shadow_softness, context.shadow_softness);
 }
 
 } // namespace zorl

@@ -4,8 +4,8 @@
 //
 // Commands are stored by value in one vector; clear keeps the capacity, so a list
 // reused every frame stops allocating once it has grown to its largest frame.
-// Uniform names are held inline up to uniform_name::inline_capacity characters, so
-// recording the usual uniforms allocates nothing. A command holds its shader and
+// Uniform names are interned (uniform_name), so recording a uniform copies no text
+// and allocates nothing. A command holds its shader and
 // texture by shared pointer: both stay alive until the list is cleared.
 //
 // Main thread only.
@@ -51,33 +51,33 @@ struct polygon_mode_args {
     std::int32_t mode = 0; // GL_FILL, GL_LINE or GL_POINT
 };
 
-// A uniform's name, null-terminated. Names up to inline_capacity characters live
-// inside the object; longer ones take one heap block.
+// A uniform's name, interned: the text is kept once for the whole run in a table
+// that only grows, and a name is its 32-bit place in it. Equal texts are equal ids,
+// so the draw state resolves a name to a location once per program and a recorded
+// uniform carries no text. The empty name is id 0.
+//
+// Main thread only, as the lists are.
 class uniform_name {
 public:
-    static constexpr std::size_t inline_capacity = 31;
+    uniform_name() = default;
+    // Interns the text (one hash lookup; a new text is copied into the table once).
+    explicit uniform_name(std::string_view name) { assign(name); }
 
-    uniform_name() { inline_[0] = '\0'; }
-    uniform_name(std::string_view name);
-    uniform_name(const uniform_name& other);
-    uniform_name& operator=(const uniform_name& other);
-    // The moved-from name is left empty.
-    uniform_name(uniform_name&& other) noexcept;
-    uniform_name& operator=(uniform_name&& other) noexcept;
-
-    std::string_view view() const { return {c_str(), size_}; }
-    const char* c_str() const { return heap_ ? heap_.get() : inline_; }
+    std::uint32_t id() const { return id_; }
+    std::string_view view() const;
+    const char* c_str() const;
     std::string str() const { return std::string(view()); }
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return view().size(); }
 
     friend bool operator==(const uniform_name& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const uniform_name& a, const uniform_name& b) { return a.id_ == b.id_; }
 
     void assign(std::string_view name);
+    // How many names have been interned (the empty one included): an id is below it.
+    static std::uint32_t count();
 
 private:
-    std::uint32_t size_ = 0;
-    char inline_[inline_capacity + 1];
-    std::unique_ptr<char[]> heap_;
+    std::uint32_t id_ = 0;
 };
 
 using uniform_variant =
@@ -134,14 +134,29 @@ public:
     // is recorded as it is.
     void polygon_mode(int face, int mode);
     void use_shader(const std::shared_ptr<zorl::shader>& shader);
-    void set_mat4(std::string_view name, const glm::mat4& m);
-    void set_mat4_array(std::string_view name, const std::vector<glm::mat4>& ms);
-    void set_vec3(std::string_view name, const glm::vec3& v);
-    void set_vec4(std::string_view name, const glm::vec4& v);
-    void set_vec4_array(std::string_view name, const std::vector<glm::vec4>& vs);
-    void set_float(std::string_view name, float x);
+    // The uniform appenders take a name as text (interned on each call) or already
+    // interned, which a drawable recording every frame keeps once for the run.
+    void set_mat4(std::string_view name, const glm::mat4& m) { set_mat4(uniform_name(name), m); }
+    void set_mat4(uniform_name name, const glm::mat4& m);
+    void set_mat4_array(std::string_view name, const std::vector<glm::mat4>& ms)
+    {
+        set_mat4_array(uniform_name(name), ms);
+    }
+    void set_mat4_array(uniform_name name, const std::vector<glm::mat4>& ms);
+    void set_vec3(std::string_view name, const glm::vec3& v) { set_vec3(uniform_name(name), v); }
+    void set_vec3(uniform_name name, const glm::vec3& v);
+    void set_vec4(std::string_view name, const glm::vec4& v) { set_vec4(uniform_name(name), v); }
+    void set_vec4(uniform_name name, const glm::vec4& v);
+    void set_vec4_array(std::string_view name, const std::vector<glm::vec4>& vs)
+    {
+        set_vec4_array(uniform_name(name), vs);
+    }
+    void set_vec4_array(uniform_name name, const std::vector<glm::vec4>& vs);
+    void set_float(std::string_view name, float x) { set_float(uniform_name(name), x); }
+    void set_float(uniform_name name, float x);
     // Flags are sent as 0 or 1 through this.
-    void set_int(std::string_view name, int i);
+    void set_int(std::string_view name, int i) { set_int(uniform_name(name), i); }
+    void set_int(uniform_name name, int i);
     void bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit);
     void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count);
     // Nothing is appended for 0 instances.
@@ -166,7 +181,7 @@ public:
 
 private:
     template <class T>
-    void uniform(std::int32_t kind, std::string_view name, T&& value);
+    void uniform(std::int32_t kind, uniform_name name, T&& value);
 
     std::vector<draw_command> commands_;
     std::vector<std::size_t> instanced_at_; // the kind-12 commands, whose buffers clear keeps

@@ -25,20 +25,50 @@ constexpr std::array<const char*, point_light_members> point_light_member_names 
 constexpr std::array<const char*, fog_bank_members> fog_bank_member_names = {
     "enabled", "centre", "radius", "inner", "bottom", "top", "density", "billow", "color", "spin"};
 
-// "u_point_lights[i].member" and "u_fog_banks[i].member", spelled once for the
-// whole run so that a frame builds no strings.
+constexpr int texture_units = 32;
+
+// The names the draw state sends itself, interned once for the whole run so that a
+// frame builds no strings and each resolves to a location once per program:
+// "u_point_lights[i].member", "u_fog_banks[i].member", "u_texture_" + unit and the
+// frame uniforms.
 struct array_uniform_names {
-    std::array<std::array<std::string, point_light_members>, max_point_lights> point_lights;
-    std::array<std::array<std::string, fog_bank_members>, max_fog_banks> fog_banks;
+    std::array<std::array<uniform_name, point_light_members>, max_point_lights> point_lights;
+    std::array<std::array<uniform_name, fog_bank_members>, max_fog_banks> fog_banks;
+    std::array<uniform_name, texture_units> textures;
+    uniform_name view{"u_view"};
+    uniform_name projection{"u_projection"};
+    uniform_name eye_position{"u_eye_position"};
+    uniform_name time{"u_time"};
+    uniform_name resolution{"u_resolution"};
+    uniform_name light_enabled{"u_directional_light.enabled"};
+    uniform_name light_direction{"u_directional_light.direction"};
+    uniform_name light_color{"u_directional_light.color"};
+    uniform_name light_ambient{"u_directional_light.ambient"};
+    uniform_name light_diffuse{"u_directional_light.diffuse"};
+    uniform_name light_specular{"u_directional_light.specular"};
+    uniform_name point_light_count{"u_point_light_count"};
+    uniform_name distance_fog_enabled{"u_sky.distance_fog_enabled"};
+    uniform_name distance_fog_near{"u_sky.distance_fog_near"};
+    uniform_name distance_fog_far{"u_sky.distance_fog_far"};
+    uniform_name distance_fog_color{"u_sky.distance_fog_color"};
+    uniform_name fog_bank_count{"u_fog_bank_count"};
+    uniform_name fog_noise{"u_fog_noise"};
+    // The switches add_list_features looks for.
+    uniform_name sheen{"u_sheen"};
+    uniform_name terrain_extent{"u_terrain_extent"};
+    uniform_name texture_enabled{"u_texture_enabled"};
+    uniform_name skinning_enabled{"u_skinning_enabled"};
 
     array_uniform_names()
     {
         for (int i = 0; i < max_point_lights; ++i)
             for (int m = 0; m < point_light_members; ++m)
-                point_lights[i][m] = "u_point_lights[" + std::to_string(i) + "]." + point_light_member_names[m];
+                point_lights[i][m].assign("u_point_lights[" + std::to_string(i) + "]." + point_light_member_names[m]);
         for (int i = 0; i < max_fog_banks; ++i)
             for (int m = 0; m < fog_bank_members; ++m)
-                fog_banks[i][m] = "u_fog_banks[" + std::to_string(i) + "]." + fog_bank_member_names[m];
+                fog_banks[i][m].assign("u_fog_banks[" + std::to_string(i) + "]." + fog_bank_member_names[m]);
+        for (int unit = 0; unit < texture_units; ++unit)
+            textures[unit].assign("u_texture_" + std::to_string(unit));
     }
 };
 
@@ -95,6 +125,15 @@ void draw_state::reset()
 
 void draw_state::set_shader(std::shared_ptr<zorl::shader> shader) { override_shader_ = std::move(shader); }
 
+int draw_state::uniform_location(const uniform_name& name)
+{
+    if (current_shader_)
+        return current_shader_->uniform_location(name.id(), name.view());
+    if (current_program_ != 0)
+        return glGetUniformLocation(current_program_, name.c_str());
+    return -1;
+}
+
 int draw_state::uniform_location(std::string_view name)
 {
     if (current_shader_)
@@ -148,7 +187,7 @@ void draw_state::play(const draw_command& command)
     case draw_kind::set_float:
     case draw_kind::set_int: {
         const auto& u = std::get<uniform_value>(command.payload);
-        const int location = uniform_location(u.name.view());
+        const int location = uniform_location(u.name);
         if (location < 0)
             return;
         // A single value the program holds already is not sent again.
@@ -219,9 +258,14 @@ void draw_state::play(const draw_command& command)
         if (!binding.texture)
             return;
         binding.texture->bind(std::uint8_t(binding.unit));
-        char name[32];
-        const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(binding.unit));
-        const int location = uniform_location(std::string_view(name, std::size_t(length)));
+        int location = -1;
+        if (binding.unit >= 0 && binding.unit < texture_units) {
+            location = uniform_location(array_names().textures[std::size_t(binding.unit)]);
+        } else {
+            char name[32];
+            const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(binding.unit));
+            location = uniform_location(std::string_view(name, std::size_t(length)));
+        }
         if (location >= 0) {
             const std::int32_t unit = binding.unit;
             if (changes(location, &unit, std::uint32_t(sizeof unit))) {
@@ -312,8 +356,8 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
     const draw_context& c = context_;
     // Sent as they are (a program gets them once a pass) and remembered, so that a
     // draw repeating one of them sends nothing.
-    auto found = [&](std::string_view name, int& location, const void* value, std::uint32_t bytes) {
-        location = program.uniform_location(name);
+    auto found = [&](const uniform_name& name, int& location, const void* value, std::uint32_t bytes) {
+        location = program.uniform_location(name.id(), name.view());
         if (location < 0)
             return false;
         if (current_program_ == program.id())
@@ -322,39 +366,39 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
         return true;
     };
     int at = -1;
-    auto mat4 = [&](std::string_view name, const glm::mat4& m) {
+    auto mat4 = [&](const uniform_name& name, const glm::mat4& m) {
         if (found(name, at, &m, sizeof m))
             glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
     };
-    auto vec3 = [&](std::string_view name, const glm::vec3& v) {
+    auto vec3 = [&](const uniform_name& name, const glm::vec3& v) {
         if (found(name, at, &v, sizeof v))
             glUniform3f(at, v.x, v.y, v.z);
     };
-    auto one_f = [&](std::string_view name, float x) {
+    auto one_f = [&](const uniform_name& name, float x) {
         if (found(name, at, &x, sizeof x))
             glUniform1f(at, x);
     };
-    auto one_i = [&](std::string_view name, int i) {
+    auto one_i = [&](const uniform_name& name, int i) {
         const std::int32_t value = i;
         if (found(name, at, &value, sizeof value))
             glUniform1i(at, value);
     };
 
-    mat4("u_view", c.view);
-    mat4("u_projection", c.projection);
-    vec3("u_eye_position", c.eye_position);
-    one_f("u_time", c.time);
-    vec3("u_resolution", glm::vec3(c.viewport_size, 0.0f));
-    one_i("u_directional_light.enabled", c.light.enabled ? 1 : 0);
-    vec3("u_directional_light.direction", c.light.direction);
-    vec3("u_directional_light.color", c.light.color);
-    vec3("u_directional_light.ambient", c.light.ambient);
-    vec3("u_directional_light.diffuse", c.light.diffuse);
-    vec3("u_directional_light.specular", c.light.specular);
-
     const array_uniform_names& names = array_names();
+    mat4(names.view, c.view);
+    mat4(names.projection, c.projection);
+    vec3(names.eye_position, c.eye_position);
+    one_f(names.time, c.time);
+    vec3(names.resolution, glm::vec3(c.viewport_size, 0.0f));
+    one_i(names.light_enabled, c.light.enabled ? 1 : 0);
+    vec3(names.light_direction, c.light.direction);
+    vec3(names.light_color, c.light.color);
+    vec3(names.light_ambient, c.light.ambient);
+    vec3(names.light_diffuse, c.light.diffuse);
+    vec3(names.light_specular, c.light.specular);
+
     const int lights = int(std::min<std::size_t>(c.point_lights.size(), max_point_lights));
-    one_i("u_point_light_count", lights);
+    one_i(names.point_light_count, lights);
     for (int i = 0; i < lights; ++i) {
         const point_light_data& p = c.point_lights[std::size_t(i)];
         const auto& n = names.point_lights[std::size_t(i)];
@@ -369,14 +413,14 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
         one_f(n[8], p.range);
     }
 
-    one_i("u_sky.distance_fog_enabled", c.fog.distance_fog_enabled ? 1 : 0);
-    one_f("u_sky.distance_fog_near", c.fog.distance_fog_near);
-    one_f("u_sky.distance_fog_far", c.fog.distance_fog_far);
-    vec3("u_sky.distance_fog_color", c.fog.distance_fog_color);
+    one_i(names.distance_fog_enabled, c.fog.distance_fog_enabled ? 1 : 0);
+    one_f(names.distance_fog_near, c.fog.distance_fog_near);
+    one_f(names.distance_fog_far, c.fog.distance_fog_far);
+    vec3(names.distance_fog_color, c.fog.distance_fog_color);
 
     const int banks = int(std::min<std::size_t>(c.fog.banks.size(), max_fog_banks));
-    one_i("u_fog_bank_count", banks);
-    one_i("u_fog_noise", c.fog_noise_unit);
+    one_i(names.fog_bank_count, banks);
+    one_i(names.fog_noise, c.fog_noise_unit);
     for (int i = 0; i < banks; ++i) {
         const fog_bank_data b = fog_bank_as_sent(c.fog.banks[std::size_t(i)]);
         const auto& n = names.fog_banks[std::size_t(i)];
@@ -397,6 +441,7 @@ void draw_state::add_list_features(const draw_list& list)
 {
     constexpr std::uint32_t found_in_lists =
         shader_feature::terrain | shader_feature::texture | shader_feature::sheen | shader_feature::skinning;
+    const array_uniform_names& names = array_names();
     for (const draw_command& command : list.commands()) {
         if ((features_ & found_in_lists) == found_in_lists)
             return;
@@ -404,17 +449,17 @@ void draw_state::add_list_features(const draw_list& list)
             command.kind != draw_kind::set_int)
             continue;
         const auto& u = std::get<uniform_value>(command.payload);
-        const std::string_view name = u.name.view();
+        const uniform_name name = u.name;
         if (command.kind == draw_kind::set_vec4) {
-            if (name == "u_sheen" && std::get<glm::vec4>(u.value).w > 0.0f)
+            if (name == names.sheen && std::get<glm::vec4>(u.value).w > 0.0f)
                 features_ |= shader_feature::sheen;
         } else if (command.kind == draw_kind::set_float) {
-            if (name == "u_terrain_extent" && std::get<float>(u.value) > 0.0f)
+            if (name == names.terrain_extent && std::get<float>(u.value) > 0.0f)
                 features_ |= shader_feature::terrain;
         } else if (std::get<std::int32_t>(u.value) == 1) {
-            if (name == "u_texture_enabled")
+            if (name == names.texture_enabled)
                 features_ |= shader_feature::texture;
-            else if (name == "u_skinning_enabled")
+            else if (name == names.skinning_enabled)
                 features_ |= shader_feature::skinning;
         }
     }

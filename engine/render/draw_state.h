@@ -25,6 +25,7 @@ namespace zorl {
 
 class shader;
 class draw_list;
+class uniform_name;
 struct draw_command;
 struct instanced_draw_args;
 
@@ -72,6 +73,9 @@ public:
     // The current shader's cached lookup, else a GL lookup in the current program,
     // else -1.
     int uniform_location(std::string_view name);
+    // The same for an interned name: one vector index once the program has been
+    // asked for it.
+    int uniform_location(const uniform_name& name);
 
     void play_all(const draw_list& list);
     void play(const draw_command& command);

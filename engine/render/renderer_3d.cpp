@@ -160,16 +160,20 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
             highlighted_.push_back(drawable.get());
         if (drawable->is_transparent())
             transparent_.emplace_back(glm::length(drawable->position() - context.eye_position), drawable.get());
-        else
-            opaque_by_state_.push_back(
-                {drawable->shader().get(), drawable->material().get(), opaque_by_state_.size(), drawable.get()});
+        else {
+            const glm::vec3 offset = drawable->position() - context.eye_position;
+            opaque_by_state_.push_back({drawable->shader().get(), drawable->material().get(), glm::dot(offset, offset),
+                                        opaque_by_state_.size(), drawable.get()});
+        }
     }
     // Opaque draws by program, then by material, so that the draw state switches each
-    // as seldom as it can; the depth test makes their order invisible, and drawables
-    // of one state keep the scene's order.
+    // as seldom as it can, and within one state nearest first, so that the depth test
+    // turns away the hidden pixels before they are shaded; the depth test makes their
+    // order invisible. Drawables of one state at one distance keep the scene's order.
     // (A plain sort on state and place: a stable sort would take a buffer each frame.)
     std::sort(opaque_by_state_.begin(), opaque_by_state_.end(), [](const drawable_state& a, const drawable_state& b) {
-        return std::tie(a.shader, a.material, a.order) < std::tie(b.shader, b.material, b.order);
+        return std::tie(a.shader, a.material, a.distance, a.order) <
+            std::tie(b.shader, b.material, b.distance, b.order);
     });
     opaque_.clear();
     for (const drawable_state& entry : opaque_by_state_)

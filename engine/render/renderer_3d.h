@@ -153,6 +153,7 @@ private:
     struct drawable_state {
         const void* shader = nullptr;
         const void* material = nullptr;
+        float distance = 0.0f; // squared, from the eye
         std::size_t order = 0;
         render_object_3d* drawable = nullptr;
     };

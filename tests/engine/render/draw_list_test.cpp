@@ -130,12 +130,12 @@ TEST(draw_list, clear_keeps_the_instance_matrix_buffers_for_the_next_frame)
 TEST(draw_list, uniform_names_of_any_length_are_kept)
 {
     zorl::draw_list list;
-    const std::string exact(zorl::uniform_name::inline_capacity, 'a');
-    const std::string longer(zorl::uniform_name::inline_capacity + 1, 'b');
+    const std::string exact(31, 'a');
+    const std::string longer(32, 'b');
     const std::string far_longer(200, 'c');
     for (const std::string& name : {std::string(), exact, longer, far_longer})
         list.set_int(name, 1);
-    std::vector<zorl::draw_command> copies = list.commands(); // copies keep their own text
+    std::vector<zorl::draw_command> copies = list.commands();
     list.clear();
     const std::string expected[] = {"", exact, longer, far_longer};
     for (int i = 0; i < 4; ++i) {
@@ -143,10 +143,13 @@ TEST(draw_list, uniform_names_of_any_length_are_kept)
         EXPECT_EQ(name.view(), expected[i]);
         EXPECT_STREQ(name.c_str(), expected[i].c_str());
     }
-    zorl::uniform_name moved(longer);
-    zorl::uniform_name target(std::move(moved));
-    EXPECT_EQ(target, longer);
-    EXPECT_EQ(moved.size(), 0u);
+    // One text is one name, however it was spelled out: the draw state resolves it
+    // once per program.
+    EXPECT_EQ(zorl::uniform_name(longer), std::get<zorl::uniform_value>(copies[2].payload).name);
+    EXPECT_EQ(zorl::uniform_name(std::string_view(far_longer).substr(0, 32)).view(), std::string(32, 'c'));
+    EXPECT_FALSE(zorl::uniform_name(exact) == zorl::uniform_name(longer));
+    EXPECT_EQ(zorl::uniform_name().id(), 0u);
+    EXPECT_EQ(zorl::uniform_name("").id(), 0u);
 }
 
 TEST(draw_context, defaults_before_the_renderer_fills_it)
