@@ -135,6 +135,8 @@ void control_player(play_state& state, float dt)
     user->set_walking(keys.walk);
     user->set_move_keys(keys.forward, keys.back, keys.left, keys.right);
     user->advance(dt);
+    if (state.grass_field)
+        state.grass_field->update(user->position());
     m.motion = motion_of(keys, user->is_dead(), user->is_resting());
 }
 

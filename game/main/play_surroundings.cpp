@@ -1,7 +1,8 @@
 // The world around the player each frame: monsters, the target and its ring, the
-// world's events, ground aiming, effects, the cursor, outlines, chests, the honour and
-// damage lines; then the looks: particles that follow their casters, stun auras,
-// projectiles, the skin, the material by status and held weapons.
+// world's events, ground aiming, effects, the cursor, outlines, the panels that need a
+// townsperson in reach, chests, the honour and damage lines; then the looks: particles
+// that follow their casters, status motes, stun auras, projectiles, the skin, the
+// material by status and held weapons.
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/input_handler_glfw.h"
@@ -11,6 +12,9 @@
 #include "engine/terrain/terrain_3d.h"
 #include "game/front/skin_catalogue.h"
 #include "game/items/item_defs.h"
+#include "game/items/traders.h"
+#include "game/main/world_functions.h"
+#include "game/ui/townsfolk_services.h"
 #include "game/main/play_state.h"
 #include "game/main/play_world.h"
 #include "game/world/monster.h"
@@ -44,21 +48,6 @@ std::optional<zorl::ray> ray_under_cursor(const play_state& state)
     return camera->screen_ray(pixel, viewport);
 }
 
-// The model a unit is drawn with: a monster's body or an avatar's; the player's never
-// (the player is not outlined).
-std::shared_ptr<zorl::render_object_3d> model_of(const play_state& state, const std::shared_ptr<unit>& member)
-{
-    if (!member || member == state.hero.user)
-        return nullptr;
-    if (const auto* m = dynamic_cast<const monster*>(member.get()))
-        return m->instance();
-    for (const auto& [id, a] : state.others.avatars) {
-        if (a->unit == member)
-            return a->instance;
-    }
-    return nullptr;
-}
-
 bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object)
 {
     for (const auto& weak : around.outlining) {
@@ -68,13 +57,15 @@ bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl:
     return false;
 }
 
-void outline(surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object,
+// False when there is nothing to outline.
+bool outline(surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object,
              const glm::vec3& colour, float width)
 {
     if (!object)
-        return;
+        return false;
     object->set_outline(colour, width);
     around.outlining.push_back(object);
+    return true;
 }
 
 void move_monsters(play_state& state, float dt)
@@ -165,24 +156,34 @@ void choose_cursor(play_state& state)
 {
     surroundings_values& around = state.world.around;
     around.hovered.reset();
+    around.hovered_townsperson = -1;
     int kind = int(cursor_kind::normal);
     if (!wants_mouse(state)) {
         const player& user = *state.hero.user;
+        const level& here = state.current_level;
         const std::optional<zorl::ray> ray = ray_under_cursor(state);
-        if (ray)
-            around.hovered = state.units.pick(*ray, pick_distance);
-        if (nearest_townsfolk_offering(&state.current_level, &user, "market") ||
-            nearest_townsfolk_offering(&state.current_level, &user, "upgrade")) {
+        if (ray) {
+            if (const level::npc* serving = pick_service_npc(here, state.terrain.get(), *ray))
+                around.hovered_townsperson = serving - here.npcs.data();
+        }
+        if (around.hovered_townsperson >= 0 || nearest_townsfolk_offering(&here, &user, "market") ||
+            nearest_townsfolk_offering(&here, &user, "upgrade")) {
             kind = int(cursor_kind::question);
-        } else if (around.hovered) {
-            if (around.hovered == state.hero.user)
+        } else {
+            // Only here is a unit picked: over a townsperson, or beside a trader, the
+            // question mark stands for the click and no unit is hovered.
+            if (ray)
+                around.hovered = state.units.pick(*ray, pick_distance);
+            if (!around.hovered) {
+                if (state.casting.pending_ground_slot >= 0 && !around.ground_valid)
+                    kind = int(cursor_kind::cannot_use);
+            } else if (around.hovered == state.hero.user) {
                 kind = int(cursor_kind::normal);
-            else if (state.units.may_attack(user, *around.hovered))
+            } else if (state.units.may_attack(user, *around.hovered)) {
                 kind = int(cursor_kind::attack);
-            else
+            } else {
                 kind = int(cursor_kind::cannot_use);
-        } else if (state.casting.pending_ground_slot >= 0 && !around.ground_valid) {
-            kind = int(cursor_kind::cannot_use);
+            }
         }
     }
     around.cursor = kind;
@@ -193,15 +194,36 @@ void choose_cursor(play_state& state)
 void update_outlines(play_state& state)
 {
     surroundings_values& around = state.world.around;
+    const player* user = state.hero.user.get();
     around.outlining.clear();
-    outline(around, model_of(state, state.hero.user->target()), target_outline, 0.0035f);
-    outline(around, model_of(state, around.hovered), hover_outline, 0.006f);
+    outline(around, model_of_unit(user->target(), user, state.others), target_outline, 0.0035f);
+    const bool unit_hovered = outline(around, model_of_unit(around.hovered, user, state.others), hover_outline, 0.006f);
+    if (!unit_hovered && !wants_mouse(state) && around.hovered_townsperson >= 0 && state.level_view)
+        outline(around, state.level_view->npc_render_object(std::size_t(around.hovered_townsperson)), hover_outline,
+                0.006f);
     for (const auto& weak : around.outlined) {
         const auto object = weak.lock();
         if (object && !outlined_now(around, object))
             object->set_outline(hover_outline, 0.0f);
     }
     around.outlined.swap(around.outlining);
+}
+
+// The altar, a trader's counter and the marketplace stay open only while a townsperson
+// offering their service is within reach.
+void close_panels_out_of_reach(play_state& state)
+{
+    const level* here = &state.current_level;
+    const unit* user = state.hero.user.get();
+    state.bag_window.allow_combining(false);
+    interface_records& panels = state.interface;
+    if (panels.altar.is_open() && !nearest_townsfolk_offering(here, user, "upgrade"))
+        panels.altar.close();
+    if (const trader* serving = panels.counter.trader_served();
+        serving && !nearest_townsfolk_offering(here, user, serving->id))
+        panels.counter.close();
+    if (state.marketplace.is_open() && !nearest_townsfolk_offering(here, user, "market"))
+        state.marketplace.set_open(false);
 }
 
 void log_honour_and_damage(play_state& state, float dt)
@@ -236,14 +258,30 @@ void follow_casters(play_state& state)
 {
     if (!state.particles)
         return;
-    const player& user = *state.hero.user;
-    state.particles->follow(player_key(state), user.aim_point(), user.position());
+    const std::shared_ptr<player>& user = state.hero.user;
+    state.particles->follow(player_key(state), user->position(), cast_point(state, user));
     for (const auto& [id, a] : state.others.avatars) {
         if (!a->instance)
             continue;
-        const glm::vec3 hand = a->unit ? a->unit->aim_point() : a->instance->position();
-        state.particles->follow(int(id), hand, a->instance->position());
+        const glm::vec3 hand = a->unit ? cast_point(state, a->unit) : a->instance->position();
+        state.particles->follow(int(id), a->instance->position(), hand);
     }
+}
+
+// The ward and guarded motes of the player and of every avatar with a unit; the motes
+// of units that are neither go.
+void show_status_visuals(play_state& state, float dt)
+{
+    if (!state.world_scene)
+        return;
+    const auto own = std::uint32_t(player_key(state));
+    update_status_visuals(state.status_looks, state.world_scene, own, *state.hero.user, dt);
+    for (const auto& [id, a] : state.others.avatars) {
+        if (a->unit)
+            update_status_visuals(state.status_looks, state.world_scene, id, *a->unit, dt);
+    }
+    std::erase_if(state.status_looks,
+                  [&](const auto& entry) { return entry.first != own && !state.others.avatars.contains(entry.first); });
 }
 
 void sync_stun_auras(play_state& state, float dt)
@@ -357,6 +395,7 @@ void update_surroundings(play_state& state, float dt)
         state.effects->update(dt);
     choose_cursor(state);
     update_outlines(state);
+    close_panels_out_of_reach(state);
     if (state.chests)
         state.chests->update(dt);
     log_honour_and_damage(state, dt);
@@ -367,6 +406,7 @@ void update_looks(play_state& state, float dt)
     if (!state.hero.user)
         return;
     follow_casters(state);
+    show_status_visuals(state, dt);
     sync_stun_auras(state, dt);
     dress_player(state, dt);
 }

@@ -68,6 +68,7 @@ level_entry entry_of(play_state& state)
     game.vevoze = true;
     game.client = &state.client;
     game.renderer = state.renderer;
+    game.grass = state.grass_field ? &*state.grass_field : nullptr;
     return game;
 }
 
@@ -268,7 +269,7 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
     const glm::vec3 at = a->instance->position();
     if (const std::optional<cast_particles_look> look = cast_particles_look_for(m.text)) {
         if (state.particles) {
-            const glm::vec3 hand = source ? source->aim_point() : at;
+            const glm::vec3 hand = source ? cast_point(state, source) : at;
             state.particles->start_cast(key, at, hand, *look, m.amount);
         }
         if (state.effects && look->circle_colour != glm::vec3(0.0f))
@@ -601,6 +602,13 @@ std::shared_ptr<unit> unit_of_server_id(play_state& state, std::uint32_t id)
         return state.hero.user;
     remote_players::avatar* a = avatar_of(state, id);
     return a ? a->unit : nullptr;
+}
+
+glm::vec3 cast_point(const play_state& state, const std::shared_ptr<unit>& who)
+{
+    if (state.cast_point_of)
+        return state.cast_point_of(who);
+    return who ? who->aim_point() : glm::vec3(0.0f);
 }
 
 int player_key(const play_state& state)

@@ -18,6 +18,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,7 +95,8 @@ struct movement_values {
 struct surroundings_values {
     glm::vec3 ground_point{0.0f}; // the terrain under the cursor (or the pad's aim)
     bool ground_valid = false;
-    std::shared_ptr<unit> hovered;                                // the unit under the cursor this frame
+    std::shared_ptr<unit> hovered;           // the unit under the cursor this frame
+    std::ptrdiff_t hovered_townsperson = -1; // the level's service townsperson under the cursor; -1 none
     std::vector<std::weak_ptr<zorl::render_object_3d>> outlined;  // outlined last frame
     std::vector<std::weak_ptr<zorl::render_object_3d>> outlining; // this frame's, built in place
     std::int64_t last_honour = -1;                                // negative until the first reading
@@ -182,6 +184,10 @@ std::shared_ptr<unit> unit_of_server_id(play_state& state, std::uint32_t id);
 // The key of a unit's particles and status looks: its server id, the player's own id
 // (1 while that is 0).
 int player_key(const play_state& state);
+
+// Where the unit's spell effects start: play's cast-point lookup, the unit's aim point
+// while there is none; the origin for no unit.
+glm::vec3 cast_point(const play_state& state, const std::shared_ptr<unit>& who);
 
 // The shake's offset: zero at its start and end, largest in between.
 glm::vec3 shake_offset(const camera_shake& shake);
