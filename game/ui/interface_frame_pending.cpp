@@ -8,6 +8,7 @@
 #include "game/ui/interface_frame.h"
 #include "game/ui/interface_windows.h"
 #include "game/ui/minimap.h"
+#include "game/ui/minimap_marks.h"
 #include "game/ui/world_map_panel.h"
 #include "game/world/character_class.h"
 #include "game/world/faction.h"
@@ -123,6 +124,8 @@ party_request take_party_action(interface_frame_context& c)
 void draw_maps(interface_frame_context& c)
 {
     const glm::vec3 at = c.hero->position();
+    fill_minimap_marks(c.map, *c.hero, c.units, c.client, c.avatars, c.current_level);
+    set_minimap_texts(c.map, *c.hero, c.client);
     c.map.draw(at, c.hero->facing(), 110);
     if (!c.world_map.is_open())
         return;
