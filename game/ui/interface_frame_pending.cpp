@@ -26,7 +26,8 @@ namespace vessarine::pending {
 namespace {
 
 std::vector<world_map_mark> party_marks;
-board_inputs board_view; // refilled while the board is open
+board_inputs board_view;   // refilled while the board is open
+net::guild_info own_guild; // refilled every frame
 
 // The hero's target as a party-panel id: the player's id when it is another
 // player's avatar, else 0.
@@ -86,7 +87,8 @@ void draw_board_and_guild(interface_frame_context& c)
     if (board.draw(board_view))
         c.client.send_ask_board();
     guild_panel& guild = c.windows->guild;
-    const net::guild_info own = c.client.guild();
+    c.client.guild_into(own_guild);
+    const net::guild_info& own = own_guild;
     c.windows->party.set_can_invite_to_guild(!own.name.empty() && own.own_rank != 0);
     const bool at_guild_master =
         c.hero && nearest_townsfolk_offering(&c.current_level, c.hero.get(), "guild") != nullptr;

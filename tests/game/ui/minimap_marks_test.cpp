@@ -57,10 +57,10 @@ TEST(minimap_marks, every_unit_party_member_townsperson_and_portal_gets_its_mark
         bool edge, boss;
     };
     const expected marks[] = {
-        {{5, 0, 5}, IM_COL32(192, 48, 48, 255), 3, false, false},      // a foe
-        {{-40, 0, 60}, IM_COL32(255, 255, 255, 255), 6, true, true},   // the flying boss
-        {{9, 0, -9}, IM_COL32(192, 48, 48, 255), 3, false, false},     // the boss on foot
-        {{10, 1, 20}, IM_COL32(96, 176, 224, 255), 3, false, false},   // Gorm as a friend
+        {{5, 0, 5}, IM_COL32(192, 48, 48, 255), 3, false, false},       // a foe
+        {{-40, 0, 60}, IM_COL32(255, 255, 255, 255), 6, true, true},    // the flying boss
+        {{9, 0, -9}, IM_COL32(192, 48, 48, 255), 3, false, false},      // the boss on foot
+        {{10, 1, 20}, IM_COL32(96, 176, 224, 255), 3, false, false},    // Gorm as a friend
         {{10, 1, 20}, IM_COL32(112, 224, 112, 255), 4.5f, true, false}, // Gorm in the party
         {{2, 0, -3}, IM_COL32(224, 208, 96, 255), 2.5f, false, false},  // the townsperson
         {{30, 0, 0}, IM_COL32(96, 224, 224, 255), 3.5f, true, false},   // the portal
