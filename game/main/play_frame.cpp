@@ -51,7 +51,10 @@ void read_gamepad(play_state& state, float seconds)
     const bool was_connected = state.pad.connected();
     if (state.input)
         state.pad.update(state.input->poll_gamepad(), seconds);
+    // The options window offers its controller page while a pad is in use; the HUD,
+    // the toolbar and the skills window show button names while one is connected.
     state.interface.windows.menu.set_controller_connected(state.pad.connected() && state.pad.in_use());
+    state.interface.gamepad_connected = state.pad.connected();
     state.world.input.idle_seconds += seconds;
     set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.world.input.idle_seconds);
     if (state.pad.connected() != was_connected)

@@ -250,6 +250,11 @@ public:
     float raise_time_left() const;
     // Both copies have their two remaining times aged by the time since they arrived.
     warchief_state warchiefs() const;
+    // The same copies into the caller's record, which keeps its storage: a caller that
+    // asks every frame allocates nothing while the state stays the same size.
+    void guild_into(guild_info& out) const;
+    void level_access_into(std::vector<std::string>& out) const;
+    void warchiefs_into(warchief_state& out) const;
     election_info election() const;
 
     // ---- take operations: each hands over and resets -------------------------------

@@ -279,10 +279,22 @@ std::vector<std::string> client::level_access() const
     return level_access_;
 }
 
+void client::level_access_into(std::vector<std::string>& out) const
+{
+    std::lock_guard lock(mutex_);
+    out = level_access_;
+}
+
 guild_info client::guild() const
 {
     std::lock_guard lock(mutex_);
     return guild_;
+}
+
+void client::guild_into(guild_info& out) const
+{
+    std::lock_guard lock(mutex_);
+    out = guild_;
 }
 
 guild_invitation client::guild_invitation() const
@@ -312,16 +324,21 @@ float client::raise_time_left() const
 warchief_state client::warchiefs() const
 {
     warchief_state copy;
+    warchiefs_into(copy);
+    return copy;
+}
+
+void client::warchiefs_into(warchief_state& out) const
+{
     {
         std::lock_guard lock(mutex_);
-        copy = warchiefs_;
+        out = warchiefs_;
     }
-    if (copy.received) {
-        const double elapsed = seconds_since(copy.receive_time);
-        copy.seconds_to_election_day = std::max(0.0, copy.seconds_to_election_day - elapsed);
-        copy.seconds_to_voting_close = std::max(0.0, copy.seconds_to_voting_close - elapsed);
+    if (out.received) {
+        const double elapsed = seconds_since(out.receive_time);
+        out.seconds_to_election_day = std::max(0.0, out.seconds_to_election_day - elapsed);
+        out.seconds_to_voting_close = std::max(0.0, out.seconds_to_voting_close - elapsed);
     }
-    return copy;
 }
 
 election_info client::election() const

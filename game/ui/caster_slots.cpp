@@ -88,6 +88,7 @@ void update_character_sheet(interface_frame_context& c, character_sheet& sheet)
     follow_gear(*c.hero, sheet.attack, sheet.defence, max_mana_of(sheet.class_name, c.hero_bag.worn_attributes()));
     sheet.at_mentor = nearest_townsfolk_offering(&c.current_level, c.hero.get(), "respec") != nullptr;
     fill_bar_entries(c.bar_entries, sheet.bar, c.bar_page);
+    c.skills.set_gamepad_connected(c.gamepad_connected); // its page labels follow the pad
     c.skills.draw(c.host.window_size(), sheet, &c.icons);
 }
 

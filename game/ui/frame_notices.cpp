@@ -63,10 +63,11 @@ void draw_election_banner(ImDrawList* list, float screen_width, const net::warch
     ImFont* title_font = font_or_current(fonts.small ? fonts.small : fonts.button);
     ImFont* line_font = font_or_current(fonts.button);
     const char* title = "ELECTION DAY";
-    const std::string line =
-        "Choose your Warchief at a guild master   \xc2\xb7   " + election_time_text(leaders.seconds_to_voting_close);
+    char line[96]; // a text on the stack: the banner shows every frame of the day
+    std::snprintf(line, sizeof line, "Choose your Warchief at a guild master   \xc2\xb7   %s",
+                  election_time_text(leaders.seconds_to_voting_close).c_str());
     const ImVec2 title_size = title_font->CalcTextSizeA(15, FLT_MAX, 0, title);
-    const ImVec2 line_size = line_font->CalcTextSizeA(17, FLT_MAX, 0, line.c_str());
+    const ImVec2 line_size = line_font->CalcTextSizeA(17, FLT_MAX, 0, line);
     const float w = std::max(title_size.x, line_size.x) + 44.0f;
     const float h = title_size.y + line_size.y + 18.0f;
     const float left = (screen_width - w) / 2.0f;
@@ -74,7 +75,7 @@ void draw_election_banner(ImDrawList* list, float screen_width, const net::warch
     list->AddRect(ImVec2(left, 74), ImVec2(left + w, 74 + h), ui::gold(0.9f), 8.0f, 0, 1.5f);
     list->AddText(title_font, 15, ImVec2((screen_width - title_size.x) / 2.0f, 81), ui::light_gold(1), title);
     list->AddText(line_font, 17, ImVec2((screen_width - line_size.x) / 2.0f, title_size.y + 83), ui::parchment(0.95f),
-                  line.c_str());
+                  line);
 }
 
 void draw_warchief_line(ImDrawList* list, const net::warchief_state& leaders, const std::string& own_side)

@@ -47,14 +47,15 @@ std::shared_ptr<zorl::texture> icon_cache::load(const std::string& path)
     return texture;
 }
 
-std::shared_ptr<zorl::texture> icon_cache::icon(const std::string& name)
+std::shared_ptr<zorl::texture> icon_cache::icon(std::string_view name)
 {
     if (name.empty())
         return nullptr;
-    return load(assets_folder_ + "/" + name);
+    path_.assign(assets_folder_).append("/").append(name);
+    return load(path_);
 }
 
-std::uint32_t icon_cache::icon_id(const std::string& name) { return gl_name(icon(name)); }
+std::uint32_t icon_cache::icon_id(std::string_view name) { return gl_name(icon(name)); }
 
 std::shared_ptr<zorl::texture> icon_cache::item_icon(const std::string& item_id)
 {

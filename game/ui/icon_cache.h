@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zorl {
 class texture;
@@ -36,9 +37,9 @@ public:
     // maker that throws leaves one "icons: could not load" line and an empty entry).
     std::shared_ptr<zorl::texture> load(const std::string& path);
     // load of the assets folder, "/" and the name; empty for an empty name.
-    std::shared_ptr<zorl::texture> icon(const std::string& name);
+    std::shared_ptr<zorl::texture> icon(std::string_view name);
     // The GL name of icon's texture; 0 for an empty name or an empty entry.
-    std::uint32_t icon_id(const std::string& name);
+    std::uint32_t icon_id(std::string_view name);
     // The item's icon; an id without a definition gets the placeholder picture.
     std::shared_ptr<zorl::texture> item_icon(const std::string& item_id);
     std::uint32_t item_icon_id(const std::string& item_id);
@@ -55,6 +56,7 @@ private:
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> item_icons_;
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> pictures_;
     std::string placeholder_path_; // found on first need, which asks the file system once
+    std::string path_;             // icon's path, kept so that a warm lookup allocates nothing
     texture_maker maker_;
 };
 

@@ -53,6 +53,7 @@ struct frame_scratch {
     std::vector<std::uint32_t> party_ids;
     character_sheet sheet;
     std::string chat_text;
+    skills_panel::requests skills_asked;
 };
 frame_scratch scratch;
 
@@ -139,7 +140,8 @@ void take_guild_news(interface_frame_context& c)
 void send_skills_requests(interface_frame_context& c, const character_sheet& sheet)
 {
     hud::draw_bar_controls(c.skills, c.host.window_size(), sheet, &c.icons);
-    const skills_panel::requests asked = c.skills.take_requests();
+    skills_panel::requests& asked = scratch.skills_asked;
+    c.skills.take_requests(asked);
     if (asked.add_stat)
         c.client.send_add_stat(static_cast<attribute>(asked.stat));
     if (asked.learn)

@@ -8,6 +8,7 @@
 #include "game/ui/interface_frame.h"
 #include "game/ui/interface_windows.h"
 #include "game/ui/minimap.h"
+#include "game/ui/minimap_marks.h"
 #include "game/ui/world_map_panel.h"
 #include "game/world/character_class.h"
 #include "game/world/faction.h"
@@ -25,7 +26,8 @@ namespace vessarine::pending {
 namespace {
 
 std::vector<world_map_mark> party_marks;
-board_inputs board_view; // refilled while the board is open
+board_inputs board_view;   // refilled while the board is open
+net::guild_info own_guild; // refilled every frame
 
 // The hero's target as a party-panel id: the player's id when it is another
 // player's avatar, else 0.
@@ -85,7 +87,8 @@ void draw_board_and_guild(interface_frame_context& c)
     if (board.draw(board_view))
         c.client.send_ask_board();
     guild_panel& guild = c.windows->guild;
-    const net::guild_info own = c.client.guild();
+    c.client.guild_into(own_guild);
+    const net::guild_info& own = own_guild;
     c.windows->party.set_can_invite_to_guild(!own.name.empty() && own.own_rank != 0);
     const bool at_guild_master =
         c.hero && nearest_townsfolk_offering(&c.current_level, c.hero.get(), "guild") != nullptr;
@@ -123,6 +126,8 @@ party_request take_party_action(interface_frame_context& c)
 void draw_maps(interface_frame_context& c)
 {
     const glm::vec3 at = c.hero->position();
+    fill_minimap_marks(c.map, *c.hero, c.units, c.client, c.avatars, c.current_level);
+    set_minimap_texts(c.map, *c.hero, c.client);
     c.map.draw(at, c.hero->facing(), 110);
     if (!c.world_map.is_open())
         return;

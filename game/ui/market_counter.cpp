@@ -169,7 +169,8 @@ void market_counter::draw(const bag& b, icon_cache* icons)
     ImGui::SetNextWindowSize(ImVec2(780, 460), ImGuiCond_Appearing);
     // The trader's name is fixed by the game, but it is kept out of the id all the
     // same: the window is the counter whoever serves.
-    const std::string title = serving->name + "###counter";
+    std::string& title = title_;
+    title.assign(serving->name).append("###counter");
     bool still_open = true;
     const bool shown = ui::begin_window(title.c_str(), &still_open, ImGuiWindowFlags_NoMove);
     if (!shown) {

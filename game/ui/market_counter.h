@@ -81,6 +81,7 @@ private:
     std::int32_t count_ = 1;
     std::int32_t max_count_ = 1;
     std::set<std::uint64_t> ticked_;
+    std::string title_; // the window's title and id, kept between frames
 };
 
 // The largest amount a click on a stock row offers: coins / price, capped at 5000

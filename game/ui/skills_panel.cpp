@@ -144,15 +144,23 @@ void skills_panel::end_bar_drag(const character_sheet& sheet)
 skills_panel::requests skills_panel::take_requests()
 {
     requests out;
+    take_requests(out);
+    return out;
+}
+
+void skills_panel::take_requests(requests& out)
+{
     out.add_stat = std::exchange(add_stat, false);
     out.stat = std::exchange(stat, std::uint8_t{0});
     out.learn = std::exchange(learn, false);
-    out.school = std::exchange(school, std::string());
+    out.school.swap(school);
+    school.clear();
     out.bar_changed = std::exchange(bar_changed, false);
-    out.bar = std::exchange(new_bar, skill_bar());
+    // Every edit writes the whole of new_bar, so what the swap leaves in it is never read.
+    if (out.bar_changed)
+        std::swap(out.bar, new_bar);
     out.reset_stats = std::exchange(reset_stats, false);
     out.reset_skills = std::exchange(reset_skills, false);
-    return out;
 }
 
 bool skills_panel::editor_slot_corner(int slot, glm::vec2& out) const

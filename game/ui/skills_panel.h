@@ -63,6 +63,10 @@ public:
     // Right-click on a bar slot: empties it when it holds something.
     void empty_bar_slot(const character_sheet& sheet, int slot);
     requests take_requests();
+    // The same into a record the caller keeps: its bar's storage is reused, so taking
+    // the requests every frame allocates nothing. out.bar holds a bar only while
+    // out.bar_changed is set.
+    void take_requests(requests& out);
 
     // The bar as the player last edited it: the local edit while the server has not
     // answered it, else the sheet's (server's) bar. Both bars draw from this.

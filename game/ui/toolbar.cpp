@@ -43,19 +43,19 @@ glm::vec2 toolbar::window_size() const
     return size_;
 }
 
-std::shared_ptr<zorl::texture> toolbar::icon(const std::string& file_name)
+std::shared_ptr<zorl::texture> toolbar::icon(std::string_view file_name)
 {
     if (const auto found = icons_.find(file_name); found != icons_.end())
         return found->second;
     std::shared_ptr<zorl::texture> made;
     if (!assets_folder_.empty())
         made = std::make_shared<zorl::texture>(
-            assets_folder_ + "/ui/fantasy-rpg-toolbar-icons/png-64/toolbar/" + file_name, false, 1);
-    icons_.emplace(file_name, made); // kept also when empty: the file is looked for once
+            assets_folder_ + "/ui/fantasy-rpg-toolbar-icons/png-64/toolbar/" + std::string(file_name), false, 1);
+    icons_.emplace(std::string(file_name), made); // kept also when empty: the file is looked for once
     return made;
 }
 
-bool toolbar::draw_button(const char* id, const std::string& icon_file, const std::string& tooltip, bool active,
+bool toolbar::draw_button(const char* id, std::string_view icon_file, const std::string& tooltip, bool active,
                           bool alert, float gauge)
 {
     const float b = button_side;

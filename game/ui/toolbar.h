@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zorl {
 class texture;
@@ -64,9 +65,9 @@ public:
     glm::vec2 window_position() const { return position_; }
     // (0, 0) unless the toolbar was drawn earlier in the current frame.
     glm::vec2 window_size() const;
-    std::shared_ptr<zorl::texture> icon(const std::string& file_name);
+    std::shared_ptr<zorl::texture> icon(std::string_view file_name);
     // One button at the cursor; gauge -1 for none. True on the frame it was pressed.
-    bool draw_button(const char* id, const std::string& icon_file, const std::string& tooltip, bool active, bool alert,
+    bool draw_button(const char* id, std::string_view icon_file, const std::string& tooltip, bool active, bool alert,
                      float gauge);
 
 private:
@@ -75,7 +76,7 @@ private:
     glm::vec2 size_{0, 0};
     std::int32_t frame_ = -1; // the interface's frame count when position and size were taken
     std::string assets_folder_;
-    std::map<std::string, std::shared_ptr<zorl::texture>> icons_;
+    std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> icons_;
     std::string tooltip_; // reused for every button's tooltip text
 };
 

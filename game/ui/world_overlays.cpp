@@ -55,6 +55,9 @@ float ground_at(const zorl::terrain_3d* terrain, const glm::vec3& at)
 struct overlay_scratch {
     std::vector<ImVec2> portal_corners;
     std::string text;
+    std::vector<std::string> closed_levels;
+    net::warchief_state leaders;
+    net::guild_info own_guild;
 };
 overlay_scratch scratch;
 
@@ -239,7 +242,8 @@ void draw_portal_labels(interface_frame_context& c, ImDrawList* list, const zorl
     if (c.current_level.portals.empty())
         return;
     ImFont* font = font_or_current(ui::fonts().button);
-    const std::vector<std::string> closed = c.client.level_access();
+    std::vector<std::string>& closed = scratch.closed_levels;
+    c.client.level_access_into(closed);
     for (const level::portal& portal : c.current_level.portals) {
         const float d = ground_distance(hero, portal.position);
         if (d > portal_label_range)
@@ -348,11 +352,13 @@ void draw_world_overlays(interface_frame_context& c)
     draw_quest_marks(c, list, *camera, size, hero);
     draw_townsfolk_names(c, list, *camera, size, hero, hint);
     draw_statue_labels(c, list, *camera, size, hero);
-    const net::warchief_state leaders = c.client.warchiefs();
+    net::warchief_state& leaders = scratch.leaders;
+    c.client.warchiefs_into(leaders);
     draw_election_banner(list, size.x, leaders);
     draw_warchief_line(list, leaders, c.client.own_character().side);
     draw_chest_hint(c, list, *camera, size, hero, hint);
-    const std::string own_guild = c.client.guild().name;
+    c.client.guild_into(scratch.own_guild);
+    const std::string& own_guild = scratch.own_guild.name;
     draw_player_labels(c, list, *camera, size, hero, own_guild);
     draw_bubbles(c, list, *camera, size, hero, own_guild);
     draw_portal_labels(c, list, *camera, size, hero);

@@ -2,11 +2,15 @@
 // net client playing against the loopback game server: a scripted session whose
 // sends the server logs (a level line once, a letter notice once, a purchase at a
 // trader, a guild master on election day, a disconnect), and a saved picture of the
-// whole HUD with its world overlays.
+// whole HUD with its world overlays over a lit scene.
 #include "game/ui/interface_frame.h"
 
+#include "engine/gpu/texture.h"
 #include "engine/render/renderer_2d.h"
+#include "engine/render/renderer_3d.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/light.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
 #include "game/net/message_reader.h"
@@ -20,10 +24,12 @@
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/imgui_picture.h"
+#include "tests/support/lit_scene.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/test_game_server.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,14 +288,60 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
     f->banner_until = f->host.now + 5;
     f->statue_labels.push_back({{-6, 3, -4}, "Warchief of the humans", "Ulla"});
 
+    // The level under it: lit ground and two boxes, sunlit from the front left.
+    const std::shared_ptr<zorl::shader> lit = zorl::test::lit_shader();
+    const auto place = [&](const std::shared_ptr<zorl::mesh_3d>& mesh, const glm::vec3& at) {
+        auto instance = std::make_shared<zorl::mesh_instance_3d>(mesh);
+        f->scene->add_child(instance); // first: joining the scene gives it the scene's program
+        instance->set_shader(lit);
+        instance->set_material(zorl::test::plain_material(1.0f, true));
+        instance->set_position(at);
+    };
+    place(zorl::test::ground_mesh(80, {0.35f, 0.6f, 0.3f}), {0, 0, 0});
+    const glm::vec3 box_at{5, 1, -2};
+    place(zorl::test::box_mesh({0.85f, 0.25f, 0.2f}, glm::vec3(2)), box_at);
+    place(zorl::test::box_mesh({0.85f, 0.25f, 0.2f}, glm::vec3(2)), {-7, 1, -8});
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({50.0f, 30.0f, 0.0f});
+    sun->set_ambient(glm::vec3(0.35f));
+    f->scene->set_light(sun);
+    zorl::renderer_3d world_renderer(nullptr);
+    zorl::render_texture world;
+    ASSERT_TRUE(world.resize(1280, 800));
+    world_renderer.render_to_texture(f->scene, world, glm::vec4(0.55f, 0.7f, 0.9f, 1.0f));
+
     zorl::test::panel_picture picture(1280, 800);
     ASSERT_TRUE(picture.ok());
     frame(2);
     picture.new_frame();
     frame();
     const std::shared_ptr<unit> target = f->hero->target();
-    picture.render("gl_interface_frame_full_hud", rgba8{52, 70, 58, 255},
-                   [&] { f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1); });
+    picture.render("gl_interface_frame_full_hud", rgba8{0, 0, 0, 255}, [&] {
+        // The world frame first, as the engine draws it before the interface.
+        GLint drawn_into = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn_into);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, world.framebuffer());
+        glBlitFramebuffer(0, 0, 1280, 800, 0, 0, 1280, 800, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn_into));
+        f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1);
+    });
+    // The level shows through where no window is: the sky above the horizon, the lit
+    // ground below it and the box in its red, brighter on its sunlit side.
+    const auto seen_at = [&](const glm::vec3& point) {
+        glm::vec2 at(0.0f);
+        EXPECT_TRUE(f->scene->camera()->world_to_screen(point, f->host.size, at));
+        return picture.at(int(at.x), int(at.y));
+    };
+    const rgba8 ground = seen_at({-2, 0, -12});
+    EXPECT_GT(ground.g, ground.r + 20) << ground;
+    EXPECT_GT(ground.g, ground.b + 20) << ground;
+    const rgba8 front = seen_at(box_at + glm::vec3(0, 0.2f, 1.0f));
+    const rgba8 sunlit = seen_at(box_at + glm::vec3(-1.0f, 0.2f, 0.5f));
+    EXPECT_GT(front.r, 2 * front.g) << front;
+    EXPECT_GT(sunlit.r, 2 * sunlit.g) << sunlit;
+    EXPECT_GT(sunlit.r, front.r + 30) << sunlit << " against " << front;
+    const rgba8 sky = picture.at(640, 140);
+    EXPECT_GT(sky.b, 180) << sky;
 
     const std::string drawn = squeezed(ui.drawn_text());
     for (const char* text : {"%s%n##x", "Ardo", "<Wolves>", "wellmet", "ELECTIONDAY", "1h0minleft", "Tam", "?",
