@@ -88,6 +88,7 @@ public:
     }
 
     bool ok() const { return ok_; }
+    bool spells = true; // the casts flying; the motion goes on without them
     play_state& state() { return *state_; }
 
     // One pass of the window's loop, with the server's reports of this frame queued
@@ -148,7 +149,7 @@ private:
         }
         const bool all_there = frames_until([&] {
             return state_->casting.monsters_by_server_id.size() == monster_count &&
-                   state_->others.avatars.size() >= player_count;
+                state_->others.avatars.size() >= player_count;
         });
         if (!all_there)
             std::fprintf(stderr, "in the field: %zu monsters, %zu avatars\n",
@@ -192,12 +193,19 @@ private:
             log_->send(t::monsters_moved_body(monsters_));
             log_->send(t::players_moved_body(players_));
         }
-        if (frame_ % 2 == 0) {
+        // Every other frame one player's cast flies off at a monster (it finishes and
+        // its casting ends) and the next player begins one.
+        if (spells && frame_ % 2 == 0) {
             const int n = int(frame_ / 2);
             const std::uint32_t caster = first_player + std::uint32_t(n % player_count);
-            const std::uint32_t target = first_monster + std::uint32_t((n * 7) % monster_count);
-            const glm::vec2 at = monster_at(int((n * 7) % monster_count), clock);
-            log_->send(t::world_event_body(3, caster, target, 12, flying_spells[n % 5], at.x, 1, at.y, 0));
+            const std::uint32_t next = first_player + std::uint32_t((n + 1) % player_count);
+            const int target = (n * 7) % monster_count;
+            const glm::vec2 at = monster_at(target, clock);
+            const char* spell = flying_spells[n % 5];
+            log_->send(
+                t::world_event_body(0, caster, first_monster + std::uint32_t(target), 12, spell, at.x, 1, at.y, 0));
+            log_->send(t::world_event_body(3, caster, 0, 0, spell, 0, 0, 0, 0));
+            log_->send(t::world_event_body(3, next, 0, 0.6f, flying_spells[(n + 1) % 5], 0, 0, 0, 0));
         }
         bench::uncounted = was;
     }
@@ -244,6 +252,7 @@ void field_frame(benchmark::State& bench_state)
         bench_state.SkipWithError("the client did not enter the field");
         return;
     }
+    world->spells = bench_state.range(0) != 0;
     // Warm: a few seconds of frames, so every list, pool and cache has grown.
     for (int i = 0; i < 300; ++i)
         world->frame();
@@ -269,7 +278,8 @@ void field_frame(benchmark::State& bench_state)
 
 } // namespace
 
-BENCHMARK(field_frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 0: everyone moving, no spells; 1: spells flying too.
+BENCHMARK(field_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The world goes before the program's statics: its client and server threads stop.
 int main(int argc, char** argv)
