@@ -1,6 +1,8 @@
 // Counts every heap allocation a benchmark program makes, by replacing the global
 // operator new (plain and array) and the deletes that pair with them. A benchmark reads
-// bench::allocations before and after its timed loop.
+// bench::allocations before and after its timed loop (every thread's), or
+// bench::thread_allocations (the reading thread's own). A thread that stands in for a
+// peer outside the program (a test server) sets bench::uncounted and is left out.
 //
 // The replacements are ordinary (non-inline) definitions, as the language requires of
 // them, so exactly one translation unit per program may include this header; a second
@@ -14,6 +16,11 @@
 
 namespace bench {
 inline std::atomic<long long> allocations{0};
+inline thread_local long long thread_allocations = 0;
+inline thread_local bool uncounted = false;
+// Called on each counted allocation when set (a benchmark that looks for where its
+// allocations come from); it must not allocate.
+inline void (*on_allocation)() = nullptr;
 } // namespace bench
 
 // GCC cannot see that free in the deletes below always pairs with malloc in the news;
@@ -22,7 +29,12 @@ inline std::atomic<long long> allocations{0};
 
 void* operator new(std::size_t size)
 {
-    bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!bench::uncounted) {
+        bench::allocations.fetch_add(1, std::memory_order_relaxed);
+        ++bench::thread_allocations;
+        if (bench::on_allocation)
+            bench::on_allocation();
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -244,7 +244,9 @@ GLFWmonitor* window_glfw::current_monitor()
     glfwGetWindowSize(handle_, &w, &h);
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
-    std::vector<monitor_area> areas(size_t(count > 0 ? count : 0));
+    // Asked each frame (the options show the refresh rate): the list keeps its room.
+    static std::vector<monitor_area> areas;
+    areas.assign(size_t(count > 0 ? count : 0), monitor_area{});
     for (int i = 0; i < count; ++i) {
         glfwGetMonitorPos(monitors[i], &areas[i].x, &areas[i].y);
         if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[i])) {

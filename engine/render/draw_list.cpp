@@ -64,6 +64,12 @@ void draw_list::clear()
         spare_matrices_.push_back(std::move(matrices));
     }
     instanced_at_.clear();
+    for (std::size_t at : mat4_arrays_at_) {
+        auto& matrices = std::get<std::vector<glm::mat4>>(std::get<uniform_value>(commands_[at].payload).value);
+        matrices.clear();
+        spare_matrices_.push_back(std::move(matrices));
+    }
+    mat4_arrays_at_.clear();
     commands_.clear();
 }
 
@@ -103,7 +109,10 @@ void draw_list::set_mat4(uniform_name name, const glm::mat4& m) { uniform(draw_k
 
 void draw_list::set_mat4_array(uniform_name name, const std::vector<glm::mat4>& ms)
 {
-    uniform(draw_kind::set_mat4_array, name, std::vector<glm::mat4>(ms));
+    std::vector<glm::mat4> copy = take_matrices();
+    copy.assign(ms.begin(), ms.end());
+    mat4_arrays_at_.push_back(commands_.size());
+    uniform(draw_kind::set_mat4_array, name, std::move(copy));
 }
 
 void draw_list::set_vec3(uniform_name name, const glm::vec3& v) { uniform(draw_kind::set_vec3, name, v); }

@@ -126,7 +126,8 @@ public:
     draw_list();
 
     // Destroys every command and keeps the capacity, the matrix buffers of the
-    // instanced draws included (take_matrices hands them out again).
+    // instanced draws and of the matrix-array uniforms included (take_matrices and
+    // set_mat4_array use them again).
     void clear();
     const std::vector<draw_command>& commands() const { return commands_; }
 
@@ -184,7 +185,8 @@ private:
     void uniform(std::int32_t kind, uniform_name name, T&& value);
 
     std::vector<draw_command> commands_;
-    std::vector<std::size_t> instanced_at_; // the kind-12 commands, whose buffers clear keeps
+    std::vector<std::size_t> instanced_at_;   // the kind-12 commands, whose buffers clear keeps
+    std::vector<std::size_t> mat4_arrays_at_; // the kind-3 commands, likewise
     std::vector<std::vector<glm::mat4>> spare_matrices_;
 };
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -97,16 +98,12 @@ void object_3d::add_child(std::shared_ptr<object_3d> child)
         console_yellow({"could not add child (already exists)"});
 }
 
-namespace {
-
-void gather_subtree(object_3d& object, std::set<const object_3d*>& out)
+void object_3d::gather_subtree(std::vector<const object_3d*>& out) const
 {
-    out.insert(&object);
-    for (const std::shared_ptr<object_3d>& child : object.children())
-        gather_subtree(*child, out);
+    out.push_back(this);
+    for (const std::shared_ptr<object_3d>& child : children_)
+        child->gather_subtree(out);
 }
-
-} // namespace
 
 void object_3d::remove_child(std::shared_ptr<object_3d> child)
 {
@@ -116,17 +113,26 @@ void object_3d::remove_child(std::shared_ptr<object_3d> child)
     // subtree back into itself or up to this object closes a cycle that would keep
     // the whole subtree alive once its holders let go (a replaced level's props with
     // their flames, say). The subtree has left this object, so those links go; links
-    // to objects elsewhere stay.
-    std::set<const object_3d*> left{this};
-    gather_subtree(*child, left);
+    // to objects elsewhere stay. The list's room is kept for the next removal (a
+    // removal inside this one, should there be one, makes its own).
+    static std::vector<const object_3d*> spare;
+    std::vector<const object_3d*> left = std::move(spare);
+    left.clear();
+    left.push_back(this);
+    child->gather_subtree(left);
+    std::sort(left.begin(), left.end());
     child->drop_links_into(left);
+    spare = std::move(left);
 }
 
-void object_3d::drop_links_into(const std::set<const object_3d*>& objects)
+void object_3d::drop_links_into(const std::vector<const object_3d*>& objects)
 {
-    if (parent_ && objects.count(parent_.get()))
+    const auto named = [&objects](const std::shared_ptr<object_3d>& link) {
+        return link && std::binary_search(objects.begin(), objects.end(), link.get());
+    };
+    if (named(parent_))
         parent_.reset();
-    if (owner_ && objects.count(owner_.get()))
+    if (named(owner_))
         owner_.reset();
     for (const std::shared_ptr<object_3d>& child : children_)
         child->drop_links_into(objects);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zorl {
 
@@ -101,8 +102,11 @@ public:
     virtual void update_directions();
 
 protected:
-    // Clears, here and below, the parent and owner links that name one of objects.
-    void drop_links_into(const std::set<const object_3d*>& objects);
+    // Adds this object and every one below it to out.
+    void gather_subtree(std::vector<const object_3d*>& out) const;
+    // Clears, here and below, the parent and owner links that name one of objects
+    // (sorted).
+    void drop_links_into(const std::vector<const object_3d*>& objects);
 
     std::string id_;
     // Written only by from_json; nothing in the engine reads it.

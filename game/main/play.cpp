@@ -94,27 +94,11 @@ void make_status_materials(status_materials& looks)
 } // namespace
 
 // Start-up fills one play_state in the order of its members (the numbers are the
-// steps of play_state.h); leaving this function destroys it in reverse. New state
-// goes into play_state at its step, its start-up here at the same step, its
-// per-frame work into play_frame.cpp, its listeners into play_input.cpp and what it
-// draws into play_interface.cpp.
-int play(int, char**)
+// steps of play_state.h). New state goes into play_state at its step, its start-up
+// here at the same step, its per-frame work into play_frame.cpp, its listeners into
+// play_input.cpp and what it draws into play_interface.cpp.
+void start_play(play_state& state)
 {
-    // 1. Every relative path below resolves against the executable's folder.
-    enter_executable_dir();
-
-    // 2. One copy per computer and user; a refused copy has made nothing yet.
-    if (!take_single_instance_lock()) {
-        report_already_running();
-        return 0;
-    }
-
-    // From here a request to close is kept until the first frame honours it, so a
-    // signal during start-up still ends the run through the normal shutdown.
-    close_on_signals();
-
-    // 3. The folders (the record's defaults).
-    play_state state;
     const std::string& assets = state.assets_folder;
 
     // 4. Data sources: bundles before the pack, the pack before any data document is read.
@@ -377,6 +361,27 @@ int play(int, char**)
     // outlives the loop, and so never hold the window in turn.
     state.window->on_update = [&state](float seconds) { update_frame(state, seconds); };
     state.window->on_draw_ui = [&state] { draw_interface(state); };
+}
+
+// Leaving this function destroys the state in reverse order of start-up.
+int play(int, char**)
+{
+    // 1. Every relative path below resolves against the executable's folder.
+    enter_executable_dir();
+
+    // 2. One copy per computer and user; a refused copy has made nothing yet.
+    if (!take_single_instance_lock()) {
+        report_already_running();
+        return 0;
+    }
+
+    // From here a request to close is kept until the first frame honours it, so a
+    // signal during start-up still ends the run through the normal shutdown.
+    close_on_signals();
+
+    // 3. The folders (the record's defaults), then steps 4 to 29.
+    play_state state;
+    start_play(state);
 
     // 30. Run, with the engine's splash, until the window closes.
     state.engine->run();

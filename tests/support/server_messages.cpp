@@ -90,6 +90,24 @@ bytes player_moved_body(std::uint32_t id, float x, float z, std::uint8_t mode)
     return b.w.bytes();
 }
 
+bytes players_moved_body(const std::vector<unit_motion>& players)
+{
+    builder b(message_kind::players_moved);
+    b.u16(std::uint16_t(players.size()));
+    for (const unit_motion& m : players)
+        b.u32(m.id).vec3(m.x, m.y, m.z).f32(m.facing).u8(m.mode);
+    return b.w.bytes();
+}
+
+bytes monsters_moved_body(const std::vector<unit_motion>& monsters)
+{
+    builder b(message_kind::monsters_moved);
+    b.u16(std::uint16_t(monsters.size()));
+    for (const unit_motion& m : monsters)
+        b.u32(m.id).vec3(m.x, m.y, m.z).f32(m.facing);
+    return b.w.bytes();
+}
+
 bytes entered_world_body(std::uint32_t unit, const std::string& hero, const std::string& class_name,
                          const std::string& level)
 {

@@ -42,6 +42,15 @@ std::vector<server_message> every_server_kind();
 // Building blocks the tests use for their own cases.
 std::vector<std::uint8_t> player_joined_body(std::uint32_t id, const std::string& name, float x, float z);
 std::vector<std::uint8_t> player_moved_body(std::uint32_t id, float x, float z, std::uint8_t mode);
+// One position, facing (degrees) and motion per unit, for players or monsters.
+struct unit_motion {
+    std::uint32_t id = 0;
+    float x = 0, y = 0, z = 0;
+    float facing = 0;
+    std::uint8_t mode = 0; // players only
+};
+std::vector<std::uint8_t> players_moved_body(const std::vector<unit_motion>& players);
+std::vector<std::uint8_t> monsters_moved_body(const std::vector<unit_motion>& monsters);
 void put_status(message_writer& w, std::uint8_t kind, const std::string& id, float seconds);
 // "entered world" for a hero of that name and class, in that level, with the own unit id.
 std::vector<std::uint8_t> entered_world_body(std::uint32_t unit, const std::string& hero, const std::string& class_name,

@@ -99,9 +99,9 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
     };
 }
 
-test_game_server::script live_session(std::shared_ptr<session_log> log)
+test_game_server::script live_session(std::shared_ptr<session_log> log, std::string level)
 {
-    return [log](test_game_server::peer& peer) {
+    return [log, level](test_game_server::peer& peer) {
         log->set_hello(peer.read_hello());
         const std::vector<server_message> sign_in = sign_in_messages();
         peer.send_frame(sign_in[0].body); // welcome
@@ -119,7 +119,10 @@ test_game_server::script live_session(std::shared_ptr<session_log> log)
                 peer.send_frame(sign_in[1].body);
                 peer.send_frame(sign_in[2].body);
             } else if (kind == message_kind::enter_world) {
-                for (const bytes& body : session_world_bodies(false))
+                std::vector<bytes> bodies = session_world_bodies(false);
+                if (!level.empty())
+                    bodies.front() = entered_world_body(own_unit, "Ardo", "rogue", level);
+                for (const bytes& body : bodies)
                     peer.send_frame(body);
             }
         }

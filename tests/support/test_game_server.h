@@ -164,7 +164,8 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
 // The bodies that script sends after "enter world", in order.
 std::vector<bytes> session_world_bodies(bool burst = true);
 // The same sign-in and entry without the burst, and from then on whatever the test
-// queues with session_log::send, until the client hangs up or the server stops.
-test_game_server::script live_session(std::shared_ptr<session_log> log);
+// queues with session_log::send, until the client hangs up or the server stops. A
+// level name puts the hero into that level (at the origin) instead of the town.
+test_game_server::script live_session(std::shared_ptr<session_log> log, std::string level = "");
 
 } // namespace zorl::test

@@ -127,6 +127,24 @@ TEST(draw_list, clear_keeps_the_instance_matrix_buffers_for_the_next_frame)
     EXPECT_EQ(list.take_matrices().capacity(), 0u) << "one buffer kept for the one instanced draw";
 }
 
+// The joint matrices of a skinned draw are copied into a buffer the list keeps: the
+// next frame's copy holds exactly its own matrices, none of the last frame's.
+TEST(draw_list, matrix_array_buffers_are_kept_and_hold_only_their_frame)
+{
+    zorl::draw_list list;
+    const auto recorded = [&list] {
+        const auto& u = std::get<zorl::uniform_value>(list.commands().at(0).payload);
+        return std::get<std::vector<glm::mat4>>(u.value);
+    };
+    list.set_mat4_array("u_joint_matrices", std::vector<glm::mat4>(3, glm::mat4(1.0f)));
+    EXPECT_EQ(recorded().size(), 3u);
+    list.clear();
+    list.set_mat4_array("u_joint_matrices", {glm::mat4(5.0f)});
+    EXPECT_EQ(recorded(), std::vector<glm::mat4>{glm::mat4(5.0f)});
+    list.clear();
+    EXPECT_GE(list.take_matrices().capacity(), 3u) << "the buffer came back at the clear";
+}
+
 TEST(draw_list, uniform_names_of_any_length_are_kept)
 {
     zorl::draw_list list;

@@ -196,6 +196,23 @@ TEST(object_3d, a_child_is_one_entry_per_object_and_duplicates_are_refused_aloud
     EXPECT_TRUE(root->children().empty());
 }
 
+TEST(object_3d, a_removed_subtree_drops_only_its_links_into_itself_and_the_parent)
+{
+    auto root = make(), other = make(), child = make(), grandchild = make();
+    root->add_child(child);
+    child->add_child(grandchild);
+    child->set_parent(root);
+    grandchild->set_parent(child);
+    child->set_owner(other);
+    grandchild->set_owner(other);
+    root->remove_child(child);
+    EXPECT_EQ(child->parent(), nullptr) << "the link up to the parent goes";
+    EXPECT_EQ(grandchild->parent(), nullptr) << "a link inside the subtree goes";
+    EXPECT_EQ(child->owner(), other) << "links elsewhere stay";
+    EXPECT_EQ(grandchild->owner(), other);
+    EXPECT_EQ(child->children().size(), 1u);
+}
+
 TEST(object_3d, children_are_walked_in_ownership_order)
 {
     auto root = make();
