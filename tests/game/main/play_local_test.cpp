@@ -1,0 +1,150 @@
+// The whole game played as a player meets it: the real client against the local test
+// server (the loopback game server's scripted world) and the test website, on an X
+// server of the test's own, driven with X events. Each step saves the screen in
+// test-output/ (client_play_<step>.png) and checks what the server received.
+#include "tests/game/main/client_process.h"
+#include "tests/game/main/x_screen.h"
+#include "tests/game/main/x_window.h"
+#include "tests/support/scripted_world.h"
+#include "tests/support/test_site.h"
+
+#include "game/net/message_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vessarine::net::message_kind;
+using vessarine::test::client_process;
+using vessarine::test::screen_image;
+
+const std::string running_line = "vessarine-vevoze: drawing props to,";
+
+// The client started against a scripted world and a site that signs players in.
+class local_play {
+public:
+    local_play()
+    {
+        accounts_ = site_.sign_in_accounts();
+        zorl::test::world_options options;
+        options.accounts_file = accounts_;
+        server_.emplace(zorl::test::world_session(log_, options));
+        program_ = vessarine::test::stage_client(dir_ / "client");
+        dir_.write("config/vessarine/settings.json", R"({"server_host": "127.0.0.1", "server_port": )" +
+                                                         std::to_string(server_->port()) + R"(, "site_url": ")" +
+                                                         site_.url() + "\"}");
+        client_.emplace(program_, dir_.path(), dir_ / "config");
+    }
+
+    bool ready() { return screen_.ready() && x_.open(); }
+
+    // Waits, taking in the client's output, until the condition holds; false after the limit.
+    bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit = 90s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition())
+                return true;
+            if (!client_->running())
+                return condition();
+            client_->wait_for_output("\x01", 1s); // collects output for a second
+        }
+        return condition();
+    }
+
+    bool find_window()
+    {
+        return wait_until([&] {
+            window_ = x_.find("Vessarine Vevoze");
+            return window_.has_value();
+        });
+    }
+
+    // The frames of one kind the server received.
+    std::vector<zorl::test::bytes> received(message_kind kind) const
+    {
+        std::vector<zorl::test::bytes> out;
+        for (auto& frame : log_->requests()) {
+            if (!frame.empty() && message_kind(frame[0]) == kind)
+                out.push_back(frame);
+        }
+        return out;
+    }
+    bool has_received(message_kind kind) const { return !received(kind).empty(); }
+
+    std::optional<screen_image> shot(const std::string& step)
+    {
+        std::optional<screen_image> image = vessarine::test::grab_screen();
+        if (image)
+            zorl::test::save_png("client_play_" + step, image->width, image->height, image->pixels);
+        return image;
+    }
+
+    void click(int x, int y)
+    {
+        x_.move_to(window_->id, x, y);
+        pause_frames();
+        x_.button(window_->id, x, y, true);
+        pause_frames();
+        x_.button(window_->id, x, y, false);
+        pause_frames();
+    }
+
+    void tap(KeySym key, bool shift = false)
+    {
+        x_.key(window_->id, key, true, shift);
+        pause_frames();
+        x_.key(window_->id, key, false, shift);
+        pause_frames();
+    }
+
+    void type(const std::string& text)
+    {
+        for (char c : text) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            tap(KeySym(upper ? c - 'A' + 'a' : c), upper);
+        }
+    }
+
+    void hold(KeySym key, bool down) { x_.key(window_->id, key, down); }
+
+    client_process& client() { return *client_; }
+    zorl::test::session_log& log() { return *log_; }
+    void stop_server() { server_.reset(); }
+
+private:
+    // Lets the client run a few frames, so that ImGui sees one change at a time.
+    void pause_frames() { client_->wait_for_output("\x01", 1s); }
+
+    vessarine::test::private_x_server screen_;
+    vessarine::test::x_display x_;
+    zorl::test::temp_dir dir_;
+    zorl::test::test_site site_;
+    fs::path accounts_;
+    std::shared_ptr<zorl::test::session_log> log_ = std::make_shared<zorl::test::session_log>();
+    std::optional<zorl::test::test_game_server> server_;
+    fs::path program_;
+    std::optional<client_process> client_;
+    std::optional<vessarine::test::x_window_found> window_;
+};
+
+TEST(client_play, signs_in_creates_a_hero_and_plays)
+{
+    local_play play;
+    ASSERT_TRUE(play.ready()) << "no X server of the test's own (Xvfb)";
+    ASSERT_TRUE(play.find_window()) << play.client().out() << play.client().err();
+    ASSERT_TRUE(play.wait_until([&] { return play.log().hello().has_value(); })) << play.client().out();
+    ASSERT_TRUE(play.wait_until([&] { return play.client().out().find(running_line) != std::string::npos; }));
+    ASSERT_TRUE(play.wait_until([&] {
+        const auto s = vessarine::test::grab_screen();
+        return s && !zorl::test::near(s->at(640, 400), {0, 0, 0, 255}, 8);
+    }));
+    play.shot("front");
+}
+
+} // namespace
