@@ -110,7 +110,10 @@ class session {
 public:
     session(test_game_server::peer& peer, std::shared_ptr<session_log> log, world_state& world,
             const world_options& options)
-        : peer_(peer), log_(std::move(log)), world_(world), options_(options)
+        : peer_(peer)
+        , log_(std::move(log))
+        , world_(world)
+        , options_(options)
     {
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/test_site.h"
 
 #include "game/net/message_kind.h"
+#include "game/net/message_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ public:
         options.accounts_file = accounts_;
         server_.emplace(zorl::test::world_session(log_, options));
         program_ = vessarine::test::stage_client(dir_ / "client");
-        dir_.write("config/vessarine/settings.json", R"({"server_host": "127.0.0.1", "server_port": )" +
-                                                         std::to_string(server_->port()) + R"(, "site_url": ")" +
-                                                         site_.url() + "\"}");
+        dir_.write("config/vessarine/settings.json",
+                   R"({"server_host": "127.0.0.1", "server_port": )" + std::to_string(server_->port()) +
+                       R"(, "site_url": ")" + site_.url() + "\"}");
         client_.emplace(program_, dir_.path(), dir_ / "config");
     }
 
@@ -62,6 +63,15 @@ public:
         return wait_until([&] {
             window_ = x_.find("Vessarine Vevoze");
             return window_.has_value();
+        });
+    }
+
+    // Until the window has the focus (it may be mapped only after it is found).
+    bool take_focus()
+    {
+        return wait_until([&] {
+            x_.focus(window_->id);
+            return x_.has_focus(window_->id);
         });
     }
 
@@ -113,6 +123,18 @@ public:
 
     void hold(KeySym key, bool down) { x_.key(window_->id, key, down); }
 
+    // Until the screen's pixel at (x, y) passes the test.
+    bool wait_for_pixel(int x, int y, const std::function<bool(zorl::test::rgba8)>& test,
+                        std::chrono::seconds limit = 90s)
+    {
+        return wait_until(
+            [&] {
+                const auto s = vessarine::test::grab_screen();
+                return s && test(s->at(x, y));
+            },
+            limit);
+    }
+
     client_process& client() { return *client_; }
     zorl::test::session_log& log() { return *log_; }
     void stop_server() { server_.reset(); }
@@ -138,6 +160,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     local_play play;
     ASSERT_TRUE(play.ready()) << "no X server of the test's own (Xvfb)";
     ASSERT_TRUE(play.find_window()) << play.client().out() << play.client().err();
+    ASSERT_TRUE(play.take_focus());
     ASSERT_TRUE(play.wait_until([&] { return play.log().hello().has_value(); })) << play.client().out();
     ASSERT_TRUE(play.wait_until([&] { return play.client().out().find(running_line) != std::string::npos; }));
     ASSERT_TRUE(play.wait_until([&] {
@@ -145,6 +168,34 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
         return s && !zorl::test::near(s->at(640, 400), {0, 0, 0, 255}, 8);
     }));
     play.shot("front");
+
+    // Sign in with a name and password: the site makes the account, the game server
+    // takes the site's token.
+    play.click(640, 427);
+    play.type("Ann");
+    play.click(640, 481);
+    play.type("secret1");
+    play.shot("credentials");
+    play.tap(XK_Return);
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::login_token); }, 20s))
+        << play.client().out() << play.client().err();
+    // No hero yet: the new hero's card, its Create button in the game's bronze.
+    const auto bronze = [](zorl::test::rgba8 c) { return c.r > 100 && c.r > c.g + 20 && c.g > c.b + 20; };
+    ASSERT_TRUE(play.wait_for_pixel(960, 522, bronze)) << play.client().out();
+    play.shot("new_hero");
+
+    // A hero named Tamsin, a magician of the humans (the card's first choices).
+    play.click(1062, 237);
+    play.type("Tamsin");
+    play.click(1062, 522);
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::create_character); }, 30s));
+    const auto created = play.received(message_kind::create_character).front();
+    vessarine::net::message_reader asked(created);
+    EXPECT_EQ(asked.get_string(), "Tamsin");
+    EXPECT_EQ(asked.get_string(), "humans");
+    EXPECT_EQ(asked.get_string(), "magician");
+    play.wait_until([] { return false; }, 5s);
+    play.shot("hero_list");
 }
 
 } // namespace

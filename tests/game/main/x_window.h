@@ -54,9 +54,27 @@ public:
         return sent;
     }
 
-    // The pointer moved to (x, y) in the window, as the X server reports motion.
+    // Gives the window the keyboard focus, as a window manager would when the player
+    // clicks it (the interface reads the pointer only while its window has the focus).
+    void focus(unsigned long window)
+    {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XFlush(display_);
+    }
+
+    bool has_focus(unsigned long window)
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focused, &revert);
+        return focused == window;
+    }
+
+    // The pointer moved to (x, y) in the window: warped there (GLFW asks the server
+    // where it is), and the motion reported as the X server would.
     void move_to(unsigned long window, int x, int y)
     {
+        XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
         XEvent event{};
         event.xmotion.type = MotionNotify;
         event.xmotion.display = display_;
