@@ -148,7 +148,7 @@ private:
             break;
         case message_kind::login:
         case message_kind::create_account:
-            peer_.send_frame(refusal(1, "Sign in on the website, then with its token."));
+            peer_.send_frame(refusal(10, "Sign in on the website, then with its token."));
             break;
         case message_kind::create_character: {
             std::string name = r.get_string(), side = r.get_string(), class_name = r.get_string();
@@ -201,7 +201,7 @@ private:
     {
         const std::optional<std::string> account = account_of_token(options_.accounts_file, token);
         if (!account) {
-            peer_.send_frame(refusal(1, "Your sign-in has run out. Please sign in again."));
+            peer_.send_frame(refusal(2, "Your sign-in has run out. Please sign in again."));
             return;
         }
         account_ = *account;
@@ -221,7 +221,7 @@ private:
         for (const auto& [account, heroes] : world_.heroes) {
             for (const hero_record& h : heroes) {
                 if (h.name == name) {
-                    peer_.send_frame(refusal(2, "That name is taken."));
+                    peer_.send_frame(refusal(3, "That name is taken."));
                     return;
                 }
             }
@@ -253,7 +253,11 @@ private:
             w.put_string(h.side);
             w.put_string(h.class_name);
             w.put_string(h.level);
-            w.put_vec3(0, 0, 0); // the level's own start
+            // In the town beside its merchant; elsewhere at the level's own start.
+            if (h.level == town)
+                w.put_vec3(6, 0, 9);
+            else
+                w.put_vec3(0, 0, 0);
             w.put_u8(0);
             w.put_u8(0);
             peer_.send_frame(w.bytes());
@@ -262,7 +266,7 @@ private:
             populate();
             return;
         }
-        peer_.send_frame(refusal(3, "There is no such hero."));
+        peer_.send_frame(refusal(5, "There is no such hero."));
     }
 
     void travel(const std::string& level)
@@ -301,7 +305,7 @@ private:
         const std::uint64_t price = world_drink_price * count;
         if (trader != "merchant" || item != world_drink || count == 0 || count > 20 ||
             std::uint64_t(hero_->bag.coins()) < price) {
-            peer_.send_frame(refusal(4, "The trader will not sell you that."));
+            peer_.send_frame(refusal(6, "The trader will not sell you that."));
         } else {
             hero_->bag.add(item, std::int32_t(count));
             hero_->bag.set_coins(hero_->bag.coins() - std::int64_t(price));

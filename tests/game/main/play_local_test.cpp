@@ -121,7 +121,11 @@ public:
         }
     }
 
-    void hold(KeySym key, bool down) { x_.key(window_->id, key, down); }
+    void hold(KeySym key, bool down)
+    {
+        x_.key(window_->id, key, down);
+        pause_frames();
+    }
 
     // Until the screen's pixel at (x, y) passes the test.
     bool wait_for_pixel(int x, int y, const std::function<bool(zorl::test::rgba8)>& test,
@@ -133,6 +137,36 @@ public:
                 return s && test(s->at(x, y));
             },
             limit);
+    }
+
+    // Signs in as a new account and makes a magician of the humans of that name; true
+    // once the hero list offers to enter the world.
+    bool sign_in_and_create(const std::string& hero)
+    {
+        const auto bronze = [](zorl::test::rgba8 c) { return c.r > 100 && c.r > c.g + 20 && c.g > c.b + 20; };
+        const auto black = [](zorl::test::rgba8 c) { return c.r > 8 || c.g > 8 || c.b > 8; };
+        if (!wait_for_pixel(640, 400, black))
+            return false;
+        click(640, 427);
+        type(hero + "s");
+        click(640, 481);
+        type("secret1");
+        tap(XK_Return);
+        if (!wait_for_pixel(960, 522, bronze))
+            return false;
+        click(1062, 237);
+        type(hero);
+        click(1062, 522);
+        return wait_for_pixel(600, 644, bronze);
+    }
+
+    // Until the world is drawn: the sky above the town, not the front screen.
+    bool wait_for_town()
+    {
+        return wait_until([&] {
+            return has_received(message_kind::enter_world) &&
+                client_->out().find("entered") != std::string::npos;
+        });
     }
 
     client_process& client() { return *client_; }
@@ -194,8 +228,41 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     EXPECT_EQ(asked.get_string(), "Tamsin");
     EXPECT_EQ(asked.get_string(), "humans");
     EXPECT_EQ(asked.get_string(), "magician");
-    play.wait_until([] { return false; }, 5s);
+    ASSERT_TRUE(play.wait_for_pixel(600, 644, bronze)) << "no Enter the World button";
     play.shot("hero_list");
+
+    // Into the town.
+    play.click(640, 644);
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::enter_world); }, 30s));
+    play.wait_until([] { return false; }, 10s);
+    play.shot("town");
+
+    // A few steps forward: the server hears where the hero went.
+    play.hold(XK_w, true);
+    const bool walked = play.wait_until([&] { return play.has_received(message_kind::move); }, 30s);
+    play.hold(XK_w, false);
+    ASSERT_TRUE(walked);
+    play.shot("walked");
+}
+
+// Signed in and in the town when the server goes away: the client shows the
+// connection's error and is back on the front screen.
+TEST(client_play, a_server_that_dies_mid_session_leaves_the_player_on_the_front_screen)
+{
+    local_play play;
+    ASSERT_TRUE(play.ready()) << "no X server of the test's own (Xvfb)";
+    ASSERT_TRUE(play.find_window()) << play.client().out() << play.client().err();
+    ASSERT_TRUE(play.take_focus());
+    ASSERT_TRUE(play.sign_in_and_create("Bram"));
+    play.click(640, 644);
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::enter_world); }, 30s));
+    ASSERT_TRUE(play.wait_for_town());
+
+    play.stop_server();
+    const auto card = [](zorl::test::rgba8 c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    EXPECT_TRUE(play.wait_for_pixel(640, 300, card)) << "no front screen card";
+    play.shot("server_gone");
+    EXPECT_TRUE(play.client().running());
 }
 
 } // namespace

@@ -58,6 +58,9 @@ public:
     // clicks it (the interface reads the pointer only while its window has the focus).
     void focus(unsigned long window)
     {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            return; // not shown yet: the server would refuse
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
         XFlush(display_);
     }
