@@ -160,14 +160,12 @@ public:
         return wait_for_pixel(600, 644, bronze);
     }
 
-    // Until the world is drawn: the sky above the town, not the front screen.
-    bool wait_for_town()
-    {
-        return wait_until([&] {
-            return has_received(message_kind::enter_world) &&
-                client_->out().find("entered") != std::string::npos;
-        });
-    }
+    // The HUD's health bar, red at the top left of the window.
+    static bool health_bar(zorl::test::rgba8 c) { return c.r > 140 && c.g < 60 && c.b < 60; }
+    static constexpr int bar_x = 224, bar_y = 59;
+
+    // Until the world is drawn with the HUD over it.
+    bool wait_for_town() { return wait_for_pixel(bar_x, bar_y, health_bar); }
 
     client_process& client() { return *client_; }
     zorl::test::session_log& log() { return *log_; }
@@ -234,7 +232,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     // Into the town.
     play.click(640, 644);
     ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::enter_world); }, 30s));
-    play.wait_until([] { return false; }, 10s);
+    ASSERT_TRUE(play.wait_for_town()) << "no hero's health bar in the HUD";
     play.shot("town");
 
     // A few steps forward: the server hears where the hero went.
@@ -259,9 +257,22 @@ TEST(client_play, a_server_that_dies_mid_session_leaves_the_player_on_the_front_
     ASSERT_TRUE(play.wait_for_town());
 
     play.stop_server();
-    const auto card = [](zorl::test::rgba8 c) { return c.r < 40 && c.g < 40 && c.b < 40; };
-    EXPECT_TRUE(play.wait_for_pixel(640, 300, card)) << "no front screen card";
-    play.shot("server_gone");
+    EXPECT_TRUE(play.wait_for_pixel(local_play::bar_x, local_play::bar_y, [](zorl::test::rgba8 c) {
+        return !local_play::health_bar(c);
+    })) << "the HUD stayed";
+    const auto shot = play.shot("server_gone");
+    ASSERT_TRUE(shot);
+    // The front screen's card, and under its buttons the connection's error in red.
+    const auto c = shot->at(640, 300);
+    EXPECT_TRUE(c.r > 90 && c.r > c.g + 20 && c.g > c.b + 20) << "no browser sign-in button";
+    bool error_shown = false;
+    for (int y = 636; y < 656; ++y) {
+        for (int x = 470; x < 600; ++x) {
+            const auto seen = shot->at(x, y);
+            error_shown = error_shown || (seen.r > 180 && seen.r > seen.g + 70 && seen.r > seen.b + 90);
+        }
+    }
+    EXPECT_TRUE(error_shown) << "no error text on the card";
     EXPECT_TRUE(play.client().running());
 }
 
