@@ -36,6 +36,8 @@ stop_children() {
     for child in "${children[@]}"; do wait "$child" 2>/dev/null || true; done
 }
 trap stop_children EXIT
+trap "exit 130" INT
+trap "exit 143" TERM
 
 python3 "$root/tests/support/test_site.py" --port-file "$run/site.port" --routes "$run/routes.json" \
     --log /dev/null >"$run/site.log" 2>&1 &
