@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     auto log = std::make_shared<zorl::test::session_log>();
     zorl::test::world_options options;
     options.accounts_file = accounts;
+    options.keep_requests = false;
     options.report = [](const std::string& line) { std::cout << "local_server: " << line << std::endl; };
     try {
         zorl::test::test_game_server server(zorl::test::world_session(log, options));

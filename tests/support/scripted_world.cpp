@@ -127,7 +127,8 @@ public:
             const auto frame = peer_.read_frame(std::chrono::milliseconds(10));
             if (!frame || frame->empty() || message_kind((*frame)[0]) == message_kind::ping)
                 continue;
-            log_->add(*frame);
+            if (options_.keep_requests)
+                log_->add(*frame);
             answer(*frame);
         }
     }

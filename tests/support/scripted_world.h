@@ -26,6 +26,9 @@ struct world_options {
     // Called with a line for each thing the world does ("signed in Ann", "Ann
     // entered dorazid"); may be empty.
     std::function<void(const std::string&)> report;
+    // Whether the log keeps what the client sent (the tests read it; a server that
+    // runs for hours does not).
+    bool keep_requests = true;
 };
 
 // Unit ids the world hands out.
