@@ -103,6 +103,29 @@ bytes health_of(float health)
     return w.bytes();
 }
 
+// Where the hero stands in its levels and skills: level 1, no points spent, the
+// class's first skill in the bar's first slot.
+bytes standing_of(const std::string& class_name)
+{
+    const std::string bar = class_name == "warrior" ? "basic_slash"
+        : class_name == "rogue"                     ? "basic_stab"
+        : class_name == "cleric"                    ? "basic_smite"
+                                                    : "fire_staff";
+    message_writer w(message_kind::experience_gained);
+    w.put_u64(0); // gained
+    w.put_u64(0);
+    w.put_u8(1);    // level
+    w.put_u64(100); // needed for the next
+    w.put_u64(0);
+    w.put_u8(0); // stat points
+    w.put_u8(0); // skill points
+    w.put_string("");
+    w.put_string("");
+    w.put_string(bar);
+    w.put_u64(0); // honour
+    return w.bytes();
+}
+
 bool is_known_level(const std::string& name) { return name == town || name == field; }
 
 // One connection: what the client asked and what the world answers.
@@ -264,6 +287,7 @@ private:
             peer_.send_frame(w.bytes());
             peer_.send_frame(inventory_of(h.bag));
             peer_.send_frame(health_of(health_));
+            peer_.send_frame(standing_of(h.class_name));
             populate();
             return;
         }

@@ -38,7 +38,9 @@ public:
         program_ = vessarine::test::stage_client(dir_ / "client");
         dir_.write("config/vessarine/settings.json",
                    R"({"server_host": "127.0.0.1", "server_port": )" + std::to_string(server_->port()) +
-                       R"(, "site_url": ")" + site_.url() + "\"}");
+                       R"(, "site_url": ")" + site_.url() +
+                       // A player who has read the release notes and picks loot up on walking by.
+                       R"(", "notes_seen": "0.3.0", "auto_loot": true})");
         client_.emplace(program_, dir_.path(), dir_ / "config");
     }
 
@@ -86,6 +88,53 @@ public:
         return out;
     }
     bool has_received(message_kind kind) const { return !received(kind).empty(); }
+
+    // Where the hero was, on the ground, in the last move the server heard.
+    struct spot {
+        float x = 0, z = 0;
+    };
+    std::optional<spot> last_move() const
+    {
+        const auto moves = received(message_kind::move);
+        if (moves.empty())
+            return std::nullopt;
+        vessarine::net::message_reader r(moves.back());
+        float x = 0, y = 0, z = 0;
+        r.get_vec3(x, y, z);
+        return r.ok() ? std::optional<spot>(spot{x, z}) : std::nullopt;
+    }
+
+    // The places the hero was reported at, for a failure's message.
+    std::string moves_text() const
+    {
+        std::string text;
+        for (const auto& frame : received(message_kind::move)) {
+            vessarine::net::message_reader r(frame);
+            float x = 0, y = 0, z = 0;
+            r.get_vec3(x, y, z);
+            text +=
+                "(" + std::to_string(x) + ", " + std::to_string(z) + ") facing " + std::to_string(r.get_f32()) + "\n";
+        }
+        return text;
+    }
+
+    // Holds the key down until the hero's reported place passes the test; the key is
+    // let go as soon as it does, so the hero stops close by.
+    bool walk_until(KeySym key, const std::function<bool(spot)>& there, std::chrono::seconds limit = 60s)
+    {
+        x_.key(window_->id, key, true);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        bool arrived = false;
+        while (!arrived && client_->running() && std::chrono::steady_clock::now() < deadline) {
+            const auto at = last_move();
+            arrived = at && there(*at);
+            if (!arrived)
+                client_->wait_for_output("\x01", 100ms);
+        }
+        x_.key(window_->id, key, false);
+        pause_frames();
+        return arrived;
+    }
 
     std::optional<screen_image> shot(const std::string& step)
     {
@@ -241,6 +290,51 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     play.hold(XK_w, false);
     ASSERT_TRUE(walked);
     play.shot("walked");
+
+    // Left, to the middle of the street, then back through the gate's portal, to the field.
+    ASSERT_TRUE(play.walk_until(XK_a, [](local_play::spot at) { return at.x <= 0.5f; })) << play.moves_text();
+    ASSERT_TRUE(play.walk_until(XK_s, [](local_play::spot at) { return at.z >= 32.2f; })) << "never reached the portal";
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::travel); }, 30s))
+        << play.moves_text() << play.client().out();
+    const auto travel = play.received(message_kind::travel).front();
+    EXPECT_EQ(vessarine::net::message_reader(travel).get_string(), "wildmark");
+    ASSERT_TRUE(play.wait_for_town()) << "no HUD in the field";
+    play.shot("field");
+
+    // The ratlings stand behind the camera's back, the nearer in the lower middle of
+    // the screen under its red health bar: a click on it makes it the target, and the
+    // bar's first skill strikes it until it has taken the two blows that kill it.
+    const auto field = play.shot("field_ratling");
+    ASSERT_TRUE(field);
+    std::optional<std::pair<int, int>> ratling_bar;
+    for (int y = 420; y < 640 && !ratling_bar; ++y) {
+        for (int x = 540; x < 740 && !ratling_bar; ++x) {
+            if (local_play::health_bar(field->at(x, y)))
+                ratling_bar = {x, y};
+        }
+    }
+    ASSERT_TRUE(ratling_bar) << "no ratling's health bar";
+    play.click(ratling_bar->first + 30, ratling_bar->second + 130);
+    const auto casts_at = [&](std::uint32_t id) {
+        int n = 0;
+        for (const auto& frame : play.received(message_kind::cast)) {
+            vessarine::net::message_reader r(frame);
+            r.get_string();
+            const std::uint8_t target = r.get_u8();
+            n += r.get_u32() == id && target == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    const auto killed = [&] {
+        return casts_at(zorl::test::world_first_monster) >= 2 || casts_at(zorl::test::world_first_monster + 1) >= 2;
+    };
+    for (int tries = 0; tries < 8 && !killed(); ++tries) {
+        const std::size_t before = play.received(message_kind::cast).size();
+        play.tap(XK_1);
+        play.wait_until([&] { return play.received(message_kind::cast).size() > before; }, 15s);
+    }
+    ASSERT_TRUE(killed()) << play.client().out();
+    play.shot("ratling_killed");
 }
 
 // Signed in and in the town when the server goes away: the client shows the
