@@ -26,6 +26,20 @@ using vessarine::test::screen_image;
 
 const std::string running_line = "vessarine-vevoze: drawing props to,";
 
+// How many pixels of the box from (x0, y0) to (x1, y1), the ends left out, pass the test.
+int count_in(const screen_image& image, int x0, int y0, int x1, int y1,
+             const std::function<bool(zorl::test::rgba8)>& test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x)
+            n += test(image.at(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+bool bright(zorl::test::rgba8 c) { return c.r + c.g + c.b > 3 * 170; }
+
 // The client started against a scripted world and a site that signs players in.
 class local_play {
 public:
@@ -282,7 +296,8 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     play.click(640, 644);
     ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::enter_world); }, 30s));
     ASSERT_TRUE(play.wait_for_town()) << "no hero's health bar in the HUD";
-    play.shot("town");
+    const auto town = play.shot("town");
+    ASSERT_TRUE(town);
 
     // A few steps forward: the server hears where the hero went.
     play.hold(XK_w, true);
@@ -306,6 +321,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     // bar's first skill strikes it until it has taken the two blows that kill it.
     const auto field = play.shot("field_ratling");
     ASSERT_TRUE(field);
+    EXPECT_TRUE(local_play::health_bar(field->at(335, local_play::bar_y))) << "the hero is not whole";
     std::optional<std::pair<int, int>> ratling_bar;
     for (int y = 420; y < 640 && !ratling_bar; ++y) {
         for (int x = 540; x < 740 && !ratling_bar; ++x) {
@@ -334,7 +350,34 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
         play.wait_until([&] { return play.received(message_kind::cast).size() > before; }, 15s);
     }
     ASSERT_TRUE(killed()) << play.client().out();
-    play.shot("ratling_killed");
+    const auto after_kill = play.shot("ratling_killed");
+    ASSERT_TRUE(after_kill);
+    // It bit back: the hero's bar has lost its end. And its own bar is gone.
+    EXPECT_TRUE(local_play::health_bar(after_kill->at(290, local_play::bar_y)));
+    EXPECT_FALSE(local_play::health_bar(after_kill->at(335, local_play::bar_y)));
+    EXPECT_EQ(count_in(*after_kill, ratling_bar->first - 10, ratling_bar->second - 4, ratling_bar->first + 70,
+                       ratling_bar->second + 5, local_play::health_bar),
+              0)
+        << "the ratling's health bar stayed";
+
+    // Its loot lies where it fell, a few steps towards the camera; walking over it
+    // picks it up (the player's setting), and the bag shows it.
+    ASSERT_EQ(casts_at(zorl::test::world_first_monster), 2) << "the nearer ratling was not the one struck";
+    ASSERT_TRUE(play.walk_until(XK_s, [&](local_play::spot) { return play.has_received(message_kind::take_loot); }))
+        << play.moves_text();
+    play.shot("looted");
+    play.tap(XK_b);
+    const auto bag = play.shot("bag");
+    ASSERT_TRUE(bag);
+    // Its first two slots hold the pelts' tan pictures; the third is empty.
+    const auto tan = [](zorl::test::rgba8 c) { return c.r > 110 && c.r > c.g + 10 && c.g > c.b + 10; };
+    EXPECT_GT(count_in(*bag, 875, 299, 921, 343, tan), 100) << "no pelt in the bag's first slot";
+    EXPECT_GT(count_in(*bag, 938, 299, 984, 343, tan), 100) << "no pelt in the bag's second slot";
+    EXPECT_EQ(count_in(*bag, 1000, 299, 1046, 343, tan), 0) << "something in the bag's third slot";
+
+    // Gorm's line in the chat window, empty in the town before.
+    EXPECT_EQ(count_in(*town, 70, 608, 345, 628, bright), 0);
+    EXPECT_GT(count_in(*bag, 70, 608, 345, 628, bright), 60) << "no chat line from Gorm";
 }
 
 // Signed in and in the town when the server goes away: the client shows the
