@@ -378,6 +378,19 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     // Gorm's line in the chat window, empty in the town before.
     EXPECT_EQ(count_in(*town, 70, 608, 345, 628, bright), 0);
     EXPECT_GT(count_in(*bag, 70, 608, 345, 628, bright), 60) << "no chat line from Gorm";
+    play.tap(XK_b);
+
+    // Back through the field's portal, ahead of the camera, to the town.
+    ASSERT_TRUE(play.walk_until(XK_w, [](local_play::spot at) { return at.z <= -70.3f; })) << play.moves_text();
+    ASSERT_TRUE(play.wait_until([&] { return play.received(message_kind::travel).size() == 2; }, 30s))
+        << play.moves_text();
+    const auto home = play.received(message_kind::travel).back();
+    EXPECT_EQ(vessarine::net::message_reader(home).get_string(), "dorazid");
+    // The HUD again (the bar's right part: its left is under the health figures).
+    ASSERT_TRUE(play.wait_for_pixel(290, local_play::bar_y, local_play::health_bar));
+    play.shot("back_in_town");
+    play.tap(XK_Escape);
+    play.shot("menu");
 }
 
 // Signed in and in the town when the server goes away: the client shows the
