@@ -191,7 +191,6 @@ struct play_state {
     // once play hands it the site and Steam.
     pad_controls pad{1e9f};
     log_panel log_window;
-    chat_log chat;
     marketplace_panel marketplace;
     world_map_panel world_map;
     std::optional<skills_panel> skills;

@@ -404,7 +404,7 @@ void take_chat(play_state& state)
 {
     server_sync& sync = state.world.server;
     for (const chat_line& line : state.client.take_chat_lines()) {
-        state.chat.add(line);
+        state.interface.chat.log.add(line);
         if (line.channel == 3 && line.sender.empty()) {
             // An announcement with an item link stays in the chat: the banner shows plain text.
             if (std::string plain = chat::plain_text(line.text); plain == line.text) {

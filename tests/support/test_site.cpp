@@ -177,6 +177,15 @@ void test_site::answer_close(const std::string& method, const std::string& path)
     write_routes();
 }
 
+std::filesystem::path test_site::sign_in_accounts()
+{
+    const std::filesystem::path file = dir_ / "accounts.json";
+    for (const char* path : {"/game/password-sign-in", "/game/token/refresh"})
+        routes_["POST " + std::string(path)] = {{"accounts", file.string()}};
+    write_routes();
+    return file;
+}
+
 void test_site::write_routes() const
 {
     // Written aside and renamed, so the site never reads half a file.

@@ -46,6 +46,11 @@ public:
     // Closes the connection without answering.
     void answer_close(const std::string& method, const std::string& path);
 
+    // Signs players in as a real site would (test_site.py's accounts): a new name
+    // makes an account, a known one needs its password. The file it keeps, whose
+    // "tokens" name the account of every token given out, is returned.
+    std::filesystem::path sign_in_accounts();
+
     struct request {
         std::string method;
         std::string path;

@@ -14,16 +14,28 @@ sent it, query included) or "METHOD *" for any path, each mapped to an answer:
   delay    (seconds before answering, 0)
   raw      (text sent as it is instead of a proper answer; each character one byte)
   close    (true: close the connection without answering)
+  accounts (a file: the site's sign-in, see below)
 Unknown paths answer 404 with the body "no route".
+
+Sign-in: an answer {"accounts": FILE} on "POST /game/password-sign-in" takes the JSON
+body's login and password. A login it has not seen becomes an account with that
+password; a known one must give its password. It answers {"token": T} with a fresh
+random token, or 401 with {"error": ...}. On "POST /game/token/refresh" it answers a
+known token with itself. FILE keeps the accounts (salted PBKDF2 hashes) and the
+tokens ({"accounts": {login: [salt, hash]}, "tokens": {token: login}}), readable by
+its owner alone and replaced whole, so the game server can look tokens up in it.
 
 Log lines: {"method", "path", "version", "headers": [[name, value], ...], "body_hex"}.
 """
 
 import argparse
+import hashlib
+import hmac
 import http.server
 import json
 import os
 import socketserver
+import secrets
 import ssl
 import sys
 import threading
@@ -58,6 +70,8 @@ class handler(http.server.BaseHTTPRequestHandler):
             with open(self.server.log_path, "a") as log:
                 log.write(json.dumps(entry) + "\n")
         answer = self.find_answer()
+        if "accounts" in answer:
+            answer = sign_in_answer(answer["accounts"], self.path, body)
         if answer.get("delay"):
             time.sleep(float(answer["delay"]))
         if answer.get("close"):
@@ -88,6 +102,63 @@ class handler(http.server.BaseHTTPRequestHandler):
             if key in routes:
                 return routes[key]
         return {"status": 404, "body": "no route"}
+
+
+def hashed(password, salt):
+    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), bytes.fromhex(salt), 100000).hex()
+
+
+def read_accounts(path):
+    try:
+        with open(path) as f:
+            kept = json.load(f)
+        if isinstance(kept.get("accounts"), dict) and isinstance(kept.get("tokens"), dict):
+            return kept
+    except (OSError, ValueError, AttributeError):
+        pass
+    return {"accounts": {}, "tokens": {}}
+
+
+def write_accounts(path, kept):
+    temporary = path + ".part"
+    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(descriptor, "w") as f:
+        json.dump(kept, f)
+    os.rename(temporary, path)
+
+
+def json_answer(status, document):
+    return {"status": status, "body": json.dumps(document), "headers": {"Content-Type": "application/json"}}
+
+
+def sign_in_answer(path, request_path, body):
+    try:
+        asked = json.loads(body.decode("utf-8"))
+        if not isinstance(asked, dict):
+            raise ValueError
+    except ValueError:
+        return json_answer(400, {"error": "The sign-in was not understood."})
+    with log_lock:
+        kept = read_accounts(path)
+        if request_path.startswith("/game/token/refresh"):
+            token = asked.get("token")
+            if isinstance(token, str) and token in kept["tokens"]:
+                return json_answer(200, {"token": token})
+            return json_answer(401, {"error": "Please sign in again."})
+        login, password = asked.get("login"), asked.get("password")
+        if not isinstance(login, str) or not isinstance(password, str) or not login.strip() or not password:
+            return json_answer(400, {"error": "Give a name and a password."})
+        login = login.strip()
+        account = kept["accounts"].get(login)
+        if account is None:
+            salt = secrets.token_hex(16)
+            kept["accounts"][login] = [salt, hashed(password, salt)]
+        elif not hmac.compare_digest(account[1], hashed(password, account[0])):
+            return json_answer(401, {"error": "That name and password do not match."})
+        token = secrets.token_urlsafe(32)
+        kept["tokens"][token] = login
+        write_accounts(path, kept)
+        return json_answer(200, {"token": token})
 
 
 class server(socketserver.ThreadingMixIn, http.server.HTTPServer):

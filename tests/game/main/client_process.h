@@ -126,7 +126,7 @@ public:
 
     // Collects output until standard output holds `text` or the time is up (or
     // both streams have ended). True when it was seen.
-    bool wait_for_output(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(60))
+    bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (out_.find(text) == std::string::npos) {

@@ -117,7 +117,7 @@ TEST_F(gl_play_world, an_appear_for_a_known_id_replaces_the_monster)
     log->send(zorl::test::monster_spawned_body(rat_id + 1, "dragon", 0, 0, "", 10, 10));
     log->send(zorl::test::monster_hurt_body(rat_id + 2, 5, 5, own_unit));
     log->send(zorl::test::chat_body(0, "Gorm", "after"));
-    ASSERT_TRUE(frames_until([&] { return !state->chat.lines().empty(); }));
+    ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
     EXPECT_EQ(monster_of(rat_id + 1), nullptr);
     EXPECT_EQ(heard_count(world_event_kind::damaged), 0u);
 }
@@ -143,7 +143,7 @@ TEST_F(gl_play_world, world_events_take_their_units_positions_or_are_dropped)
     // Damage dealt elsewhere only adds to the sums.
     log->send(zorl::test::world_event_body(5, own_unit, rat_id, 4, "", 0, 0, 0, 0));
     log->send(zorl::test::chat_body(0, "Gorm", "after"));
-    ASSERT_TRUE(frames_until([&] { return !state->chat.lines().empty(); }));
+    ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
 
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0].kind, world_event_kind::damaged);
@@ -170,7 +170,7 @@ TEST_F(gl_play_world, loot_lines_for_the_party_and_for_strangers)
     log->send(zorl::test::loot_taken_body(600, other_player, "fang", 3, 0));
     log->send(zorl::test::loot_taken_body(601, second_player, "fang", 1, 0));
     log->send(zorl::test::chat_body(0, "Gorm", "after"));
-    ASSERT_TRUE(frames_until([&] { return !state->chat.lines().empty(); }));
+    ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
     ASSERT_EQ(state->log_window.lines().size(), 1u);
     EXPECT_TRUE(has_log_line("Gorm: 3 Wolf fang", log_neutral));
     EXPECT_FALSE(state->chests->find(600)->is_mine());
@@ -185,7 +185,7 @@ TEST_F(gl_play_world, chat_sets_the_banner_and_speech_bubbles)
     log->send(zorl::test::chat_body(3, "", "Sale on [[fang]]"));
     log->send(zorl::test::chat_body(1, "Gorm", std::string(200, 'a')));
     log->send(zorl::test::chat_body(1, "Hild", "hello"));
-    ASSERT_TRUE(frames_until([&] { return state->chat.lines().size() == 4; }));
+    ASSERT_TRUE(frames_until([&] { return state->interface.chat.log.lines().size() == 4; }));
     const server_sync& sync = state->world.server;
     EXPECT_EQ(sync.announcement, "The gates open at dusk") << "a line with an item link keeps the old banner";
     EXPECT_DOUBLE_EQ(sync.announcement_until, 9.0) << "no window here: its time reads 0";
@@ -334,7 +334,7 @@ TEST_F(gl_play_world, the_hero_kills_a_monster_with_a_bar_key_loot_drops_and_cha
     log->send(zorl::test::monster_died_body(rat_id, own_unit));
     log->send(zorl::test::loot_dropped_body(700, hero_at.x + 4, hero_at.z - 3, "fang", 1, 9, own_unit));
     log->send(zorl::test::chat_body(1, "Gorm", "well struck"));
-    ASSERT_TRUE(frames_until([&] { return !s.chat.lines().empty() && s.chests->find(700); }));
+    ASSERT_TRUE(frames_until([&] { return !s.interface.chat.log.lines().empty() && s.chests->find(700); }));
     EXPECT_FALSE(rat->is_alive());
     EXPECT_EQ(heard_count(world_event_kind::died), 1u);
     EXPECT_EQ(s.world.server.speech_bubbles.at("Gorm").text, "well struck");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -51,6 +52,74 @@ public:
         const bool sent = XSendEvent(display_, window, False, NoEventMask, &event) != 0;
         XFlush(display_);
         return sent;
+    }
+
+    // Gives the window the keyboard focus, as a window manager would when the player
+    // clicks it (the interface reads the pointer only while its window has the focus).
+    void focus(unsigned long window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            return; // not shown yet: the server would refuse
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XFlush(display_);
+    }
+
+    bool has_focus(unsigned long window)
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focused, &revert);
+        return focused == window;
+    }
+
+    // The pointer moved to (x, y) in the window: warped there (GLFW asks the server
+    // where it is), and the motion reported as the X server would.
+    void move_to(unsigned long window, int x, int y)
+    {
+        XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display_;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display_);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.same_screen = True;
+        XSendEvent(display_, window, False, PointerMotionMask, &event);
+        XFlush(display_);
+    }
+
+    // A press or a release of the pointer's button (1 the left one) at (x, y).
+    void button(unsigned long window, int x, int y, bool press, unsigned button_number = 1)
+    {
+        XEvent event{};
+        event.xbutton.type = press ? ButtonPress : ButtonRelease;
+        event.xbutton.display = display_;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display_);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = button_number;
+        event.xbutton.same_screen = True;
+        XSendEvent(display_, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+        XFlush(display_);
+    }
+
+    // A key going down or up; `shift` adds the modifier, so letters come out capital.
+    void key(unsigned long window, KeySym symbol, bool press, bool shift = false)
+    {
+        XKeyEvent event{};
+        event.type = press ? KeyPress : KeyRelease;
+        event.display = display_;
+        event.window = window;
+        event.root = DefaultRootWindow(display_);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.state = shift ? ShiftMask : 0;
+        event.keycode = XKeysymToKeycode(display_, symbol);
+        XSendEvent(display_, window, False, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+        XFlush(display_);
     }
 
 private:
