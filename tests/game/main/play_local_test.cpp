@@ -389,8 +389,6 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     // The HUD again (the bar's right part: its left is under the health figures).
     ASSERT_TRUE(play.wait_for_pixel(290, local_play::bar_y, local_play::health_bar));
     play.shot("back_in_town");
-    play.tap(XK_Escape);
-    play.shot("menu");
 }
 
 // Signed in and in the town when the server goes away: the client shows the
