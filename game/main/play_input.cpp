@@ -8,6 +8,7 @@
 #include "engine/scene/third_person_camera.h"
 #include "engine/terrain/terrain_3d.h"
 #include "game/main/key_bindings.h"
+#include "game/main/world_functions.h"
 #include "game/main/play_state.h"
 #include "game/ui/hud_layout.h"
 #include "game/world/bar_slot_use.h"
@@ -73,13 +74,6 @@ glm::vec2 cursor(const play_state& state)
 glm::vec2 window_size(const play_state& state)
 {
     return state.window ? glm::vec2(float(state.window->width), float(state.window->height)) : glm::vec2(0.0f);
-}
-
-std::optional<zorl::ray> ray_under_cursor(const play_state& state)
-{
-    if (!state.world_scene || !state.world_scene->camera() || !state.window)
-        return std::nullopt;
-    return state.world_scene->camera()->screen_ray(cursor(state), window_size(state));
 }
 
 void show_cursor(play_state& state, bool visible)

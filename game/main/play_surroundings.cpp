@@ -35,19 +35,6 @@ const glm::vec3 hover_outline{1.0f, 1.0f, 1.0f};
 
 bool wants_mouse(const play_state& state) { return state.interface_layer && state.interface_layer->wants_mouse(); }
 
-// The ray under the cursor, when there is a window and a camera to make it.
-std::optional<zorl::ray> ray_under_cursor(const play_state& state)
-{
-    if (!state.window || !state.input || !state.world_scene)
-        return std::nullopt;
-    const auto camera = state.world_scene->camera();
-    if (!camera)
-        return std::nullopt;
-    const glm::vec2 viewport(float(state.window->width), float(state.window->height));
-    const glm::vec2 pixel(float(state.input->cursor_x()), float(state.input->cursor_y()));
-    return camera->screen_ray(pixel, viewport);
-}
-
 bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object)
 {
     for (const auto& weak : around.outlining) {

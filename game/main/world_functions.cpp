@@ -46,6 +46,13 @@ zorl::ray cursor_ray(const play_state& state)
     return cursor_ray(*state.world_scene, cursor, window_size(*state.window));
 }
 
+std::optional<zorl::ray> ray_under_cursor(const play_state& state)
+{
+    if (!state.window || !state.input || !state.world_scene || !state.world_scene->camera())
+        return std::nullopt;
+    return cursor_ray(state);
+}
+
 void target_unit_ahead(const world_units& units, player& user, float camera_yaw)
 {
     if (auto ahead = units.target_ahead(user, camera_yaw + 180.0f, 60.0f))

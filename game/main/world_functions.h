@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ glm::vec2 window_size(const zorl::window_glfw& window);
 // scene's camera.
 zorl::ray cursor_ray(const zorl::scene_3d& scene, glm::vec2 cursor, glm::vec2 viewport);
 zorl::ray cursor_ray(const play_state& state);
+// The same ray, and none while there is no window, input handler or camera to make it.
+std::optional<zorl::ray> ray_under_cursor(const play_state& state);
 
 // The nearest attackable unit ahead of the camera within 60 becomes the player's
 // target; with none the target stays.
