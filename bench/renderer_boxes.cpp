@@ -5,7 +5,8 @@
 // renderer_3d::draw_frame, the buffer swap and glFinish, so the software rasteriser's
 // work is inside the time. Reported per frame: the draw calls, program switches,
 // uniform uploads (and those the value cache kept from GL), commands and heap
-// allocations after warm-up.
+// allocations after warm-up, and the CPU time of all the process's threads
+// (cpu_ms), which the machine's other load disturbs less than the wall time.
 //
 // Run under xvfb-run -a -s "-screen 0 1280x1024x24"; --benchmark_filter picks runs.
 #include "engine/gpu/mesh_3d.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -62,6 +64,15 @@ public:
         list.set_int("u_instanced", 0);
     }
 };
+
+// CPU time of the whole process, the rasteriser's threads included: on a machine
+// shared with other work it tells the frame's work better than the wall time does.
+double process_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
 
 std::shared_ptr<zorl::window_glfw> the_window()
 {
@@ -155,6 +166,7 @@ void boxes(benchmark::State& state)
         glFinish();
 
         long long allocated = 0, frames = 0;
+        const double cpu_before = process_cpu_ms();
         for (auto _ : state) {
             const long long before = bench::allocations.load();
             renderer.draw_frame();
@@ -163,6 +175,7 @@ void boxes(benchmark::State& state)
             glFinish();
             ++frames;
         }
+        state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / double(frames);
         const zorl::draw_stats& stats = renderer.draw_stats();
         state.counters["allocs"] = double(allocated) / double(frames);
         state.counters["draws"] = double(stats.draw_calls);

@@ -4,8 +4,10 @@
 // mesh on the same grid, one directional light, the same camera (a 45 degree field
 // of view). A frame is beginScene, drawAll, endScene (the swap) and glFinish.
 //
-// Usage: bench_irrlicht_boxes [frames]. Prints one line per arrangement: the median
-// frame time in milliseconds and the draw calls Irrlicht reports.
+// Usage: bench_irrlicht_boxes [frames [boxes materials]] (without boxes and
+// materials every arrangement in turn). Prints one line per arrangement: the median
+// frame time in milliseconds, the CPU time of all threads per frame and the draw
+// calls Irrlicht reports.
 #include <irrlicht.h>
 
 #include <GL/gl.h>
@@ -15,18 +17,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 using namespace irr;
 
-double median_frame_ms(IrrlichtDevice* device, int frames)
+double process_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
+// The median wall time of a frame; cpu_ms gets the mean CPU time of all the
+// process's threads per frame (the rasteriser's included).
+double median_frame_ms(IrrlichtDevice* device, int frames, double& cpu_ms)
 {
     video::IVideoDriver* driver = device->getVideoDriver();
     scene::ISceneManager* scene = device->getSceneManager();
     std::vector<double> times;
+    double cpu_start = 0.0;
     for (int i = 0; i < frames + 3 && device->run(); ++i) {
+        if (i == 3)
+            cpu_start = process_cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
         scene->drawAll();
@@ -36,6 +51,7 @@ double median_frame_ms(IrrlichtDevice* device, int frames)
         if (i >= 3) // warm-up
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
+    cpu_ms = times.empty() ? 0.0 : (process_cpu_ms() - cpu_start) / double(times.size());
     if (times.empty())
         return 0.0;
     std::sort(times.begin(), times.end());
@@ -79,8 +95,9 @@ void run(IrrlichtDevice* device, int count, int materials, int frames)
     camera->setNearValue(0.1f);
     camera->setFarValue(reach * 4.0f);
 
-    const double ms = median_frame_ms(device, frames);
-    std::printf("irrlicht boxes:%d materials:%d frame_ms=%.2f draws=%d\n", count, materials, ms,
+    double cpu_ms = 0.0;
+    const double ms = median_frame_ms(device, frames, cpu_ms);
+    std::printf("irrlicht boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f draws=%d\n", count, materials, ms, cpu_ms,
                 int(device->getVideoDriver()->getPrimitiveCountDrawn() / 12));
     std::fflush(stdout);
 }
@@ -96,9 +113,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no Irrlicht OpenGL device (run under xvfb-run)\n");
         return 1;
     }
-    for (int count : {200, 2000, 10000})
-        for (int materials : {1, 50})
-            run(device, count, materials, frames);
+    if (argc > 3) {
+        run(device, std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3])), frames);
+    } else {
+        for (int count : {200, 2000, 10000})
+            for (int materials : {1, 50})
+                run(device, count, materials, frames);
+    }
     device->drop();
     return 0;
 }

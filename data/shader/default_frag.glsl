@@ -157,7 +157,10 @@ vec3 terrain_ground()
     return ground;
 }
 
-// 1 lit, 0 in shadow; a 3 by 3 filter whose spread grows with the softness.
+// 1 lit, 0 in shadow. Each of the four taps is a filtered comparison (the map's
+// linear filter weighs the 2 by 2 texels around it); half a texel apart times the
+// softness, they weigh together a 3 by 3 texel footprint at softness 1 (the centre
+// texel most), so the shadow's edge fades over about three texels.
 float shadow_light(vec3 normal, vec3 to_light)
 {
 #ifndef ZORL_SHADOWS
@@ -170,11 +173,12 @@ float shadow_light(vec3 normal, vec3 to_light)
         return 1.0;
     float bias = max(0.0025 * (1.0 - dot(normal, to_light)), 0.0006);
     vec2 texel = u_shadow_softness / vec2(textureSize(u_shadow_map, 0));
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-    return lit / 9.0;
+    vec2 half_step = 0.5 * texel;
+    float lit = texture(u_shadow_map, vec3(p.xy + vec2(-half_step.x, -half_step.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(half_step.x, -half_step.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-half_step.x, half_step.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(half_step.x, half_step.y), p.z - bias));
+    return lit * 0.25;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "engine/console.h"
 #include "engine/gpu/gpu_counts.h"
 #include "engine/gpu/shader.h"
+#include "engine/render/clear.h"
 
 #include <GL/glew.h>
 
@@ -197,7 +198,7 @@ bool bloom::begin(int width, int height)
         frame_height_ = height;
         glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer);
         glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_colour_depth_stencil();
         return true;
     }
     console_red({"bloom: giving up and drawing straight to the window"});

@@ -1,5 +1,6 @@
 #include "engine/render/renderer_3d.h"
 
+#include "engine/render/clear.h"
 #include "engine/render/fog_noise.h"
 #include "engine/scene/render_object_3d.h"
 #include "engine/scene/scene_3d.h"
@@ -76,7 +77,7 @@ void renderer_3d::draw_frame()
     if (!bloom_.begin(width, height)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_colour_depth_stencil();
     }
     if (scene_) {
         scene_->set_viewport_size(glm::vec2(float(width), float(height)));
@@ -293,7 +294,7 @@ void renderer_3d::render_to_texture(const std::shared_ptr<scene_3d>& scene, rend
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_colour_depth_stencil();
 
     scene->set_viewport_size(glm::vec2(float(target.width()), float(target.height())));
     render(scene, false);
