@@ -51,8 +51,12 @@ public:
     {
         std::vector<glm::mat4> matrices = list.take_matrices();
         matrices.reserve(batch.size());
-        for (zorl::render_object_3d* member : batch)
+        bool back_faces_hidden = true;
+        for (zorl::render_object_3d* member : batch) {
             matrices.push_back(member->model_matrix());
+            back_faces_hidden =
+                back_faces_hidden && static_cast<instanced_box*>(member)->hides_back_faces(context, matrices.back());
+        }
         zorl::mesh_3d& box = *mesh();
         list.polygon_mode(GL_FRONT_AND_BACK, GL_FILL);
         list.use_shader(shader());
@@ -60,7 +64,7 @@ public:
         list.set_int("u_skinning_enabled", 0);
         list.set_int("u_instanced", 1);
         list.draw_with_matrices(GL_TRIANGLES, box.vertex_array(), box.index_buffer(), box.indices().size(),
-                                std::move(matrices));
+                                std::move(matrices), back_faces_hidden);
         list.set_int("u_instanced", 0);
     }
 };

@@ -12,6 +12,11 @@
 // defines ZORL_VARIANT and those of ZORL_POINT_LIGHTS, ZORL_FOG_BANKS, ZORL_SHADOWS,
 // ZORL_DISTANCE_FOG, ZORL_TERRAIN, ZORL_TEXTURE and ZORL_SHEEN it keeps (the vertex
 // stage's ZORL_SKINNING means nothing here). Built from this text alone it has them all.
+//
+// ZORL_SOLID_SURFACE: every fragment of a draw is written (none is discarded) with
+// alpha = the texture's alpha (1 without a texture) times u_material.dissolve, so a
+// closed mesh with an opaque texture and dissolve 1 hides its back faces and the
+// renderer may cull them.
 #ifndef ZORL_VARIANT
 #define ZORL_POINT_LIGHTS
 #define ZORL_FOG_BANKS

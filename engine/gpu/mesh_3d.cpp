@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 namespace zorl {
@@ -88,6 +90,91 @@ float mesh_3d::radius()
     return radius_;
 }
 
+namespace {
+
+// The union-find root of part, halving the path on the way.
+std::uint32_t root_of(std::vector<std::uint32_t>& parent, std::uint32_t part)
+{
+    while (parent[part] != part) {
+        parent[part] = parent[parent[part]];
+        part = parent[part];
+    }
+    return part;
+}
+
+bool encloses_outwards(const std::vector<vertex>& vertices, const std::vector<std::uint32_t>& indices)
+{
+    if (indices.empty() || indices.size() % 3 != 0)
+        return false;
+    // Vertices split per face share positions: the surface is joined by position.
+    struct position_hash {
+        std::size_t operator()(const glm::vec3& p) const
+        {
+            std::uint32_t bits[3];
+            std::memcpy(bits, &p, sizeof bits);
+            return std::hash<std::uint64_t>{}((std::uint64_t(bits[0]) << 32 | bits[1]) ^
+                                              (std::uint64_t(bits[2]) << 16));
+        }
+    };
+    std::unordered_map<glm::vec3, std::uint32_t, position_hash> place_of;
+    std::vector<std::uint32_t> place(vertices.size());
+    std::vector<glm::vec3> positions;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const auto [at, added] = place_of.try_emplace(vertices[i].position, std::uint32_t(positions.size()));
+        if (added)
+            positions.push_back(vertices[i].position);
+        place[i] = at->second;
+    }
+
+    // Every directed edge once, and its reverse once.
+    std::unordered_map<std::uint64_t, std::uint32_t> edges; // (from << 32 | to) to its triangle
+    edges.reserve(indices.size());
+    const std::size_t triangles = indices.size() / 3;
+    std::vector<std::uint32_t> corners(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] >= vertices.size())
+            return false;
+        corners[i] = place[indices[i]];
+    }
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t* c = &corners[3 * t];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            return false;
+        for (int e = 0; e < 3; ++e) {
+            const std::uint64_t key = std::uint64_t(c[e]) << 32 | c[(e + 1) % 3];
+            if (!edges.emplace(key, std::uint32_t(t)).second)
+                return false;
+        }
+    }
+    std::vector<std::uint32_t> parent(triangles);
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        parent[t] = t;
+    for (const auto& [key, triangle] : edges) {
+        const auto reverse = edges.find(key << 32 | key >> 32);
+        if (reverse == edges.end())
+            return false;
+        parent[root_of(parent, triangle)] = root_of(parent, reverse->second);
+    }
+
+    // Six times the signed volume of each part (the divergence theorem over its faces).
+    std::unordered_map<std::uint32_t, double> volume;
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        const glm::dvec3 a = positions[corners[3 * t]], b = positions[corners[3 * t + 1]],
+                         c = positions[corners[3 * t + 2]];
+        volume[root_of(parent, t)] += glm::dot(a, glm::cross(b, c));
+    }
+    return std::all_of(volume.begin(), volume.end(), [](const auto& part) { return part.second > 0.0; });
+}
+
+} // namespace
+
+bool mesh_3d::closed()
+{
+    if (closed_ < 0)
+        closed_ = encloses_outwards(vertices_, indices_) ? 1 : 0;
+    return closed_ == 1;
+}
+
 bool mesh_3d::replace_vertices(std::uint64_t first, const vertex* data, std::uint64_t count)
 {
     if (!data || count == 0)
@@ -103,6 +190,7 @@ bool mesh_3d::replace_vertices(std::uint64_t first, const vertex* data, std::uin
     else
         std::copy(data, data + count, target);
     radius_ = -1.0f;
+    closed_ = -1;
     if (vertex_buffer_ == 0)
         return false;
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);

@@ -34,6 +34,8 @@ public:
     // Draws use its size as the index count.
     std::vector<std::uint32_t>& indices() { return indices_; }
     std::shared_ptr<zorl::texture> texture() const { return texture_; }
+    // The same without a copy of the shared pointer, for per-frame readers.
+    const zorl::texture* texture_pointer() const { return texture_.get(); }
     // Shared, not copied.
     void set_material(const std::shared_ptr<zorl::material>& material) { material_ = material; }
     std::shared_ptr<zorl::material> material() const { return material_; }
@@ -44,6 +46,14 @@ public:
     // The largest distance of a vertex position from the origin (0 when empty),
     // cached until replace_vertices changes the vertices.
     float radius();
+
+    // Whether the triangles (taken three indices at a time) close around the inside
+    // with every face wound counter-clockwise seen from outside: each edge, by vertex
+    // position, is shared by exactly two triangles that run it in opposite
+    // directions, no triangle repeats a position, and each connected part encloses a
+    // positive volume. Seen from outside, such a mesh hides its back faces behind its
+    // front faces. Cached until replace_vertices changes the vertices.
+    bool closed();
 
     // Copies count vertices over vertices[first ..] and uploads only that range.
     // False, changing nothing, for null data, count 0 or a range past the end;
@@ -62,7 +72,8 @@ private:
     std::uint32_t vertex_buffer_ = 0;
     std::uint32_t vertex_array_ = 0;
     std::shared_ptr<zorl::material> material_;
-    float radius_ = -1.0f; // negative: stale
+    float radius_ = -1.0f;    // negative: stale
+    std::int8_t closed_ = -1; // 0 open, 1 closed, -1 stale
 };
 
 } // namespace zorl

@@ -82,6 +82,7 @@ shader::shader(const std::string& vertex, const std::string& fragment, int sourc
     }
     takes_features_ = vertex_source_.find("ZORL_VARIANT") != std::string::npos ||
         fragment_source_.find("ZORL_VARIANT") != std::string::npos;
+    solid_surface_ = fragment_source_.find("ZORL_SOLID_SURFACE") != std::string::npos;
 }
 
 shader::~shader()

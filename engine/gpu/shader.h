@@ -51,6 +51,12 @@ public:
     uint32_t id() const { return program_; }
     // Whether the sources take feature defines (they spell "ZORL_VARIANT").
     bool takes_features() const { return takes_features_; }
+    // Whether the fragment stage declares itself solid (it spells
+    // "ZORL_SOLID_SURFACE"): it writes every fragment of a draw, discarding none,
+    // with the alpha of the surface's texture (1 without one) times
+    // "u_material.dissolve". A closed mesh drawn with such a program, an opaque
+    // texture and dissolve 1 hides its back faces, which may then be culled.
+    bool solid_surface() const { return solid_surface_; }
     // The program of these sources with only the given features (shader_feature
     // bits), built on first ask and kept with this shader; this shader itself for
     // all of them, or when the sources take none.
@@ -78,6 +84,7 @@ private:
     std::string fragment_source_;
     bool linked_ = false;
     bool takes_features_ = false;
+    bool solid_surface_ = false;
     std::array<std::unique_ptr<shader>, shader_feature::all> variants_;
 };
 

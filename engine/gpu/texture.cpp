@@ -95,6 +95,12 @@ void texture::load_from_pixels(const unsigned char* pixels, int width, int heigh
 
 void texture::upload(const unsigned char* pixels, unsigned format)
 {
+    opaque_ = true;
+    if (format == GL_RGBA) {
+        const std::size_t texels = std::size_t(width_) * std::size_t(height_);
+        for (std::size_t i = 0; i < texels && opaque_; ++i)
+            opaque_ = pixels[4 * i + 3] == 255;
+    }
     glGenTextures(1, &id_);
     if (id_ != 0)
         gpu_count::textures(+1);

@@ -41,6 +41,8 @@ public:
     // pixels the count given.
     int channels() const { return channels_; }
     int filter() const { return filter_; }
+    // Every texel fully opaque (alpha 255, or no alpha channel); false while empty.
+    bool opaque() const { return opaque_; }
 
     void bind(uint8_t unit) const;
 
@@ -53,6 +55,7 @@ private:
     int32_t height_ = 0; // pixels
     int32_t channels_ = 0;
     int32_t filter_ = 0;
+    bool opaque_ = false;
 };
 
 // A framebuffer with an RGBA8 colour texture and a depth-stencil renderbuffer,

@@ -135,9 +135,11 @@ void draw_list::bind_texture(const std::shared_ptr<zorl::texture>& texture, int 
     command.payload.emplace<texture_binding>(texture_binding{texture, unit});
 }
 
-void draw_list::draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count)
+void draw_list::draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
+                              bool back_faces_hidden)
 {
-    commands_.push_back({draw_kind::draw_elements, draw_args{mode, vertex_array, index_buffer, index_count, 1}});
+    commands_.push_back(
+        {draw_kind::draw_elements, draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden}});
 }
 
 void draw_list::draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
@@ -150,7 +152,7 @@ void draw_list::draw_instanced(unsigned mode, unsigned vertex_array, unsigned in
 }
 
 void draw_list::draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer,
-                                   std::uint64_t index_count, std::vector<glm::mat4>&& matrices)
+                                   std::uint64_t index_count, std::vector<glm::mat4>&& matrices, bool back_faces_hidden)
 {
     if (matrices.empty())
         return;
@@ -158,7 +160,7 @@ void draw_list::draw_with_matrices(unsigned mode, unsigned vertex_array, unsigne
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::draw_with_matrices;
     command.payload.emplace<instanced_draw_args>(
-        instanced_draw_args{mode, vertex_array, index_buffer, index_count, std::move(matrices)});
+        instanced_draw_args{mode, vertex_array, index_buffer, index_count, std::move(matrices), back_faces_hidden});
 }
 
 void draw_list::depth_mask(bool on) { commands_.push_back({draw_kind::depth_mask, on}); }

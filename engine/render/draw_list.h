@@ -93,12 +93,16 @@ struct texture_binding {
     std::int32_t unit = 0; // played as "u_texture_" + unit
 };
 
+// back_faces_hidden: the drawable found that its front faces hide its back faces
+// from this eye (a closed opaque mesh wholly in front of the near plane, not
+// mirrored), so the main pass may cull them; it changes nothing else of the draw.
 struct draw_args {
     std::uint32_t mode = 0; // GL primitive
     std::uint32_t vertex_array = 0;
     std::uint32_t index_buffer = 0;
     std::uint64_t index_count = 0; // 32-bit unsigned indices
     std::uint64_t instance_count = 1;
+    bool back_faces_hidden = false;
 };
 
 struct instanced_draw_args {
@@ -107,6 +111,7 @@ struct instanced_draw_args {
     std::uint32_t index_buffer = 0;
     std::uint64_t index_count = 0;
     std::vector<glm::mat4> matrices; // one model matrix per instance
+    bool back_faces_hidden = false;  // for every instance
 };
 
 // The alternative always matches the kind: polygon_mode_args for 0, the shader for
@@ -159,7 +164,8 @@ public:
     void set_int(std::string_view name, int i) { set_int(uniform_name(name), i); }
     void set_int(uniform_name name, int i);
     void bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit);
-    void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count);
+    void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
+                       bool back_faces_hidden = false);
     // Nothing is appended for 0 instances.
     void draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
                         std::uint64_t instance_count);
@@ -169,7 +175,7 @@ public:
     std::vector<glm::mat4> take_matrices();
     // Nothing is appended (and nothing moved from) for an empty vector.
     void draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                            std::vector<glm::mat4>&& matrices);
+                            std::vector<glm::mat4>&& matrices, bool back_faces_hidden = false);
     void depth_mask(bool on);
     // 1 additive; 0 or 2 alpha blending.
     void blend_mode(int mode);

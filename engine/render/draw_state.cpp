@@ -163,6 +163,29 @@ void draw_state::bind_geometry(std::uint32_t vertex_array, std::uint32_t index_b
     }
 }
 
+void draw_state::set_back_face_culling(bool on)
+{
+    back_face_culling_ = on;
+    if (!on && culling_) {
+        glDisable(GL_CULL_FACE);
+        culling_ = false;
+    }
+}
+
+void draw_state::cull_for(bool back_faces_hidden)
+{
+    const bool cull = back_face_culling_ && back_faces_hidden;
+    if (cull == culling_)
+        return;
+    if (cull) {
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    culling_ = cull;
+}
+
 void draw_state::play(const draw_command& command)
 {
     switch (command.kind) {
@@ -281,6 +304,7 @@ void draw_state::play(const draw_command& command)
     case draw_kind::draw_instanced: {
         const auto& args = std::get<draw_args>(command.payload);
         bind_geometry(args.vertex_array, args.index_buffer);
+        cull_for(args.back_faces_hidden);
         if (command.kind == draw_kind::draw_elements)
             glDrawElements(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr);
         else
@@ -496,6 +520,7 @@ void draw_state::play_instanced_matrices(const instanced_draw_args& args)
     if (instance_buffer_ == 0)
         glGenBuffers(1, &instance_buffer_);
     bind_geometry(args.vertex_array, args.index_buffer);
+    cull_for(args.back_faces_hidden);
 
     const GLsizeiptr bytes = GLsizeiptr(args.matrices.size() * sizeof(glm::mat4));
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);

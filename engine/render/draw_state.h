@@ -61,6 +61,11 @@ public:
     // with only the features the pass's context uses (point lights, fog banks, the
     // shadow map, distance fog); the picture is the same, the unused work is gone.
     void set_feature_variants(bool on) { feature_variants_ = on; }
+    // While on, a draw recorded with back_faces_hidden is played with back faces
+    // culled (glEnable(GL_CULL_FACE), glCullFace(GL_BACK)) and any other draw without
+    // culling; the renderer turns it on for its main pass alone, whose GL state has
+    // culling off. Turning it off leaves culling off.
+    void set_back_face_culling(bool on);
     // The features of the pass: those of the context given to begin, and those that
     // add_list_features found.
     std::uint32_t features() const { return features_; }
@@ -85,6 +90,8 @@ private:
     void frame_uniforms(const std::shared_ptr<zorl::shader>& shader);
     void play_instanced_matrices(const instanced_draw_args& args);
     void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
+    // Culls back faces for this draw when culling is allowed and the draw hides them.
+    void cull_for(bool back_faces_hidden);
     // The value a single uniform of the current program last received in this pass:
     // true when the given one differs (it is then remembered and must be sent),
     // false when the program holds it already.
@@ -118,6 +125,8 @@ private:
     std::vector<sent_value>* current_values_ = nullptr;
     std::uint32_t pass_ = 1; // grows at every begin, so older values no longer count
     bool feature_variants_ = false;
+    bool back_face_culling_ = false; // allowed (the main pass)
+    bool culling_ = false;           // GL_CULL_FACE on, set by this draw state
     std::uint32_t features_ = 0;
     draw_stats stats_{};
 };

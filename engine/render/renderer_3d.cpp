@@ -192,7 +192,11 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
 
     // The lit program is played as its variant for what this frame draws.
     draw_state_.add_list_features(main_list_);
+    // Closed opaque meshes lose their back faces here, which their front faces hide:
+    // half the triangles of such a mesh are neither set up nor shaded.
+    draw_state_.set_back_face_culling(true);
     draw_state_.play_all(main_list_);
+    draw_state_.set_back_face_culling(false);
 
     // The highlight passes work from this render's snapshot.
     draw_glows(highlighted_, context);

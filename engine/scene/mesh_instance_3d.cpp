@@ -3,6 +3,9 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/material.h"
 #include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/shader.h"
+#include "engine/gpu/texture.h"
+#include "engine/render/draw_context.h"
 
 #include <GL/glew.h>
 
@@ -49,7 +52,8 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
     list.use_shader(shader());
     list.set_surface(context, mesh_->texture(), surface);
     list.set_int(names().skinning_enabled, 0);
-    list.set_mat4(names().model, model_matrix());
+    const glm::mat4 model = model_matrix();
+    list.set_mat4(names().model, model);
 
     const bool transparent = surface && surface->dissolve() < 1.0f;
     if (transparent) {
@@ -63,11 +67,42 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
     if (fog_limit_ < 1.0f)
         list.set_float(names().fog_limit, surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
 
-    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_);
+    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_, hides_back_faces(context, model, surface.get()));
     if (transparent) {
         list.depth_mask(true);
         list.blend_mode(0);
     }
+}
+
+bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::mat4& model)
+{
+    return hides_back_faces(context, model, effective_material().get());
+}
+
+bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::mat4& model,
+                                        const zorl::material* surface)
+{
+    if (!mesh_ || primitive() != GL_TRIANGLES || render_mode() != GL_FILL)
+        return false;
+    // Without a material the dissolve is whatever the program kept from its last draw.
+    if (!surface || surface->dissolve() < 1.0f)
+        return false;
+    if (const std::shared_ptr<zorl::shader> program = shader(); !program || !program->solid_surface())
+        return false;
+    if (const texture* picture = mesh_->texture_pointer(); picture && !picture->opaque())
+        return false;
+    const glm::mat3 turn(model);
+    if (!(glm::determinant(turn) > 0.0f))
+        return false; // mirrored: its faces wind the other way round
+    // A sphere around the placed mesh: the longest a unit vector can grow under turn
+    // is at most the root of the sum of its squared entries.
+    const float reach = mesh_->radius() *
+        std::sqrt(glm::dot(turn[0], turn[0]) + glm::dot(turn[1], turn[1]) + glm::dot(turn[2], turn[2]));
+    const glm::vec4& near_plane = context.frustum.planes()[frustum::near];
+    const glm::vec3 centre(model[3]);
+    if (!(glm::dot(glm::vec3(near_plane), centre) + near_plane.w > reach * 1.001f + 0.0001f))
+        return false;
+    return mesh_->closed();
 }
 
 bool mesh_instance_3d::is_transparent()

@@ -150,14 +150,14 @@ void render_object_3d::set_sheen(const glm::vec3& colour, float strength, float 
     sheen_tint_ = tint < 0.0f ? 0.0f : tint;
 }
 
-void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh) const
+void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden) const
 {
     const bool sheen = sheen_strength_ > 0.0f;
     if (sheen) {
         list.set_vec4(names().sheen, glm::vec4(sheen_colour_, sheen_strength_));
         list.set_float(names().sheen_tint, sheen_tint_);
     }
-    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size());
+    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size(), back_faces_hidden);
     if (sheen) {
         list.set_vec4(names().sheen, glm::vec4(0.0f));
         list.set_float(names().sheen_tint, 0.0f);

@@ -91,7 +91,8 @@ protected:
     // Records the indexed draw of the whole mesh with this object's sheen: the sheen
     // uniforms go before it and are cleared after it, since uniform values persist in
     // the program and later draws with it must see no sheen. Without a sheen, only the draw.
-    void draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh) const;
+    // back_faces_hidden goes with the draw (draw_args).
+    void draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden = false) const;
 
     // Empties that object's own container link, leaving its descendants' alone (the
     // scene root's removal of a child does this).

@@ -3,6 +3,7 @@
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/multimesh_3d.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/lit_scene.h"
 
 #include <GL/glew.h>
 
@@ -256,3 +257,101 @@ TEST_F(gl_mesh_3d, a_mesh_shares_the_material_it_is_given)
 }
 
 } // namespace
+
+namespace {
+
+// The box of the lit scenes (a vertex per face corner, faces wound counter-clockwise
+// from outside), changed by edit before it is made into a mesh.
+std::shared_ptr<zorl::mesh_3d> edited_box(void (*edit)(std::vector<zorl::vertex>&, std::vector<std::uint32_t>&))
+{
+    auto box = zorl::test::box_mesh({1, 1, 1});
+    std::vector<zorl::vertex> vertices = box->vertices();
+    std::vector<std::uint32_t> indices = box->indices();
+    edit(vertices, indices);
+    return std::make_shared<zorl::mesh_3d>(vertices, indices, nullptr);
+}
+
+void keep(std::vector<zorl::vertex>&, std::vector<std::uint32_t>&) {}
+
+void turn_every_face_inwards(std::vector<zorl::vertex>&, std::vector<std::uint32_t>& indices)
+{
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        std::swap(indices[t + 1], indices[t + 2]);
+}
+
+void turn_one_triangle(std::vector<zorl::vertex>&, std::vector<std::uint32_t>& indices)
+{
+    std::swap(indices[1], indices[2]);
+}
+
+void drop_one_face(std::vector<zorl::vertex>&, std::vector<std::uint32_t>& indices)
+{
+    indices.resize(indices.size() - 6);
+}
+
+// A second box beside the first: two closed parts.
+void add_a_second_box(std::vector<zorl::vertex>& vertices, std::vector<std::uint32_t>& indices)
+{
+    const auto first = std::uint32_t(vertices.size());
+    const std::size_t count = indices.size();
+    for (std::size_t i = 0; i < first; ++i) {
+        zorl::vertex v = vertices[i];
+        v.position.x += 3.0f;
+        vertices.push_back(v);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        indices.push_back(indices[i] + first);
+}
+
+// A hollow inside the box: a smaller box wound inwards. Closed, but not everywhere
+// seen from outside: the cavity's faces face inwards.
+void add_a_cavity(std::vector<zorl::vertex>& vertices, std::vector<std::uint32_t>& indices)
+{
+    const auto first = std::uint32_t(vertices.size());
+    const std::size_t count = indices.size();
+    for (std::size_t i = 0; i < first; ++i) {
+        zorl::vertex v = vertices[i];
+        v.position *= 0.5f;
+        vertices.push_back(v);
+    }
+    for (std::size_t t = 0; t < count; t += 3) {
+        indices.push_back(indices[t] + first);
+        indices.push_back(indices[t + 2] + first);
+        indices.push_back(indices[t + 1] + first);
+    }
+}
+
+void an_index_past_the_end(std::vector<zorl::vertex>& vertices, std::vector<std::uint32_t>& indices)
+{
+    indices[0] = std::uint32_t(vertices.size());
+}
+
+} // namespace
+
+TEST_F(gl_mesh_3d, only_a_surface_closed_around_its_inside_and_wound_outwards_is_closed)
+{
+    struct case_ {
+        const char* name;
+        void (*edit)(std::vector<zorl::vertex>&, std::vector<std::uint32_t>&);
+        bool closed;
+    };
+    for (const case_& c :
+         {case_{"the box", keep, true}, case_{"inside out", turn_every_face_inwards, false},
+          case_{"one triangle turned", turn_one_triangle, false}, case_{"a face missing", drop_one_face, false},
+          case_{"two boxes", add_a_second_box, true}, case_{"with a cavity", add_a_cavity, false},
+          case_{"an index past the end", an_index_past_the_end, false}})
+        EXPECT_EQ(edited_box(c.edit)->closed(), c.closed) << c.name;
+
+    zorl::boxmesh unit; // the sky's box: its faces at -0.5 wind outwards, those at +0.5 inwards
+    EXPECT_FALSE(unit.closed());
+    zorl::mesh_3d nothing({}, {}, nullptr);
+    EXPECT_FALSE(nothing.closed());
+
+    // Moving a corner of one face away from the others opens the surface.
+    auto box = edited_box(keep);
+    ASSERT_TRUE(box->closed());
+    zorl::vertex moved = box->vertices()[0];
+    moved.position += glm::vec3(0.01f, 0.0f, 0.0f);
+    ASSERT_TRUE(box->replace_vertices(0, &moved, 1));
+    EXPECT_FALSE(box->closed());
+}

@@ -290,3 +290,31 @@ TEST_F(gl_draw_state, uniforms_the_program_lacks_and_empty_arrays_count_nothing)
 }
 
 } // namespace
+
+// Back faces are culled only for draws that hide them, and only while the pass
+// allows it; turning it off leaves culling off for what follows.
+TEST_F(gl_draw_state, culls_back_faces_only_for_marked_draws_while_allowed)
+{
+    auto mesh = zorl::test::box_mesh({1, 1, 1});
+    zorl::draw_state state;
+    state.begin(zorl::draw_context{});
+    zorl::draw_list marked, plain;
+    marked.use_shader(small_shader());
+    marked.draw_elements(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size(), true);
+    plain.draw_elements(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size());
+
+    state.play_all(marked);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "not allowed";
+    state.set_back_face_culling(true);
+    state.play_all(marked);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint face = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(face, GL_BACK);
+    state.play_all(plain);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "an unmarked draw shows its back faces";
+    state.play_all(marked);
+    state.set_back_face_culling(false);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    glBindVertexArray(0);
+}

@@ -10,6 +10,10 @@
 #include "engine/gpu/texture.h"
 #include "tests/support/draw_list_text.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/lit_scene.h"
+#include "engine/render/frustum.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <GL/glew.h>
 
@@ -360,3 +364,84 @@ TEST_F(gl_mesh_instance_3d, a_multimesh_instance_gives_new_parts_its_settings_wh
 }
 
 } // namespace
+
+namespace {
+
+// The back_faces_hidden of the one draw the object records.
+bool back_faces_hidden(zorl::render_object_3d& object, const zorl::draw_context& context)
+{
+    zorl::draw_list list;
+    object.draw(list, context);
+    for (const zorl::draw_command& command : list.commands())
+        if (command.kind == zorl::draw_kind::draw_elements)
+            return std::get<zorl::draw_args>(command.payload).back_faces_hidden;
+    ADD_FAILURE() << "no draw recorded";
+    return false;
+}
+
+// A closed box seen from (0, 0, eye_z), near plane 0.1.
+zorl::draw_context looking_from(float eye_z)
+{
+    zorl::draw_context context;
+    context.view = glm::lookAt(glm::vec3(0, 0, eye_z), glm::vec3(0, 0, eye_z - 1), glm::vec3(0, 1, 0));
+    context.projection = glm::perspective(1.0f, 1.0f, 0.1f, 100.0f);
+    context.eye_position = {0, 0, eye_z};
+    context.frustum = zorl::frustum(context.projection * context.view);
+    return context;
+}
+
+} // namespace
+
+TEST_F(gl_mesh_instance_3d, a_draw_hides_its_back_faces_only_when_closed_opaque_solid_and_wholly_before_the_eye)
+{
+    auto solid = std::make_shared<zorl::shader>("", "// ZORL_SOLID_SURFACE", zorl::shader::source_strings);
+    const unsigned char see_through[4] = {255, 255, 255, 128}, full[4] = {255, 255, 255, 255};
+    auto veiled = std::make_shared<zorl::texture>(see_through, 1, 1, 4, false, 0);
+    auto painted = std::make_shared<zorl::texture>(full, 1, 1, 4, false, 0);
+    auto box = zorl::test::box_mesh({1, 1, 1});
+    auto painted_box = std::make_shared<zorl::mesh_3d>(box->vertices(), box->indices(), painted);
+    auto veiled_box = std::make_shared<zorl::mesh_3d>(box->vertices(), box->indices(), veiled);
+
+    struct case_ {
+        const char* name;
+        std::shared_ptr<zorl::mesh_3d> mesh;
+        float eye_z;
+        bool hidden;
+        void (*change)(zorl::mesh_instance_3d&, const std::shared_ptr<zorl::shader>&);
+    };
+    using change = void (*)(zorl::mesh_instance_3d&, const std::shared_ptr<zorl::shader>&);
+    const change none = [](zorl::mesh_instance_3d&, const std::shared_ptr<zorl::shader>&) {};
+    const case_ cases[] = {
+        {"a box in front of the eye", box, 5.0f, true, none},
+        {"an opaque texture", painted_box, 5.0f, true, none},
+        {"a texture with see-through texels", veiled_box, 5.0f, false, none},
+        {"the eye inside the box", box, 0.2f, false, none},
+        {"the near plane through the box", box, 0.65f, false, none},
+        {"an open mesh", square(0.5f), 5.0f, false, none},
+        {"see-through", box, 5.0f, false,
+         [](zorl::mesh_instance_3d& i, const std::shared_ptr<zorl::shader>&) {
+             auto glass = std::make_shared<zorl::material>();
+             glass->set_dissolve(0.5f);
+             i.set_material(glass);
+         }},
+        {"drawn as lines", box, 5.0f, false,
+         [](zorl::mesh_instance_3d& i, const std::shared_ptr<zorl::shader>&) { i.set_render_mode(GL_LINE); }},
+        {"mirrored", box, 5.0f, false,
+         [](zorl::mesh_instance_3d& i, const std::shared_ptr<zorl::shader>&) {
+             i.set_scale({-1, 1, 1});
+         }},
+        {"a program that is not solid", box, 5.0f, false,
+         [](zorl::mesh_instance_3d& i, const std::shared_ptr<zorl::shader>&) { i.set_shader(a_shader()); }},
+        {"turned and grown", box, 8.0f, true,
+         [](zorl::mesh_instance_3d& i, const std::shared_ptr<zorl::shader>&) {
+             i.set_rotation({30, 40, 50});
+             i.set_scale({2, 3, 2});
+         }},
+    };
+    for (const case_& c : cases) {
+        zorl::mesh_instance_3d instance(c.mesh);
+        instance.set_shader(solid);
+        c.change(instance, solid);
+        EXPECT_EQ(back_faces_hidden(instance, looking_from(c.eye_z)), c.hidden) << c.name;
+    }
+}
