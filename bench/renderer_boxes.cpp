@@ -8,6 +8,9 @@
 // allocations after warm-up, and the CPU time of all the process's threads
 // (cpu_ms), which the machine's other load disturbs less than the wall time.
 //
+// A second family, boxes_lit, adds four point lights, distance fog and three fog
+// banks, all in view, to show what a frame that sends them costs and allocates.
+//
 // Run under xvfb-run -a -s "-screen 0 1280x1024x24"; --benchmark_filter picks runs.
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/shader.h"
@@ -16,6 +19,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/fog.h"
 #include "engine/scene/light.h"
 #include "engine/scene/material.h"
 #include "engine/scene/mesh_instance_3d.h"
@@ -98,7 +102,7 @@ struct boxes_scene {
     std::shared_ptr<zorl::mesh_3d> box = zorl::test::box_mesh({0.8f, 0.8f, 0.8f});
     float reach = 0.0f; // the camera's distance scale, which the shadow map covers
 
-    boxes_scene(int count, int materials, bool instanced)
+    boxes_scene(int count, int materials, bool instanced, bool lights_and_fog)
     {
         std::vector<std::shared_ptr<zorl::material>> surfaces;
         for (int m = 0; m < materials; ++m) {
@@ -126,17 +130,55 @@ struct boxes_scene {
         scene->camera()->set_position({0.0f, reach * 0.8f, reach * 0.75f});
         scene->camera()->set_rotation({-48.0f, 0.0f, 0.0f});
         scene->camera()->set_far_plane(reach * 4.0f);
+        if (lights_and_fog)
+            add_lights_and_fog(half);
+    }
+
+    // Four warm point lights over the grid's quarters, distance fog reaching past the
+    // grid, and three fog banks lying on it.
+    void add_lights_and_fog(float half)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i % 2 == 0 ? -0.5f : 0.5f) * half;
+            const float z = (i / 2 == 0 ? -0.5f : 0.5f) * half;
+            auto lamp = std::make_shared<zorl::point_light>(glm::vec3(1.0f, 0.7f, 0.4f), half + 4.0f);
+            lamp->set_position({x, 2.0f, z});
+            scene->add_child(lamp);
+            lamps.push_back(lamp);
+        }
+        zorl::fog_settings fog;
+        fog.distance_fog_enabled = true;
+        fog.distance_fog_near = reach;
+        fog.distance_fog_far = reach * 3.0f;
+        fog.distance_fog_color = {0.6f, 0.65f, 0.7f};
+        for (int i = 0; i < 3; ++i) {
+            zorl::fog_bank_data bank;
+            bank.enabled = true;
+            bank.centre = {(float(i) - 1.0f) * half * 0.6f, 0.0f, 0.0f};
+            bank.radius = 0.25f * half + 2.0f;
+            bank.bottom = -0.5f;
+            bank.top = 1.5f;
+            bank.density = 0.6f;
+            bank.billow = 3.0f;
+            bank.spin = 10.0f;
+            fog.banks.push_back(bank);
+        }
+        scene->set_fog(fog);
     }
 
     ~boxes_scene()
     {
         for (const auto& child : scene->drawable_children())
             scene->remove_child(child);
+        for (const auto& lamp : lamps)
+            scene->remove_child(lamp);
     }
+
+    std::vector<std::shared_ptr<zorl::point_light>> lamps;
 };
 
 // Arguments: boxes, materials, shadow map on, bloom on, instanced.
-void boxes(benchmark::State& state)
+void run_boxes(benchmark::State& state, bool lights_and_fog)
 {
     std::shared_ptr<zorl::window_glfw> window;
     try {
@@ -151,7 +193,7 @@ void boxes(benchmark::State& state)
     const bool bloom = state.range(3) != 0;
     const bool instanced = state.range(4) != 0;
 
-    boxes_scene made(count, materials, instanced);
+    boxes_scene made(count, materials, instanced, lights_and_fog);
     {
         // The renderer installs its frame as the window's draw callback; the window
         // outlives every run, so the callback is dropped with the renderer.
@@ -162,8 +204,12 @@ void boxes(benchmark::State& state)
         renderer.shadow_map().set_distance(made.reach);
         renderer.set_depth_shader(zorl::test::depth_shader());
 
-        // Warm-up: programs linked, targets made, every list at its largest.
-        for (int i = 0; i < 3; ++i) {
+        // Warm-up: programs linked, targets made, every list at its largest, and the
+        // GL driver's own late work done: llvmpipe compiles one more variant for an
+        // instanced draw in the fifth frame of a new program (about a hundred heap
+        // allocations inside glDrawElementsInstanced), once, which a steady frame
+        // never pays.
+        for (int i = 0; i < 10; ++i) {
             renderer.draw_frame();
             window->swap_buffers();
         }
@@ -191,6 +237,9 @@ void boxes(benchmark::State& state)
     }
 }
 
+void boxes(benchmark::State& state) { run_boxes(state, false); }
+void boxes_lit(benchmark::State& state) { run_boxes(state, true); }
+
 void arrangements(benchmark::internal::Benchmark* b)
 {
     for (int count : {200, 2000, 10000})
@@ -208,6 +257,13 @@ BENCHMARK(boxes)->Apply(arrangements)->Unit(benchmark::kMillisecond)->MinTime(1.
 // The frame's fixed cost: clear, present and the renderer's own work without boxes.
 BENCHMARK(boxes)
     ->Args({0, 1, 0, 0, 0})
+    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// Point lights, distance fog and fog banks in the frame.
+BENCHMARK(boxes_lit)
+    ->ArgsProduct({{2000}, {1}, {0, 1}, {0}, {0, 1}})
     ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
