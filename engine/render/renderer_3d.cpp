@@ -102,7 +102,8 @@ void renderer_3d::draw_frame()
 
 void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
 {
-    draw_context context = collect(scene);
+    draw_context& context = context_;
+    collect_into(scene, context);
     scene->drawables_into(drawables_);
 
     if (shadows && shadow_map_.enabled() && depth_shader_ && context.light.enabled) {
@@ -113,7 +114,8 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
         if (!shadow_map_.begin()) {
             context.shadows_enabled = false;
         } else {
-            draw_context casting = context;
+            draw_context& casting = casting_;
+            casting = context;
             casting.view = glm::mat4(1.0f);
             casting.projection = context.light_space;
             // The casters write the map: none of them may sample it meanwhile.

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zorl {
@@ -93,6 +94,10 @@ public:
 
     // The frame's context from the scene's camera, light, point lights and fog.
     draw_context collect(const std::shared_ptr<scene_3d>& scene);
+    // The same written over context, whose point-light and fog-bank lists keep their
+    // room: the renderer collects each render into a context it keeps, so that a
+    // frame with point lights and fog banks allocates nothing once warm.
+    void collect_into(const std::shared_ptr<scene_3d>& scene, draw_context& context);
     // The enabled banks worth drawing this frame, density faded near the cut-off,
     // farthest first, at most 16 (the nearest).
     static std::vector<fog_bank_data> select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
@@ -114,6 +119,11 @@ private:
     };
 
     void draw_batches(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& drawables);
+    // select_fog_banks written into out, with kept as the room for the candidates
+    // (both cleared first).
+    static void select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const zorl::frustum& frustum,
+                                      std::vector<std::pair<float, fog_bank_data>>& kept,
+                                      std::vector<fog_bank_data>& out);
     // The two highlight passes over visible drawables already chosen; each draws those
     // of its own width above 0.
     void draw_glows(const std::vector<render_object_3d*>& visible, const draw_context& context);
@@ -145,7 +155,12 @@ private:
     float time_ = 0.0f;
     glm::vec3 clear_colour_{0.5f, 0.5f, 0.5f};
 
-    // Scratch reused by every render so that a steady frame allocates little.
+    // Scratch reused by every render so that a steady frame allocates nothing: the
+    // render's context and the shadow pass's copy of it (their lists keep their
+    // room), and the fog banks' candidates.
+    draw_context context_;
+    draw_context casting_;
+    std::vector<std::pair<float, fog_bank_data>> fog_candidates_;
     std::vector<std::shared_ptr<render_object_3d>> drawables_;
     std::vector<render_object_3d*> opaque_;
     // Opaque drawables with their state (shader, material) and place in the scene's

@@ -19,8 +19,20 @@ constexpr float fog_bank_cut_off = 600.0f; // world units
 draw_context renderer_3d::collect(const std::shared_ptr<scene_3d>& scene)
 {
     draw_context context;
-    const std::shared_ptr<zorl::camera> camera = scene->camera();
+    collect_into(scene, context);
+    return context;
+}
 
+void renderer_3d::collect_into(const std::shared_ptr<scene_3d>& scene, draw_context& context)
+{
+    // Everything from the defaults but the room of the two lists, which is kept.
+    std::vector<point_light_data> point_lights = std::move(context.point_lights);
+    std::vector<fog_bank_data> banks = std::move(context.fog.banks);
+    context = draw_context{};
+    context.point_lights = std::move(point_lights);
+    context.fog.banks = std::move(banks);
+
+    const std::shared_ptr<zorl::camera> camera = scene->camera();
     context.viewport_size = scene->viewport_size();
     const float aspect = context.viewport_size.y > 0.0f ? context.viewport_size.x / context.viewport_size.y : 1.0f;
     context.projection = camera->projection_matrix(aspect);
@@ -30,20 +42,34 @@ draw_context renderer_3d::collect(const std::shared_ptr<scene_3d>& scene)
     context.frame_seconds = frame_seconds_;
     context.frustum = zorl::frustum(context.projection * context.view);
     context.light = scene->light()->shader_data();
-    context.point_lights = scene->nearest_point_lights(context.eye_position, context.frustum);
-    context.fog = scene->fog();
-    context.fog.banks = select_fog_banks(context.fog, context.eye_position, context.frustum);
-    return context;
+    scene->nearest_point_lights_into(context.eye_position, context.frustum, context.point_lights);
+    const fog_settings& fog = scene->fog();
+    context.fog.distance_fog_enabled = fog.distance_fog_enabled;
+    context.fog.distance_fog_near = fog.distance_fog_near;
+    context.fog.distance_fog_far = fog.distance_fog_far;
+    context.fog.distance_fog_color = fog.distance_fog_color;
+    // Chosen straight from the scene's banks: the same as choosing from a copy.
+    select_fog_banks_into(fog, context.eye_position, context.frustum, fog_candidates_, context.fog.banks);
 }
 
 std::vector<fog_bank_data> renderer_3d::select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
                                                          const zorl::frustum& frustum)
 {
+    std::vector<std::pair<float, fog_bank_data>> kept;
+    std::vector<fog_bank_data> out;
+    select_fog_banks_into(fog, eye, frustum, kept, out);
+    return out;
+}
+
+void renderer_3d::select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const zorl::frustum& frustum,
+                                        std::vector<std::pair<float, fog_bank_data>>& kept,
+                                        std::vector<fog_bank_data>& out)
+{
     float cut_off = fog_bank_cut_off;
     if (fog.distance_fog_enabled)
         cut_off = std::min(fog.distance_fog_far, fog_bank_cut_off);
 
-    std::vector<std::pair<float, fog_bank_data>> kept;
+    kept.clear();
     for (const fog_bank_data& bank : fog.banks) {
         if (!bank.enabled || !(bank.density > 0.0f))
             continue;
@@ -66,11 +92,9 @@ std::vector<fog_bank_data> renderer_3d::select_fog_banks(const fog_settings& fog
     }
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const std::size_t drop = kept.size() > std::size_t(max_fog_banks) ? kept.size() - max_fog_banks : 0;
-    std::vector<fog_bank_data> out;
-    out.reserve(kept.size() - drop);
+    out.clear();
     for (std::size_t i = drop; i < kept.size(); ++i)
         out.push_back(kept[i].second);
-    return out;
 }
 
 } // namespace zorl

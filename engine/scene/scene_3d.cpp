@@ -51,12 +51,16 @@ void scene_3d::remove_point_light(const std::shared_ptr<point_light>& light)
 
 std::vector<point_light_data> scene_3d::nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum) const
 {
-    struct candidate {
-        float distance;
-        point_light_data data;
-    };
-    std::vector<candidate> kept;
-    kept.reserve(point_lights_.size());
+    std::vector<point_light_data> out;
+    nearest_point_lights_into(point, frustum, out);
+    return out;
+}
+
+void scene_3d::nearest_point_lights_into(const glm::vec3& point, const zorl::frustum& frustum,
+                                         std::vector<point_light_data>& out) const
+{
+    std::vector<light_candidate>& kept = light_candidates_;
+    kept.clear();
     for (const std::shared_ptr<point_light>& light : point_lights_) {
         if (!light || !light->enabled())
             continue;
@@ -65,13 +69,12 @@ std::vector<point_light_data> scene_3d::nearest_point_lights(const glm::vec3& po
             continue;
         kept.push_back({glm::length(position - point), light->shader_data()});
     }
-    std::sort(kept.begin(), kept.end(), [](const candidate& a, const candidate& b) { return a.distance < b.distance; });
-    std::vector<point_light_data> out;
+    std::sort(kept.begin(), kept.end(),
+              [](const light_candidate& a, const light_candidate& b) { return a.distance < b.distance; });
+    out.clear();
     const std::size_t count = std::min<std::size_t>(kept.size(), max_point_lights);
-    out.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         out.push_back(kept[i].data);
-    return out;
 }
 
 void scene_3d::set_sky(const std::shared_ptr<zorl::sky>& sky)

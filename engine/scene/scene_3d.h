@@ -46,6 +46,10 @@ public:
     // The enabled lights whose range sphere touches the frustum, nearest to point
     // first, at most max_point_lights.
     std::vector<point_light_data> nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum) const;
+    // The same written into out (cleared first, capacity kept), with the scene's own
+    // kept room for the candidates: once warm, a frame's choice allocates nothing.
+    void nearest_point_lights_into(const glm::vec3& point, const zorl::frustum& frustum,
+                                   std::vector<point_light_data>& out) const;
 
     // The backdrop, drawn after the solid objects and centred on the eye. The scene
     // becomes its container and hands it its own shader. An empty pointer clears the
@@ -85,6 +89,12 @@ private:
     std::shared_ptr<zorl::light> default_light_;
     std::shared_ptr<zorl::light> light_;
     std::vector<std::shared_ptr<point_light>> point_lights_;
+    // The enabled point lights in view with their distances, kept for the next choice.
+    struct light_candidate {
+        float distance;
+        point_light_data data;
+    };
+    mutable std::vector<light_candidate> light_candidates_;
     std::shared_ptr<zorl::sky> sky_;
     fog_settings fog_{};
     glm::vec2 viewport_size_{1.0f, 1.0f};

@@ -465,6 +465,48 @@ TEST_F(gl_renderer_3d, the_context_projection_follows_the_camera_and_viewport)
     EXPECT_EQ(context.eye_position, glm::vec3(0, 0, 5));
 }
 
+TEST_F(gl_renderer_3d, a_context_collected_over_keeps_nothing_of_the_last_scene)
+{
+    // The renderer collects every render into the context it keeps.
+    auto lamp_lit = std::make_shared<zorl::scene_3d>();
+    lamp_lit->set_viewport_size({320.0f, 200.0f});
+    auto lamp = std::make_shared<zorl::point_light>(glm::vec3(1.0f), 50.0f);
+    lamp->set_position({0.0f, 0.0f, -10.0f});
+    lamp_lit->add_child(lamp);
+    zorl::fog_settings fog;
+    fog.distance_fog_enabled = true;
+    zorl::fog_bank_data bank;
+    bank.enabled = true;
+    bank.centre = {0.0f, 0.0f, -20.0f};
+    bank.radius = 10.0f;
+    bank.top = 5.0f;
+    bank.density = 1.0f;
+    fog.banks.push_back(bank);
+    lamp_lit->set_fog(fog);
+
+    zorl::draw_context kept;
+    renderer->collect_into(lamp_lit, kept);
+    ASSERT_EQ(kept.point_lights.size(), 1u);
+    ASSERT_EQ(kept.fog.banks.size(), 1u);
+    kept.shadows_enabled = true;
+    kept.light_space = glm::mat4(2.0f);
+    kept.shadow_softness = 3.0f;
+
+    scene->set_viewport_size({64.0f, 48.0f});
+    renderer->collect_into(scene, kept);
+    const zorl::draw_context fresh = renderer->collect(scene);
+    EXPECT_TRUE(kept.point_lights.empty());
+    EXPECT_TRUE(kept.fog.banks.empty());
+    EXPECT_FALSE(kept.fog.distance_fog_enabled);
+    EXPECT_FALSE(kept.shadows_enabled);
+    EXPECT_EQ(kept.light_space, glm::mat4(1.0f));
+    EXPECT_EQ(kept.shadow_softness, 1.0f);
+    EXPECT_EQ(kept.viewport_size, fresh.viewport_size);
+    EXPECT_EQ(kept.projection, fresh.projection);
+    EXPECT_EQ(kept.view, fresh.view);
+    EXPECT_EQ(kept.eye_position, fresh.eye_position);
+}
+
 } // namespace
 
 namespace {
