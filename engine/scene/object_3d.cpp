@@ -51,6 +51,7 @@ object_3d::~object_3d() = default;
 void object_3d::set_position(glm::vec3 position)
 {
     position_ = position;
+    composed_current_ = false;
     for (std::shared_ptr<object_3d> child : children_)
         child->set_position(position_);
     update_directions();
@@ -61,6 +62,7 @@ glm::vec3 object_3d::position() { return position_; }
 void object_3d::set_rotation(glm::vec3 rotation)
 {
     rotation_ = rotation;
+    composed_current_ = false;
     for (std::shared_ptr<object_3d> child : children_)
         child->set_rotation(rotation_);
     update_directions();
@@ -71,6 +73,7 @@ glm::vec3 object_3d::rotation() { return rotation_; }
 void object_3d::set_scale(glm::vec3 scale)
 {
     scale_ = scale;
+    composed_current_ = false;
     for (std::shared_ptr<object_3d> child : children_)
         child->set_scale(scale_);
     update_directions();
@@ -197,11 +200,15 @@ glm::mat4 object_3d::model_matrix()
 {
     if (has_model_matrix_)
         return explicit_matrix_;
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
-    m = glm::rotate(m, rotation_.x * radians_per_degree, glm::vec3(1.0f, 0.0f, 0.0f));
-    m = glm::rotate(m, rotation_.y * radians_per_degree, glm::vec3(0.0f, 1.0f, 0.0f));
-    m = glm::rotate(m, rotation_.z * radians_per_degree, glm::vec3(0.0f, 0.0f, 1.0f));
-    return glm::scale(m, scale_);
+    if (!composed_current_) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
+        m = glm::rotate(m, rotation_.x * radians_per_degree, glm::vec3(1.0f, 0.0f, 0.0f));
+        m = glm::rotate(m, rotation_.y * radians_per_degree, glm::vec3(0.0f, 1.0f, 0.0f));
+        m = glm::rotate(m, rotation_.z * radians_per_degree, glm::vec3(0.0f, 0.0f, 1.0f));
+        composed_matrix_ = glm::scale(m, scale_);
+        composed_current_ = true;
+    }
+    return composed_matrix_;
 }
 
 void object_3d::set_model_matrix(const glm::mat4& matrix)

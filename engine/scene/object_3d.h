@@ -77,7 +77,8 @@ public:
     // read before it stays applied.
     virtual void from_json(const nlohmann::json& document);
 
-    // The explicit matrix when one is set, else T * Rx * Ry * Rz * S.
+    // The explicit matrix when one is set, else T * Rx * Ry * Rz * S (composed again
+    // only after the position, rotation or scale has been set).
     virtual glm::mat4 model_matrix();
     // Replaces the composed matrix for this object and every descendant; position,
     // rotation and scale keep their values.
@@ -117,6 +118,10 @@ protected:
     glm::vec3 rotation_{0.0f};
     glm::vec3 scale_{1.0f};
     glm::vec3 extra_vector_{0.0f};
+    // T * Rx * Ry * Rz * S of the values above, valid while composed_current_: the
+    // transform setters clear it, so every change of the three goes through them.
+    glm::mat4 composed_matrix_{1.0f};
+    bool composed_current_ = false;
     glm::vec3 front_{0.0f, 0.0f, -1.0f};
     glm::vec3 up_{0.0f, 1.0f, 0.0f};
     glm::vec3 right_{1.0f, 0.0f, 0.0f};

@@ -77,6 +77,64 @@ TEST(object_3d, model_matrix_is_translate_then_x_y_z_rotations_then_scale)
     EXPECT_GT(glm::length(minus_z - object->front()), 0.1f);
 }
 
+TEST(object_3d, model_matrix_follows_every_change_after_it_was_read)
+{
+    // Each change comes after a read, so a matrix kept from before it would show.
+    struct change {
+        const char* what;
+        void (*apply)(object_3d&);
+    };
+    const change changes[] = {
+        {"position",
+         [](object_3d& o) {
+             o.set_position({4, -1, 2});
+         }},
+        {"rotation",
+         [](object_3d& o) {
+             o.set_rotation({10, 200, -30});
+         }},
+        {"scale",
+         [](object_3d& o) {
+             o.set_scale({1, 3, 0.5f});
+         }},
+        {"a step", [](object_3d& o) { o.move_forward(); }},
+        {"a parent's position",
+         [](object_3d& o) {
+             o.set_position({0, 7, 0});
+         }},
+        {"an explicit matrix cleared",
+         [](object_3d& o) {
+             o.set_model_matrix(glm::mat4(3.0f));
+             o.set_rotation({0, 45, 0});
+             o.clear_model_matrix();
+         }},
+        {"a document",
+         [](object_3d& o) {
+             o.from_json({{"type", 0},
+                          {"id", "x"},
+                          {"position", {{"x", 1}, {"y", 2}, {"z", 3}}},
+                          {"rotation", {{"x", 0}, {"y", 90}, {"z", 0}}},
+                          {"scale", {{"x", 2}, {"y", 2}, {"z", 2}}}});
+         }},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto parent = make(), object = make();
+        parent->add_child(object);
+        object->set_position({1, 1, 1});
+        object->set_rotation({30, 0, 0});
+        (void)object->model_matrix();
+        c.apply(std::string(c.what) == "a parent's position" ? *parent : *object);
+        glm::mat4 expected = glm::translate(glm::mat4(1.0f), object->position());
+        const glm::vec3 r = glm::radians(object->rotation());
+        expected = glm::rotate(expected, r.x, glm::vec3(1, 0, 0));
+        expected = glm::rotate(expected, r.y, glm::vec3(0, 1, 0));
+        expected = glm::rotate(expected, r.z, glm::vec3(0, 0, 1));
+        expected = glm::scale(expected, object->scale());
+        expect_near(object->model_matrix(), expected);
+    }
+}
+
 TEST(object_3d, transforms_are_copied_down_not_composed)
 {
     auto root = make(), child = make(), sibling = make(), grandchild = make();
