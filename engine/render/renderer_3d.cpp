@@ -209,7 +209,14 @@ bool renderer_3d::is_visible(render_object_3d& drawable, const glm::vec3& eye, c
 {
     if (!drawable.visible())
         return false;
-    const layer_settings& settings = layers_.try_emplace(drawable.render_layer()).first->second;
+    // Most drawables share the layer of the one before: the map is searched only
+    // when the layer changes (its entries stay where they are, never erased).
+    const int layer = drawable.render_layer();
+    if (!last_layer_settings_ || layer != last_layer_) {
+        last_layer_settings_ = &layers_.try_emplace(layer).first->second;
+        last_layer_ = layer;
+    }
+    const layer_settings& settings = *last_layer_settings_;
     if (!settings.enabled)
         return false;
     const glm::vec3 position = drawable.position();

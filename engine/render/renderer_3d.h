@@ -137,6 +137,10 @@ private:
     std::shared_ptr<window_glfw> window_;
     std::shared_ptr<scene_3d> scene_;
     std::unordered_map<int, layer_settings> layers_;
+    // The entry of the layer is_visible looked up last (set_layer changes entries in
+    // place, and none is ever erased, so the pointer stays good).
+    int last_layer_ = 0;
+    layer_settings* last_layer_settings_ = nullptr;
     draw_list main_list_;
     draw_state draw_state_;
     zorl::bloom bloom_;
