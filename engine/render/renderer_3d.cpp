@@ -12,7 +12,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <tuple>
+#include <bit>
 
 namespace zorl {
 
@@ -154,6 +154,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     draw_state_.begin(context);
 
     opaque_by_state_.clear();
+    state_ranks_.start();
     transparent_.clear();
     highlighted_.clear();
     for (const std::shared_ptr<render_object_3d>& drawable : drawables_) {
@@ -161,22 +162,25 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
             continue;
         if (drawable->glow_width() > 0.0f || drawable->outline_width() > 0.0f)
             highlighted_.push_back(drawable.get());
-        if (drawable->is_transparent())
-            transparent_.emplace_back(glm::length(drawable->position() - context.eye_position), drawable.get());
-        else {
-            const glm::vec3 offset = drawable->position() - context.eye_position;
-            opaque_by_state_.push_back({drawable->shader().get(), drawable->material().get(), glm::dot(offset, offset),
-                                        opaque_by_state_.size(), drawable.get()});
+        const glm::vec3 offset = drawable->position() - context.eye_position;
+        if (drawable->is_transparent()) {
+            transparent_.emplace_back(glm::length(offset), drawable.get());
+        } else {
+            // A squared distance is a float of sign 0, whose bits order as it does.
+            const float distance = glm::dot(offset, offset);
+            const std::uint32_t rank = state_ranks_.rank(drawable->shader().get(), drawable->material().get());
+            opaque_by_state_.push_back({(std::uint64_t(rank) << 32) | std::bit_cast<std::uint32_t>(distance),
+                                        std::uint32_t(opaque_by_state_.size()), drawable.get()});
         }
     }
-    // Opaque draws by program, then by material, so that the draw state switches each
-    // as seldom as it can, and within one state nearest first, so that the depth test
-    // turns away the hidden pixels before they are shaded; the depth test makes their
-    // order invisible. Drawables of one state at one distance keep the scene's order.
-    // (A plain sort on state and place: a stable sort would take a buffer each frame.)
+    // Opaque draws by state (program and material), so that the draw state switches
+    // each as seldom as it can, and within one state nearest first, so that the depth
+    // test turns away the hidden pixels before they are shaded; the depth test makes
+    // their order invisible. Drawables of one state at one distance keep the scene's
+    // order. (A plain sort on key and place: a stable sort would take a buffer each
+    // frame.)
     std::sort(opaque_by_state_.begin(), opaque_by_state_.end(), [](const drawable_state& a, const drawable_state& b) {
-        return std::tie(a.shader, a.material, a.distance, a.order) <
-            std::tie(b.shader, b.material, b.distance, b.order);
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
     opaque_.clear();
     for (const drawable_state& entry : opaque_by_state_)

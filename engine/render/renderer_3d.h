@@ -15,6 +15,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/shadow_map.h"
+#include "engine/render/state_ranks.h"
 #include "engine/stopwatch.h"
 
 #include <glm/glm.hpp>
@@ -167,16 +168,16 @@ private:
     std::vector<std::pair<float, fog_bank_data>> fog_candidates_;
     std::vector<std::shared_ptr<render_object_3d>> drawables_;
     std::vector<render_object_3d*> opaque_;
-    // Opaque drawables with their state (shader, material) and place in the scene's
-    // order, sorted by state and then place.
+    // Opaque drawables with their sort key (the rank of their state, shader and
+    // material, above the bits of their squared distance from the eye) and their
+    // place in the scene's order, sorted by key and then place.
     struct drawable_state {
-        const void* shader = nullptr;
-        const void* material = nullptr;
-        float distance = 0.0f; // squared, from the eye
-        std::size_t order = 0;
+        std::uint64_t key = 0;
+        std::uint32_t order = 0;
         render_object_3d* drawable = nullptr;
     };
     std::vector<drawable_state> opaque_by_state_;
+    state_ranks state_ranks_;
     std::vector<render_object_3d*> highlighted_;
     std::vector<render_object_3d*> casters_;
     std::vector<std::pair<float, render_object_3d*>> transparent_;
