@@ -7,8 +7,9 @@
 # names sanitizers to build with, ZORL_OPTIMIZE an optimisation level over the build
 # type's, ZORL_TEST_OPTIMIZE one for the test and benchmark programs' own files, and
 # ZORL_UNITY=ON compiles each target in unity batches, ZORL_CTEST_BY_SUITE=ON makes
-# each GoogleTest suite one CTest test, and ZORL_LINKER names the linker (.ci/run
-# sets all six).
+# each GoogleTest suite one CTest test, ZORL_LINKER names the linker and
+# ZORL_BENCH_COMPILE_ONLY=ON compiles the benchmarks without linking them (.ci/run
+# sets all seven).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -22,7 +23,8 @@ fi
 options=(-DZORL_WERROR="${ZORL_WERROR:-OFF}" -DZORL_DEBUG_INFO="${ZORL_DEBUG_INFO:-}"
     -DZORL_SANITIZE="${ZORL_SANITIZE:-}" -DZORL_OPTIMIZE="${ZORL_OPTIMIZE:-}"
     -DZORL_TEST_OPTIMIZE="${ZORL_TEST_OPTIMIZE:-}" -DCMAKE_UNITY_BUILD="${ZORL_UNITY:-OFF}"
-    -DZORL_CTEST_BY_SUITE="${ZORL_CTEST_BY_SUITE:-OFF}" -DZORL_LINKER="${ZORL_LINKER:-}")
+    -DZORL_CTEST_BY_SUITE="${ZORL_CTEST_BY_SUITE:-OFF}" -DZORL_LINKER="${ZORL_LINKER:-}"
+    -DZORL_BENCH_COMPILE_ONLY="${ZORL_BENCH_COMPILE_ONLY:-OFF}")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "${options[@]}" "$@" >/dev/null
 target=()
 if [[ -n "${BUILD_TARGET:-}" ]]; then target=(--target "$BUILD_TARGET"); fi
