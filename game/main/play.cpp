@@ -393,6 +393,11 @@ int play(int, char**)
     set_item_icon_source(nullptr);
     spell_visuals::set_hook(nullptr);
     ui::release_title_logo();
+    // What stands in the world scene holds the scene in turn: taken out now, the
+    // scene and everything in it go with the state, while the GL context still
+    // exists, instead of outliving it.
+    if (state.world_scene)
+        zorl::empty_scene(*state.world_scene);
     return 0;
 }
 
