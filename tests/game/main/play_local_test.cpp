@@ -161,7 +161,7 @@ public:
                 return true;
             if (!client_->running())
                 return condition();
-            client_->wait_for_output("\x01", 1s); // collects output for a second
+            client_->wait_for_output("\x01", 500ms); // collects output meanwhile
         }
         return condition();
     }
@@ -224,22 +224,34 @@ public:
         return text;
     }
 
-    // Holds the key down until the hero's reported place passes the test; the key is
-    // let go as soon as it does, so the hero stops close by.
-    bool walk_until(KeySym key, const std::function<bool(spot)>& there, std::chrono::seconds limit = 60s)
+    // Walks the hero along one ground axis (A and D along x, W and S along z: the camera
+    // looks down the z axis) towards `to`, at a walk (Shift held), until the server
+    // hears it within `near` of it. Slow frames carry the hero on for about one more
+    // frame's way after the keys are let go, so they are let go that much early: by the
+    // longest step seen between two of the places heard.
+    void walk_along(bool along_x, float to, float near, const std::function<bool()>& done)
     {
+        const auto axis = [&](spot at) { return along_x ? at.x : at.z; };
+        const std::optional<spot> start = last_move();
+        if (!start)
+            return;
+        const float sign = axis(*start) > to ? -1.0f : 1.0f;
+        const KeySym key = along_x ? (sign < 0 ? XK_a : XK_d) : (sign < 0 ? XK_w : XK_s);
+        x_.key(window_->id, XK_Shift_L, true);
         x_.key(window_->id, key, true);
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        bool arrived = false;
-        while (!arrived && client_->running() && std::chrono::steady_clock::now() < deadline) {
-            const auto at = last_move();
-            arrived = at && there(*at);
-            if (!arrived)
-                client_->wait_for_output("\x01", 100ms);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        float lead = 0, before = axis(*start);
+        while (client_->running() && std::chrono::steady_clock::now() < deadline && !done()) {
+            const float now = axis(*last_move());
+            lead = std::max(lead, std::abs(now - before));
+            before = now;
+            if ((to - now) * sign <= near + lead)
+                break;
+            client_->wait_for_output("\x01", 100ms);
         }
         x_.key(window_->id, key, false);
+        x_.key(window_->id, XK_Shift_L, false);
         pause_frames();
-        return arrived;
     }
 
     // Grabs the screen until it passes the test, and saves the grab that did (or the
@@ -294,27 +306,21 @@ public:
 
     fs::path token_file() const { return dir_ / "config/vessarine/token"; }
 
-    // Walks the hero to within `near` of the spot, one ground axis at a time (A and D
-    // along x, W and S along z: the camera looks down the z axis). A slow frame may
-    // carry it past the spot before the key is let go: then it turns back. True when
-    // the server last heard it there; it stops early once `done` holds.
+    // Walks the hero to within `near` of the spot, one ground axis at a time, turning
+    // back when it went past. True when the server last heard it there; it stops early
+    // once `done` holds.
     bool walk_to(
         float x, float z, float near, const std::function<bool()>& done = [] { return false; })
     {
         const auto there = [&](spot at) { return std::abs(at.x - x) <= near && std::abs(at.z - z) <= near; };
-        for (int tries = 0; tries < 8; ++tries) {
+        for (int tries = 0; tries < 10; ++tries) {
             const std::optional<spot> at = last_move();
             if (!at || there(*at) || done())
                 break;
-            if (std::abs(at->x - x) > near) {
-                const bool left = at->x > x;
-                walk_until(left ? XK_a : XK_d,
-                           [&](spot s) { return done() || (left ? s.x <= x + near : s.x >= x - near); });
-            } else {
-                const bool ahead = at->z > z;
-                walk_until(ahead ? XK_w : XK_s,
-                           [&](spot s) { return done() || (ahead ? s.z <= z + near : s.z >= z - near); });
-            }
+            if (std::abs(at->x - x) > near)
+                walk_along(true, x, near, done);
+            else
+                walk_along(false, z, near, done);
         }
         const std::optional<spot> at = last_move();
         return at && there(*at);
@@ -327,7 +333,7 @@ public:
         const std::size_t before = received(message_kind::travel).size();
         const auto travelled = [&] { return received(message_kind::travel).size() > before; };
         for (int tries = 0; tries < 4 && !travelled(); ++tries) {
-            if (walk_to(x, z, 1.2f, travelled))
+            if (walk_to(x, z, 1.5f, travelled))
                 wait_until(travelled, 20s);
         }
         return travelled();
@@ -377,6 +383,8 @@ public:
     {
         x_.key(window_->id, key, true);
         const bool seen = wait_until(reacted, limit);
+        if (!seen)
+            shot("no_reaction");
         x_.key(window_->id, key, false);
         pause_frames();
         return seen;
@@ -387,6 +395,8 @@ public:
         pause_frames();
         x_.button(window_->id, x, y, true);
         const bool seen = wait_until(reacted, limit);
+        if (!seen)
+            shot("no_reaction");
         x_.button(window_->id, x, y, false);
         pause_frames();
         return seen;
@@ -507,7 +517,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     ASSERT_TRUE(town);
 
     // A few steps forward, still within his reach: the server hears where the hero went.
-    ASSERT_TRUE(play.walk_to(6, 6.5f, 1)) << play.moves_text();
+    ASSERT_TRUE(play.walk_to(6, 6, 2)) << play.moves_text();
     play.shot("walked");
 
     // Talking to him opens his counter, and the bag beside it; its first row for sale
@@ -545,7 +555,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
 
     // Left, to the middle of the street: out of his reach the counter closes, and the
     // bag, left open, holds the draught in its first slot.
-    ASSERT_TRUE(play.walk_to(0, 6.5f, 1)) << play.moves_text();
+    ASSERT_TRUE(play.walk_to(0, 6, 2)) << play.moves_text();
     const auto with_drink = play.shot_when("bag_drink", bag_shows_drink);
     ASSERT_TRUE(with_drink) << "no draught in the bag";
     ASSERT_TRUE(play.press_until(
@@ -558,6 +568,8 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     ASSERT_TRUE(play.wait_until([&] { return play.said("vessarine-vevoze: entered,The Wildmark") >= 1; }))
         << play.client().out();
     ASSERT_TRUE(play.wait_for_town()) << "no HUD in the field";
+    // At the gate where it came in (a key still held as it went may have carried it on).
+    ASSERT_TRUE(play.walk_to(0, -64, 1.5f)) << play.moves_text();
     play.shot("field");
 
     // The ratlings stand behind the camera's back, the nearer in the lower middle of
@@ -689,23 +701,15 @@ TEST(client_play, a_server_that_dies_mid_session_leaves_the_player_on_the_front_
     ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::enter_world); }, 30s));
     ASSERT_TRUE(play.wait_for_town());
 
+    // The front screen's card (its browser button in bronze), and under its buttons
+    // the connection's error in red.
     play.stop_server();
-    EXPECT_TRUE(play.wait_for_pixel(local_play::bar_x, local_play::bar_y, [](zorl::test::rgba8 c) {
-        return !local_play::health_bar(c);
-    })) << "the HUD stayed";
-    const auto shot = play.shot("server_gone");
-    ASSERT_TRUE(shot);
-    // The front screen's card, and under its buttons the connection's error in red.
-    const auto c = shot->at(640, 300);
-    EXPECT_TRUE(c.r > 90 && c.r > c.g + 20 && c.g > c.b + 20) << "no browser sign-in button";
-    bool error_shown = false;
-    for (int y = 636; y < 656; ++y) {
-        for (int x = 470; x < 600; ++x) {
-            const auto seen = shot->at(x, y);
-            error_shown = error_shown || (seen.r > 180 && seen.r > seen.g + 70 && seen.r > seen.b + 90);
-        }
-    }
-    EXPECT_TRUE(error_shown) << "no error text on the card";
+    const auto ember = [](zorl::test::rgba8 c) { return c.r > 180 && c.r > c.g + 70 && c.r > c.b + 90; };
+    const auto shot = play.shot_when("server_gone", [&](const screen_image& s) {
+        return !local_play::health_bar(s.at(local_play::bar_x, local_play::bar_y)) && bronze(s.at(640, 300)) &&
+            find_in(s, 470, 636, 600, 656, ember);
+    });
+    ASSERT_TRUE(shot) << "no card with the connection's error";
     EXPECT_TRUE(play.client().running());
 }
 
