@@ -368,12 +368,16 @@ public:
         pause_frames();
     }
 
+    // The characters reach the text field in order however many come in one frame.
     void type(const std::string& text)
     {
         for (char c : text) {
             const bool upper = c >= 'A' && c <= 'Z';
-            tap(KeySym(upper ? c - 'A' + 'a' : c), upper);
+            const KeySym key = upper ? c - 'A' + 'a' : c;
+            x_.key(window_->id, key, true, upper);
+            x_.key(window_->id, key, false, upper);
         }
+        pause_frames();
     }
 
     // Keys and clicks for the game itself, which looks at the keys and buttons once a
@@ -383,8 +387,6 @@ public:
     {
         x_.key(window_->id, key, true);
         const bool seen = wait_until(reacted, limit);
-        if (!seen)
-            shot("no_reaction");
         x_.key(window_->id, key, false);
         pause_frames();
         return seen;
@@ -395,8 +397,6 @@ public:
         pause_frames();
         x_.button(window_->id, x, y, true);
         const bool seen = wait_until(reacted, limit);
-        if (!seen)
-            shot("no_reaction");
         x_.button(window_->id, x, y, false);
         pause_frames();
         return seen;
@@ -598,10 +598,11 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     const auto killed = [&] {
         return casts_at(zorl::test::world_first_monster) >= 2 || casts_at(zorl::test::world_first_monster + 1) >= 2;
     };
-    for (int tries = 0; tries < 8 && !killed(); ++tries) {
+    // A press while the last cast still cools down does nothing: the key is tried again.
+    for (int tries = 0; tries < 20 && !killed(); ++tries) {
         const std::size_t before = play.received(message_kind::cast).size();
         play.press_until(
-            XK_1, [&] { return play.received(message_kind::cast).size() > before; }, 15s);
+            XK_1, [&] { return play.received(message_kind::cast).size() > before; }, 8s);
     }
     ASSERT_TRUE(killed()) << play.client().out();
     // It bit back: the hero's bar has lost its end. And its own bars are empty or gone,
