@@ -363,6 +363,14 @@ void start_play(play_state& state)
     state.window->on_draw_ui = [&state] { draw_interface(state); };
 }
 
+// Runs before any member goes: the scene is freed with its member, while the GL
+// context still exists.
+play_state::~play_state()
+{
+    if (world_scene)
+        zorl::empty_scene(*world_scene);
+}
+
 // Leaving this function destroys the state in reverse order of start-up.
 int play(int, char**)
 {
@@ -393,11 +401,6 @@ int play(int, char**)
     set_item_icon_source(nullptr);
     spell_visuals::set_hook(nullptr);
     ui::release_title_logo();
-    // What stands in the world scene holds the scene in turn: taken out now, the
-    // scene and everything in it go with the state, while the GL context still
-    // exists, instead of outliving it.
-    if (state.world_scene)
-        zorl::empty_scene(*state.world_scene);
     return 0;
 }
 
