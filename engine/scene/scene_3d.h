@@ -90,4 +90,9 @@ private:
     glm::vec2 viewport_size_{1.0f, 1.0f};
 };
 
+// Takes every child out of the scene and clears its sky. Its drawables and its sky
+// hold the scene as their container, so a scene let go with them still in it lives
+// on, and all it holds with it: an owner done with a scene empties it first.
+void empty_scene(scene_3d& scene);
+
 } // namespace zorl
