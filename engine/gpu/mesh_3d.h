@@ -22,10 +22,10 @@ class mesh_3d {
 public:
     // Copies both vectors; the mesh gets its own new default material.
     mesh_3d(const std::vector<vertex>& vertices, const std::vector<std::uint32_t>& indices,
-            const std::shared_ptr<zorl::texture>& texture);
+            const std::shared_ptr<::zorl::texture>& texture);
     // Takes both vectors over instead of copying them: for builders that are done with them.
     mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
-            const std::shared_ptr<zorl::texture>& texture);
+            const std::shared_ptr<::zorl::texture>& texture);
     virtual ~mesh_3d();
     mesh_3d(const mesh_3d&) = delete;
     mesh_3d& operator=(const mesh_3d&) = delete;
@@ -33,12 +33,12 @@ public:
     std::vector<vertex>& vertices() { return vertices_; }
     // Draws use its size as the index count.
     std::vector<std::uint32_t>& indices() { return indices_; }
-    std::shared_ptr<zorl::texture> texture() const { return texture_; }
+    std::shared_ptr<::zorl::texture> texture() const { return texture_; }
     // The same without a copy of the shared pointer, for per-frame readers.
-    const zorl::texture* texture_pointer() const { return texture_.get(); }
+    const ::zorl::texture* texture_pointer() const { return texture_.get(); }
     // Shared, not copied.
-    void set_material(const std::shared_ptr<zorl::material>& material) { material_ = material; }
-    std::shared_ptr<zorl::material> material() const { return material_; }
+    void set_material(const std::shared_ptr<::zorl::material>& material) { material_ = material; }
+    std::shared_ptr<::zorl::material> material() const { return material_; }
     std::uint32_t vertex_array() const { return vertex_array_; }
     std::uint32_t index_buffer() const { return index_buffer_; }
     std::uint32_t vertex_buffer() const { return vertex_buffer_; }
@@ -67,11 +67,11 @@ protected:
 private:
     std::vector<vertex> vertices_;
     std::vector<std::uint32_t> indices_;
-    std::shared_ptr<zorl::texture> texture_;
+    std::shared_ptr<::zorl::texture> texture_;
     std::uint32_t index_buffer_ = 0;
     std::uint32_t vertex_buffer_ = 0;
     std::uint32_t vertex_array_ = 0;
-    std::shared_ptr<zorl::material> material_;
+    std::shared_ptr<::zorl::material> material_;
     float radius_ = -1.0f;    // negative: stale
     std::int8_t closed_ = -1; // 0 open, 1 closed, -1 stale
 };

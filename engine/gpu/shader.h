@@ -60,7 +60,7 @@ public:
     // The program of these sources with only the given features (shader_feature
     // bits), built on first ask and kept with this shader; this shader itself for
     // all of them, or when the sources take none.
-    zorl::shader& variant(std::uint32_t features);
+    ::zorl::shader& variant(std::uint32_t features);
 
     // The location, -1 when the program has no such active uniform (or did not
     // link). Answers, misses included, are cached: after the first ask a name costs

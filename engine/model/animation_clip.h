@@ -21,7 +21,7 @@ struct animation_sampler {
     // Translation and scale keys use x, y, z (w = 0); rotation keys are quaternions x, y, z, w.
     // A cubic spline holds three entries per key: in-tangent, value, out-tangent.
     std::vector<glm::vec4> values;
-    zorl::interpolation interpolation = zorl::interpolation::linear;
+    ::zorl::interpolation interpolation = ::zorl::interpolation::linear;
 
     // The key interval holding t: index of its first key and the fraction 0..1 through it.
     // Before the first key (0, 0); at or after the last (n - 2, 1); never extrapolates.

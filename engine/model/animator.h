@@ -21,7 +21,7 @@ namespace zorl {
 class animator {
 public:
     // skeleton may be null (nothing is posed); clip slots may be null. Starts in the rest pose.
-    animator(const std::shared_ptr<zorl::skeleton>& skeleton, std::vector<std::shared_ptr<animation_clip>>&& clips);
+    animator(const std::shared_ptr<::zorl::skeleton>& skeleton, std::vector<std::shared_ptr<animation_clip>>&& clips);
 
     // Main clip and overlay cleared, rest pose restored.
     void reset();
@@ -62,7 +62,7 @@ public:
     std::size_t clip_count() const { return clips_.size(); }
     std::vector<std::string> clip_names() const; // an empty string for a null slot
 
-    const std::vector<zorl::joint>& pose() const { return pose_; }
+    const std::vector<::zorl::joint>& pose() const { return pose_; }
     const std::vector<glm::mat4>& joint_matrices() const { return joint_matrices_; }
     const std::vector<std::uint8_t>& overlay_mask() const { return overlay_mask_; } // 1 where the overlay drives
 
@@ -75,9 +75,9 @@ private:
     void compute_skin_matrices();
     int find_clip(const std::string& name) const;
 
-    std::shared_ptr<zorl::skeleton> skeleton_;
+    std::shared_ptr<::zorl::skeleton> skeleton_;
     std::vector<std::shared_ptr<animation_clip>> clips_;
-    std::vector<zorl::joint> pose_;
+    std::vector<::zorl::joint> pose_;
     std::vector<glm::mat4> joint_matrices_;
     std::vector<std::vector<glm::mat4>> skin_matrices_;
     std::int32_t current_ = -1;

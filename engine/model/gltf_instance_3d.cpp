@@ -25,7 +25,7 @@ std::shared_ptr<multimesh_3d> meshes_of(const std::shared_ptr<model_gltf>& model
 }
 
 // The names recorded every frame, interned once for the run.
-struct recorded_names {
+struct gltf_instance_names {
     const uniform_name skinning_enabled{"u_skinning_enabled"};
     const uniform_name model{"u_model"};
     const uniform_name joint_matrices{"u_joint_matrices"};
@@ -33,9 +33,9 @@ struct recorded_names {
     const uniform_name instanced{"u_instanced"};
 };
 
-const recorded_names& names()
+const gltf_instance_names& gltf_instance_uniforms()
 {
-    static const recorded_names made;
+    static const gltf_instance_names made;
     return made;
 }
 
@@ -100,21 +100,21 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
         const std::shared_ptr<zorl::material> surface = material_ ? material_ : p.mesh->material();
         list.set_surface(context, p.mesh->texture(), surface);
         if (p.skin < 0) {
-            list.set_int(names().skinning_enabled, 0);
-            list.set_mat4(names().model, m * animator_->joint_matrix(p.node));
+            list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
+            list.set_mat4(gltf_instance_uniforms().model, m * animator_->joint_matrix(p.node));
         } else {
             const auto& bones = animator_->skin_matrices(static_cast<std::size_t>(p.skin));
             if (bones.empty()) {
-                list.set_int(names().skinning_enabled, 0);
+                list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
             } else {
-                list.set_int(names().skinning_enabled, 1);
+                list.set_int(gltf_instance_uniforms().skinning_enabled, 1);
                 if (p.skin != last_skin) {
-                    list.set_mat4_array(names().joint_matrices, bones);
+                    list.set_mat4_array(gltf_instance_uniforms().joint_matrices, bones);
                     last_skin = p.skin;
                 }
             }
             // The bone matrices already hold the whole joint chain.
-            list.set_mat4(names().model, m);
+            list.set_mat4(gltf_instance_uniforms().model, m);
         }
         const bool see_through = material_ && material_->dissolve() < 1.0f;
         if (see_through) {
@@ -122,7 +122,8 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
             list.depth_mask(false);
         }
         if (fog_limit_ < 1.0f) {
-            list.set_float(names().fog_limit, std::min(fog_limit_, surface ? surface->fog_limit() : 1.0f));
+            list.set_float(gltf_instance_uniforms().fog_limit,
+                           std::min(fog_limit_, surface ? surface->fog_limit() : 1.0f));
         }
         draw_with_sheen(list, static_cast<unsigned>(primitive_), *p.mesh);
         if (see_through) {
@@ -190,8 +191,8 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context,
     }
     list.polygon_mode(gl_front_and_back, gl_fill);
     list.use_shader(shader_);
-    list.set_int(names().skinning_enabled, 0);
-    list.set_int(names().instanced, 1);
+    list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
+    list.set_int(gltf_instance_uniforms().instanced, 1);
     for (const auto& p : model_->primitives()) {
         if (!p.mesh) {
             continue;
@@ -205,7 +206,7 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context,
         list.draw_with_matrices(gl_triangles, p.mesh->vertex_array(), p.mesh->index_buffer(), p.mesh->indices().size(),
                                 std::move(matrices));
     }
-    list.set_int(names().instanced, 0);
+    list.set_int(gltf_instance_uniforms().instanced, 0);
     members.clear();
 }
 

@@ -33,7 +33,7 @@ public:
     const void* batch_key() override;
     void draw_batch(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& batch) override;
 
-    std::shared_ptr<zorl::animator> animator() const { return animator_; }
+    std::shared_ptr<::zorl::animator> animator() const { return animator_; }
     std::shared_ptr<model_gltf> model() const { return model_; }
     // Off: drawing leaves the animator alone (statues pose it once with set_time).
     void set_animating(bool animating) { animating_ = animating; }
@@ -48,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<model_gltf> model_;
-    std::shared_ptr<zorl::animator> animator_;
+    std::shared_ptr<::zorl::animator> animator_;
     bool animating_ = true;
     float last_frame_time_ = -1.0f; // seconds
     std::set<int> hidden_nodes_;

@@ -22,10 +22,10 @@ public:
 
     std::string name() const { return name_; }
     // Every GPU mesh of the model, in primitive order.
-    std::shared_ptr<zorl::multimesh_3d> multimesh() const { return multimesh_; }
+    std::shared_ptr<::zorl::multimesh_3d> multimesh() const { return multimesh_; }
 
 protected:
-    std::shared_ptr<zorl::multimesh_3d> multimesh_;
+    std::shared_ptr<::zorl::multimesh_3d> multimesh_;
     std::string name_;
 };
 

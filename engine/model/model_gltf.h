@@ -39,7 +39,7 @@ public:
 
     const std::vector<gltf_primitive>& primitives() const { return primitives_; }
     // Never null.
-    std::shared_ptr<zorl::skeleton> skeleton() const { return skeleton_; }
+    std::shared_ptr<::zorl::skeleton> skeleton() const { return skeleton_; }
     std::vector<std::shared_ptr<animation_clip>>& clips() { return clips_; }
     const std::vector<std::shared_ptr<animation_clip>>& clips() const { return clips_; }
     std::vector<std::string> clip_names() const; // an empty string for an empty slot
@@ -55,7 +55,7 @@ public:
 private:
     std::string path_;
     std::vector<gltf_primitive> primitives_;
-    std::shared_ptr<zorl::skeleton> skeleton_;
+    std::shared_ptr<::zorl::skeleton> skeleton_;
     std::vector<std::shared_ptr<animation_clip>> clips_;
 };
 

@@ -36,9 +36,9 @@ struct skin {
 // still skip out-of-range indices and visit each joint at most once, so they end on any
 // data.
 struct skeleton {
-    std::vector<zorl::joint> joints;
+    std::vector<::zorl::joint> joints;
     std::vector<std::int32_t> roots; // every joint whose parent is -1, ascending
-    std::vector<zorl::skin> skins;
+    std::vector<::zorl::skin> skins;
 
     // The first joint whose name equals name byte for byte; -1 when there is none.
     int find_joint(const std::string& name) const;

@@ -29,7 +29,7 @@ struct draw_context {
     float shadow_softness = 1.0f;
     std::vector<point_light_data> point_lights; // at most 8
     fog_settings fog{};
-    zorl::frustum frustum{};
+    ::zorl::frustum frustum{};
 };
 
 } // namespace zorl

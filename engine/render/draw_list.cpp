@@ -28,7 +28,7 @@ struct name_table {
     }
 };
 
-name_table& names()
+name_table& interned_names()
 {
     static name_table table;
     return table;
@@ -36,13 +36,13 @@ name_table& names()
 
 } // namespace
 
-std::string_view uniform_name::view() const { return names().names[id_]; }
+std::string_view uniform_name::view() const { return interned_names().names[id_]; }
 
-const char* uniform_name::c_str() const { return names().names[id_].c_str(); }
+const char* uniform_name::c_str() const { return interned_names().names[id_].c_str(); }
 
 void uniform_name::assign(std::string_view name)
 {
-    name_table& table = names();
+    name_table& table = interned_names();
     if (auto found = table.ids.find(name); found != table.ids.end()) {
         id_ = found->second;
         return;
@@ -52,7 +52,7 @@ void uniform_name::assign(std::string_view name)
     table.ids.emplace(std::string(name), id_);
 }
 
-std::uint32_t uniform_name::count() { return std::uint32_t(names().names.size()); }
+std::uint32_t uniform_name::count() { return std::uint32_t(interned_names().names.size()); }
 
 draw_list::draw_list() { commands_.reserve(100); }
 

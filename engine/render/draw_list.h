@@ -89,7 +89,7 @@ struct uniform_value {
 };
 
 struct texture_binding {
-    std::shared_ptr<zorl::texture> texture;
+    std::shared_ptr<::zorl::texture> texture;
     std::int32_t unit = 0; // played as "u_texture_" + unit
 };
 
@@ -117,7 +117,7 @@ struct instanced_draw_args {
 // The alternative always matches the kind: polygon_mode_args for 0, the shader for
 // 1, uniform_value for 2..8, texture_binding for 9, draw_args for 10 and 11,
 // instanced_draw_args for 12, bool for 13 and std::int32_t for 14.
-using draw_payload = std::variant<polygon_mode_args, std::shared_ptr<zorl::shader>, uniform_value, texture_binding,
+using draw_payload = std::variant<polygon_mode_args, std::shared_ptr<::zorl::shader>, uniform_value, texture_binding,
                                   draw_args, instanced_draw_args, bool, std::int32_t>;
 
 struct draw_command {
@@ -139,7 +139,7 @@ public:
     // Each appends one command; nothing is validated and a null shader or texture
     // is recorded as it is.
     void polygon_mode(int face, int mode);
-    void use_shader(const std::shared_ptr<zorl::shader>& shader);
+    void use_shader(const std::shared_ptr<::zorl::shader>& shader);
     // The uniform appenders take a name as text (interned on each call) or already
     // interned, which a drawable recording every frame keeps once for the run.
     void set_mat4(std::string_view name, const glm::mat4& m) { set_mat4(uniform_name(name), m); }
@@ -163,7 +163,7 @@ public:
     // Flags are sent as 0 or 1 through this.
     void set_int(std::string_view name, int i) { set_int(uniform_name(name), i); }
     void set_int(uniform_name name, int i);
-    void bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit);
+    void bind_texture(const std::shared_ptr<::zorl::texture>& texture, int unit);
     void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
                        bool back_faces_hidden = false);
     // Nothing is appended for 0 instances.
@@ -183,8 +183,8 @@ public:
     // The per-draw surface, material and lighting uniforms of a lit draw: texture
     // flag and unit 0, material (or neutral fog limit and waves without one), light
     // and point-light flags, terrain extent 0 and the shadow settings.
-    void set_surface(const draw_context& context, const std::shared_ptr<zorl::texture>& texture,
-                     const std::shared_ptr<zorl::material>& material);
+    void set_surface(const draw_context& context, const std::shared_ptr<::zorl::texture>& texture,
+                     const std::shared_ptr<::zorl::material>& material);
 
 private:
     template <class T>

@@ -56,7 +56,7 @@ public:
     void reset();
     // When set, every recorded program switch lands on this shader instead; empty
     // clears it.
-    void set_shader(std::shared_ptr<zorl::shader> shader);
+    void set_shader(std::shared_ptr<::zorl::shader> shader);
     // When on, a program whose sources take feature defines is played as its variant
     // with only the features the pass's context uses (point lights, fog banks, the
     // shadow map, distance fog); the picture is the same, the unused work is gone.
@@ -86,8 +86,8 @@ public:
     void play(const draw_command& command);
 
 private:
-    void use_shader(const std::shared_ptr<zorl::shader>& shader);
-    void frame_uniforms(const std::shared_ptr<zorl::shader>& shader);
+    void use_shader(const std::shared_ptr<::zorl::shader>& shader);
+    void frame_uniforms(const std::shared_ptr<::zorl::shader>& shader);
     void play_instanced_matrices(const instanced_draw_args& args);
     void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
     // Culls back faces for this draw when culling is allowed and the draw hides them.
@@ -106,9 +106,9 @@ private:
         alignas(16) unsigned char value[64];
     };
 
-    std::shared_ptr<zorl::shader> override_shader_;
+    std::shared_ptr<::zorl::shader> override_shader_;
     draw_context context_{};
-    std::shared_ptr<zorl::shader> current_shader_;
+    std::shared_ptr<::zorl::shader> current_shader_;
     std::uint32_t current_program_ = 0; // 0: none known to be current
     std::uint32_t current_vertex_array_ = 0;
     std::uint32_t current_index_buffer_ = 0;

@@ -57,11 +57,11 @@ public:
     std::shared_ptr<scene_3d> scene() const { return scene_; }
     std::shared_ptr<window_glfw> window() const { return window_; }
 
-    zorl::bloom& bloom() { return bloom_; }
-    zorl::shadow_map& shadow_map() { return shadow_map_; }
+    ::zorl::bloom& bloom() { return bloom_; }
+    ::zorl::shadow_map& shadow_map() { return shadow_map_; }
     // Counted since the draw state's last begin: after a frame, the main pass and
     // the outline passes.
-    zorl::draw_stats& draw_stats() { return draw_state_.stats(); }
+    ::zorl::draw_stats& draw_stats() { return draw_state_.stats(); }
 
     // The GPU time of the frame before last, read without waiting for the GPU.
     float gpu_milliseconds() const { return gpu_milliseconds_; }
@@ -102,11 +102,11 @@ public:
     // The enabled banks worth drawing this frame, density faded near the cut-off,
     // farthest first, at most 16 (the nearest).
     static std::vector<fog_bank_data> select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
-                                                       const zorl::frustum& frustum);
+                                                       const ::zorl::frustum& frustum);
 
     // Visible flag, layer switch and draw distance, then the frustum unless the
     // bounding radius is 0 or less.
-    bool is_visible(render_object_3d& drawable, const glm::vec3& eye, const zorl::frustum& frustum);
+    bool is_visible(render_object_3d& drawable, const glm::vec3& eye, const ::zorl::frustum& frustum);
 
     // The highlight passes after the main pass; neither runs without an outline shader.
     void glow_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context);
@@ -122,7 +122,7 @@ private:
     void draw_batches(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& drawables);
     // select_fog_banks written into out, with kept as the room for the candidates
     // (both cleared first).
-    static void select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const zorl::frustum& frustum,
+    static void select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const ::zorl::frustum& frustum,
                                       std::vector<std::pair<float, fog_bank_data>>& kept,
                                       std::vector<fog_bank_data>& out);
     // The two highlight passes over visible drawables already chosen; each draws those
@@ -144,8 +144,8 @@ private:
     layer_settings* last_layer_settings_ = nullptr;
     draw_list main_list_;
     draw_state draw_state_;
-    zorl::bloom bloom_;
-    zorl::shadow_map shadow_map_;
+    ::zorl::bloom bloom_;
+    ::zorl::shadow_map shadow_map_;
     std::shared_ptr<shader> depth_shader_;
     std::shared_ptr<shader> outline_shader_;
     draw_list outline_list_;

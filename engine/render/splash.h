@@ -35,7 +35,7 @@ public:
 
 private:
     std::shared_ptr<renderer_2d> renderer_;
-    std::shared_ptr<zorl::texture> texture_;
+    std::shared_ptr<::zorl::texture> texture_;
     float elapsed_ = 0.0f;  // seconds
     float duration_ = 0.0f; // seconds
     int image_width_ = 0;   // pixels

@@ -17,15 +17,15 @@ namespace zorl {
 namespace {
 
 // The names this file records every frame, interned once for the run.
-struct recorded_names {
+struct mesh_instance_names {
     const uniform_name skinning_enabled{"u_skinning_enabled"};
     const uniform_name model{"u_model"};
     const uniform_name fog_limit{"u_material.fog_limit"};
 };
 
-const recorded_names& names()
+const mesh_instance_names& mesh_instance_uniforms()
 {
-    static const recorded_names made;
+    static const mesh_instance_names made;
     return made;
 }
 
@@ -51,9 +51,9 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
     list.polygon_mode(GL_FRONT_AND_BACK, render_mode());
     list.use_shader(shader());
     list.set_surface(context, mesh_->texture(), surface);
-    list.set_int(names().skinning_enabled, 0);
+    list.set_int(mesh_instance_uniforms().skinning_enabled, 0);
     const glm::mat4 model = model_matrix();
-    list.set_mat4(names().model, model);
+    list.set_mat4(mesh_instance_uniforms().model, model);
 
     const bool transparent = surface && surface->dissolve() < 1.0f;
     if (transparent) {
@@ -65,7 +65,8 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
 
     // Overrides what the surface block sent.
     if (fog_limit_ < 1.0f)
-        list.set_float(names().fog_limit, surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
+        list.set_float(mesh_instance_uniforms().fog_limit,
+                       surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
 
     draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_, hides_back_faces(context, model, surface.get()));
     if (transparent) {

@@ -27,7 +27,7 @@ public:
     // Largest mesh radius times the largest absolute scale component, times 1.35.
     float bounding_radius() override;
     // Also sets the material on every drawable child.
-    void set_material(std::shared_ptr<zorl::material> material) override;
+    void set_material(std::shared_ptr<::zorl::material> material) override;
 
 private:
     std::shared_ptr<multimesh_3d> multimesh_;

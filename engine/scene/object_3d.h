@@ -24,8 +24,9 @@ namespace zorl {
 class object_3d;
 using object_set = std::set<std::shared_ptr<object_3d>, std::owner_less<std::shared_ptr<object_3d>>>;
 
-// Degrees to radians, at the single precision the whole scene graph uses.
+// Degrees to radians and back, at the single precision the whole scene graph uses.
 inline constexpr float radians_per_degree = 0.017453292f;
+inline constexpr float degrees_per_radian = 57.29578f;
 
 class object_3d {
 public:

@@ -12,14 +12,14 @@ namespace zorl {
 namespace {
 
 // The names this file records every frame, interned once for the run.
-struct recorded_names {
+struct render_object_names {
     const uniform_name sheen{"u_sheen"};
     const uniform_name sheen_tint{"u_sheen_tint"};
 };
 
-const recorded_names& names()
+const render_object_names& render_object_uniforms()
 {
-    static const recorded_names made;
+    static const render_object_names made;
     return made;
 }
 
@@ -154,13 +154,13 @@ void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& 
 {
     const bool sheen = sheen_strength_ > 0.0f;
     if (sheen) {
-        list.set_vec4(names().sheen, glm::vec4(sheen_colour_, sheen_strength_));
-        list.set_float(names().sheen_tint, sheen_tint_);
+        list.set_vec4(render_object_uniforms().sheen, glm::vec4(sheen_colour_, sheen_strength_));
+        list.set_float(render_object_uniforms().sheen_tint, sheen_tint_);
     }
     list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size(), back_faces_hidden);
     if (sheen) {
-        list.set_vec4(names().sheen, glm::vec4(0.0f));
-        list.set_float(names().sheen_tint, 0.0f);
+        list.set_vec4(render_object_uniforms().sheen, glm::vec4(0.0f));
+        list.set_float(render_object_uniforms().sheen_tint, 0.0f);
     }
 }
 

@@ -59,11 +59,11 @@ public:
     virtual int primitive();
     virtual void set_visible(bool visible);
     virtual bool visible();
-    virtual void set_shader(std::shared_ptr<zorl::shader> shader);
-    virtual std::shared_ptr<zorl::shader> shader();
+    virtual void set_shader(std::shared_ptr<::zorl::shader> shader);
+    virtual std::shared_ptr<::zorl::shader> shader();
     // This object's own material, used instead of its mesh's; not passed on.
-    virtual void set_material(std::shared_ptr<zorl::material> material);
-    virtual std::shared_ptr<zorl::material> material();
+    virtual void set_material(std::shared_ptr<::zorl::material> material);
+    virtual std::shared_ptr<::zorl::material> material();
     virtual void set_container(std::shared_ptr<object_3d> container);
 
     std::shared_ptr<object_3d> container() const { return container_; }
@@ -98,11 +98,11 @@ protected:
     // scene root's removal of a child does this).
     static void drop_container(render_object_3d& object) { object.container_.reset(); }
 
-    std::shared_ptr<zorl::shader> shader_;
+    std::shared_ptr<::zorl::shader> shader_;
     // A strong link: a scene that holds its drawables as children and is their
     // container forms a cycle with each until the drawable is removed from it.
     std::shared_ptr<object_3d> container_;
-    std::shared_ptr<zorl::material> material_;
+    std::shared_ptr<::zorl::material> material_;
     float outline_width_ = 0.0f;
     float glow_width_ = 0.0f;
     glm::vec3 glow_colour_{1.0f};

@@ -27,6 +27,13 @@ scene_3d::~scene_3d()
         scene_3d::remove_child(child);
 }
 
+void empty_scene(scene_3d& scene)
+{
+    for (const std::shared_ptr<object_3d>& child : scene.children())
+        scene.remove_child(child);
+    scene.set_sky(nullptr);
+}
+
 void scene_3d::set_camera(const std::shared_ptr<zorl::camera>& camera) { camera_ = camera; }
 
 std::shared_ptr<zorl::camera> scene_3d::camera() const { return camera_ ? camera_ : default_camera_; }

@@ -29,14 +29,14 @@ public:
     ~scene_3d() override;
 
     // An empty pointer falls back to the default camera.
-    void set_camera(const std::shared_ptr<zorl::camera>& camera);
+    void set_camera(const std::shared_ptr<::zorl::camera>& camera);
     // The active camera, else the default one.
-    std::shared_ptr<zorl::camera> camera() const;
-    std::shared_ptr<zorl::camera> default_camera() const { return default_camera_; }
+    std::shared_ptr<::zorl::camera> camera() const;
+    std::shared_ptr<::zorl::camera> default_camera() const { return default_camera_; }
 
     // An empty pointer falls back to the default light.
-    void set_light(const std::shared_ptr<zorl::light>& light);
-    std::shared_ptr<zorl::light> light() const;
+    void set_light(const std::shared_ptr<::zorl::light>& light);
+    std::shared_ptr<::zorl::light> light() const;
 
     // An empty pointer, or a light already listed, is ignored.
     void add_point_light(const std::shared_ptr<point_light>& light);
@@ -45,17 +45,17 @@ public:
     std::vector<std::shared_ptr<point_light>>& point_lights() { return point_lights_; }
     // The enabled lights whose range sphere touches the frustum, nearest to point
     // first, at most max_point_lights.
-    std::vector<point_light_data> nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum) const;
+    std::vector<point_light_data> nearest_point_lights(const glm::vec3& point, const ::zorl::frustum& frustum) const;
     // The same written into out (cleared first, capacity kept), with the scene's own
     // kept room for the candidates: once warm, a frame's choice allocates nothing.
-    void nearest_point_lights_into(const glm::vec3& point, const zorl::frustum& frustum,
+    void nearest_point_lights_into(const glm::vec3& point, const ::zorl::frustum& frustum,
                                    std::vector<point_light_data>& out) const;
 
     // The backdrop, drawn after the solid objects and centred on the eye. The scene
     // becomes its container and hands it its own shader. An empty pointer clears the
     // slot.
-    void set_sky(const std::shared_ptr<zorl::sky>& sky);
-    std::shared_ptr<zorl::sky> sky() const { return sky_; }
+    void set_sky(const std::shared_ptr<::zorl::sky>& sky);
+    std::shared_ptr<::zorl::sky> sky() const { return sky_; }
 
     // Copies the whole record, banks included.
     void set_fog(const fog_settings& fog) { fog_ = fog; }
@@ -84,10 +84,10 @@ public:
     void drawables_into(std::vector<std::shared_ptr<render_object_3d>>& out) const;
 
 private:
-    std::shared_ptr<zorl::camera> default_camera_;
-    std::shared_ptr<zorl::camera> camera_;
-    std::shared_ptr<zorl::light> default_light_;
-    std::shared_ptr<zorl::light> light_;
+    std::shared_ptr<::zorl::camera> default_camera_;
+    std::shared_ptr<::zorl::camera> camera_;
+    std::shared_ptr<::zorl::light> default_light_;
+    std::shared_ptr<::zorl::light> light_;
     std::vector<std::shared_ptr<point_light>> point_lights_;
     // The enabled point lights in view with their distances, kept for the next choice.
     struct light_candidate {
@@ -95,9 +95,14 @@ private:
         point_light_data data;
     };
     mutable std::vector<light_candidate> light_candidates_;
-    std::shared_ptr<zorl::sky> sky_;
+    std::shared_ptr<::zorl::sky> sky_;
     fog_settings fog_{};
     glm::vec2 viewport_size_{1.0f, 1.0f};
 };
+
+// Takes every child out of the scene and clears its sky. Its drawables and its sky
+// hold the scene as their container, so a scene let go with them still in it lives
+// on, and all it holds with it: an owner done with a scene empties it first.
+void empty_scene(scene_3d& scene);
 
 } // namespace zorl

@@ -7,10 +7,6 @@
 
 namespace zorl {
 
-namespace {
-constexpr float degrees_per_radian = 57.29578f;
-}
-
 third_person_camera::third_person_camera() { snap(); }
 
 third_person_camera::~third_person_camera() = default;

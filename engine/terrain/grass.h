@@ -26,13 +26,13 @@ namespace vessarine {
 class grass {
 public:
     // Cell meshes become children of the node (the world's scene).
-    explicit grass(std::shared_ptr<zorl::object_3d> node);
+    explicit grass(std::shared_ptr<::zorl::object_3d> node);
     ~grass();
     grass(const grass&) = delete;
     grass& operator=(const grass&) = delete;
 
     // Drops every cell, then keeps the terrain and finds its bare paint layers.
-    void set_terrain(std::shared_ptr<zorl::terrain_3d> terrain);
+    void set_terrain(std::shared_ptr<::zorl::terrain_3d> terrain);
     // Grows up to six missing cells within 22 m of the centre and drops cells
     // farther than 28 m.
     void update(const glm::vec3& centre);
@@ -41,18 +41,18 @@ public:
     // Whether grass may grow at the world point.
     bool grows_at(float x, float z) const;
     // One cell's blades; null when none grew (or there is no terrain).
-    std::shared_ptr<zorl::mesh_instance_3d> grow_cell(int x, int z) const;
+    std::shared_ptr<::zorl::mesh_instance_3d> grow_cell(int x, int z) const;
 
     // The seed of cell (x, z)'s random sequence.
     static std::uint32_t cell_seed(int x, int z);
     // Cells grown so far, null where nothing grew, by (x, z).
-    const std::map<std::pair<int, int>, std::shared_ptr<zorl::mesh_instance_3d>>& cells() const { return cells_; }
+    const std::map<std::pair<int, int>, std::shared_ptr<::zorl::mesh_instance_3d>>& cells() const { return cells_; }
 
 private:
-    std::shared_ptr<zorl::object_3d> node_;
-    std::shared_ptr<zorl::terrain_3d> terrain_;
+    std::shared_ptr<::zorl::object_3d> node_;
+    std::shared_ptr<::zorl::terrain_3d> terrain_;
     std::vector<bool> bare_layers_;
-    std::map<std::pair<int, int>, std::shared_ptr<zorl::mesh_instance_3d>> cells_;
+    std::map<std::pair<int, int>, std::shared_ptr<::zorl::mesh_instance_3d>> cells_;
 };
 
 } // namespace vessarine

@@ -4,6 +4,7 @@
 #include "engine/terrain/terrain_3d.h"
 
 #include "engine/scene/camera.h"
+#include "engine/terrain/detail/smoothstep.h"
 #include "engine/terrain/noise.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@
 namespace zorl {
 
 namespace {
-
-constexpr float degrees_per_radian = 57.29578f;
-
-float smoothstep_unit(float t) { return t * t * (3.0f - 2.0f * t); }
 
 // The generated ground: fractal noise scaled by the amplitude, held flat at the
 // centre and faded out towards the edges as the settings ask.

@@ -8,6 +8,7 @@
 #include "engine/scene/material.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/texture.h"
+#include "engine/terrain/detail/smoothstep.h"
 #include "engine/gpu/vertex.h"
 
 #include <algorithm>
@@ -17,10 +18,6 @@
 namespace zorl {
 
 namespace {
-
-constexpr float degrees_per_radian = 57.29578f;
-
-float smoothstep_unit(float t) { return t * t * (3.0f - 2.0f * t); }
 
 glm::vec3 mix(const glm::vec3& a, const glm::vec3& b, float s) { return a * (1.0f - s) + b * s; }
 

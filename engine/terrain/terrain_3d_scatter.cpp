@@ -12,10 +12,6 @@
 
 namespace zorl {
 
-namespace {
-constexpr float degrees_per_radian = 57.29578f;
-}
-
 std::vector<std::shared_ptr<object_3d>> terrain_3d::scatter(const std::shared_ptr<model>& model,
                                                             const terrain_scatter& settings)
 {

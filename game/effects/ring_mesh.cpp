@@ -9,11 +9,11 @@
 
 namespace vessarine {
 
-disc_geometry ring_geometry(int count, glm::vec3 colour)
+flat_geometry ring_geometry(int count, glm::vec3 colour)
 {
     // Fewer than three rim points make no disc (and nothing to divide by).
     const int rim = count < 3 ? 3 : count;
-    disc_geometry disc;
+    flat_geometry disc;
     disc.vertices.reserve(static_cast<std::size_t>(rim) + 1);
     disc.indices.reserve(static_cast<std::size_t>(rim) * 3);
 
@@ -41,7 +41,7 @@ disc_geometry ring_geometry(int count, glm::vec3 colour)
 
 std::shared_ptr<zorl::mesh_3d> make_ring_mesh(int count, glm::vec3 colour)
 {
-    disc_geometry disc = ring_geometry(count, colour);
+    flat_geometry disc = ring_geometry(count, colour);
     auto mesh = std::make_shared<zorl::mesh_3d>(std::move(disc.vertices), std::move(disc.indices), nullptr);
     auto material = std::make_shared<zorl::material>();
     material->set_ambient(glm::vec3(1.0f));

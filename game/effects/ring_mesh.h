@@ -17,7 +17,7 @@ class mesh_3d;
 
 namespace vessarine {
 
-struct disc_geometry {
+struct flat_geometry {
     std::vector<zorl::vertex> vertices;
     std::vector<std::uint32_t> indices; // three per triangle
 };
@@ -25,7 +25,7 @@ struct disc_geometry {
 // Vertex 0 is the centre (uv 0.5, 0.5), then count rim points at angles 2π i / count
 // (uv 0, 0), every normal up, every vertex in the colour; one triangle per rim edge,
 // wound counter-clockwise seen from above. A count below 3 is taken as 3.
-disc_geometry ring_geometry(int count, glm::vec3 colour);
+flat_geometry ring_geometry(int count, glm::vec3 colour);
 
 // The disc uploaded as a mesh (needs a current GL context). Its material is unlit:
 // ambient and diffuse (1, 1, 1), no highlights (specular 0, shininess 1), opacity 0.15.

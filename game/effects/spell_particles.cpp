@@ -12,7 +12,7 @@ namespace vessarine {
 
 namespace {
 
-constexpr glm::vec3 up(float y) { return {0.0f, y, 0.0f}; }
+constexpr glm::vec3 up_by(float y) { return {0.0f, y, 0.0f}; }
 
 // Seconds a spawned emitter lasts.
 float spawned_duration(const particle_look& look)
@@ -136,7 +136,7 @@ void spell_particles::spawn(const glm::vec3& point, const particle_look& look)
 {
     drop_oldest(entries_, entry_limit);
     entry e;
-    e.from = point + up(look.height);
+    e.from = point + up_by(look.height);
     e.to = e.from;
     e.look = look;
     e.duration = spawned_duration(look);
@@ -217,7 +217,7 @@ void spell_particles::place(int unit_key, const std::string& spell_id, const glm
     e.name = spell_id;
     e.look = look;
     e.duration = duration;
-    e.from = point + up(look.height);
+    e.from = point + up_by(look.height);
     e.to = e.from;
     e.emitter = make_emitter(look, e.from);
     entries_.push_back(std::move(e));
@@ -236,7 +236,7 @@ void spell_particles::start_cast(int unit_key, const glm::vec3& unit_point, cons
         e.at_hand = glow.at_hand;
         e.look = part;
         e.duration = cast_time;
-        e.from = (glow.at_hand ? hand_point : unit_point) + up(part.height);
+        e.from = (glow.at_hand ? hand_point : unit_point) + up_by(part.height);
         e.to = e.from;
         e.emitter = make_emitter(part, e.from);
         entries_.push_back(std::move(e));
@@ -262,7 +262,7 @@ void spell_particles::follow(int unit_key, const glm::vec3& unit_point, const gl
             anchor = unit_point;
         else
             continue;
-        e.from = anchor + up(e.look.height);
+        e.from = anchor + up_by(e.look.height);
         e.to = e.from;
         if (e.emitter)
             e.emitter->set_position(e.from);
@@ -284,14 +284,14 @@ void spell_particles::level_up(int unit_key, const glm::vec3& unit_point)
         e.follow_key = unit_key;
         e.look = glow.look;
         e.duration = glow.entry_duration;
-        e.from = unit_point + up(glow.look.height);
+        e.from = unit_point + up_by(glow.look.height);
         e.to = e.from;
         e.emitter = make_emitter(glow.look, e.from);
         entries_.push_back(std::move(e));
     }
     auto light = std::make_shared<zorl::point_light>(level_gold, 16.0f);
     light->set_intensity(0);
-    light->set_position(unit_point + up(level_light_height));
+    light->set_position(unit_point + up_by(level_light_height));
     scene_->add_point_light(light);
     lights_.push_back({std::move(light), unit_key, unit_point, 0.0f});
 }
@@ -320,7 +320,7 @@ void spell_particles::sync_auras(const std::map<int, glm::vec3>& heads)
             orbit->set_intensity(3.2f);
             scene_->add_child(orbit);
         }
-        orbit->set_position(head + up(0.22f));
+        orbit->set_position(head + up_by(0.22f));
     }
 }
 
@@ -427,7 +427,7 @@ void spell_particles::update(float elapsed)
                 add_burst(at, puff, 0.45f);
             }
         } else {
-            emitter.set_position(e.from + up(p * e.look.rise));
+            emitter.set_position(e.from + up_by(p * e.look.rise));
             emitter.set_intensity(e.look.intensity * (e.look.once ? 1.0f : envelope(p)));
         }
         if (kept != i)
@@ -449,7 +449,7 @@ void spell_particles::update(float elapsed)
             detach(e);
             continue;
         }
-        e.emitter->set_position(e.from + up(p * e.look.rise));
+        e.emitter->set_position(e.from + up_by(p * e.look.rise));
         e.emitter->set_intensity(e.look.intensity * (e.look.once ? 1.0f : 1.0f - p));
         if (kept != i)
             bursts_[kept] = std::move(e);
@@ -467,7 +467,7 @@ void spell_particles::update(float elapsed)
             scene_->remove_point_light(l.light);
             continue;
         }
-        l.light->set_position(l.point + up(level_light_height));
+        l.light->set_position(l.point + up_by(level_light_height));
         l.light->set_intensity(6.0f * envelope(p));
         if (kept != i)
             lights_[kept] = std::move(l);

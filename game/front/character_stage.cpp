@@ -196,6 +196,10 @@ void character_stage::unload()
         each.pending.clear();
         each.next_prop = 0;
         each.camera.reset();
+        // What the level scene placed stays in the scene, and keeps it alive, until
+        // it is taken out.
+        if (each.scene)
+            zorl::empty_scene(*each.scene);
         each.scene.reset();
     }
 }

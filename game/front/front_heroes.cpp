@@ -5,6 +5,7 @@
 
 #include "game/front/character_preview.h"
 #include "game/front/outfit.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr ImGuiWindowFlags card_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 void copy_cut(char* to, std::size_t capacity, const std::string& from)
 {

@@ -146,7 +146,7 @@ void front_screen::draw(ImVec2 size)
 
 namespace {
 
-constexpr ImGuiWindowFlags card_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+constexpr ImGuiWindowFlags screen_card_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
 
@@ -159,7 +159,7 @@ void front_screen::begin_card(const char* id, ImVec2 position, ImVec2 pivot, flo
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(26, 30));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin(id, nullptr, card_flags);
+    ImGui::Begin(id, nullptr, screen_card_flags);
 }
 
 void front_screen::end_card()
@@ -178,7 +178,7 @@ void front_screen::draw_leave(ImVec2 size, bool with_log_out)
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
-    ImGui::Begin("##leave", nullptr, card_flags);
+    ImGui::Begin("##leave", nullptr, screen_card_flags);
     if (with_log_out) {
         if (ui::button("Log out", ui::button_style::secondary, 96.0f))
             log_out();

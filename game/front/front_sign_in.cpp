@@ -2,6 +2,7 @@
 // the browser, the name and password, and Steam.
 #include "game/front/front_screen.h"
 
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -51,8 +52,6 @@ std::future<net::password_answer> start_password_sign_in(std::string site, std::
                           return answer;
                       });
 }
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 void wrapped(const std::string& text, ImFont* font, ImU32 colour)
 {

@@ -5,6 +5,7 @@
 #include "engine/platform/window_glfw.h"
 #include "game/data/asset_source.h"
 #include "game/data/level_name.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr double throttle_seconds = 1.0 / 30.0;
 constexpr float shadow_depth = 18.0f; // window units of the shade under and over the band
 constexpr const char* fallback_picture = "dorazid";
-
-ImFont* font_or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 ImU32 background_fill(glm::vec3 colour)
 {
@@ -101,9 +100,9 @@ void draw_loading_frame(ImDrawList* list, const loading_frame& frame)
     ui::draw_title_logo(list, ImVec2(w / 2.0f, bar / 2.0f), std::min(0.62f * bar, 96.0f), 1.0f);
 
     const ui::font_set& kit = ui::fonts();
-    ImFont* heading = font_or_current(kit.heading);
-    ImFont* large_body = font_or_current(kit.large_body);
-    ImFont* small = font_or_current(kit.small);
+    ImFont* heading = or_current(kit.heading);
+    ImFont* large_body = or_current(kit.large_body);
+    ImFont* small = or_current(kit.small);
 
     const float m = std::max(0.06f * w, 32.0f);
     const float y0 = h - bar + 0.16f * bar;

@@ -19,7 +19,7 @@ class mesh_3d;
 
 namespace vessarine {
 
-using surface_geometry = disc_geometry;
+using surface_geometry = flat_geometry;
 
 // Cells along each side of a wavy rectangle: one per 5 units of its longer side,
 // 1 to 200.

@@ -363,6 +363,14 @@ void start_play(play_state& state)
     state.window->on_draw_ui = [&state] { draw_interface(state); };
 }
 
+// Runs before any member goes: the scene is freed with its member, while the GL
+// context still exists.
+play_state::~play_state()
+{
+    if (world_scene)
+        zorl::empty_scene(*world_scene);
+}
+
 // Leaving this function destroys the state in reverse order of start-up.
 int play(int, char**)
 {

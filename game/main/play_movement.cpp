@@ -20,22 +20,22 @@ namespace vessarine {
 namespace {
 
 // GLFW's key codes and the left mouse button.
-constexpr int key_w = 87, key_s = 83, key_a = 65, key_d = 68, key_left_shift = 340;
+constexpr int glfw_key_w = 87, glfw_key_s = 83, glfw_key_a = 65, glfw_key_d = 68, glfw_key_left_shift = 340;
 
 constexpr float portal_seconds = 1.0f;
 
-bool wants_text(const play_state& state) { return state.interface_layer && state.interface_layer->wants_text_input(); }
+bool typing_text(const play_state& state) { return state.interface_layer && state.interface_layer->wants_text_input(); }
 
 held_input read_held(const play_state& state)
 {
     held_input keys;
-    keys.text_input = wants_text(state);
+    keys.text_input = typing_text(state);
     if (const zorl::input_handler_glfw* in = state.input.get()) {
-        keys.w = in->key_held(key_w);
-        keys.s = in->key_held(key_s);
-        keys.a = in->key_held(key_a);
-        keys.d = in->key_held(key_d);
-        keys.shift = in->key_held(key_left_shift);
+        keys.w = in->key_held(glfw_key_w);
+        keys.s = in->key_held(glfw_key_s);
+        keys.a = in->key_held(glfw_key_a);
+        keys.d = in->key_held(glfw_key_d);
+        keys.shift = in->key_held(glfw_key_left_shift);
         keys.left_button = in->button_held(0);
     }
     return keys;

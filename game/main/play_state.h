@@ -126,6 +126,13 @@ struct shared_values {
 };
 
 struct play_state {
+    play_state() = default;
+    // Empties the world scene before the members go: what stands in it holds the
+    // scene in turn, so the scene and all it holds would outlive the state.
+    ~play_state();
+    play_state(const play_state&) = delete;
+    play_state& operator=(const play_state&) = delete;
+
     // 3. The folders, relative to the working directory (the executable's folder).
     std::string assets_folder = "assets";
     std::string levels_folder = "levels";

@@ -29,11 +29,14 @@ namespace vessarine {
 
 namespace {
 
-constexpr float pick_distance = 1000;
+constexpr float hover_pick_distance = 1000;
 const glm::vec3 target_outline{1.0f, 0.85f, 0.45f};
 const glm::vec3 hover_outline{1.0f, 1.0f, 1.0f};
 
-bool wants_mouse(const play_state& state) { return state.interface_layer && state.interface_layer->wants_mouse(); }
+bool mouse_on_interface(const play_state& state)
+{
+    return state.interface_layer && state.interface_layer->wants_mouse();
+}
 
 bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object)
 {
@@ -145,7 +148,7 @@ void choose_cursor(play_state& state)
     around.hovered.reset();
     around.hovered_townsperson = -1;
     int kind = int(cursor_kind::normal);
-    if (!wants_mouse(state)) {
+    if (!mouse_on_interface(state)) {
         const player& user = *state.hero.user;
         const level& here = state.current_level;
         const std::optional<zorl::ray> ray = ray_under_cursor(state);
@@ -160,7 +163,7 @@ void choose_cursor(play_state& state)
             // Only here is a unit picked: over a townsperson, or beside a trader, the
             // question mark stands for the click and no unit is hovered.
             if (ray)
-                around.hovered = state.units.pick(*ray, pick_distance);
+                around.hovered = state.units.pick(*ray, hover_pick_distance);
             if (!around.hovered) {
                 if (state.casting.pending_ground_slot >= 0 && !around.ground_valid)
                     kind = int(cursor_kind::cannot_use);
@@ -185,7 +188,7 @@ void update_outlines(play_state& state)
     around.outlining.clear();
     outline(around, model_of_unit(user->target(), user, state.others), target_outline, 0.0035f);
     const bool unit_hovered = outline(around, model_of_unit(around.hovered, user, state.others), hover_outline, 0.006f);
-    if (!unit_hovered && !wants_mouse(state) && around.hovered_townsperson >= 0 && state.level_view)
+    if (!unit_hovered && !mouse_on_interface(state) && around.hovered_townsperson >= 0 && state.level_view)
         outline(around, state.level_view->npc_render_object(std::size_t(around.hovered_townsperson)), hover_outline,
                 0.006f);
     for (const auto& weak : around.outlined) {

@@ -10,11 +10,11 @@ namespace vessarine::net {
 
 namespace {
 
-constexpr const char* unreachable = "The website could not be reached.";
+constexpr const char* steam_unreachable = "The website could not be reached.";
 constexpr const char* unexpected = "The website answered with something unexpected.";
 
 // A member that is there must have the type the client reads it as.
-bool member_is(const nlohmann::json& object, const char* name, nlohmann::json::value_t type)
+bool steam_member_is(const nlohmann::json& object, const char* name, nlohmann::json::value_t type)
 {
     const auto member = object.find(name);
     return member == object.end() || member->type() == type;
@@ -74,7 +74,7 @@ void steam_site::ask(enum answer::kind kind, const std::string& path, const std:
     finish_site_task(pending_);
     answer fallback;
     fallback.kind = kind;
-    fallback.error = unreachable;
+    fallback.error = steam_unreachable;
     pending_ =
         start_site_task([kind, url = site_ + path, body] { return run_ask(kind, url, body); }, std::move(fallback));
 }
@@ -93,7 +93,7 @@ steam_site::answer steam_site::read_answer(enum answer::kind kind, const std::op
     answer result;
     result.kind = kind;
     if (!reply) {
-        result.error = unreachable;
+        result.error = steam_unreachable;
         return result;
     }
     const auto json = nlohmann::json::parse(reply->body, nullptr, false);
@@ -101,9 +101,9 @@ steam_site::answer steam_site::read_answer(enum answer::kind kind, const std::op
     // Only the members the client reads are held to their types: "error" on a
     // refusal; "token", "state" and "unknown" on an agreement ("order" has its own rule).
     const bool readable = json.is_object() &&
-        (reply->status != 200 ? member_is(json, "error", type::string)
-                              : member_is(json, "token", type::string) && member_is(json, "state", type::string) &&
-                 member_is(json, "unknown", type::boolean));
+        (reply->status != 200 ? steam_member_is(json, "error", type::string)
+                              : steam_member_is(json, "token", type::string) &&
+                 steam_member_is(json, "state", type::string) && steam_member_is(json, "unknown", type::boolean));
     if (!readable) {
         result.error = unexpected;
         return result;

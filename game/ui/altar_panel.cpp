@@ -2,6 +2,7 @@
 
 #include "game/items/item_defs.h"
 #include "game/items/item_rules.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr float bench_cell = 52;  // pixels
 constexpr float wrap_width = 380; // pixels
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
-}
 
 void wrapped_disabled(const char* text)
 {
@@ -89,7 +85,7 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
                 ImGui::Image(texture_of(picture), ImVec2(80, 128));
             else
                 ImGui::Dummy(ImVec2(80, 128));
-            char caption[8];
+            char caption[16];
             std::snprintf(caption, sizeof caption, "+%d", level);
             const float width = ImGui::CalcTextSize(caption).x;
             ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (80 - width) * 0.5f);

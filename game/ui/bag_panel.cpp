@@ -5,6 +5,7 @@
 #include "game/items/item_defs.h"
 #include "game/items/item_rules.h"
 #include "game/items/item_tooltip.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
@@ -25,11 +26,6 @@ ImU32 byte_colour(const glm::vec3& c, int alpha)
 {
     const auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
     return IM_COL32(channel(c.r), channel(c.g), channel(c.b), std::clamp(alpha, 0, 255));
-}
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
 }
 
 const char* worn_label(worn_slot which)

@@ -14,11 +14,11 @@ namespace vessarine {
 
 namespace {
 
-const ImVec4 own_gold{1.0f, 0.78f, 0.35f, 1.0f};
-const ImVec4 white{1.0f, 1.0f, 1.0f, 1.0f};
-const ImVec4 green{0.55f, 0.9f, 0.55f, 1.0f};
-const ImVec4 grey{0.55f, 0.55f, 0.55f, 1.0f};
-const ImVec4 warning{1.0f, 0.6f, 0.5f, 1.0f};
+const ImVec4 election_own_gold{1.0f, 0.78f, 0.35f, 1.0f};
+const ImVec4 election_white{1.0f, 1.0f, 1.0f, 1.0f};
+const ImVec4 election_green{0.55f, 0.9f, 0.55f, 1.0f};
+const ImVec4 election_grey{0.55f, 0.55f, 0.55f, 1.0f};
+const ImVec4 election_warning{1.0f, 0.6f, 0.5f, 1.0f};
 
 constexpr float section_width = 520; // pixels
 
@@ -79,16 +79,16 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             break;
         }
     if (leader != nullptr && !leader->name.empty()) {
-        ImGui::TextColored(own_gold, "%s", leader->name.c_str());
+        ImGui::TextColored(election_own_gold, "%s", leader->name.c_str());
         ImGui::SameLine();
         if (!leader->guild.empty())
             ImGui::TextDisabled("of %s is %s of the %s", leader->guild.c_str(), warchief_title, side_word);
         else
             ImGui::TextDisabled("is %s of the %s", warchief_title, side_word);
         if (leader->in_world)
-            ImGui::TextColored(green, "In the world now: the whole side is the stronger for it.");
+            ImGui::TextColored(election_green, "In the world now: the whole side is the stronger for it.");
         else
-            ImGui::TextColored(grey, "Not in the world just now.");
+            ImGui::TextColored(election_grey, "Not in the world just now.");
     } else {
         ImGui::Text("The %s have no %s.", side_word, warchief_title);
     }
@@ -104,7 +104,7 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
         if (leaders.seconds_to_election_day > 0) {
             ImGui::Text("Election day is in %s.", format_duration(leaders.seconds_to_election_day).c_str());
         } else {
-            ImGui::TextColored(own_gold, "Today is election day.");
+            ImGui::TextColored(election_own_gold, "Today is election day.");
             ImGui::SameLine();
             ImGui::TextDisabled("Voting closes in %s.", format_duration(leaders.seconds_to_voting_close).c_str());
         }
@@ -134,7 +134,7 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             const bool chosen = election.voted_for != 0 && c.id == election.voted_for;
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            ImGui::TextColored(chosen ? own_gold : white, "%s", c.name.c_str());
+            ImGui::TextColored(chosen ? election_own_gold : election_white, "%s", c.name.c_str());
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(c.guild.c_str());
             ImGui::TableNextColumn();
@@ -143,7 +143,7 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             ImGui::Text("%u", static_cast<unsigned>(c.votes));
             ImGui::TableNextColumn();
             if (chosen) {
-                ImGui::TextColored(own_gold, "your vote");
+                ImGui::TextColored(election_own_gold, "your vote");
             } else if (may_vote_now && ImGui::SmallButton("Vote")) {
                 connection.send_election_vote(c.id);
                 last_election_ask = -1000; // ask again on the next frame
@@ -160,9 +160,9 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             ImGui::TextDisabled("A vote takes level %d and %lld honour.", vote_level,
                                 static_cast<long long>(vote_honour));
         else if (election_day && at_guild_master && !election.candidates.empty())
-            ImGui::TextColored(own_gold, "You have a vote: one, and it cannot be taken back.");
+            ImGui::TextColored(election_own_gold, "You have a vote: one, and it cannot be taken back.");
         else if (election_day)
-            ImGui::TextColored(own_gold, "You have a vote. Give it at a guild master.");
+            ImGui::TextColored(election_own_gold, "You have a vote. Give it at a guild master.");
         else
             ImGui::TextDisabled("You have a vote. It is given on election day, at a guild master.");
     }
@@ -172,13 +172,13 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
     const bool guild_leader = !guild.name.empty() && guild.own_rank == 2;
     const std::string price = format_thousands(standing_price);
     if (election.standing) {
-        ImGui::TextColored(own_gold, "You stand for %s.", warchief_title);
+        ImGui::TextColored(election_own_gold, "You stand for %s.", warchief_title);
     } else if (!guild_leader) {
         ImGui::TextDisabled("Only the leader of a guild may stand, for %s coins.", price.c_str());
     } else if (!at_guild_master) {
         ImGui::TextDisabled("As a guild's leader you may stand, at a guild master, for %s coins.", price.c_str());
     } else if (confirm_stand) {
-        ImGui::TextColored(warning, "Stand? The %s coins are not given back, win or lose.", price.c_str());
+        ImGui::TextColored(election_warning, "Stand? The %s coins are not given back, win or lose.", price.c_str());
         if (ImGui::Button("Yes, stand")) {
             connection.send_election_stand();
             confirm_stand = false;

@@ -1,5 +1,6 @@
 #include "game/ui/frame_notices.h"
 
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -13,12 +14,6 @@
 #include <cstdio>
 
 namespace vessarine {
-
-namespace {
-
-ImFont* font_or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
-
-} // namespace
 
 void note_level(log_panel& log, std::uint32_t level, int& last_level, bool hero_exists)
 {
@@ -60,8 +55,8 @@ void draw_election_banner(ImDrawList* list, float screen_width, const net::warch
     if (!leaders.received || leaders.seconds_to_election_day > 0 || leaders.flag)
         return;
     const ui::font_set& fonts = ui::fonts();
-    ImFont* title_font = font_or_current(fonts.small ? fonts.small : fonts.button);
-    ImFont* line_font = font_or_current(fonts.button);
+    ImFont* title_font = or_current(fonts.small ? fonts.small : fonts.button);
+    ImFont* line_font = or_current(fonts.button);
     const char* title = "ELECTION DAY";
     char line[96]; // a text on the stack: the banner shows every frame of the day
     std::snprintf(line, sizeof line, "Choose your Warchief at a guild master   \xc2\xb7   %s",
@@ -86,7 +81,7 @@ void draw_warchief_line(ImDrawList* list, const net::warchief_state& leaders, co
                                     [&](const net::warchief& w) { return w.side == own_side; });
     if (first == leaders.leaders.end() || first->name.empty() || !first->in_world)
         return;
-    ImFont* font = font_or_current(ui::fonts().button);
+    ImFont* font = or_current(ui::fonts().button);
     const char* text = "Warchief in the world   \xc2\xb7   +5% attack and health";
     const ImVec2 size = font->CalcTextSizeA(14, FLT_MAX, 0, text);
     ui::draw_outlined_text(list, font, ImVec2(22, 19 - size.y), ui::light_gold(1), text, 14, 0.85f);

@@ -2,6 +2,7 @@
 
 #include "game/items/item_colours.h"
 #include "game/items/item_tooltip.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
@@ -47,11 +48,6 @@ void copy_cut(char* out, std::size_t capacity, const std::string& text)
         --n;
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
-}
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
 }
 
 ImU32 packed(const ImVec4& c, float alpha) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, alpha)); }

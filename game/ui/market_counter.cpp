@@ -4,6 +4,7 @@
 #include "game/items/item_defs.h"
 #include "game/items/item_rules.h"
 #include "game/items/item_tooltip.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
@@ -20,11 +21,6 @@ namespace {
 
 const ImVec4 too_dear_colour{0.85f, 0.45f, 0.35f, 1.0f};
 const ImVec4 requirement_colour{0.90f, 0.40f, 0.32f, 1.0f};
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
-}
 
 // Coin totals saturate instead of overflowing (a saturated shelf price times a count).
 std::int64_t times(std::int64_t price, std::int64_t count)

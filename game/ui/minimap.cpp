@@ -1,6 +1,7 @@
 #include "game/ui/minimap.h"
 
 #include "engine/gpu/texture.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -18,13 +19,6 @@ namespace vessarine {
 namespace {
 
 ImVec2 im(glm::vec2 v) { return ImVec2(v.x, v.y); }
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
-}
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 bool mouse_in(ImVec2 min, ImVec2 max)
 {

@@ -2,6 +2,7 @@
 
 #include "game/items/item_def.h"
 #include "game/items/item_defs.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
@@ -29,8 +30,6 @@ const ImU32 faint_white = IM_COL32(255, 255, 255, 64);
 const ImVec4 dimmed_icon(1, 1, 1, 0.28f);
 constexpr float icon_side = 44;
 constexpr std::size_t bag_payload_size = 72;
-
-ImTextureID texture_of(std::uint32_t name) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name)); }
 
 std::uint32_t skill_icon(icon_cache* icons, const skill& s) { return icons ? icons->icon_id(s.icon) : 0; }
 

@@ -1,6 +1,7 @@
 #include "game/ui/world_map_panel.h"
 
 #include "engine/gpu/texture.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -20,13 +21,6 @@ namespace vessarine {
 namespace {
 
 ImVec2 im(glm::vec2 v) { return ImVec2(v.x, v.y); }
-
-ImTextureID texture_of(std::uint32_t gl_name)
-{
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_name));
-}
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 constexpr ImU32 monster_colour = IM_COL32(200, 60, 50, 230);
 constexpr ImU32 people_colour = IM_COL32(96, 208, 224, 255);

@@ -9,6 +9,7 @@
 #include "game/level/level_summaries.h"
 #include "game/main/pad_controls.h"
 #include "game/main/settings.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -18,6 +19,7 @@
 #include "game/ui/interface_frame.h"
 #include "game/ui/key_hints.h"
 #include "game/ui/player_label.h"
+#include "game/world/ground_distance.h"
 #include "game/world/player.h"
 
 #include <glm/geometric.hpp>
@@ -31,10 +33,6 @@ namespace vessarine {
 namespace {
 
 constexpr float head_height = 1.9f; // metres above the feet where labels and marks hang
-
-ImFont* font_or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
-
-float ground_distance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool on_screen(const zorl::camera& camera, const glm::vec3& point, const glm::vec2& size, ImVec2& out)
 {
@@ -78,7 +76,7 @@ void draw_centre_banner(interface_frame_context& c, ImDrawList* list, const glm:
     if (left <= 0 || c.banner_text.empty())
         return;
     const float font_size = std::clamp(0.032f * size.y, 20.0f, 40.0f);
-    ImFont* font = font_or_current(ui::fonts().heading);
+    ImFont* font = or_current(ui::fonts().heading);
     const ImVec2 text = font->CalcTextSizeA(font_size, FLT_MAX, 0, c.banner_text.c_str());
     const int alpha = left > 1.5 ? 255 : static_cast<int>(left / 1.5 * 255.0);
     ui::draw_outlined_text(list, font, ImVec2((size.x - text.x) / 2.0f, 0.17f * size.y), IM_COL32(250, 222, 150, alpha),
@@ -88,7 +86,7 @@ void draw_centre_banner(interface_frame_context& c, ImDrawList* list, const glm:
 void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
                       const glm::vec3& hero)
 {
-    ImFont* font = font_or_current(ui::fonts().heading);
+    ImFont* font = or_current(ui::fonts().heading);
     for (const level::npc& n : c.current_level.npcs) {
         if (n.role != "quest")
             continue;
@@ -127,7 +125,7 @@ void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::
 void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
                           const glm::vec2& size, const glm::vec3& hero, const std::string& hint)
 {
-    ImFont* font = font_or_current(ui::fonts().button);
+    ImFont* font = or_current(ui::fonts().button);
     for (const level::npc& n : c.current_level.npcs) {
         if (n.name.empty())
             continue;
@@ -155,7 +153,7 @@ void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zo
 void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
                         const glm::vec3& hero)
 {
-    ImFont* font = font_or_current(ui::fonts().button);
+    ImFont* font = or_current(ui::fonts().button);
     for (const statue_label& label : c.statue_labels) {
         ImVec2 anchor;
         if (ground_distance(hero, label.position) > 70 || !on_screen(camera, label.position, size, anchor))
@@ -241,7 +239,7 @@ void draw_portal_labels(interface_frame_context& c, ImDrawList* list, const zorl
     scratch.portal_corners.clear();
     if (c.current_level.portals.empty())
         return;
-    ImFont* font = font_or_current(ui::fonts().button);
+    ImFont* font = or_current(ui::fonts().button);
     std::vector<std::string>& closed = scratch.closed_levels;
     c.client.level_access_into(closed);
     for (const level::portal& portal : c.current_level.portals) {

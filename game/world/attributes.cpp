@@ -8,7 +8,7 @@ namespace vessarine {
 
 namespace {
 
-constexpr const char* names[] = {"health", "strength", "dexterity", "intelligence"};
+constexpr const char* attribute_names[] = {"health", "strength", "dexterity", "intelligence"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -39,11 +39,14 @@ bool read_int32(std::string_view text, std::int32_t& out)
 
 } // namespace
 
-const char* attribute_name(attribute which) { return name_table::name_of(names, static_cast<std::uint8_t>(which)); }
+const char* attribute_name(attribute which)
+{
+    return name_table::name_of(attribute_names, static_cast<std::uint8_t>(which));
+}
 
 attribute parse_attribute(const std::string& text, bool& ok)
 {
-    const auto index = name_table::find(names, text);
+    const auto index = name_table::find(attribute_names, text);
     ok = index.has_value();
     return static_cast<attribute>(index.value_or(0));
 }
@@ -136,7 +139,7 @@ std::string format_attributes(const attributes& values)
             continue;
         if (!out.empty())
             out += ',';
-        out += names[index];
+        out += attribute_names[index];
         out += ':';
         out += std::to_string(values.values[index]);
     }

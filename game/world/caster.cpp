@@ -1,22 +1,12 @@
 #include "game/world/caster.h"
 
+#include "game/world/ground_distance.h"
 #include "game/world/unit.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vessarine {
-
-namespace {
-
-float ground_distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-} // namespace
 
 const char* cast_result_text(cast_result result)
 {

@@ -6,6 +6,7 @@
 #include "engine/model/skeleton.h"
 #include "engine/terrain/terrain_3d.h"
 #include "game/data/catalogue.h"
+#include "game/world/ground_distance.h"
 #include "game/world/world_units.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@
 namespace vessarine {
 
 namespace {
-
-float ground_distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // Four bytes of the unseeded standard generator, each taken modulo 255, as a phase in
 // [0, 6.28) radians.

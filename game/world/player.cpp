@@ -6,6 +6,7 @@
 #include "engine/model/model_gltf.h"
 #include "engine/model/skeleton.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/world/ground_distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +17,6 @@ namespace vessarine {
 namespace {
 
 constexpr float degrees_per_radian = 180.0f / std::numbers::pi_v<float>;
-
-float ground_distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // The shortest signed turn from one heading to another, degrees in [-180, 180).
 float turn_between(float from, float to) { return std::fmod(to - from + 540.0f, 360.0f) - 180.0f; }

@@ -10,7 +10,10 @@ namespace {
 // one second in decimal still report on that frame.
 constexpr float whole_second = 0.9999f;
 
-bool names(const status_effect& effect, const std::string& text) { return effect.label == text || effect.id == text; }
+bool is_named(const status_effect& effect, const std::string& text)
+{
+    return effect.label == text || effect.id == text;
+}
 
 bool is_burning(const status_effect& effect) { return effect.id.starts_with("burning_"); }
 
@@ -165,13 +168,13 @@ int status_effects::dispel(bool harmful, int count)
 bool status_effects::has_blessing(const std::string& text) const
 {
     return std::any_of(effects_.begin(), effects_.end(),
-                       [&](const status_effect& e) { return !is_harmful(e.kind) && names(e, text); });
+                       [&](const status_effect& e) { return !is_harmful(e.kind) && is_named(e, text); });
 }
 
 bool status_effects::take_off(const std::string& text)
 {
     const auto found = std::find_if(effects_.begin(), effects_.end(),
-                                    [&](const status_effect& e) { return !is_harmful(e.kind) && names(e, text); });
+                                    [&](const status_effect& e) { return !is_harmful(e.kind) && is_named(e, text); });
     if (found == effects_.end())
         return false;
     effects_.erase(found);

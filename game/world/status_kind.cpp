@@ -6,13 +6,16 @@ namespace vessarine {
 
 namespace {
 
-constexpr const char* names[] = {"ward",        "might",    "frailty", "renewal", "affliction",
-                                 "hobbled",     "hastened", "stunned", "hidden",  "seeing",
-                                 "unfaltering", "evasive",  "encased", "guarded", "taunted"};
+constexpr const char* status_names[] = {"ward",        "might",    "frailty", "renewal", "affliction",
+                                        "hobbled",     "hastened", "stunned", "hidden",  "seeing",
+                                        "unfaltering", "evasive",  "encased", "guarded", "taunted"};
 
 } // namespace
 
-const char* status_kind_name(status_kind kind) { return name_table::name_of(names, static_cast<std::uint8_t>(kind)); }
+const char* status_kind_name(status_kind kind)
+{
+    return name_table::name_of(status_names, static_cast<std::uint8_t>(kind));
+}
 
 bool is_harmful(status_kind kind)
 {
@@ -33,7 +36,7 @@ bool is_periodic(status_kind kind) { return kind == status_kind::renewal || kind
 
 bool parse_status_kind(const std::string& text, status_kind& out)
 {
-    const auto index = name_table::find(names, text);
+    const auto index = name_table::find(status_names, text);
     if (!index)
         return false;
     out = static_cast<status_kind>(*index);

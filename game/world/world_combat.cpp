@@ -1,6 +1,8 @@
 // The combat rules of the world list: one blow (strike), a monster's guarded blow
 // (attack), and a finished cast resolved on this client (apply_spell).
+#include "engine/scene/object_3d.h"
 #include "game/world/combat_roll.h"
+#include "game/world/ground_distance.h"
 #include "game/world/spell.h"
 #include "game/world/spell_target.h"
 #include "game/world/stats.h"
@@ -11,20 +13,6 @@
 #include <cmath>
 
 namespace vessarine {
-
-namespace {
-
-constexpr float radians_per_degree = 0.017453292f;
-constexpr float degrees_per_radian = 57.29578f;
-
-float ground_distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-} // namespace
 
 float world_units::strike(unit& target, unit& source, const std::string& name, bool heal, float amount)
 {
@@ -98,7 +86,7 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
     spell_outcome outcome;
     switch (cast.effect) {
     case spell_effect::leap: {
-        const float f = caster.facing() * radians_per_degree;
+        const float f = caster.facing() * zorl::radians_per_degree;
         caster.walk_to(caster.position() + glm::vec3(std::sin(f) * cast.power, 0, std::cos(f) * cast.power));
         outcome.hits = 1;
         return outcome;
@@ -117,7 +105,7 @@ spell_outcome world_units::apply_spell(const spell& cast, const spell_target& ta
         // Ends 1.6 m short of the target, on the ground line toward it.
         if (d > 1.6f)
             caster.walk_to(from + glm::vec3(dx / d, 0, dz / d) * (d - 1.6f));
-        caster.turn_to(std::atan2(dx, dz) * degrees_per_radian);
+        caster.turn_to(std::atan2(dx, dz) * zorl::degrees_per_radian);
         outcome.hits = 1;
         return outcome;
     }

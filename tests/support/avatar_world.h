@@ -44,7 +44,7 @@ std::vector<std::uint8_t> party_roster_body(const std::vector<std::uint32_t>& id
 
 struct avatar_world {
     // A null scene makes one of its own.
-    explicit avatar_world(const temp_dir& assets, std::shared_ptr<zorl::scene_3d> into = nullptr);
+    explicit avatar_world(const temp_dir& assets, std::shared_ptr<::zorl::scene_3d> into = nullptr);
     ~avatar_world();
 
     // The avatar of a player id; null when there is none.
@@ -54,16 +54,16 @@ struct avatar_world {
     // One frame: statuses copied (a new avatar gets its own in the next frame, as in
     // play), the pass run, the events handed out.
     void step(float dt = 1.0f / 60.0f);
-    bool in_scene(const std::shared_ptr<zorl::object_3d>& object) const;
+    bool in_scene(const std::shared_ptr<::zorl::object_3d>& object) const;
     // The recorded events as "spawned Gorm" / "despawned Gorm" (unit names), then forgotten.
     std::vector<std::string> take_events();
 
     vessarine::net::client client;
-    std::shared_ptr<zorl::scene_3d> scene;
+    std::shared_ptr<::zorl::scene_3d> scene;
     vessarine::world_event_queue events;
     vessarine::world_units units;
     vessarine::wardrobe dresser;
-    std::array<std::shared_ptr<zorl::material>, 5> looks;
+    std::array<std::shared_ptr<::zorl::material>, 5> looks;
     std::shared_ptr<vessarine::player> user; // the local player; empty unless a test makes one
     vessarine::remote_players others;
     std::vector<std::string> recorded;

@@ -35,6 +35,6 @@ inline constexpr int creature_arm = 2;
 inline constexpr int creature_leg = 3;
 
 // The model written as GLB into a temporary file and loaded.
-std::shared_ptr<zorl::model_gltf> load_creature(const std::vector<creature_clip>& clips);
+std::shared_ptr<::zorl::model_gltf> load_creature(const std::vector<creature_clip>& clips);
 
 } // namespace zorl::test

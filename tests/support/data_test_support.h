@@ -29,7 +29,7 @@ struct data_layer_test : ::testing::Test {
     static void reset()
     {
         set_asset_source(nullptr);
-        zorl::files::set_source(nullptr);
+        ::zorl::files::set_source(nullptr);
         forget_data_pack();
     }
 

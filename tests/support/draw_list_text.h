@@ -12,8 +12,8 @@ namespace zorl::test {
 
 // Numbers are printed with %g; matrices as "mat4" followed by their 16 values in
 // column order; a shader or texture as "null" or "shader"/"texture".
-std::string describe(const zorl::draw_command& command);
-std::vector<std::string> describe(const zorl::draw_list& list);
+std::string describe(const ::zorl::draw_command& command);
+std::vector<std::string> describe(const ::zorl::draw_list& list);
 
 // A non-null pointer to an incomplete engine type (a shader, a texture) for tests
 // that only record it: nothing is made and it must never be dereferenced. Its

@@ -48,7 +48,7 @@ protected:
     std::string record() const;
 
     std::unique_ptr<vessarine::effect_manager> effects;
-    std::shared_ptr<zorl::mesh_instance_3d> ground;
+    std::shared_ptr<::zorl::mesh_instance_3d> ground;
 
 private:
     std::vector<std::string> recorded;

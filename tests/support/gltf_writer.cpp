@@ -43,16 +43,16 @@ void put_u32(std::string& out, std::uint32_t v)
 
 gltf_writer::gltf_writer() { doc["asset"] = {{"version", "2.0"}}; }
 
-int gltf_writer::view(const std::string& bytes, int stride)
+int gltf_writer::view(const std::string& data, int stride)
 {
     while (buffer_.size() % 4 != 0) {
         buffer_ += '\0';
     }
-    nlohmann::json v = {{"buffer", 0}, {"byteOffset", buffer_.size()}, {"byteLength", bytes.size()}};
+    nlohmann::json v = {{"buffer", 0}, {"byteOffset", buffer_.size()}, {"byteLength", data.size()}};
     if (stride != 0) {
         v["byteStride"] = stride;
     }
-    buffer_ += bytes;
+    buffer_ += data;
     doc["bufferViews"].push_back(v);
     return static_cast<int>(doc["bufferViews"].size()) - 1;
 }

@@ -17,8 +17,8 @@ public:
 
     nlohmann::json doc; // "asset" set; add nodes, meshes, skins, animations, materials...
 
-    // Appends bytes (4-byte aligned) as a new buffer view and returns its index.
-    int view(const std::string& bytes, int stride = 0);
+    // Appends the bytes of data (4-byte aligned) as a new buffer view and returns its index.
+    int view(const std::string& data, int stride = 0);
     // A new accessor on a view; returns its index.
     int accessor(int view, int component_type, std::uint64_t count, const std::string& type, bool normalized = false,
                  std::uint64_t byte_offset = 0);

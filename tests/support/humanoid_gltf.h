@@ -15,7 +15,7 @@ namespace zorl::test {
 
 // Nodes in the skeleton's joint order, then one more node, "body", carrying the skinned
 // mesh. The scene is named scene_name.
-gltf_writer humanoid_gltf(const zorl::skeleton& s, const std::vector<std::shared_ptr<zorl::animation_clip>>& clips,
+gltf_writer humanoid_gltf(const ::zorl::skeleton& s, const std::vector<std::shared_ptr<::zorl::animation_clip>>& clips,
                           const std::string& scene_name);
 
 // A crate: node 0 "lid" and node 1 "box", children of node 2 "crate"; one textured cube

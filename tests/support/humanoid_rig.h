@@ -25,10 +25,10 @@ public:
             glm::quat local_rotation = glm::quat(1, 0, 0, 0), glm::vec3 local_scale = glm::vec3(1.0f));
     void skin(const std::vector<int>& joints);
     glm::mat4 model_matrix(int joint) const;
-    zorl::skeleton take();
+    ::zorl::skeleton take();
 
 private:
-    zorl::skeleton skeleton_;
+    ::zorl::skeleton skeleton_;
     std::vector<glm::mat4> model_;
 };
 
@@ -49,11 +49,11 @@ struct rig_options {
 // Sides are "h" (greater x) and "l" (smaller x). Roles: hips, spine0..spineN-1 (the last is
 // the chest), neck, head, clavicle.S, upper_arm.S, forearm.S, hand.S, finger0.S..., upper_leg.S,
 // lower_leg.S, foot.S, toe.S, armature.
-zorl::skeleton make_humanoid_rig(const rig_options& options);
+::zorl::skeleton make_humanoid_rig(const rig_options& options);
 
 // A clip that turns every joint of the skin about a changing axis, moves the hips and also
 // carries a scale track, with keys_per_second keys over seconds.
-std::shared_ptr<zorl::animation_clip> make_wave_clip(const zorl::skeleton& s, const std::string& name, float seconds,
-                                                     float keys_per_second);
+std::shared_ptr<::zorl::animation_clip> make_wave_clip(const ::zorl::skeleton& s, const std::string& name,
+                                                       float seconds, float keys_per_second);
 
 } // namespace zorl::test

@@ -120,6 +120,12 @@ inline std::string squeezed(std::string text)
     return text;
 }
 
+// Whether the drawn text (as drawn_text gives it) shows the text.
+inline bool shows(const std::string& drawn, const std::string& text)
+{
+    return drawn.find(squeezed(text)) != std::string::npos;
+}
+
 // A stand-alone draw list over the current context's shared data (fonts included),
 // for painters called outside a window. Make it inside a frame (the shared data
 // gets its font at the frame's start).

@@ -11,7 +11,7 @@
 
 namespace zorl::test {
 
-class recording_audio : public zorl::audio {
+class recording_audio : public ::zorl::audio {
 public:
     struct sound {
         std::string name;
@@ -34,7 +34,7 @@ public:
         float fade = 0;
     };
 
-    recording_audio() : zorl::audio(no_device{}) {}
+    recording_audio() : ::zorl::audio(no_device{}) {}
 
     handle play_sound(const std::string& name, bool loop, float volume, float pan) override
     {

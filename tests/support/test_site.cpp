@@ -55,10 +55,10 @@ std::string from_hex(const std::string& hex)
 }
 
 // Each character one byte, as the site's "raw" answers take it.
-std::string to_latin1_json_text(const std::string& bytes)
+std::string to_latin1_json_text(const std::string& raw)
 {
     std::string utf8;
-    for (unsigned char c : bytes) {
+    for (unsigned char c : raw) {
         if (c < 0x80) {
             utf8.push_back(char(c));
         } else {
@@ -165,9 +165,9 @@ void test_site::answer(const std::string& method, const std::string& path, int s
     write_routes();
 }
 
-void test_site::answer_raw(const std::string& method, const std::string& path, const std::string& bytes)
+void test_site::answer_raw(const std::string& method, const std::string& path, const std::string& raw)
 {
-    routes_[method + " " + path] = {{"raw", to_latin1_json_text(bytes)}};
+    routes_[method + " " + path] = {{"raw", to_latin1_json_text(raw)}};
     write_routes();
 }
 

@@ -19,8 +19,8 @@ class texture;
 using gltf_image_cache = std::unordered_map<int, std::shared_ptr<texture>>;
 
 struct gltf_surface {
-    std::shared_ptr<zorl::material> material; // never null
-    std::shared_ptr<zorl::texture> texture;   // may be null
+    std::shared_ptr<::zorl::material> material; // never null
+    std::shared_ptr<::zorl::texture> texture;   // may be null
 };
 
 struct gltf_load_context {

@@ -8,7 +8,7 @@ namespace {
 // 4 swirl, 5 bolt, 6 arc, 7 orbit, 8 vortex, 9 mist, 10 converge, 11 coil, 12 wave.
 // The hash uses sin of large arguments, so particles differ a little from one GPU
 // to another; nothing may depend on its exact bits.
-const char* const vertex_text = R"glsl(#version 330 core
+const char* const particle_vertex_text = R"glsl(#version 330 core
 layout(location = 0) in vec2 a_corner;
 
 uniform mat4 u_model;
@@ -201,7 +201,7 @@ void main()
 }
 )glsl";
 
-const char* const fragment_text = R"glsl(#version 330 core
+const char* const particle_fragment_text = R"glsl(#version 330 core
 in float v_age;
 in vec2 v_corner;
 in float v_tone;
@@ -251,7 +251,7 @@ void main()
 
 } // namespace
 
-const char* particle_vertex_source() { return vertex_text; }
-const char* particle_fragment_source() { return fragment_text; }
+const char* particle_vertex_source() { return particle_vertex_text; }
+const char* particle_fragment_source() { return particle_fragment_text; }
 
 } // namespace zorl

@@ -4,7 +4,7 @@ namespace zorl {
 
 namespace {
 
-const char* const vertex_text = R"glsl(#version 330 core
+const char* const sky_vertex_text = R"glsl(#version 330 core
 layout(location = 0) in vec3 a_position;
 
 uniform mat4 u_view_rotation;
@@ -21,7 +21,7 @@ void main()
 }
 )glsl";
 
-const char* const fragment_text = R"glsl(#version 330 core
+const char* const sky_fragment_text = R"glsl(#version 330 core
 in vec3 v_direction;
 
 struct FogBank {
@@ -202,7 +202,7 @@ void main()
 
 } // namespace
 
-const char* sky_vertex_source() { return vertex_text; }
-const char* sky_fragment_source() { return fragment_text; }
+const char* sky_vertex_source() { return sky_vertex_text; }
+const char* sky_fragment_source() { return sky_fragment_text; }
 
 } // namespace zorl

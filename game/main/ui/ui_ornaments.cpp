@@ -1,6 +1,7 @@
 #include "game/main/ui/ui_ornaments.h"
 
 #include "game/main/ui/imgui_compat.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_palette.h"
 
@@ -15,8 +16,6 @@ namespace {
 constexpr float pi = 3.14159265358979323846f;
 
 constexpr ImU32 black(unsigned alpha) { return IM_COL32(0, 0, 0, alpha); }
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 float text_width(ImFont* font, float size, const char* text)
 {

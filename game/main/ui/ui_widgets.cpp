@@ -1,6 +1,7 @@
 #include "game/main/ui/ui_widgets.h"
 
 #include "game/main/ui/imgui_compat.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -13,8 +14,6 @@
 namespace vessarine::ui {
 
 namespace {
-
-ImFont* or_current(ImFont* font) { return font ? font : ImGui::GetFont(); }
 
 // Where the shown part of a label ends: at its first "##".
 const char* shown_end(const char* label)

@@ -29,7 +29,7 @@ std::vector<std::shared_ptr<zorl::animation_clip>> hero_clips(const zorl::skelet
     return {zorl::test::make_wave_clip(s, "walk", 1.0f, 10.0f), zorl::test::make_wave_clip(s, "idle", 2.0f, 4.0f)};
 }
 
-std::string load_error(const std::string& path)
+std::string model_load_error(const std::string& path)
 {
     try {
         auto m = std::make_shared<zorl::model_gltf>(path);
@@ -125,7 +125,7 @@ TEST_F(gl_model_gltf, surfaces_from_materials)
     // The glTF reader refuses a file whose embedded image cannot be decoded: the load
     // fails with its text.
     zorl::test::console_capture capture;
-    const std::string e = load_error(dir.write("m.gltf", w.gltf()).string());
+    const std::string e = model_load_error(dir.write("m.gltf", w.gltf()).string());
     capture.text();
     EXPECT_EQ(e.rfind("model_gltf: failed to load '", 0), 0u) << e;
     w.doc["materials"][2]["pbrMetallicRoughness"]["baseColorTexture"]["index"] = 5; // no such texture: untextured
@@ -186,16 +186,16 @@ TEST_F(gl_model_gltf, files_that_cannot_be_loaded_throw)
 {
     zorl::test::temp_dir dir;
     const std::string missing = (dir.path() / "none.glb").string();
-    EXPECT_EQ(load_error(missing), "model_gltf: failed to load '" + missing + "': could not read it");
+    EXPECT_EQ(model_load_error(missing), "model_gltf: failed to load '" + missing + "': could not read it");
 
     const auto crate = zorl::test::crate_gltf();
     const auto upper = dir.write("crate.GLB", crate.glb());
-    EXPECT_EQ(load_error(upper.string()).rfind("model_gltf: failed to load '" + upper.string() + "': ", 0), 0u);
+    EXPECT_EQ(model_load_error(upper.string()).rfind("model_gltf: failed to load '" + upper.string() + "': ", 0), 0u);
 
     auto two_parents = zorl::test::crate_gltf();
     two_parents.doc["nodes"][1]["children"] = {0};
     const auto path = dir.write("twice.gltf", two_parents.gltf());
-    EXPECT_EQ(load_error(path.string()),
+    EXPECT_EQ(model_load_error(path.string()),
               "model_gltf: failed to load '" + path.string() + "': node 0 is listed as a child more than once");
 }
 

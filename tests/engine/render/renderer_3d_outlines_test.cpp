@@ -88,8 +88,8 @@ protected:
     std::shared_ptr<zorl::shader> outline;
 };
 
-const rgba8 grey{128, 128, 128, 255};
-const rgba8 yellow{255, 255, 0, 255};
+const rgba8 outline_grey{128, 128, 128, 255};
+const rgba8 outline_yellow{255, 255, 0, 255};
 
 // The rim lies just outside the silhouette; inside, the box keeps its colour; where
 // a wall stands in front, the rim is hidden although the silhouette was marked.
@@ -103,9 +103,9 @@ TEST_F(gl_outline_passes, the_outline_rim_is_drawn_outside_the_silhouette_and_hi
     zorl::test::save_framebuffer_png("outline_rim_and_wall", width, height);
 
     EXPECT_EQ(pixel(screen({0, 0.3f, 0.5f})), (rgba8{0, 0, 255, 255}));      // the box's own face
-    EXPECT_EQ(pixel(screen({0.6f, 0.3f, 0.5f})), yellow);                    // rim, right of the face
-    EXPECT_EQ(pixel(screen({0, 0.6f, 0.5f})), yellow);                       // rim, above it
-    EXPECT_EQ(pixel(screen({1.2f, 0.3f, 0.5f})), grey);                      // beyond the rim
+    EXPECT_EQ(pixel(screen({0.6f, 0.3f, 0.5f})), outline_yellow);            // rim, right of the face
+    EXPECT_EQ(pixel(screen({0, 0.6f, 0.5f})), outline_yellow);               // rim, above it
+    EXPECT_EQ(pixel(screen({1.2f, 0.3f, 0.5f})), outline_grey);              // beyond the rim
     EXPECT_EQ(pixel(screen({0.6f, -0.35f, 0.5f})), (rgba8{0, 255, 0, 255})); // rim behind the wall
 
     GLint stencil_test = 1, stencil_mask = 0, depth_test = 0;
@@ -132,8 +132,8 @@ TEST_F(gl_outline_passes, rims_of_overlapping_drawables_overlap)
     zorl::test::save_framebuffer_png("outline_overlapping_rims", width, height);
     // Just right of the left box's face, over the right box; just below the right
     // box's face, over the left box.
-    EXPECT_EQ(pixel(screen({0.2f, -0.15f, 0.5f})), yellow);
-    EXPECT_EQ(pixel(screen({-0.2f, -0.3f, 0.5f})), yellow);
+    EXPECT_EQ(pixel(screen({0.2f, -0.15f, 0.5f})), outline_yellow);
+    EXPECT_EQ(pixel(screen({-0.2f, -0.3f, 0.5f})), outline_yellow);
 }
 
 // With nothing glowing the glow pass leaves every GL state alone and plays nothing.

@@ -49,7 +49,7 @@ protected:
     }
 };
 
-const rgba8 grey{128, 128, 128, 255};
+const rgba8 grey_pixel{128, 128, 128, 255};
 
 TEST_F(gl_renderer_3d, an_opaque_box_shows_its_colour_at_the_centre_over_the_clear_colour)
 {
@@ -59,7 +59,7 @@ TEST_F(gl_renderer_3d, an_opaque_box_shows_its_colour_at_the_centre_over_the_cle
 
     EXPECT_TRUE(zorl::test::near(pixel(width / 2, height / 2), rgba8{255, 0, 0, 255}, 2))
         << pixel(width / 2, height / 2);
-    EXPECT_TRUE(zorl::test::near(pixel(5, 5), grey, 2)) << pixel(5, 5);
+    EXPECT_TRUE(zorl::test::near(pixel(5, 5), grey_pixel, 2)) << pixel(5, 5);
 }
 
 TEST_F(gl_renderer_3d, transparent_planes_are_blended_from_far_to_near)
@@ -114,7 +114,7 @@ TEST_F(gl_renderer_3d, layers_switch_off_and_limit_the_draw_distance)
         zorl::test::save_framebuffer_png(std::string("renderer_3d_") + c.name, width, height);
         const rgba8 centre = pixel(width / 2, height / 2);
         EXPECT_EQ(zorl::test::near(centre, rgba8{0, 255, 0, 255}, 2), c.drawn) << centre;
-        EXPECT_EQ(zorl::test::near(centre, grey, 2), !c.drawn) << centre;
+        EXPECT_EQ(zorl::test::near(centre, grey_pixel, 2), !c.drawn) << centre;
         scene->remove_child(box);
     }
     // A layer never set is drawn as far as 500000 and is added to the map.

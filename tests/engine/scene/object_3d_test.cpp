@@ -15,14 +15,14 @@ using zorl::object_3d;
 
 std::shared_ptr<object_3d> make() { return std::make_shared<object_3d>(""); }
 
-void expect_near(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-5f)
+void expect_close(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
     EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
     EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
 }
 
-void expect_near(const glm::mat4& actual, const glm::mat4& expected, float tolerance = 1e-5f)
+void expect_close(const glm::mat4& actual, const glm::mat4& expected, float tolerance = 1e-5f)
 {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
@@ -56,9 +56,9 @@ TEST(object_3d, directions_follow_pitch_and_yaw_but_not_roll)
         SCOPED_TRACE(testing::Message() << "rotation " << r.rotation.x << " " << r.rotation.y << " " << r.rotation.z);
         auto object = make();
         object->set_rotation(r.rotation);
-        expect_near(object->front(), r.front);
-        expect_near(object->right(), r.right);
-        expect_near(object->up(), r.up);
+        expect_close(object->front(), r.front);
+        expect_close(object->right(), r.right);
+        expect_close(object->up(), r.up);
     }
 }
 
@@ -69,9 +69,9 @@ TEST(object_3d, model_matrix_is_translate_then_x_y_z_rotations_then_scale)
     object->set_rotation({90, 90, 0});
     object->set_scale({2, 1, 1});
     const glm::mat4 m = object->model_matrix();
-    expect_near(glm::vec3(m[3]), {1, 2, 3});
+    expect_close(glm::vec3(m[3]), {1, 2, 3});
     // Ry(90) takes +x to -z, then Rx(90) takes -z to +y; scale 2 on x.
-    expect_near(glm::vec3(m * glm::vec4(1, 0, 0, 0)), {0, 2, 0});
+    expect_close(glm::vec3(m * glm::vec4(1, 0, 0, 0)), {0, 2, 0});
     // front uses yaw outside pitch, so it is not the matrix's -z axis here.
     const glm::vec3 minus_z = glm::normalize(glm::vec3(m * glm::vec4(0, 0, -1, 0)));
     EXPECT_GT(glm::length(minus_z - object->front()), 0.1f);
@@ -147,18 +147,18 @@ TEST(object_3d, transforms_are_copied_down_not_composed)
     root->set_scale({2, 2, 2});
     root->set_extra_vector({7, 8, 9});
     for (const auto& object : {root, child, sibling, grandchild}) {
-        expect_near(object->position(), {1, 2, 3});
-        expect_near(object->rotation(), {0, 90, 0});
-        expect_near(object->scale(), {2, 2, 2});
-        expect_near(object->extra_vector(), {7, 8, 9});
-        expect_near(object->front(), {-1, 0, 0});
-        expect_near(object->model_matrix(), root->model_matrix());
+        expect_close(object->position(), {1, 2, 3});
+        expect_close(object->rotation(), {0, 90, 0});
+        expect_close(object->scale(), {2, 2, 2});
+        expect_close(object->extra_vector(), {7, 8, 9});
+        expect_close(object->front(), {-1, 0, 0});
+        expect_close(object->model_matrix(), root->model_matrix());
     }
 
     child->set_position({5, 5, 5});
-    expect_near(root->position(), {1, 2, 3});
-    expect_near(sibling->position(), {1, 2, 3});
-    expect_near(grandchild->position(), {5, 5, 5});
+    expect_close(root->position(), {1, 2, 3});
+    expect_close(sibling->position(), {1, 2, 3});
+    expect_close(grandchild->position(), {5, 5, 5});
 }
 
 TEST(object_3d, explicit_matrix_reaches_the_subtree_and_can_be_cleared)
@@ -173,13 +173,13 @@ TEST(object_3d, explicit_matrix_reaches_the_subtree_and_can_be_cleared)
     root->set_model_matrix(m);
     for (const auto& object : {root, child, grandchild}) {
         EXPECT_TRUE(object->has_model_matrix());
-        expect_near(object->model_matrix(), m);
-        expect_near(object->position(), {1, 0, 0});
+        expect_close(object->model_matrix(), m);
+        expect_close(object->position(), {1, 0, 0});
     }
     root->clear_model_matrix();
     for (const auto& object : {root, child, grandchild}) {
         EXPECT_FALSE(object->has_model_matrix());
-        expect_near(object->model_matrix(), composed);
+        expect_close(object->model_matrix(), composed);
     }
 }
 
@@ -189,15 +189,15 @@ TEST(object_3d, moves_step_by_speed_along_the_directions_and_carry_the_subtree)
     root->add_child(child);
     root->set_speed(2.0f);
     root->move_forward();
-    expect_near(root->position(), {0, 0, -2});
-    expect_near(child->position(), {0, 0, -2});
+    expect_close(root->position(), {0, 0, -2});
+    expect_close(child->position(), {0, 0, -2});
     root->move_right();
     root->move_up();
-    expect_near(root->position(), {2, 2, -2});
+    expect_close(root->position(), {2, 2, -2});
     root->move_backward();
     root->move_left();
     root->move_down();
-    expect_near(child->position(), {0, 0, 0});
+    expect_close(child->position(), {0, 0, 0});
     EXPECT_EQ(child->speed(), 1.0f); // speed is not passed on
 
     // Turned, the moves follow the turned directions, not the world axes.
@@ -207,15 +207,15 @@ TEST(object_3d, moves_step_by_speed_along_the_directions_and_carry_the_subtree)
     const glm::vec3 front = turned->front(), right = turned->right(), up = turned->up();
     ASSERT_GT(glm::length(front - glm::vec3(0, 0, -1)), 0.5f);
     turned->move_forward();
-    expect_near(turned->position(), 0.5f * front);
+    expect_close(turned->position(), 0.5f * front);
     turned->move_right();
-    expect_near(turned->position(), 0.5f * (front + right));
+    expect_close(turned->position(), 0.5f * (front + right));
     turned->move_up();
-    expect_near(turned->position(), 0.5f * (front + right + up));
+    expect_close(turned->position(), 0.5f * (front + right + up));
     turned->move_backward();
     turned->move_left();
     turned->move_down();
-    expect_near(turned->position(), {0, 0, 0});
+    expect_close(turned->position(), {0, 0, 0});
 }
 
 TEST(object_3d, owner_is_passed_down_and_taken_from_a_new_parent)
@@ -315,10 +315,10 @@ TEST(object_3d, json_form_and_round_trip)
     copy->from_json(form);
     EXPECT_EQ(copy->to_json()["type"], 7);
     EXPECT_EQ(copy->id(), "boulder");
-    expect_near(copy->position(), {-1, 1, 0.5f});
-    expect_near(kept->position(), {-1, 1, 0.5f}); // through the setters
-    expect_near(copy->rotation(), {10, 20, 30});
-    expect_near(copy->front(), object->front());
+    expect_close(copy->position(), {-1, 1, 0.5f});
+    expect_close(kept->position(), {-1, 1, 0.5f}); // through the setters
+    expect_close(copy->rotation(), {10, 20, 30});
+    expect_close(copy->front(), object->front());
     EXPECT_EQ(copy->children().size(), 1u); // children neither read nor dropped
 }
 

@@ -27,8 +27,8 @@ protected:
     }
 };
 
-constexpr int width = 128;
-constexpr int height = 128;
+constexpr int picture_width = 128;
+constexpr int picture_height = 128;
 constexpr float two_pi = 6.2831853f;
 
 glm::vec3 fract(glm::vec3 v) { return v - glm::floor(v); }
@@ -92,7 +92,7 @@ struct scene_camera {
     {
         const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {(ndc.x * 0.5f + 0.5f) * width, (0.5f - ndc.y * 0.5f) * height};
+        return {(ndc.x * 0.5f + 0.5f) * picture_width, (0.5f - ndc.y * 0.5f) * picture_height};
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(gl_particle_shaders, a_single_particle_lights_the_pixel_the_vertex_maths_
         {"spark on a span", 2, {0, 90, 0}, {2, 2, 2}, {3, 0, 0}, {}},
         {"flame on a path", 0, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {{-2, -1, 0}, {2, -1.5f, 0}}},
     };
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     const scene_camera camera;
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -155,25 +155,25 @@ TEST_F(gl_particle_shaders, a_single_particle_lights_the_pixel_the_vertex_maths_
         const particle expected =
             particle_zero(r.style, T, 1.1f, 1.0f, 1.0f, 0.5f, emitter.model_matrix(), r.span, r.path);
         const glm::vec2 at = camera.pixel_of(expected.centre);
-        const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+        const std::vector<rgba8> pixels = zorl::test::read_pixels(picture_width, picture_height);
         int best = 0;
         glm::vec2 brightest(-1.0f);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (int b = brightness(pixels[std::size_t(y) * width + x]); b > best) {
+        for (int y = 0; y < picture_height; ++y)
+            for (int x = 0; x < picture_width; ++x)
+                if (int b = brightness(pixels[std::size_t(y) * picture_width + x]); b > best) {
                     best = b;
                     brightest = {x + 0.5f, y + 0.5f};
                 }
         char name[64];
         std::snprintf(name, sizeof name, "particle_single_style_%d", r.style);
-        zorl::test::save_png(name + std::string(r.path.empty() ? "" : "_path"), width, height, pixels);
+        zorl::test::save_png(name + std::string(r.path.empty() ? "" : "_path"), picture_width, picture_height, pixels);
         EXPECT_GT(best, 60) << "nothing was drawn";
         EXPECT_LT(glm::length(brightest - at), 2.5f)
             << "brightest at " << brightest.x << "," << brightest.y << ", predicted " << at.x << "," << at.y;
         // Far from the particle (more than its size away) the picture stays black.
         const glm::vec2 away = camera.pixel_of(expected.centre + glm::vec3(expected.size * 1.5f + 0.2f, 0, 0));
-        if (away.x < width) {
-            EXPECT_EQ(brightness(zorl::test::read_pixel(int(away.x), int(away.y), height)), 0);
+        if (away.x < picture_width) {
+            EXPECT_EQ(brightness(zorl::test::read_pixel(int(away.x), int(away.y), picture_height)), 0);
         }
     }
 }
@@ -181,7 +181,7 @@ TEST_F(gl_particle_shaders, a_single_particle_lights_the_pixel_the_vertex_maths_
 // Births spread over 2 seconds with a lifetime of 1: nothing is left after 3 seconds.
 TEST_F(gl_particle_shaders, a_once_burst_shows_nothing_after_its_last_particle_died)
 {
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     const scene_camera camera;
     zorl::particle_emitter emitter;
     emitter.set_count(40);
@@ -192,9 +192,9 @@ TEST_F(gl_particle_shaders, a_once_burst_shows_nothing_after_its_last_particle_d
     emitter.set_once(true, 2.0f);
 
     draw_emitter(emitter, camera, 1.5f);
-    const std::vector<rgba8> during = zorl::test::read_pixels(width, height);
+    const std::vector<rgba8> during = zorl::test::read_pixels(picture_width, picture_height);
     draw_emitter(emitter, camera, 1.5f);
-    const std::vector<rgba8> after = zorl::test::read_pixels(width, height);
+    const std::vector<rgba8> after = zorl::test::read_pixels(picture_width, picture_height);
 
     const auto lit = [](const std::vector<rgba8>& pixels) {
         return std::count_if(pixels.begin(), pixels.end(), [](rgba8 p) { return brightness(p) > 0; });
@@ -206,7 +206,7 @@ TEST_F(gl_particle_shaders, a_once_burst_shows_nothing_after_its_last_particle_d
 // The arc's speed is the chance of a strike in a lifetime: 0 never strikes, 1 always.
 TEST_F(gl_particle_shaders, the_arc_strikes_with_its_speed_as_the_chance)
 {
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     const scene_camera camera;
     for (float chance : {0.0f, 1.0f}) {
         zorl::particle_emitter emitter;
@@ -217,7 +217,7 @@ TEST_F(gl_particle_shaders, the_arc_strikes_with_its_speed_as_the_chance)
         long lit = 0;
         for (int frame = 0; frame < 4; ++frame) {
             draw_emitter(emitter, camera, 0.9f);
-            const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+            const std::vector<rgba8> pixels = zorl::test::read_pixels(picture_width, picture_height);
             lit += std::count_if(pixels.begin(), pixels.end(), [](rgba8 p) { return brightness(p) > 0; });
         }
         if (chance == 0.0f) {
@@ -231,7 +231,7 @@ TEST_F(gl_particle_shaders, the_arc_strikes_with_its_speed_as_the_chance)
 // The orbit's star at (0.25, 0) of its quad: fall about 0.507 where the circle gives 0.25.
 TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
 {
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     const scene_camera camera;
     zorl::particle_emitter emitter;
     emitter.set_count(1);
@@ -241,13 +241,13 @@ TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
     // At clock 0 the size factor is 0.85 and the age 0.1.
     emitter.set_size(4.0f / 0.85f);
     draw_emitter(emitter, camera, 0.0f);
-    zorl::test::save_framebuffer_png("particle_orbit_star", width, height);
+    zorl::test::save_framebuffer_png("particle_orbit_star", picture_width, picture_height);
 
     // The fragment stage's star and circle at a pixel's centre, life 0.9 at age 0.1.
     const float half_view = 6.0f * std::tan(glm::radians(30.0f)); // world units from centre to edge at z = 0
     const auto alpha_at = [&](int x, int y, bool star) {
-        const glm::vec2 corner(((x + 0.5f) / width * 2.0f - 1.0f) * half_view / 4.0f,
-                               (1.0f - (y + 0.5f) / height * 2.0f) * half_view / 4.0f);
+        const glm::vec2 corner(((x + 0.5f) / picture_width * 2.0f - 1.0f) * half_view / 4.0f,
+                               (1.0f - (y + 0.5f) / picture_height * 2.0f) * half_view / 4.0f);
         const float circle = std::pow(std::clamp(1.0f - glm::length(corner) * 2.0f, 0.0f, 1.0f), 2.0f);
         const glm::vec2 c = glm::abs(corner * 2.0f);
         const float arms = std::clamp(1.0f - (std::pow(c.x, 0.55f) + std::pow(c.y, 0.55f)), 0.0f, 1.0f);
@@ -258,7 +258,7 @@ TEST_F(gl_particle_shaders, an_orbit_particle_is_a_four_pointed_star)
     int near_arm = 0;
     for (int y = 60; y < 68; ++y)
         for (int x = int(arm.x) - 3; x <= int(arm.x) + 3; ++x) {
-            const rgba8 p = zorl::test::read_pixel(x, y, height);
+            const rgba8 p = zorl::test::read_pixel(x, y, picture_height);
             EXPECT_NEAR(p.r, alpha_at(x, y, true) * 255.0f, 6.0f) << x << "," << y;
             near_arm = std::max<int>(near_arm, p.r);
         }
@@ -292,10 +292,10 @@ TEST_F(gl_particle_shaders, the_centre_of_a_particle_has_its_styles_life_and_col
         {"wave, full", 12, false, 0.3f, 1.0f},
         {"wave, fading", 12, true, 0.8f, 1.0f - smooth(0.65f, 1.0f, 0.8f)},
     };
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     const scene_camera camera;
     // Half a pixel right of and below the middle: the centre of pixel (64, 64).
-    const float pixel_world = 6.0f * std::tan(glm::radians(30.0f)) / (width / 2.0f);
+    const float pixel_world = 6.0f * std::tan(glm::radians(30.0f)) / (picture_width / 2.0f);
     const glm::vec3 at(0.5f * pixel_world, -0.5f * pixel_world, 0.0f);
     const glm::vec3 born{1.0f, 0.6f, 0.2f}, dying{0.2f, 0.4f, 1.0f};
     const float intensity = 0.8f;
@@ -322,7 +322,7 @@ TEST_F(gl_particle_shaders, the_centre_of_a_particle_has_its_styles_life_and_col
         }
         // Over black: added with source alpha, or painted with its alpha.
         const glm::vec3 want = r.dark ? colour * (r.life * intensity) : colour * intensity * (r.life * r.life);
-        const rgba8 got = zorl::test::read_pixel(64, 64, height);
+        const rgba8 got = zorl::test::read_pixel(64, 64, picture_height);
         const int channels[3] = {got.r, got.g, got.b};
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(channels[c], std::clamp(want[c], 0.0f, 1.0f) * 255.0f, 3.0f) << "channel " << c;
@@ -335,11 +335,11 @@ TEST_F(gl_particle_shaders, gallery_of_every_style)
 {
     static const char* names[] = {"flame", "cloud",  "spark", "falling",  "swirl", "bolt", "arc",
                                   "orbit", "vortex", "mist",  "converge", "coil",  "wave"};
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(picture_width, picture_height);
     // From a little above, so that rings and orbits show as rings.
     const glm::vec3 eye(0, 2.5f, 5.5f);
     const scene_camera camera{eye, glm::lookAt(eye, glm::vec3(0, 0.2f, 0), glm::vec3(0, 1, 0))};
-    std::vector<rgba8> gallery(std::size_t(width) * 3 * height * 13);
+    std::vector<rgba8> gallery(std::size_t(picture_width) * 3 * picture_height * 13);
     std::vector<std::vector<rgba8>> spark;
     for (int style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1}) {
         SCOPED_TRACE(style);
@@ -354,31 +354,35 @@ TEST_F(gl_particle_shaders, gallery_of_every_style)
         emitter.set_colours({1.0f, 0.8f, 0.3f}, {0.9f, 0.2f, 0.6f});
         for (int shot = 0; shot < 3; ++shot) {
             draw_emitter(emitter, camera, shot == 0 ? 0.4f : 0.37f);
-            const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
+            const std::vector<rgba8> pixels = zorl::test::read_pixels(picture_width, picture_height);
             const long lit = std::count_if(pixels.begin(), pixels.end(), [](rgba8 p) { return brightness(p) > 30; });
             EXPECT_GT(lit, 20) << "shot " << shot;
             if (style == 2 || style == 13 || style == -1) {
                 spark.push_back(pixels);
                 continue;
             }
-            for (int y = 0; y < height; ++y)
-                std::copy_n(pixels.begin() + std::ptrdiff_t(y) * width, width,
-                            gallery.begin() + (std::ptrdiff_t(style) * height + y) * width * 3 + shot * width);
+            for (int y = 0; y < picture_height; ++y)
+                std::copy_n(pixels.begin() + std::ptrdiff_t(y) * picture_width, picture_width,
+                            gallery.begin() + (std::ptrdiff_t(style) * picture_height + y) * picture_width * 3 +
+                                shot * picture_width);
         }
         if (style == 2)
-            for (int y = 0; y < height * 3; ++y)
-                std::copy_n(spark[std::size_t(y / height)].begin() + std::ptrdiff_t(y % height) * width, width,
-                            gallery.begin() + (std::ptrdiff_t(2) * height + y % height) * width * 3 +
-                                (y / height) * width);
+            for (int y = 0; y < picture_height * 3; ++y)
+                std::copy_n(
+                    spark[std::size_t(y / picture_height)].begin() + std::ptrdiff_t(y % picture_height) * picture_width,
+                    picture_width,
+                    gallery.begin() + (std::ptrdiff_t(2) * picture_height + y % picture_height) * picture_width * 3 +
+                        (y / picture_height) * picture_width);
         if (style >= 0 && style <= 12) {
-            std::vector<rgba8> tile(std::size_t(width) * 3 * height);
-            std::copy_n(gallery.begin() + std::ptrdiff_t(style) * height * width * 3, tile.size(), tile.begin());
+            std::vector<rgba8> tile(std::size_t(picture_width) * 3 * picture_height);
+            std::copy_n(gallery.begin() + std::ptrdiff_t(style) * picture_height * picture_width * 3, tile.size(),
+                        tile.begin());
             zorl::test::save_png(std::string("particle_style_") + (style < 10 ? "0" : "") + std::to_string(style) +
                                      "_" + names[style],
-                                 width * 3, height, tile);
+                                 picture_width * 3, picture_height, tile);
         }
     }
-    zorl::test::save_png("particle_styles_gallery", width * 3, height * 13, gallery);
+    zorl::test::save_png("particle_styles_gallery", picture_width * 3, picture_height * 13, gallery);
 
     // Styles 13 and -1 draw what style 2 draws, within a rounding step.
     ASSERT_EQ(spark.size(), 9u);

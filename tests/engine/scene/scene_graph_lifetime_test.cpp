@@ -2,6 +2,7 @@
 // parents and owners as placed objects are, are all freed when the level is replaced.
 #include "engine/scene/render_object_3d.h"
 #include "engine/scene/scene_3d.h"
+#include "engine/scene/sky.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,28 @@ TEST(scene_graph_lifetime, replaced_levels_leave_nothing_alive)
         scene->remove_child(prop);
     level.clear();
     EXPECT_EQ(live_objects, 0);
+}
+
+// The drawables and the sky hold the scene as their container: let go with them in
+// it, the scene lives on with all it holds; emptied first, it goes, and they with it.
+TEST(scene_graph_lifetime, a_scene_goes_with_what_it_holds_once_emptied)
+{
+    for (const bool emptied : {false, true}) {
+        auto scene = std::make_shared<zorl::scene_3d>();
+        place_level(scene);
+        scene->set_sky(std::make_shared<zorl::sky>(nullptr));
+        const std::weak_ptr<zorl::scene_3d> watched = scene;
+        const std::weak_ptr<zorl::sky> sky = scene->sky();
+        if (emptied)
+            zorl::empty_scene(*scene);
+        scene.reset();
+        EXPECT_EQ(watched.expired(), emptied);
+        EXPECT_EQ(sky.expired(), emptied);
+        EXPECT_EQ(live_objects, emptied ? 0 : 2 * props_per_level);
+        if (const std::shared_ptr<zorl::scene_3d> kept = watched.lock())
+            zorl::empty_scene(*kept); // the test's own: nothing leaks past it
+        EXPECT_EQ(live_objects, 0);
+    }
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
 };
 
 template <class T>
-std::optional<T> uniform_of(const zorl::draw_list& list, const std::string& name)
+std::optional<T> sky_uniform_of(const zorl::draw_list& list, const std::string& name)
 {
     for (const zorl::draw_command& c : list.commands())
         if (const auto* u = std::get_if<zorl::uniform_value>(&c.payload); u && u->name == name)
@@ -81,8 +81,8 @@ TEST_F(gl_sky, records_the_program_its_settings_and_one_draw_without_depth_write
 
     glm::mat4 rotation = context.view;
     rotation[3] = glm::vec4(0, 0, 0, 1);
-    EXPECT_EQ(uniform_of<glm::mat4>(list, "u_view_rotation"), rotation);
-    EXPECT_EQ(uniform_of<glm::mat4>(list, "u_projection"), context.projection);
+    EXPECT_EQ(sky_uniform_of<glm::mat4>(list, "u_view_rotation"), rotation);
+    EXPECT_EQ(sky_uniform_of<glm::mat4>(list, "u_projection"), context.projection);
     for (std::size_t i : {1u, 2u})
         lines[i] = lines[i].substr(0, lines[i].find(" mat4"));
     const std::string draw =
@@ -139,21 +139,21 @@ TEST_F(gl_sky, settings_are_sent_with_their_limits)
     context.light.enabled = false;
     zorl::draw_list list;
     sky.draw(list, context);
-    EXPECT_EQ(uniform_of<float>(list, "u_horizon_falloff"), 0.01f);
-    EXPECT_EQ(uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
-    EXPECT_EQ(uniform_of<float>(list, "u_sun_cos_inner"), std::cos(0.75f * 0.0008726646f));
-    EXPECT_EQ(uniform_of<float>(list, "u_sun_glow"), 0.0f);
-    EXPECT_EQ(uniform_of<float>(list, "u_stars"), 0.0f);
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_horizon_falloff"), 0.01f);
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_sun_cos_inner"), std::cos(0.75f * 0.0008726646f));
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_sun_glow"), 0.0f);
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_stars"), 0.0f);
     // A light of no length puts the sun straight up; a disabled one leaves no sun.
-    EXPECT_EQ(uniform_of<glm::vec3>(list, "u_sun_direction"), glm::vec3(0, 1, 0));
-    EXPECT_EQ(uniform_of<glm::vec3>(list, "u_sun_color"), glm::vec3(0));
+    EXPECT_EQ(sky_uniform_of<glm::vec3>(list, "u_sun_direction"), glm::vec3(0, 1, 0));
+    EXPECT_EQ(sky_uniform_of<glm::vec3>(list, "u_sun_color"), glm::vec3(0));
 
     sky.settings().sun_size = 0.049f;
     sky.settings().stars = 0.5f;
     list.clear();
     sky.draw(list, context);
-    EXPECT_EQ(uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
-    EXPECT_EQ(uniform_of<float>(list, "u_stars"), 0.5f);
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_sun_cos_outer"), std::cos(0.0008726646f));
+    EXPECT_EQ(sky_uniform_of<float>(list, "u_stars"), 0.5f);
 }
 
 // At most sixteen banks, each converted as every sender converts it.
@@ -178,9 +178,9 @@ TEST_F(gl_sky, banks_are_sent_converted_and_at_most_sixteen)
     }
     zorl::draw_list list;
     sky.draw(list, context);
-    EXPECT_EQ(uniform_of<std::int32_t>(list, "u_fog_bank_count"), 16);
-    EXPECT_EQ(uniform_of<std::int32_t>(list, "u_fog_noise"), 9);
-    EXPECT_FALSE(uniform_of<std::int32_t>(list, "u_fog_banks[16].enabled"));
+    EXPECT_EQ(sky_uniform_of<std::int32_t>(list, "u_fog_bank_count"), 16);
+    EXPECT_EQ(sky_uniform_of<std::int32_t>(list, "u_fog_noise"), 9);
+    EXPECT_FALSE(sky_uniform_of<std::int32_t>(list, "u_fog_banks[16].enabled"));
 
     const strings lines = zorl::test::describe(list);
     const auto first = std::find(lines.begin(), lines.end(), "set_int u_fog_banks[15].enabled 0");
@@ -194,15 +194,15 @@ TEST_F(gl_sky, banks_are_sent_converted_and_at_most_sixteen)
         "set_vec3 u_fog_banks[15].color 0.5 0.6 0.7", "set_float u_fog_banks[15].spin 1.5708",
     };
     EXPECT_EQ(bank_15, expected);
-    EXPECT_EQ(uniform_of<std::int32_t>(list, "u_fog_banks[14].enabled"), 1);
+    EXPECT_EQ(sky_uniform_of<std::int32_t>(list, "u_fog_banks[14].enabled"), 1);
     // The context's own records keep their values.
     EXPECT_EQ(context.fog.banks[15].radius, 0.5f);
 }
 
 // ---------------------------------------------------------------- drawing
 
-constexpr int width = 96;
-constexpr int height = 64;
+constexpr int sky_width = 96;
+constexpr int sky_height = 64;
 
 struct view {
     glm::vec3 eye{0.0f};
@@ -215,7 +215,7 @@ struct view {
         zorl::draw_context c;
         c.eye_position = eye;
         c.view = glm::lookAt(eye, eye + forward, up);
-        c.projection = glm::perspective(glm::radians(fov_degrees), float(width) / height, 0.1f, 100.0f);
+        c.projection = glm::perspective(glm::radians(fov_degrees), float(sky_width) / sky_height, 0.1f, 100.0f);
         return c;
     }
 };
@@ -223,7 +223,7 @@ struct view {
 // The direction of view through a pixel's centre (x from the left, y from the top).
 glm::vec3 direction_of(const zorl::draw_context& c, int x, int y)
 {
-    const glm::vec2 ndc((x + 0.5f) / width * 2.0f - 1.0f, 1.0f - (y + 0.5f) / height * 2.0f);
+    const glm::vec2 ndc((x + 0.5f) / sky_width * 2.0f - 1.0f, 1.0f - (y + 0.5f) / sky_height * 2.0f);
     const glm::mat4 to_world = glm::inverse(c.projection * glm::mat4(glm::mat3(c.view)));
     const glm::vec4 far_point = to_world * glm::vec4(ndc, 1.0f, 1.0f);
     return glm::normalize(glm::vec3(far_point) / far_point.w);
@@ -327,7 +327,7 @@ std::shared_ptr<zorl::shader> flat_colour_shader()
 
 class sky_target {
 public:
-    sky_target() : target_(width, height) {}
+    sky_target() : target_(sky_width, sky_height) {}
 
     // Clears to black at depth 1, draws what comes first (if anything), then the sky,
     // as the renderer does: one list, depth test less-or-equal.
@@ -344,7 +344,7 @@ public:
         zorl::draw_state state;
         state.begin(context);
         state.play_all(list);
-        return zorl::test::read_pixels(width, height);
+        return zorl::test::read_pixels(sky_width, sky_height);
     }
 
 private:
@@ -361,19 +361,22 @@ comparison compare_with_copy(const std::vector<rgba8>& pixels, const zorl::sky_s
 {
     comparison out;
     int off = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < sky_height; ++y)
+        for (int x = 0; x < sky_width; ++x) {
             const rgba8 want = as_pixel(expected_sky(s, c, direction_of(c, x, y), noise));
-            const rgba8 got = pixels[std::size_t(y * width + x)];
+            const rgba8 got = pixels[std::size_t(y * sky_width + x)];
             const int diff = std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
             out.worst = std::max(out.worst, diff);
             off += diff > tolerance;
         }
-    out.off_share = double(off) / (width * height);
+    out.off_share = double(off) / (sky_width * sky_height);
     return out;
 }
 
-rgba8 centre_pixel(const std::vector<rgba8>& pixels) { return pixels[std::size_t((height / 2) * width + width / 2)]; }
+rgba8 centre_pixel(const std::vector<rgba8>& pixels)
+{
+    return pixels[std::size_t((sky_height / 2) * sky_width + sky_width / 2)];
+}
 
 // Zenith, horizon with the ground below it, and the sun seen close up, each whole
 // picture against the CPU copy of the fragment stage.
@@ -401,7 +404,7 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
         context.light.direction = sun * 3.0f;
         context.light.enabled = r.light_on;
         const std::vector<rgba8> pixels = target.draw(sky, context);
-        zorl::test::save_png(r.name, width, height, pixels);
+        zorl::test::save_png(r.name, sky_width, sky_height, pixels);
         const comparison c = compare_with_copy(pixels, sky.settings(), context, no_noise, 2);
         EXPECT_LE(c.worst, 4);
         EXPECT_LT(c.off_share, 0.01);
@@ -415,8 +418,8 @@ TEST_F(gl_sky, zenith_horizon_and_sun_match_the_colour_model)
     zorl::draw_context level = rows[1].camera.context();
     level.light.direction = sun;
     const std::vector<rgba8> horizon = target.draw(sky, level);
-    EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height / 2) * width + 5)], as_pixel(s.horizon), 3));
-    EXPECT_TRUE(zorl::test::near(horizon[std::size_t((height - 1) * width + 5)], as_pixel(s.ground), 3));
+    EXPECT_TRUE(zorl::test::near(horizon[std::size_t((sky_height / 2) * sky_width + 5)], as_pixel(s.horizon), 3));
+    EXPECT_TRUE(zorl::test::near(horizon[std::size_t((sky_height - 1) * sky_width + 5)], as_pixel(s.ground), 3));
     zorl::draw_context at_sun = rows[2].camera.context();
     at_sun.light.direction = sun;
     EXPECT_EQ(centre_pixel(target.draw(sky, at_sun)), (rgba8{255, 255, 255, 255}));
@@ -439,10 +442,10 @@ TEST_F(gl_sky, the_sun_disc_has_the_set_angular_radius)
     context.light.direction = {0, 0, -1};
     const std::vector<rgba8> pixels = target.draw(sky, context);
     int inner_dark = 0, outer_lit = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < sky_height; ++y)
+        for (int x = 0; x < sky_width; ++x) {
             const float degrees = std::acos(std::min(1.0f, -direction_of(context, x, y).z)) / 0.017453292f;
-            const rgba8 p = pixels[std::size_t(y * width + x)];
+            const rgba8 p = pixels[std::size_t(y * sky_width + x)];
             inner_dark += degrees < 1.15f && p.r < 250;
             outer_lit += degrees > 1.65f && p.r > 0;
         }
@@ -461,7 +464,7 @@ TEST_F(gl_sky, a_box_in_front_keeps_its_colour)
     sky_target target;
     zorl::draw_context context = view{}.context();
     const std::vector<rgba8> pixels = target.draw(sky, context, &box);
-    zorl::test::save_png("sky_behind_a_box", width, height, pixels);
+    zorl::test::save_png("sky_behind_a_box", sky_width, sky_height, pixels);
 
     EXPECT_TRUE(zorl::test::near(centre_pixel(pixels), (rgba8{204, 26, 51, 255}), 1));
     const rgba8 corner = pixels[5];
@@ -471,7 +474,7 @@ TEST_F(gl_sky, a_box_in_front_keeps_its_colour)
         3))
         << corner;
     GLfloat depth = 0.0f;
-    glReadPixels(5, height - 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(5, sky_height - 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_EQ(depth, 1.0f);
 }
 
@@ -520,7 +523,7 @@ TEST_F(gl_sky, fog_bank_cover_matches_the_cpu_march)
         context.light.direction = glm::normalize(glm::vec3(1, 0.4f, 0.2f));
         context.fog.banks = r.banks;
         const std::vector<rgba8> pixels = target.draw(sky, context);
-        zorl::test::save_png(r.name, width, height, pixels);
+        zorl::test::save_png(r.name, sky_width, sky_height, pixels);
         const comparison c = compare_with_copy(pixels, sky.settings(), context, sampler, 4);
         EXPECT_LT(c.off_share, 0.02) << "worst " << c.worst;
 
@@ -532,7 +535,7 @@ TEST_F(gl_sky, fog_bank_cover_matches_the_cpu_march)
         for (std::size_t i = 0; i < pixels.size(); ++i)
             differing += !zorl::test::near(pixels[i], bare[i], 2);
         if (r.any_fog) {
-            EXPECT_GT(differing, width * height / 20);
+            EXPECT_GT(differing, sky_width * sky_height / 20);
         } else {
             EXPECT_EQ(differing, 0);
         }
@@ -581,7 +584,7 @@ TEST_F(gl_sky, lit_surfaces_take_the_same_bank_cover_as_the_sky)
     marsh.billow = 6.0f;
     marsh.spin = -20.0f;
 
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(sky_width, sky_height);
     zorl::draw_context context = view{{0, 1, 0}, {0, -0.1f, -1}, {0, 1, 0}, 70.0f}.context();
     context.time = 37.0f;
     context.fog.banks = {marsh};
@@ -594,23 +597,23 @@ TEST_F(gl_sky, lit_surfaces_take_the_same_bank_cover_as_the_sky)
     zorl::draw_state state;
     state.begin(context);
     state.play_all(list);
-    const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
-    zorl::test::save_png("sky_bank_over_a_lit_wall", width, height, pixels);
+    const std::vector<rgba8> pixels = zorl::test::read_pixels(sky_width, sky_height);
+    zorl::test::save_png("sky_bank_over_a_lit_wall", sky_width, sky_height, pixels);
 
     const zorl::fog_bank_data sent = zorl::fog_bank_as_sent(marsh);
     int off = 0, fogged = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < sky_height; ++y)
+        for (int x = 0; x < sky_width; ++x) {
             const glm::vec3 d = direction_of(context, x, y);
             const glm::vec3 look = d * ((wall_z - context.eye_position.z) / d.z);
             const glm::vec4 cover = zorl::test::fog_bank_cover(sent, context.eye_position, look, context.time, sampler);
             const rgba8 want = as_pixel(glm::mix(wall_colour, glm::vec3(cover), cover.a));
-            const rgba8 got = pixels[std::size_t(y * width + x)];
+            const rgba8 got = pixels[std::size_t(y * sky_width + x)];
             off += !zorl::test::near(want, got, 4);
             fogged += cover.a > 0.05f;
         }
-    EXPECT_GT(fogged, width * height / 10);
-    EXPECT_LT(off, width * height / 50);
+    EXPECT_GT(fogged, sky_width * sky_height / 10);
+    EXPECT_LT(off, sky_width * sky_height / 50);
 }
 
 // Noon, dusk and night, wide pictures for the eye; night has stars above the
@@ -654,15 +657,15 @@ TEST_F(gl_sky, noon_dusk_and_night)
         context.light.enabled = r.light_on;
         context.time = 3.0f;
         const std::vector<rgba8> pixels = target.draw(sky, context);
-        zorl::test::save_png(r.name, width, height, pixels);
+        zorl::test::save_png(r.name, sky_width, sky_height, pixels);
         if (r.look.stars == 0.0f)
             continue;
         int above = 0, below = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < sky_height; ++y)
+            for (int x = 0; x < sky_width; ++x) {
                 const rgba8 base = as_pixel(
                     expected_sky(r.look, context, direction_of(context, x, y), [](glm::vec2) { return 0.0f; }));
-                if (pixels[std::size_t(y * width + x)].r > base.r + 60)
+                if (pixels[std::size_t(y * sky_width + x)].r > base.r + 60)
                     ++(direction_of(context, x, y).y > 0.0f ? above : below);
             }
         EXPECT_GT(above, 3);
@@ -678,8 +681,8 @@ TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
 {
     if (!window)
         return;
-    window->width = width;
-    window->height = height;
+    window->width = sky_width;
+    window->height = sky_height;
     auto renderer = std::make_shared<zorl::renderer_3d>(window);
     renderer->bloom().set_enabled(false);
     auto scene = std::make_shared<zorl::scene_3d>();
@@ -695,14 +698,14 @@ TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
     box->set_position({40.0f, 3.0f, 0.0f});
 
     renderer->draw_frame();
-    zorl::test::save_framebuffer_png("sky_in_a_scene", width, height);
+    zorl::test::save_framebuffer_png("sky_in_a_scene", sky_width, sky_height);
     const zorl::draw_context context = renderer->collect(scene);
     EXPECT_EQ(sky->position(), context.eye_position);
-    EXPECT_EQ(zorl::test::read_pixel(width / 2, height / 2, height), (rgba8{255, 0, 0, 255}));
-    for (glm::ivec2 at : {glm::ivec2(2, 2), glm::ivec2(width - 3, height - 3), glm::ivec2(2, height / 2)}) {
+    EXPECT_EQ(zorl::test::read_pixel(sky_width / 2, sky_height / 2, sky_height), (rgba8{255, 0, 0, 255}));
+    for (glm::ivec2 at : {glm::ivec2(2, 2), glm::ivec2(sky_width - 3, sky_height - 3), glm::ivec2(2, sky_height / 2)}) {
         const rgba8 want = as_pixel(
             expected_sky(sky->settings(), context, direction_of(context, at.x, at.y), [](glm::vec2) { return 0.0f; }));
-        EXPECT_TRUE(zorl::test::near(zorl::test::read_pixel(at.x, at.y, height), want, 3)) << at.x << "," << at.y;
+        EXPECT_TRUE(zorl::test::near(zorl::test::read_pixel(at.x, at.y, sky_height), want, 3)) << at.x << "," << at.y;
     }
     scene->set_sky(nullptr);
     sky->set_container(nullptr);

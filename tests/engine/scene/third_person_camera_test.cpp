@@ -9,7 +9,7 @@
 
 namespace {
 
-void expect_near(const glm::vec3& got, const glm::vec3& want, float tolerance)
+void expect_about(const glm::vec3& got, const glm::vec3& want, float tolerance)
 {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
@@ -19,12 +19,12 @@ void expect_near(const glm::vec3& got, const glm::vec3& want, float tolerance)
 TEST(third_person_camera, a_new_camera_stands_behind_and_above_the_target)
 {
     zorl::third_person_camera camera;
-    expect_near(camera.position(), {0.0f, 10.177f, 13.106f}, 1e-3f);
-    expect_near(camera.rotation(), {-35.0f, 0.0f, 0.0f}, 1e-3f);
+    expect_about(camera.position(), {0.0f, 10.177f, 13.106f}, 1e-3f);
+    expect_about(camera.rotation(), {-35.0f, 0.0f, 0.0f}, 1e-3f);
     EXPECT_EQ(camera.current_distance(), 16.0f);
     // Its view looks at the look-at point.
     const glm::vec3 towards = glm::normalize(camera.look_at_point() - camera.position());
-    expect_near(camera.front(), towards, 1e-4f);
+    expect_about(camera.front(), towards, 1e-4f);
 }
 
 TEST(third_person_camera, setters_keep_their_limits)

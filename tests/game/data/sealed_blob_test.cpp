@@ -28,7 +28,7 @@ std::string shake128(std::string_view input, size_t size)
     return out;
 }
 
-void put_le(std::string& out, uint64_t value, int bytes)
+void append_le(std::string& out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(char(uint8_t(value >> (8 * i))));
@@ -39,7 +39,7 @@ std::string blob_header(uint8_t flags, uint64_t plain)
 {
     std::string out(vessarine::sealed_magic);
     out.push_back(char(flags));
-    put_le(out, plain, 8);
+    append_le(out, plain, 8);
     out.append(16, '\x5a');
     return out;
 }

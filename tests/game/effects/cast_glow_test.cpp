@@ -12,7 +12,7 @@ namespace {
 using glm::vec3;
 using vessarine::cast_particles_look_for;
 
-void expect_near(const vec3& got, const vec3& want, const std::string& what)
+void expect_glow_near(const vec3& got, const vec3& want, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
@@ -44,14 +44,14 @@ TEST_F(cast_glows, a_fire_glow_gathers_at_the_hand_and_burns_at_hand_and_body)
 {
     const auto look = cast_particles_look_for("fire_bolt");
     ASSERT_TRUE(look);
-    expect_near(look->circle_colour, {0.85f, 0.391f, 0.068f}, "circle");
+    expect_glow_near(look->circle_colour, {0.85f, 0.391f, 0.068f}, "circle");
     ASSERT_EQ(look->emitters.size(), 3u);
     const auto& gather = look->emitters[0];
     EXPECT_EQ(gather.style, 10);
     EXPECT_EQ(gather.count, 64u);
     EXPECT_TRUE(gather.at_hand);
-    expect_near(gather.born, {1.0f, 0.82f, 0.42f}, "gather born");
-    expect_near(gather.dying, {1.0f, 0.46f, 0.08f}, "gather dying");
+    expect_glow_near(gather.born, {1.0f, 0.82f, 0.42f}, "gather born");
+    expect_glow_near(gather.dying, {1.0f, 0.46f, 0.08f}, "gather dying");
     EXPECT_TRUE(look->emitters[1].at_hand);
     EXPECT_EQ(look->emitters[1].count, 40u);
     EXPECT_FALSE(look->emitters[2].at_hand);
@@ -101,10 +101,10 @@ TEST_F(cast_glows, each_element_has_its_rows)
         const auto look = cast_particles_look_for(r.id);
         ASSERT_TRUE(look) << r.id;
         const auto c = vessarine::element_colours(r.element);
-        expect_near(look->circle_colour, 0.85f * c.mid, std::string(r.id) + " circle");
+        expect_glow_near(look->circle_colour, 0.85f * c.mid, std::string(r.id) + " circle");
         ASSERT_EQ(look->emitters.size(), r.rows.size() + 1) << r.id;
         EXPECT_EQ(look->emitters[0].style, 10) << r.id;
-        expect_near(look->emitters[0].born, c.bright, std::string(r.id) + " gather");
+        expect_glow_near(look->emitters[0].born, c.bright, std::string(r.id) + " gather");
         for (std::size_t i = 0; i < r.rows.size(); ++i) {
             const auto& e = look->emitters[i + 1];
             const emitter_row& w = r.rows[i];
@@ -122,11 +122,11 @@ TEST_F(cast_glows, each_element_has_its_rows)
     }
     // The dark shadow smoke has colours of its own; the ice mist takes mid and deep.
     const auto shadow = cast_particles_look_for("shadow_bolt");
-    expect_near(shadow->emitters[1].born, {0.12f, 0.02f, 0.18f}, "smoke born");
-    expect_near(shadow->emitters[1].dying, {0.04f, 0.0f, 0.07f}, "smoke dying");
+    expect_glow_near(shadow->emitters[1].born, {0.12f, 0.02f, 0.18f}, "smoke born");
+    expect_glow_near(shadow->emitters[1].dying, {0.04f, 0.0f, 0.07f}, "smoke dying");
     const auto ice = cast_particles_look_for("ice_lance");
-    expect_near(ice->emitters[1].born, vessarine::element_colours("ice").mid, "mist born");
-    expect_near(ice->emitters[1].dying, vessarine::element_colours("ice").deep, "mist dying");
+    expect_glow_near(ice->emitters[1].born, vessarine::element_colours("ice").mid, "mist born");
+    expect_glow_near(ice->emitters[1].dying, vessarine::element_colours("ice").deep, "mist dying");
 }
 
 TEST_F(cast_glows, a_spell_without_an_element_swirls_in_its_own_colours_with_no_circle)

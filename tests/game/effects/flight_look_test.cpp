@@ -15,7 +15,7 @@ using vessarine::element_colours;
 using vessarine::flight_look;
 using vessarine::flight_look_for;
 
-void expect_near(const vec3& got, const vec3& want, const std::string& what)
+void expect_look_near(const vec3& got, const vec3& want, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
@@ -106,7 +106,7 @@ TEST_F(flight_looks, layers_and_puffs_carry_their_fixed_fields)
     EXPECT_EQ(fire.layers[1].style, 11);
     EXPECT_TRUE(fire.layers[1].oriented);
     EXPECT_EQ(fire.layers[0].count, 70u);
-    expect_near(fire.layers[1].born, element_colours("fire").mid, "fire coil");
+    expect_look_near(fire.layers[1].born, element_colours("fire").mid, "fire coil");
     // Shadow smoke is dark.
     const flight_look shadow = flight_look_for("shadow_bolt");
     EXPECT_TRUE(shadow.layers[0].dark);
@@ -116,14 +116,14 @@ TEST_F(flight_looks, layers_and_puffs_carry_their_fixed_fields)
 TEST_F(flight_looks, bow_rows_take_their_own_elements_colours)
 {
     const flight_look ice = flight_look_for("ice_shot"); // its skill is of the fire school
-    expect_near(ice.streak_colour, 0.8f * element_colours("ice").mid, "ice_shot streak");
-    expect_near(ice.light_colour, element_colours("ice").mid, "ice_shot light");
-    expect_near(ice.layers[0].born, element_colours("ice").bright, "ice_shot coil");
+    expect_look_near(ice.streak_colour, 0.8f * element_colours("ice").mid, "ice_shot streak");
+    expect_look_near(ice.light_colour, element_colours("ice").mid, "ice_shot light");
+    expect_look_near(ice.layers[0].born, element_colours("ice").bright, "ice_shot coil");
     const flight_look bolt = flight_look_for("lightning_shot");
-    expect_near(bolt.streak_colour, element_colours("lightning").mid, "lightning_shot streak");
-    expect_near(bolt.puff->dying, element_colours("lightning").deep, "lightning_shot puff");
+    expect_look_near(bolt.streak_colour, element_colours("lightning").mid, "lightning_shot streak");
+    expect_look_near(bolt.puff->dying, element_colours("lightning").deep, "lightning_shot puff");
     const flight_look plain = flight_look_for("shot");
-    expect_near(*plain.arrow_colour, {0.95f, 0.9f, 0.8f}, "arrow");
+    expect_look_near(*plain.arrow_colour, {0.95f, 0.9f, 0.8f}, "arrow");
     EXPECT_FLOAT_EQ(plain.arrow_length, 1.1f);
     EXPECT_FLOAT_EQ(plain.streak_length, 5.0f);
     EXPECT_FLOAT_EQ(plain.streak_width, 0.05f);
@@ -134,14 +134,14 @@ TEST_F(flight_looks, the_plain_look_is_in_the_spells_colour)
 {
     // With a colour of its own.
     const flight_look coloured = flight_look_for("thorns");
-    expect_near(coloured.layers[0].born, {0.26f, 1.0f, 0.39f}, "min(1, 1.3 P)");
-    expect_near(coloured.layers[0].dying, {0.1f, 0.45f, 0.15f}, "0.5 P");
-    expect_near(coloured.layers[1].born, {0.2f, 0.9f, 0.3f}, "P");
-    expect_near(coloured.puff->dying, {0.08f, 0.36f, 0.12f}, "0.4 P");
+    expect_look_near(coloured.layers[0].born, {0.26f, 1.0f, 0.39f}, "min(1, 1.3 P)");
+    expect_look_near(coloured.layers[0].dying, {0.1f, 0.45f, 0.15f}, "0.5 P");
+    expect_look_near(coloured.layers[1].born, {0.2f, 0.9f, 0.3f}, "P");
+    expect_look_near(coloured.puff->dying, {0.08f, 0.36f, 0.12f}, "0.4 P");
     // Without one: the spell record's default colour.
-    expect_near(flight_look_for("grasp").layers[1].born, {0.6f, 0.6f, 1.0f}, "default colour");
+    expect_look_near(flight_look_for("grasp").layers[1].born, {0.6f, 0.6f, 1.0f}, "default colour");
     // No skill at all: the mid colour of the empty element.
-    expect_near(flight_look_for("no_such_spell").layers[1].born, element_colours("").mid, "no skill");
+    expect_look_near(flight_look_for("no_such_spell").layers[1].born, element_colours("").mid, "no skill");
 }
 
 TEST_F(flight_looks, only_the_ice_cores_are_translucent_and_shaded)
@@ -168,7 +168,7 @@ TEST(flight_look, an_unknown_meteor_gets_the_meteor_row)
     EXPECT_FALSE(meteor.arrow_colour);
     EXPECT_FLOAT_EQ(meteor.core->length, 1.5f);
     EXPECT_FLOAT_EQ(meteor.core->width, 1.3f);
-    expect_near(meteor.streak_colour, {1, 0.36f, 0.06f}, "meteor streak");
+    expect_look_near(meteor.streak_colour, {1, 0.36f, 0.06f}, "meteor streak");
     EXPECT_FLOAT_EQ(meteor.streak_length, 10.0f);
     EXPECT_FLOAT_EQ(meteor.spin, 120.0f);
     EXPECT_FLOAT_EQ(meteor.puff_interval, 0.03f);
@@ -184,7 +184,7 @@ TEST(flight_look, an_unknown_meteor_gets_the_meteor_row)
     const flight_look bow = flight_look_for("abyssal_meteor");
     EXPECT_FALSE(bow.core);
     ASSERT_TRUE(bow.arrow_colour);
-    expect_near(*bow.arrow_colour, {0.95f, 0.9f, 0.8f}, "bow arrow");
+    expect_look_near(*bow.arrow_colour, {0.95f, 0.9f, 0.8f}, "bow arrow");
     vessarine::read_skills("");
 }
 

@@ -46,8 +46,8 @@ protected:
     std::unique_ptr<effect_manager> manager;
 };
 
-const glm::vec3 gold(1.0f, 0.8f, 0.3f);
-const glm::vec3 frost(0.5f, 0.8f, 1.0f);
+const glm::vec3 manager_gold(1.0f, 0.8f, 0.3f);
+const glm::vec3 manager_frost(0.5f, 0.8f, 1.0f);
 
 vessarine::beam_look lightning()
 {
@@ -108,17 +108,17 @@ TEST_F(gl_effect_manager, every_kind_follows_its_envelope)
         {"ground cracks", effect_kind::flash, 1.0f, true, {1.0f, 0.471424f, 0.035897f}},
     };
 
-    manager->add_ground_glow({0, 0, 0}, gold, 0, 2.0f, 1.0f, 0.8f);
-    manager->add_ground_flash({1, 0, 0}, gold, 2.0f, 1.0f);
-    manager->add_ground_disc({2, 0, 0}, gold, 2.0f, 1.0f, 0.5f);
-    manager->show_cast_circle(9, {3, 0, 0}, gold, 1.6f, 1.0f);
-    manager->add_ice_block({4, 1, 0}, frost, 1.5f, 1.0f);
-    manager->add_shock_ring({5, 0, 0}, {0, 1, 0}, gold, 0.5f, 3.0f, 1.0f, 0.0f);
-    manager->add_spikes({6, 0, 0}, frost, 0, std::nullopt, 1.0f, 1.0f, 0.0f);
-    manager->add_spikes({7, 0, 0}, gold, 1, 30.0f, 1.0f, 1.0f, 0.0f);
+    manager->add_ground_glow({0, 0, 0}, manager_gold, 0, 2.0f, 1.0f, 0.8f);
+    manager->add_ground_flash({1, 0, 0}, manager_gold, 2.0f, 1.0f);
+    manager->add_ground_disc({2, 0, 0}, manager_gold, 2.0f, 1.0f, 0.5f);
+    manager->show_cast_circle(9, {3, 0, 0}, manager_gold, 1.6f, 1.0f);
+    manager->add_ice_block({4, 1, 0}, manager_frost, 1.5f, 1.0f);
+    manager->add_shock_ring({5, 0, 0}, {0, 1, 0}, manager_gold, 0.5f, 3.0f, 1.0f, 0.0f);
+    manager->add_spikes({6, 0, 0}, manager_frost, 0, std::nullopt, 1.0f, 1.0f, 0.0f);
+    manager->add_spikes({7, 0, 0}, manager_gold, 1, 30.0f, 1.0f, 1.0f, 0.0f);
     manager->add_beam({0, 5, 0}, {8, 0, 0}, lightning(), 0.0f);
     manager->add_swing_arc({9, 1, 0}, {0, 0, 1}, sword(), 0.0f);
-    manager->add_ground_cracks({10, 0, 0}, 5, gold, {1, 1, 1}, 2.0f, 1.0f);
+    manager->add_ground_cracks({10, 0, 0}, 5, manager_gold, {1, 1, 1}, 2.0f, 1.0f);
 
     ASSERT_EQ(manager->effects.size(), std::size(table));
     EXPECT_EQ(children(), std::size(table));
@@ -154,7 +154,7 @@ TEST_F(gl_effect_manager, an_additive_effect_at_full_strength_stays_blended)
     // An intensity of 0.7 gives strength min(1, 1.12) = 1, and the glow's envelope
     // holds 1 from 0.12 to 0.75 of its life: drawn as an opaque surface then, it
     // would write depth and show its black rim as a solid disc.
-    manager->add_ground_disc({0, 0, 0}, gold, 2.0f, 0.02f, 0.7f);
+    manager->add_ground_disc({0, 0, 0}, manager_gold, 2.0f, 0.02f, 0.7f);
     ASSERT_EQ(manager->effects.size(), 1u);
     const effect& disc = manager->effects[0];
     EXPECT_FLOAT_EQ(disc.lifetime, 0.1f);
@@ -172,9 +172,9 @@ TEST_F(gl_effect_manager, an_additive_effect_at_full_strength_stays_blended)
 
 TEST_F(gl_effect_manager, glows_and_discs_floor_their_sizes_and_lives)
 {
-    manager->add_ground_glow({0, 0, 0}, gold, 1, 0.2f, 0.01f, 0.5f);
-    manager->add_ground_flash({0, 0, 0}, gold, 3.0f, 0.5f);
-    manager->add_ice_block({0, 0, 0}, frost, 2.0f, 0.0f);
+    manager->add_ground_glow({0, 0, 0}, manager_gold, 1, 0.2f, 0.01f, 0.5f);
+    manager->add_ground_flash({0, 0, 0}, manager_gold, 3.0f, 0.5f);
+    manager->add_ice_block({0, 0, 0}, manager_frost, 2.0f, 0.0f);
     ASSERT_EQ(manager->effects.size(), 3u);
     EXPECT_FLOAT_EQ(manager->effects[0].size, 0.5f);
     EXPECT_FLOAT_EQ(manager->effects[0].lifetime, 0.05f);
@@ -197,7 +197,7 @@ TEST_F(gl_effect_manager, glows_and_discs_floor_their_sizes_and_lives)
 TEST_F(gl_effect_manager, a_delayed_shock_ring_waits_invisible_and_starts_at_its_start_size)
 {
     // Direction (0, 0, 0): flat, its plane across the up axis.
-    manager->add_shock_ring({1, 2, 3}, {0, 0, 0}, gold, 0.5f, 4.0f, 1.0f, 0.25f);
+    manager->add_shock_ring({1, 2, 3}, {0, 0, 0}, manager_gold, 0.5f, 4.0f, 1.0f, 0.25f);
     const effect& ring = manager->effects.at(0);
     EXPECT_EQ(glm::vec3(ring.base_matrix[1]), glm::vec3(0, 1, 0));
     EXPECT_EQ(glm::vec3(ring.base_matrix[3]), glm::vec3(1, 2, 3));
@@ -221,7 +221,7 @@ TEST_F(gl_effect_manager, a_delayed_shock_ring_waits_invisible_and_starts_at_its
     EXPECT_NEAR(opacity(ring), 0.9f * std::pow(0.9f, 1.4f), 1e-5f);
 
     // An end size below the start keeps the start size all its life.
-    manager->add_shock_ring({0, 0, 0}, {1, 0, 0}, gold, 2.0f, 1.0f, 1.0f, 0.0f);
+    manager->add_shock_ring({0, 0, 0}, {1, 0, 0}, manager_gold, 2.0f, 1.0f, 1.0f, 0.0f);
     const effect& shrinking = manager->effects.at(1);
     EXPECT_EQ(glm::vec3(shrinking.base_matrix[1]), glm::vec3(1, 0, 0));
     for (int frame = 0; frame < 5; ++frame) {
@@ -232,17 +232,17 @@ TEST_F(gl_effect_manager, a_delayed_shock_ring_waits_invisible_and_starts_at_its
 
 TEST_F(gl_effect_manager, casting_circles_and_removal_by_key)
 {
-    manager->add_ground_flash({0, 0, 0}, gold, 1.0f, 5.0f); // key 0
-    manager->show_cast_circle(7, {1, 0, 0}, gold, 1.6f, 2.0f);
-    manager->add_ground_flash({2, 0, 0}, gold, 1.0f, 5.0f);
-    manager->show_cast_circle(8, {3, 0, 0}, gold, 0.2f, 2.0f);
+    manager->add_ground_flash({0, 0, 0}, manager_gold, 1.0f, 5.0f); // key 0
+    manager->show_cast_circle(7, {1, 0, 0}, manager_gold, 1.6f, 2.0f);
+    manager->add_ground_flash({2, 0, 0}, manager_gold, 1.0f, 5.0f);
+    manager->show_cast_circle(8, {3, 0, 0}, manager_gold, 0.2f, 2.0f);
     ASSERT_EQ(manager->effects.size(), 4u);
     EXPECT_FLOAT_EQ(manager->effects[3].size, 0.5f);
     EXPECT_FLOAT_EQ(manager->effects[3].lifetime, 2.0f);
     EXPECT_EQ(manager->effects[1].key, 7);
 
     // The same key again: one circle, the second, at the end of the list.
-    manager->show_cast_circle(7, {5, 0, 0}, frost, 1.6f, 3.0f);
+    manager->show_cast_circle(7, {5, 0, 0}, manager_frost, 1.6f, 3.0f);
     ASSERT_EQ(manager->effects.size(), 4u);
     EXPECT_EQ(manager->effects[3].key, 7);
     EXPECT_EQ(manager->effects[3].object->position(), glm::vec3(5, 0, 0));
@@ -250,12 +250,12 @@ TEST_F(gl_effect_manager, casting_circles_and_removal_by_key)
     EXPECT_EQ(children(), 4u);
 
     // Key 0: no circle, and nothing removed; remove(0) does nothing either.
-    manager->show_cast_circle(0, {0, 0, 0}, gold, 1.0f, 1.0f);
+    manager->show_cast_circle(0, {0, 0, 0}, manager_gold, 1.0f, 1.0f);
     manager->remove(0);
     EXPECT_EQ(manager->effects.size(), 4u);
 
     // A duration of 0 or less takes the key's circle away and adds none.
-    manager->show_cast_circle(8, {3, 0, 0}, gold, 1.0f, 0.0f);
+    manager->show_cast_circle(8, {3, 0, 0}, manager_gold, 1.0f, 0.0f);
     ASSERT_EQ(manager->effects.size(), 3u);
     EXPECT_EQ(manager->effects[0].object->position(), glm::vec3(0, 0, 0));
     EXPECT_EQ(manager->effects[1].object->position(), glm::vec3(2, 0, 0));
@@ -272,20 +272,20 @@ TEST_F(gl_effect_manager, shared_meshes_are_cached_by_colour_key)
     const auto block = manager->block_mesh({0.5f, 0.5f, 0.5f});
     EXPECT_EQ(manager->block_mesh({0.51f, 0.5f, 0.5f}), block); // same key, same mesh
     EXPECT_NE(manager->block_mesh({0.9f, 0.5f, 0.5f}), block);
-    const auto ring = manager->shock_ring_mesh(gold);
-    EXPECT_EQ(manager->shock_ring_mesh(gold), ring);
+    const auto ring = manager->shock_ring_mesh(manager_gold);
+    EXPECT_EQ(manager->shock_ring_mesh(manager_gold), ring);
     // The first colour decides: the second's vertex colours are the first's.
     const auto first = manager->shock_ring_mesh({0.2f, 0.2f, 0.2f});
     EXPECT_EQ(manager->shock_ring_mesh({0.21f, 0.21f, 0.21f})->vertices()[1].colour, glm::vec3(0.2f));
     EXPECT_EQ(first->vertices().size(), 192u);
 
-    const auto crystal = manager->spike_mesh(gold, 0);
-    const auto thorn = manager->spike_mesh(gold, 1);
+    const auto crystal = manager->spike_mesh(manager_gold, 0);
+    const auto thorn = manager->spike_mesh(manager_gold, 1);
     EXPECT_NE(crystal, thorn);
     EXPECT_EQ(crystal->vertices().size(), 42u);
     EXPECT_EQ(thorn->vertices().size(), 153u);
-    EXPECT_EQ(manager->spike_mesh(gold, 3), crystal); // any variant but 1 is a crystal
-    const std::uint32_t key = vessarine::colour_key(gold);
+    EXPECT_EQ(manager->spike_mesh(manager_gold, 3), crystal); // any variant but 1 is a crystal
+    const std::uint32_t key = vessarine::colour_key(manager_gold);
     EXPECT_EQ(manager->spike_meshes.at(key), crystal);
     EXPECT_EQ(manager->spike_meshes.at(key | 1u << 31), thorn);
     EXPECT_EQ(manager->spike_meshes.size(), 2u);
@@ -298,8 +298,8 @@ TEST_F(gl_effect_manager, shared_meshes_are_cached_by_colour_key)
 TEST_F(gl_effect_manager, spike_clusters)
 {
     effect_manager::spike_random = {24680};
-    manager->add_spikes({0, 0, 0}, frost, 0, std::nullopt, 1.0f, 0.0f, 0.5f);
-    manager->add_spikes({0, 0, 0}, frost, 0, std::nullopt, 1.0f, 0.0f, 0.5f);
+    manager->add_spikes({0, 0, 0}, manager_frost, 0, std::nullopt, 1.0f, 0.0f, 0.5f);
+    manager->add_spikes({0, 0, 0}, manager_frost, 0, std::nullopt, 1.0f, 0.0f, 0.5f);
     ASSERT_EQ(manager->effects.size(), 6u);
     // The first draw decides the first cluster: its scale, yaw and tilt.
     const std::uint32_t drawn = 24680u * 1664525u + 1013904223u;
@@ -320,13 +320,13 @@ TEST_F(gl_effect_manager, spike_clusters)
     EXPECT_NEAR(second.object->rotation().y, yaw + 110.0f, 1e-4f);
     EXPECT_NEAR(second.object->rotation().x, 24.0f + tilt, 1e-4f);
     // The unlit colour comes through the material.
-    EXPECT_EQ(second.object->material()->diffuse(), frost);
+    EXPECT_EQ(second.object->material()->diffuse(), manager_frost);
     // The second cluster is turned otherwise.
     EXPECT_NE(manager->effects[3].object->rotation().y, big.object->rotation().y);
 
     // With a heading both point the same way, but their sizes still differ.
-    manager->add_spikes({0, 0, 0}, gold, 1, 45.0f, 1.0f, 1.0f, 0.0f);
-    manager->add_spikes({0, 0, 0}, gold, 1, 45.0f, 1.0f, 1.0f, 0.0f);
+    manager->add_spikes({0, 0, 0}, manager_gold, 1, 45.0f, 1.0f, 1.0f, 0.0f);
+    manager->add_spikes({0, 0, 0}, manager_gold, 1, 45.0f, 1.0f, 1.0f, 0.0f);
     ASSERT_EQ(manager->effects.size(), 8u);
     const effect& a = manager->effects[6];
     const effect& b = manager->effects[7];
@@ -431,7 +431,7 @@ TEST_F(gl_effect_manager, sweeps_and_growths_set_their_matrices_every_frame)
     }
     // A record of its own without a material is moved but not faded.
     effect bare;
-    bare.object = std::make_shared<zorl::mesh_instance_3d>(manager->block_mesh(gold));
+    bare.object = std::make_shared<zorl::mesh_instance_3d>(manager->block_mesh(manager_gold));
     bare.lifetime = 1.0f;
     manager->add_effect(bare);
     manager->update(0.25f);

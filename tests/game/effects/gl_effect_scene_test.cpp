@@ -21,7 +21,7 @@ namespace {
 
 using zorl::test::rgba8;
 
-int brightness(rgba8 c) { return int(c.r) + int(c.g) + int(c.b); }
+int scene_brightness(rgba8 c) { return int(c.r) + int(c.g) + int(c.b); }
 
 class gl_effect_scene : public zorl::test::effect_scene {
 protected:
@@ -126,19 +126,19 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     ASSERT_TRUE(zorl::test::near(bare_ground, {89, 89, 89, 255}, 4)) << bare_ground;
 
     const auto brighter = [&](int by) {
-        return [&, by](rgba8 c) { return brightness(c) > brightness(bare_ground) + by; };
+        return [&, by](rgba8 c) { return scene_brightness(c) > scene_brightness(bare_ground) + by; };
     };
     // The ring glow: its band at 0.85 of the radius is bright gold, its middle only faintly lit.
     const glm::vec3 band = glow_at + glm::vec3(0.85f * 1.8f, 0.0f, 0.0f);
     EXPECT_GE(count_near(band, 1, [&](rgba8 c) { return c.r > bare_ground.r + 80 && c.r > c.b + 60; }), 5)
         << pixel_at(band);
-    EXPECT_LT(brightness(pixel_at(glow_at)), brightness(pixel_at(band)) - 100);
+    EXPECT_LT(scene_brightness(pixel_at(glow_at)), scene_brightness(pixel_at(band)) - 100);
     // The full-strength disc is blended: bright in the middle, the ground at its rim.
     EXPECT_GT(pixel_at(disc_at).r, bare_ground.r + 100) << pixel_at(disc_at);
     // (Drawn opaque, its nearly black rim would hide the ground.)
     const rgba8 rim = pixel_at(disc_at + glm::vec3(0.0f, 0.0f, -1.2f));
     EXPECT_TRUE(rim.r >= bare_ground.r - 3 && rim.g >= bare_ground.g - 3 && rim.b >= bare_ground.b - 3) << rim;
-    EXPECT_LT(brightness(rim), brightness(bare_ground) + 60) << rim;
+    EXPECT_LT(scene_brightness(rim), scene_brightness(bare_ground) + 60) << rim;
     // The ice block tints the ground behind it blue.
     EXPECT_GE(count_near(block_at, 3, [&](rgba8 c) { return c.b > c.r + 25 && c.b > bare_ground.b + 20; }), 40)
         << pixel_at(block_at);
@@ -156,7 +156,7 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     // The beam starts where it was cast from, white hot; its flash light lights the ground beside its end.
     EXPECT_GE(count_near(beam_from, 2, brighter(400)), 3) << pixel_at(beam_from);
     const glm::vec3 lit_ground = beam_to + glm::vec3(0.6f, 0.0f, 0.6f);
-    EXPECT_GT(brightness(pixel_at(lit_ground)), brightness(bare_ground) + 30) << pixel_at(lit_ground);
+    EXPECT_GT(scene_brightness(pixel_at(lit_ground)), scene_brightness(bare_ground) + 30) << pixel_at(lit_ground);
     // The swing arc's crescent in front of its origin, its bright end towards +x.
     EXPECT_GE(count_near(swing_at + glm::vec3(1.0f, 0.0f, 1.2f), 4, brighter(150)), 3);
     // The cracks glow orange around their centre.
@@ -183,7 +183,7 @@ TEST_F(gl_effect_scene, one_of_each_effect)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            if (brightness(with_emblems[i]) <= brightness(without[i]) + 30)
+            if (scene_brightness(with_emblems[i]) <= scene_brightness(without[i]) + 30)
                 continue;
             const bool close = std::abs(x - middle.x) <= 16 && std::abs(y - middle.y) <= 16;
             ++(close ? near_unit : elsewhere);

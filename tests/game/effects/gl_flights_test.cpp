@@ -30,7 +30,7 @@ namespace {
 using glm::vec3;
 using zorl::test::rgba8;
 
-int brightness(rgba8 c) { return int(c.r) + int(c.g) + int(c.b); }
+int flight_brightness(rgba8 c) { return int(c.r) + int(c.g) + int(c.b); }
 
 class gl_flights : public zorl::test::effect_scene {
 protected:
@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<vessarine::flights> flying;
 };
 
-vessarine::flight_target fixed(vec3 point)
+vessarine::flight_target fixed_target(vec3 point)
 {
     return [point]() -> std::optional<vec3> { return point; };
 }
@@ -68,7 +68,7 @@ vessarine::flight_target fixed(vec3 point)
 TEST_F(gl_flights, meshes_are_built_once_per_spell_and_kind_and_shared)
 {
     for (const char* id : {"fire_bolt", "fire_bolt", "shot", "abyssal_meteor", "ice_shard", "thorns"})
-        flying->launch({0, 1, 0}, fixed({0, 1, -30}), vessarine::flight_look_for(id), 10, 5, nullptr);
+        flying->launch({0, 1, 0}, fixed_target({0, 1, -30}), vessarine::flight_look_for(id), 10, 5, nullptr);
     std::set<std::string> keys;
     for (const auto& [key, mesh] : flying->mesh_cache())
         keys.insert(key);
@@ -86,14 +86,14 @@ TEST_F(gl_flights, meshes_are_built_once_per_spell_and_kind_and_shared)
     EXPECT_TRUE(flying->in_flight()[5].meshes.empty());
     EXPECT_EQ(flying->in_flight()[5].emitters.size(), 2u);
     // Another launch of a cached spell builds nothing.
-    flying->launch({0, 1, 0}, fixed({0, 1, -30}), vessarine::flight_look_for("shot"), 10, 5, nullptr);
+    flying->launch({0, 1, 0}, fixed_target({0, 1, -30}), vessarine::flight_look_for("shot"), 10, 5, nullptr);
     EXPECT_EQ(flying->mesh_cache().size(), 6u);
 }
 
 TEST_F(gl_flights, materials_of_cores_and_streaks_and_the_halo)
 {
-    flying->launch({0, 1, 0}, fixed({0, 1, -30}), vessarine::flight_look_for("ice_shard"), 10, 5, nullptr);
-    flying->launch({0, 1, 0}, fixed({0, 1, -30}), vessarine::flight_look_for("abyssal_meteor"), 10, 5, nullptr);
+    flying->launch({0, 1, 0}, fixed_target({0, 1, -30}), vessarine::flight_look_for("ice_shard"), 10, 5, nullptr);
+    flying->launch({0, 1, 0}, fixed_target({0, 1, -30}), vessarine::flight_look_for("abyssal_meteor"), 10, 5, nullptr);
     // A translucent core gets an alpha material of its own; an opaque one none.
     const auto ice = instance(0, 0)->material();
     ASSERT_TRUE(ice);
@@ -118,7 +118,7 @@ TEST_F(gl_flights, materials_of_cores_and_streaks_and_the_halo)
 TEST_F(gl_flights, the_streak_grows_in_over_its_length)
 {
     // The meteor's streak is 10 m long.
-    flying->launch({0, 1, 0}, fixed({0, 1, -40}), vessarine::flight_look_for("abyssal_meteor"), 10, 5, nullptr);
+    flying->launch({0, 1, 0}, fixed_target({0, 1, -40}), vessarine::flight_look_for("abyssal_meteor"), 10, 5, nullptr);
     auto streak_scale = [&] { return glm::length(vec3(instance(0, 1)->model_matrix()[2])); };
     auto core_scale = [&] { return glm::length(vec3(instance(0, 0)->model_matrix()[2])); };
     EXPECT_NEAR(streak_scale(), 0.05f, 1e-5f);
@@ -172,7 +172,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
     EXPECT_EQ(flying->light_count(), 6u);
     picture("flights_mid_flight");
 
-    const int bare_ground = brightness(ground_pixel());
+    const int bare_ground = flight_brightness(ground_pixel());
     for (std::size_t i = 0; i < count; ++i) {
         const vessarine::flight& f = flying->in_flight()[i];
         EXPECT_NEAR(f.position.x, -7.0f + 9.0f * 45 * dt, 0.2f) << ids[i];
@@ -181,7 +181,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
         int brightest = 0;
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)
-                brightest = std::max(brightest, brightness(pixel(at.x + dx, at.y + dy)));
+                brightest = std::max(brightest, flight_brightness(pixel(at.x + dx, at.y + dy)));
         EXPECT_GT(brightest, bare_ground + 30) << ids[i] << " at " << at.x << ", " << at.y;
     }
     // The cores show their own colours: the meteor orange-red, the arcane orb violet.
@@ -215,7 +215,7 @@ TEST_F(gl_flights, one_of_every_look_in_flight_after_moving_targets_then_their_i
     picture("flights_impact");
     // The fire bolt's ground flash lights the ground where it landed.
     const vec3 fire_landed{arrived[6].x, 0.0f, arrived[6].z};
-    EXPECT_GT(brightness(pixel_at(fire_landed)), bare_ground + 30);
+    EXPECT_GT(flight_brightness(pixel_at(fire_landed)), bare_ground + 30);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using glm::vec3;
 using vessarine::particle_look;
 using vessarine::particle_look_for;
 
-void expect_near(const vec3& got, const vec3& want, const std::string& what)
+void expect_particle_look_near(const vec3& got, const vec3& want, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " component " << i;
@@ -91,8 +91,8 @@ TEST_F(particle_looks, ladders_colour_the_look_and_some_keep_the_spell_schools_s
     for (const row& r : rows) {
         const particle_look look = particle_look_for(r.id, 0);
         EXPECT_EQ(look.style, r.style) << r.id;
-        expect_near(look.born, r.born, std::string(r.id) + " born");
-        expect_near(look.dying, r.dying, std::string(r.id) + " dying");
+        expect_particle_look_near(look.born, r.born, std::string(r.id) + " born");
+        expect_particle_look_near(look.dying, r.dying, std::string(r.id) + " dying");
     }
 }
 
@@ -301,8 +301,8 @@ TEST(particle_look_overrides, every_tuned_id_matches_its_row)
     for (const row& r : rows) {
         const particle_look look = particle_look_for(r.id, 0);
         EXPECT_EQ(look.style, r.style < 0 ? 0 : r.style) << r.id;
-        expect_near(look.born, r.born.r < 0 ? fire_born : r.born, std::string(r.id) + " born");
-        expect_near(look.dying, r.born.r < 0 ? fire_dying : r.dying, std::string(r.id) + " dying");
+        expect_particle_look_near(look.born, r.born.r < 0 ? fire_born : r.born, std::string(r.id) + " born");
+        expect_particle_look_near(look.dying, r.born.r < 0 ? fire_dying : r.dying, std::string(r.id) + " dying");
         const float base = pick(r.base_count, 280);
         EXPECT_EQ(look.count, static_cast<std::uint64_t>(base * 0.8f)) << r.id;
         EXPECT_NEAR(look.size, pick(r.size, 0.68f * 0.94f), 1e-5f) << r.id;
@@ -342,8 +342,8 @@ TEST_F(particle_looks, an_unknown_id_gets_the_default_fire_burst_sized_by_the_ar
     EXPECT_EQ(look.count, 300u);
     EXPECT_NEAR(look.radius, 1.7f, 1e-6f);
     EXPECT_EQ(look.style, 0);
-    expect_near(look.born, {1.0f, 0.6f, 0.2f}, "born");
-    expect_near(look.dying, {0.45f, 0.08f, 0.0f}, "dying");
+    expect_particle_look_near(look.born, {1.0f, 0.6f, 0.2f}, "born");
+    expect_particle_look_near(look.dying, {0.45f, 0.08f, 0.0f}, "dying");
     EXPECT_FLOAT_EQ(look.size, 0.34f);
     EXPECT_FLOAT_EQ(look.speed, 3.2f);
     EXPECT_FLOAT_EQ(look.lifetime, 0.55f);
@@ -364,7 +364,7 @@ TEST(particle_look_shapes, flash_and_lasting_looks)
 {
     const particle_look flash = vessarine::flash_burst_look({1.0f, 0.5f, 0.25f}, 2.0f, 0.3f);
     EXPECT_EQ(flash.style, 4);
-    expect_near(flash.dying, {0.6f, 0.3f, 0.15f}, "flash dying");
+    expect_particle_look_near(flash.dying, {0.6f, 0.3f, 0.15f}, "flash dying");
     EXPECT_EQ(flash.count, 4u);
     EXPECT_FLOAT_EQ(flash.radius, 0.16f);
     EXPECT_FLOAT_EQ(flash.duration, 0.35f);
@@ -383,7 +383,7 @@ TEST(particle_look_shapes, flash_and_lasting_looks)
     EXPECT_EQ(rage->style, 0);
     EXPECT_EQ(rage->count, 300u);
     EXPECT_FLOAT_EQ(rage->intensity, 2.4f);
-    expect_near(rage->born, {1.0f, 0.48f, 0.12f}, "rage born");
+    expect_particle_look_near(rage->born, {1.0f, 0.48f, 0.12f}, "rage born");
     EXPECT_FALSE(vessarine::lasting_look_for("Whirlwind"));
     EXPECT_FALSE(vessarine::lasting_look_for(""));
 }
@@ -406,8 +406,8 @@ TEST_F(particle_looks, impacts_need_an_element_and_a_reach_beyond_melee)
     EXPECT_EQ(fire[0], vessarine::flash_burst_look({1.0f, 0.46f, 0.08f}, 0.9f, 0.2f));
     EXPECT_EQ(fire[1].style, 0);
     EXPECT_FLOAT_EQ(fire[1].speed, 2.0f);
-    expect_near(fire[1].born, {1.0f, 0.82f, 0.42f}, "fire sparks born");
-    expect_near(fire[1].dying, {0.5f, 0.06f, 0.0f}, "fire sparks dying");
+    expect_particle_look_near(fire[1].born, {1.0f, 0.82f, 0.42f}, "fire sparks born");
+    expect_particle_look_near(fire[1].dying, {0.5f, 0.06f, 0.0f}, "fire sparks dying");
     EXPECT_EQ(fire[1].count, 18u);
     EXPECT_FLOAT_EQ(fire[1].duration, 0.35f);
     EXPECT_TRUE(fire[1].once);
@@ -416,7 +416,7 @@ TEST_F(particle_looks, impacts_need_an_element_and_a_reach_beyond_melee)
     ASSERT_EQ(ice.size(), 2u);
     EXPECT_EQ(ice[1].style, 2);
     EXPECT_FLOAT_EQ(ice[1].speed, 3.0f);
-    expect_near(ice[0].born, {0.35f, 0.66f, 1.0f}, "ice flash");
+    expect_particle_look_near(ice[0].born, {0.35f, 0.66f, 1.0f}, "ice flash");
 }
 
 TEST(beam_looks, every_row_and_the_plain_beam)

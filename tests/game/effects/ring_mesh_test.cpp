@@ -14,7 +14,7 @@ namespace {
 TEST(ring_mesh, a_unit_disc_fanned_from_its_centre_facing_up)
 {
     const glm::vec3 colour(0.2f, 0.4f, 0.9f);
-    const vessarine::disc_geometry disc = vessarine::ring_geometry(64, colour);
+    const vessarine::flat_geometry disc = vessarine::ring_geometry(64, colour);
     ASSERT_EQ(disc.vertices.size(), 65u);
     ASSERT_EQ(disc.indices.size(), 64u * 3);
     EXPECT_EQ(disc.vertices[0].position, glm::vec3(0.0f));

@@ -32,7 +32,7 @@ beam_look zig_zag_look(int branches)
 }
 
 // Reverse windings follow each triangle.
-void expect_pairwise_double_sided(const effect_geometry& g)
+void expect_skill_mesh_double_sided(const effect_geometry& g)
 {
     ASSERT_EQ(g.triangle_count() % 2, 0u);
     for (std::size_t t = 0; t < g.indices.size(); t += 6) {
@@ -69,7 +69,7 @@ TEST(skill_meshes, a_zig_zag_beam_has_33_points_and_9_a_branch)
     const auto layer = beam_layer_geometry(lines, {1, 1, 1}, 0.3f);
     EXPECT_EQ(layer.vertices.size(), 255u);
     EXPECT_EQ(layer.triangle_count(), 768u);
-    expect_pairwise_double_sided(layer);
+    expect_skill_mesh_double_sided(layer);
 }
 
 TEST(skill_meshes, a_straight_beam_has_no_branches_and_a_short_one_nothing)
@@ -110,7 +110,7 @@ TEST(skill_meshes, swing_arc_counts_ends_and_frame)
     const auto arc = swing_arc_geometry(look);
     EXPECT_EQ(arc.vertices.size(), 174u);
     EXPECT_EQ(arc.triangle_count(), 560u);
-    expect_pairwise_double_sided(arc);
+    expect_skill_mesh_double_sided(arc);
     for (std::size_t v : {0u, 1u, 3u, 4u, 5u}) {
         // Zero width at both ends: all six vertices of each end sample meet at the edge.
         EXPECT_NEAR(glm::length(arc.vertices[v].position - arc.vertices[0].position), 0.0f, 1e-5f);
@@ -145,7 +145,7 @@ TEST(skill_meshes, cracks_follow_the_ground_and_take_their_draws_in_order)
     append_crack(one, {0.25f, 0.0f}, 0.0f, 2.0f, 0.07f, {1, 0.5f, 0}, {1, 1, 1}, centre, hill, random);
     EXPECT_EQ(one.vertices.size(), 30u);
     EXPECT_EQ(one.triangle_count(), 80u);
-    expect_pairwise_double_sided(one);
+    expect_skill_mesh_double_sided(one);
     for (const auto& v : one.vertices)
         ASSERT_NEAR(v.position.y, hill(centre.x + v.position.x, centre.z + v.position.z) - centre.y + 0.03f, 1e-5f);
     // Two draws after every point, the last one too.

@@ -13,7 +13,7 @@ using vessarine::element_colours;
 using vessarine::school_colours;
 using vessarine::visual_element_of;
 
-void expect_near(const vec3& got, const vec3& want, const std::string& what)
+void expect_element_near(const vec3& got, const vec3& want, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-6f) << what << " component " << i;
@@ -42,8 +42,8 @@ TEST(spell_colours, school_sets_follow_the_table_and_every_other_text_is_fire)
     for (const row& r : rows) {
         const vessarine::school_colour_set set = school_colours(r.school);
         EXPECT_EQ(set.style, r.style) << r.school;
-        expect_near(set.born, r.born, std::string("born of '") + r.school + "'");
-        expect_near(set.dying, r.dying, std::string("dying of '") + r.school + "'");
+        expect_element_near(set.born, r.born, std::string("born of '") + r.school + "'");
+        expect_element_near(set.dying, r.dying, std::string("dying of '") + r.school + "'");
     }
     // Frost fades from saturated to pale.
     EXPECT_GT(school_colours("frost").dying.r, school_colours("frost").born.r);
@@ -70,9 +70,9 @@ TEST(spell_colours, element_sets_follow_the_table_and_every_other_text_is_arcane
     };
     for (const row& r : rows) {
         const vessarine::element_colour_set set = element_colours(r.element);
-        expect_near(set.bright, r.bright, std::string("bright of '") + r.element + "'");
-        expect_near(set.mid, r.mid, std::string("mid of '") + r.element + "'");
-        expect_near(set.deep, r.deep, std::string("deep of '") + r.element + "'");
+        expect_element_near(set.bright, r.bright, std::string("bright of '") + r.element + "'");
+        expect_element_near(set.mid, r.mid, std::string("mid of '") + r.element + "'");
+        expect_element_near(set.deep, r.deep, std::string("deep of '") + r.element + "'");
     }
 }
 

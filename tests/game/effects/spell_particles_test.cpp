@@ -17,7 +17,7 @@ using glm::vec3;
 using vessarine::particle_look;
 using vessarine::spell_particles;
 
-void expect_near(const vec3& got, const vec3& want, const std::string& what = "")
+void expect_particles_near(const vec3& got, const vec3& want, const std::string& what = "")
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-4f) << what << " component " << i;
@@ -79,7 +79,7 @@ TEST_F(spell_particle_set, a_spawned_look_climbs_fades_and_goes)
 {
     set->spawn({1, 2, 3}, lasting(1.0f, 2.0f, 0.5f));
     set->update(0.05f);
-    expect_near(entry_emitter(0).position(), {1, 2.6f, 3});
+    expect_particles_near(entry_emitter(0).position(), {1, 2.6f, 3});
     EXPECT_NEAR(entry_emitter(0).intensity(), 0.625f * 2, 1e-5f);
     set->update(0.6f); // age 0.65
     EXPECT_NEAR(entry_emitter(0).intensity(), 0.765625f * 2, 1e-4f);
@@ -129,10 +129,10 @@ TEST_F(spell_particle_set, a_sent_look_travels_and_bursts_where_it_arrives)
     EXPECT_FLOAT_EQ(made.size(), 0.575f);
     EXPECT_FLOAT_EQ(made.particle_speed(), 0.8f);
     EXPECT_FLOAT_EQ(made.intensity(), 2.4f);
-    expect_near(made.position(), {1, 2, 3}, "start");
+    expect_particles_near(made.position(), {1, 2, 3}, "start");
 
     set->update(0.1f);
-    expect_near(entry_emitter(0).position(), {2.8f, 5.6f, 8.4f}, "after 0.1 s");
+    expect_particles_near(entry_emitter(0).position(), {2.8f, 5.6f, 8.4f}, "after 0.1 s");
     EXPECT_FLOAT_EQ(entry_emitter(0).intensity(), 2.4f);
     for (int i = 0; i < 4; ++i)
         set->update(0.1f);
@@ -141,7 +141,7 @@ TEST_F(spell_particle_set, a_sent_look_travels_and_bursts_where_it_arrives)
     EXPECT_FALSE(arrival.travels);
     EXPECT_EQ(arrival.look, look);
     EXPECT_EQ(arrival.age, 0.0f); // spawned at the end of the walk
-    expect_near(arrival.emitter->position(), {10, 20.7f, 30}, "arrival");
+    expect_particles_near(arrival.emitter->position(), {10, 20.7f, 30}, "arrival");
 
     // A send of no duration takes 0.22 s; small counts become 70.
     look.count = 10;
@@ -171,7 +171,7 @@ TEST_F(spell_particle_set, a_trail_drops_one_puff_a_frame_that_ages_at_once)
     EXPECT_EQ(puff.look.count, 40u);
     EXPECT_FLOAT_EQ(puff.look.size, 0.4f);
     EXPECT_FLOAT_EQ(puff.look.rise, 0.35f);
-    expect_near(puff.from, {3, 0, 0}, "third puff");
+    expect_particles_near(puff.from, {3, 0, 0}, "third puff");
     // Aged by 0.1 of 0.45 in the frame it was dropped: climbing, fading.
     EXPECT_NEAR(puff.emitter->intensity(), 0.8f * 2 * (1 - 0.1f / 0.45f), 1e-5f);
 
@@ -204,7 +204,7 @@ TEST_F(spell_particle_set, spawns_and_bursts_drop_their_oldest_at_the_limit)
     EXPECT_EQ(set->entries().size(), 31u);
     // A burst is placed at the point itself, without the look's height.
     set->burst({1, 1, 1}, lasting(1.0f, 0, 3.0f));
-    expect_near(set->bursts().back().emitter->position(), {1, 1, 1});
+    expect_particles_near(set->bursts().back().emitter->position(), {1, 1, 1});
 }
 
 TEST_F(spell_particle_set, a_cast_glow_brightens_follows_and_stops)
@@ -219,18 +219,18 @@ TEST_F(spell_particle_set, a_cast_glow_brightens_follows_and_stops)
     set->start_cast(7, {1, 0, 0}, {1, 1.5f, 0}, glow, 2.0f); // replaces the first
     ASSERT_EQ(set->entries().size(), 2u);
     EXPECT_EQ(in_scene(), 2u);
-    expect_near(entry_emitter(0).position(), {1, 1.6f, 0}, "hand");
-    expect_near(entry_emitter(1).position(), {1, 0, 0}, "body");
+    expect_particles_near(entry_emitter(0).position(), {1, 1.6f, 0}, "hand");
+    expect_particles_near(entry_emitter(1).position(), {1, 0, 0}, "body");
     set->spawn({5, 5, 5}, lasting(3.0f));
 
     set->update(1.0f); // p = 0.5
     EXPECT_NEAR(entry_emitter(0).intensity(), (0.65f * 0.25f + 0.35f) * 2, 1e-5f);
     set->follow(7, {4, 0, 4}, {4, 2, 4});
-    expect_near(entry_emitter(0).position(), {4, 2.1f, 4}, "hand follows");
-    expect_near(entry_emitter(1).position(), {4, 0, 4}, "body follows");
-    expect_near(entry_emitter(2).position(), {5, 5 + 0.0f, 5}, "others stay");
+    expect_particles_near(entry_emitter(0).position(), {4, 2.1f, 4}, "hand follows");
+    expect_particles_near(entry_emitter(1).position(), {4, 0, 4}, "body follows");
+    expect_particles_near(entry_emitter(2).position(), {5, 5 + 0.0f, 5}, "others stay");
     set->follow(0, {9, 9, 9}, {9, 9, 9});
-    expect_near(entry_emitter(0).position(), {4, 2.1f, 4}, "key 0");
+    expect_particles_near(entry_emitter(0).position(), {4, 2.1f, 4}, "key 0");
 
     set->stop(0);
     EXPECT_EQ(set->entries().size(), 3u);
@@ -256,7 +256,7 @@ TEST_F(spell_particle_set, a_placed_look_replaces_its_namesake_and_fades_in_and_
     set->place(0, "whirlwind", {2, 0, 0}, lasting(1.0f), 2.0f);
     set->place(5, "whirlwind", {2, 0, 0}, lasting(1.0f), 0.0f);
     ASSERT_EQ(set->entries().size(), 3u);
-    expect_near(entry_emitter(0).position(), {1, 1, 0}, "replaced");
+    expect_particles_near(entry_emitter(0).position(), {1, 1, 0}, "replaced");
     EXPECT_EQ(set->entries()[0].name, "whirlwind");
     EXPECT_EQ(set->entries()[1].name, "undying_rage");
 
@@ -267,8 +267,8 @@ TEST_F(spell_particle_set, a_placed_look_replaces_its_namesake_and_fades_in_and_
     set->update(1.1f); // age 1.9, p 0.95: a quarter of the last fifth left
     EXPECT_NEAR(entry_emitter(0).intensity(), 0.25f * 2, 1e-3f);
     set->follow(3, {7, 0, 7}, {7, 1, 7});
-    expect_near(entry_emitter(0).position(), {7, 1, 7}, "follows");
-    expect_near(entry_emitter(2).position(), {2, 0, 0}, "other unit");
+    expect_particles_near(entry_emitter(0).position(), {7, 1, 7}, "follows");
+    expect_particles_near(entry_emitter(2).position(), {2, 0, 0}, "other unit");
 }
 
 TEST_F(spell_particle_set, a_level_up_glows_and_its_light_peaks_and_goes)
@@ -280,19 +280,19 @@ TEST_F(spell_particle_set, a_level_up_glows_and_its_light_peaks_and_goes)
     EXPECT_EQ(entry_emitter(0).count(), 520u);
     EXPECT_EQ(entry_emitter(1).style(), 3);
     EXPECT_FLOAT_EQ(entry_emitter(1).particle_speed(), 2.0625f);
-    expect_near(entry_emitter(2).position(), {1, 2.3f, 1}, "sparks");
+    expect_particles_near(entry_emitter(2).position(), {1, 2.3f, 1}, "sparks");
     EXPECT_FLOAT_EQ(set->entries()[1].duration, 2.38f);
     const auto light = set->lights()[0].light;
     EXPECT_EQ(light->intensity(), 0.0f);
-    expect_near(light->position(), {1, 1.6f, 1}, "light");
+    expect_particles_near(light->position(), {1, 1.6f, 1}, "light");
     EXPECT_EQ(light->colour(), vec3(1.0f, 0.82f, 0.3f));
 
     set->update(0.224f);
     EXPECT_NEAR(light->intensity(), 6.0f, 1e-3f);
     set->follow(2, {3, 0, 3}, {3, 1, 3});
-    expect_near(entry_emitter(0).position(), {3, 0.1f, 3}, "swirl follows");
+    expect_particles_near(entry_emitter(0).position(), {3, 0.1f, 3}, "swirl follows");
     set->update(0.01f);
-    expect_near(light->position(), {3, 1.6f, 3}, "light follows");
+    expect_particles_near(light->position(), {3, 1.6f, 3}, "light follows");
     set->update(2.566f); // age 2.8
     EXPECT_TRUE(set->lights().empty());
     EXPECT_TRUE(scene->point_lights().empty());
@@ -307,10 +307,10 @@ TEST_F(spell_particle_set, stun_orbits_track_the_map)
     EXPECT_EQ(first->style(), 7);
     EXPECT_EQ(first->count(), 6u);
     EXPECT_FLOAT_EQ(first->intensity(), 3.2f);
-    expect_near(first->position(), {0, 2.22f, 0});
+    expect_particles_near(first->position(), {0, 2.22f, 0});
     set->sync_auras({{4, {1, 2, 0}}, {9, {5, 2, 5}}});
     EXPECT_EQ(set->stun_orbits().at(4), first);
-    expect_near(first->position(), {1, 2.22f, 0});
+    expect_particles_near(first->position(), {1, 2.22f, 0});
     EXPECT_EQ(in_scene(), 2u);
     set->sync_auras({{9, {5, 2, 5}}});
     EXPECT_EQ(set->stun_orbits().size(), 1u);
@@ -340,7 +340,7 @@ TEST_F(spell_particle_set, bolts_scatter_over_the_disc_from_whole_number_draws)
             const float angle = float(s % 3600u) * 0.0017453f;
             const float d = std::sqrt(f) * r.radius * 0.85f;
             const vec3 want(1 + d * std::cos(angle), 0, 2 + d * std::sin(angle));
-            expect_near(strikes[i].point, want, "bolt");
+            expect_particles_near(strikes[i].point, want, "bolt");
             const float delay = float(i) / float(r.bolts);
             EXPECT_NEAR(strikes[i].strikes_at, delay + 0.198f, 1e-6f);
             const auto& queued = set->pending()[before + i];

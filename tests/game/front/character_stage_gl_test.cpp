@@ -207,9 +207,12 @@ TEST_F(gl_character_stage, loads_slice_by_slice_and_reports_the_missing_side_onc
     EXPECT_FLOAT_EQ(stage->time(), 0.5f);
     EXPECT_NEAR(humans.camera->yaw(), 1.6f * std::sin(0.21f * 0.5f), 1e-5f);
     EXPECT_NEAR(humans.camera->pitch(), 0.5f * std::sin(0.13f * 0.5f + 1.0f) - 3.0f, 1e-5f);
+    // Unloading frees the backdrop's scene, and what the level placed in it.
+    const std::weak_ptr<zorl::scene_3d> unloaded = humans.scene;
     stage->unload();
     EXPECT_FALSE(stage->ready());
     EXPECT_EQ(stage->scene(), nullptr);
+    EXPECT_TRUE(unloaded.expired()) << "the unloaded backdrop's scene lives on";
     EXPECT_EQ(humans.clear_colour, glm::vec3(0.2f, 0.4f, 0.7f));
     EXPECT_TRUE(smorcs.failed);
     stage->update(0.5f);

@@ -27,7 +27,7 @@ namespace looks = vessarine::looks;
 
 bool is_identity(const glm::quat& q) { return q == glm::quat(1, 0, 0, 0); }
 
-std::size_t count_of(const std::string& text, const std::string& piece)
+std::size_t wardrobe_count_of(const std::string& text, const std::string& piece)
 {
     std::size_t n = 0;
     for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
@@ -84,7 +84,8 @@ TEST_F(gl_wardrobe, two_dressings_share_one_body_and_borrow_once)
     ASSERT_TRUE(first.model);
     EXPECT_EQ(first.model, second.model);
     EXPECT_EQ(first.model, closet.model("bodies/hero.glb"));
-    EXPECT_EQ(count_of(printed, "wardrobe:,bodies/hero.glb,borrowed,2,clips from,rigs/anim.glb"), 1u) << printed;
+    EXPECT_EQ(wardrobe_count_of(printed, "wardrobe:,bodies/hero.glb,borrowed,2,clips from,rigs/anim.glb"), 1u)
+        << printed;
     // The body's own Idle wins over the lent one.
     EXPECT_EQ(first.model->clip_names(), (std::vector<std::string>{"Idle", "Walk", "Spell1"}));
     const auto instance = second.model->make_gltf_instance();
@@ -138,8 +139,9 @@ TEST_F(gl_wardrobe, a_missing_skin_body_is_reported_once_and_the_looks_body_used
         printed = capture.text();
         EXPECT_EQ(dressed.model, closet.model("bodies/hero.glb"));
     }
-    EXPECT_EQ(count_of(printed, "\x1b[31m"), 1u) << printed;
-    EXPECT_EQ(count_of(printed, "wardrobe: could not load,skins/gone.glb,-,model_gltf: failed to load"), 1u) << printed;
+    EXPECT_EQ(wardrobe_count_of(printed, "\x1b[31m"), 1u) << printed;
+    EXPECT_EQ(wardrobe_count_of(printed, "wardrobe: could not load,skins/gone.glb,-,model_gltf: failed to load"), 1u)
+        << printed;
     zorl::test::console_capture capture;
     const auto again = closet.dress(character_class_id::warrior, faction::humans, rarity::rare, "skins/gone.glb");
     EXPECT_EQ(capture.text(), "");
@@ -156,9 +158,9 @@ TEST_F(gl_wardrobe, paths_that_leave_the_asset_folder_are_refused)
         zorl::test::console_capture capture;
         EXPECT_FALSE(closet.model(path));
         EXPECT_FALSE(closet.model(path)); // once only
-        EXPECT_EQ(count_of(capture.text(),
-                           "wardrobe: could not load," + std::string(path) +
-                               ",-,not a relative path inside the asset folder"),
+        EXPECT_EQ(wardrobe_count_of(capture.text(),
+                                    "wardrobe: could not load," + std::string(path) +
+                                        ",-,not a relative path inside the asset folder"),
                   1u)
             << capture.text();
     }
@@ -230,7 +232,7 @@ TEST_F(gl_wardrobe, a_body_that_fails_gives_the_definition_and_default_rigs)
     EXPECT_TRUE(dressed.weapon_rigs.empty());
     EXPECT_FALSE(closet.has_borrowed("bodies/missing.glb"));
     closet.dress(character_class_id::warrior, faction::smorcs, rarity::common, "");
-    EXPECT_EQ(count_of(capture.text(), "wardrobe: could not load,bodies/missing.glb"), 1u) << capture.text();
+    EXPECT_EQ(wardrobe_count_of(capture.text(), "wardrobe: could not load,bodies/missing.glb"), 1u) << capture.text();
 }
 
 TEST_F(gl_wardrobe, a_class_without_a_look_wears_its_built_in_model)

@@ -28,7 +28,7 @@ loot coins(std::int64_t n)
     return l;
 }
 
-loot one(const char* id, std::int32_t count = 1)
+loot one_loot(const char* id, std::int32_t count = 1)
 {
     loot l;
     l.items.push_back({id, count, 0, 0});
@@ -71,7 +71,7 @@ TEST_F(gl_chest_field, places_a_chest_only_for_something_to_take)
     EXPECT_FALSE(field->spawn({0, 0, 0}, coins(-3)));
     EXPECT_EQ(field->count(), 0u);
     EXPECT_EQ(field->spawn({1, 2, 3}, coins(1)), 1u);
-    EXPECT_EQ(field->spawn({4, 0, 0}, one("sword")), 2u);
+    EXPECT_EQ(field->spawn({4, 0, 0}, one_loot("sword")), 2u);
     ASSERT_EQ(field->count(), 2u);
 
     const vessarine::chest& first = *field->chests()[0];
@@ -142,7 +142,7 @@ TEST_F(gl_chest_field, nearest_closed_takes_own_closed_chests_the_earlier_on_a_t
 
 TEST_F(gl_chest_field, opening_hands_the_contents_out_once)
 {
-    loot both = one("sword", 2);
+    loot both = one_loot("sword", 2);
     both.coins = 7;
     const std::uint32_t id = place({0, 0, 0}, both);
     vessarine::chest* c = field->find(id);

@@ -28,7 +28,7 @@ using zorl::test::box_gltf;
 using zorl::test::rgba8;
 
 // Reads the disk and counts the reads of each path.
-class counting_source : public zorl::files::source {
+class content_counting_source : public zorl::files::source {
 public:
     std::optional<std::string> read(const std::string& path) override
     {
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         renderer_test::SetUp();
-        source = std::make_shared<counting_source>();
+        source = std::make_shared<content_counting_source>();
         zorl::files::set_source(source);
         assets.write("props/crate.gltf", box_gltf({0.8f, 0.5f, 0.2f}, 1.0f, 1.0f, 2.0f, 1.0f));
         assets.write("Trees/OakTree.gltf", box_gltf({0.2f, 0.6f, 0.2f}, 1.5f, 1.5f, 20.0f));
@@ -88,7 +88,7 @@ protected:
     }
 
     zorl::test::temp_dir assets;
-    std::shared_ptr<counting_source> source;
+    std::shared_ptr<content_counting_source> source;
 };
 
 class gl_level_props : public level_content {};

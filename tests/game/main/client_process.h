@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 // the staged ones, so a test can add bundles or replace one sub-folder.
 inline fs::path stage_client(const fs::path& folder)
 {
-    const fs::path staged = zorl::test::binary_dir();
+    const fs::path staged = ::zorl::test::binary_dir();
     fs::create_directories(folder);
     fs::copy_file(CLIENT_PATH, folder / "vessarine-vevoze");
     for (const char* name : {"shader", "levels", "zorl-assets"}) {

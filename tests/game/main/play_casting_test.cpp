@@ -8,7 +8,7 @@
 namespace vessarine {
 namespace {
 
-std::shared_ptr<player> make_player()
+std::shared_ptr<player> casting_player()
 {
     vessarine::character_class plain = character_class_for(character_class_id::priest);
     plain.spells = {};
@@ -17,7 +17,7 @@ std::shared_ptr<player> make_player()
 
 TEST(play_casting, refusal_lines_name_the_spell_or_the_slot)
 {
-    auto hero = make_player();
+    auto hero = casting_player();
     spell storm;
     storm.id = "storm";
     storm.name = "Storm";
@@ -33,7 +33,7 @@ TEST(play_casting, refusal_lines_name_the_spell_or_the_slot)
 
 TEST(play_casting, the_waiting_ground_slot_is_cast_at_the_point_once)
 {
-    auto hero = make_player();
+    auto hero = casting_player();
     spell rain;
     rain.id = "rain";
     rain.name = "Rain";

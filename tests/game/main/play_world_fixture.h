@@ -45,17 +45,17 @@ using namespace vessarine;
 
 inline constexpr std::uint32_t rat_id = (1u << 30) + 40;
 
-class play_world_fixture : public zorl::test::renderer_test {
+class play_world_fixture : public ::zorl::test::renderer_test {
 protected:
     void SetUp() override
     {
         renderer_test::SetUp();
         if (!window)
             return;
-        zorl::test::write_avatar_assets(assets);
-        assets.write(chest_field::model_name, zorl::test::crate_gltf().glb());
+        ::zorl::test::write_avatar_assets(assets);
+        assets.write(chest_field::model_name, ::zorl::test::crate_gltf().glb());
         assets.write("monsters/rat.gltf",
-                     zorl::test::box_gltf({0.8f, 0.2f, 0.2f}, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, {"Idle", "Walk"}));
+                     ::zorl::test::box_gltf({0.8f, 0.2f, 0.2f}, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, {"Idle", "Walk"}));
         catalogue_entry rat;
         rat.name = "rat";
         rat.display_name = "Sewer rat";
@@ -80,7 +80,7 @@ protected:
         s.chests.emplace(scene, s.assets_folder);
         s.main_hand.emplace(scene, s.assets_folder);
         s.off_hand.emplace(scene, s.assets_folder);
-        s.camera = std::make_shared<zorl::third_person_camera>();
+        s.camera = std::make_shared<::zorl::third_person_camera>();
         scene->set_camera(s.camera);
         s.units.set_events(&s.events);
         s.events.listen([this](const world_event& e) { heard.push_back(e); });
@@ -112,7 +112,7 @@ protected:
             state->level_view->clear();
             state.reset();
             catalogue().clear();
-            zorl::test::unload_avatar_tables();
+            ::zorl::test::unload_avatar_tables();
         }
         renderer_test::TearDown();
     }
@@ -187,7 +187,7 @@ protected:
         return false;
     }
 
-    bool in_scene(const std::shared_ptr<zorl::object_3d>& object) const
+    bool in_scene(const std::shared_ptr<::zorl::object_3d>& object) const
     {
         for (const auto& child : scene->children())
             if (child == object)
@@ -203,10 +203,10 @@ protected:
         return n;
     }
 
-    zorl::test::temp_dir assets;
-    zorl::test::temp_dir levels;
-    std::shared_ptr<zorl::test::session_log> log = std::make_shared<zorl::test::session_log>();
-    zorl::test::test_game_server server{zorl::test::live_session(log)};
+    ::zorl::test::temp_dir assets;
+    ::zorl::test::temp_dir levels;
+    std::shared_ptr<::zorl::test::session_log> log = std::make_shared<::zorl::test::session_log>();
+    ::zorl::test::test_game_server server{::zorl::test::live_session(log)};
     std::unique_ptr<play_state> state;
     std::vector<world_event> heard;
 };

@@ -21,8 +21,8 @@ namespace vessarine::test {
 // then the pixels in the byte order the header names). Empty when xwd fails.
 struct screen_image {
     int width = 0, height = 0;
-    std::vector<zorl::test::rgba8> pixels; // rows from the top
-    zorl::test::rgba8 at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::vector<::zorl::test::rgba8> pixels; // rows from the top
+    ::zorl::test::rgba8 at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
 inline std::optional<screen_image> grab_screen()

@@ -25,7 +25,7 @@ using vessarine::net::browser_sign_in;
 using vessarine::test::scoped_env;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path)
+std::string read_text_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -102,12 +102,12 @@ bool eventually(F&& condition)
     return true;
 }
 
-const std::string site = "http://127.0.0.1:9";
+const std::string site_url = "http://127.0.0.1:9";
 
 std::string post_body(const std::string& body, const char* length_name = "Content-Length")
 {
-    return std::string("POST /signed-in HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: ") + site + "\r\n" + length_name + ": " +
-        std::to_string(body.size()) + "\r\n\r\n" + body;
+    return std::string("POST /signed-in HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: ") + site_url + "\r\n" + length_name +
+        ": " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 TEST(browser_sign_in, state_texts_are_forty_base64url_characters_and_differ)
@@ -127,19 +127,19 @@ TEST(browser_sign_in, opens_the_site_page_with_the_port_and_state)
 {
     fake_browser browser;
     browser_sign_in sign_in;
-    sign_in.start(site + "//");
+    sign_in.start(site_url + "//");
     ASSERT_EQ(sign_in.state(), browser_sign_in::waiting);
     const auto url = sign_in.opened_url();
-    EXPECT_TRUE(url.starts_with(site + "/game/sign-in?port=")) << url;
+    EXPECT_TRUE(url.starts_with(site_url + "/game/sign-in?port=")) << url;
     EXPECT_EQ(query_value(url, "state").size(), 40u);
     EXPECT_EQ(sign_in.message(), "");
     // xdg-open got the address as its one argument.
-    ASSERT_TRUE(eventually([&] { return read_file(browser.argv_file()).ends_with("\n"); }));
-    EXPECT_EQ(read_file(browser.argv_file()), "1\n" + url + "\n");
+    ASSERT_TRUE(eventually([&] { return read_text_file(browser.argv_file()).ends_with("\n"); }));
+    EXPECT_EQ(read_text_file(browser.argv_file()), "1\n" + url + "\n");
 
-    sign_in.open(site + "/store/buy?item=7");
+    sign_in.open(site_url + "/store/buy?item=7");
     const auto second = sign_in.opened_url();
-    EXPECT_TRUE(second.starts_with(site + "/store/buy?item=7&port=")) << second;
+    EXPECT_TRUE(second.starts_with(site_url + "/store/buy?item=7&port=")) << second;
     EXPECT_NE(query_value(second, "state"), query_value(url, "state"));
 }
 
@@ -147,20 +147,20 @@ TEST(browser_sign_in, a_wrong_state_keeps_waiting_and_the_right_one_signs_in)
 {
     fake_browser browser;
     browser_sign_in sign_in;
-    sign_in.start(site);
+    sign_in.start(site_url);
     const int port = port_of(sign_in);
     const auto state = query_value(sign_in.opened_url(), "state");
 
-    const auto preflight = exchange(port, {"OPTIONS /signed-in HTTP/1.1\r\nOrigin: " + site + "\r\n\r\n"});
+    const auto preflight = exchange(port, {"OPTIONS /signed-in HTTP/1.1\r\nOrigin: " + site_url + "\r\n\r\n"});
     EXPECT_EQ(preflight,
               "HTTP/1.1 204 No Content\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\n"
               "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: " +
-                  site +
+                  site_url +
                   "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: "
                   "true\r\n\r\n");
 
     const auto wrong = exchange(port, {post_body("token=abc&state=" + std::string(40, 'x'))});
-    EXPECT_NE(wrong.find("Location: " + site + "/game/signed-in?other=1\r\n"), std::string::npos) << wrong;
+    EXPECT_NE(wrong.find("Location: " + site_url + "/game/signed-in?other=1\r\n"), std::string::npos) << wrong;
     EXPECT_EQ(sign_in.state(), browser_sign_in::waiting);
     EXPECT_EQ(sign_in.take_token(), "");
 
@@ -171,7 +171,7 @@ TEST(browser_sign_in, a_wrong_state_keeps_waiting_and_the_right_one_signs_in)
     const auto right =
         exchange(port, {request.substr(0, split - 3), request.substr(split - 3, 10), request.substr(split + 7)}, 50ms);
     EXPECT_TRUE(right.starts_with("HTTP/1.1 303 See Other\r\n")) << right;
-    EXPECT_NE(right.find("Location: " + site + "/game/signed-in\r\n"), std::string::npos);
+    EXPECT_NE(right.find("Location: " + site_url + "/game/signed-in\r\n"), std::string::npos);
     EXPECT_EQ(right.find("Access-Control"), std::string::npos);
 
     ASSERT_TRUE(eventually([&] { return sign_in.state() == browser_sign_in::token_ready; }));
@@ -188,7 +188,7 @@ TEST(browser_sign_in, oversized_and_foreign_requests_are_answered_and_the_wait_g
 {
     fake_browser browser;
     browser_sign_in sign_in;
-    sign_in.start(site);
+    sign_in.start(site_url);
     const int port = port_of(sign_in);
 
     const auto flood = exchange(port, {std::string(70000, 'x')});
@@ -240,8 +240,8 @@ TEST(browser_sign_in, only_https_or_loopback_addresses_reach_the_browser)
         EXPECT_EQ(vessarine::net::is_browser_url(r.url), r.opened) << r.url;
     EXPECT_FALSE(vessarine::net::open_in_browser("file:///etc/passwd"));
     EXPECT_TRUE(vessarine::net::open_in_browser("https://play.example.com/$(touch${IFS}pwned);x"));
-    ASSERT_TRUE(eventually([&] { return read_file(browser.argv_file()).ends_with("\n"); }));
-    EXPECT_EQ(read_file(browser.argv_file()), "1\nhttps://play.example.com/$(touch${IFS}pwned);x\n");
+    ASSERT_TRUE(eventually([&] { return read_text_file(browser.argv_file()).ends_with("\n"); }));
+    EXPECT_EQ(read_text_file(browser.argv_file()), "1\nhttps://play.example.com/$(touch${IFS}pwned);x\n");
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
@@ -261,14 +261,15 @@ curl -s -o /dev/null -D "$dir/second" -H "Origin: $origin" --data-urlencode "tok
 touch "$dir/done"
 )sh");
     browser_sign_in sign_in;
-    sign_in.start(site);
+    sign_in.start(site_url);
     ASSERT_TRUE(eventually([&] { return sign_in.state() != browser_sign_in::waiting; }));
     EXPECT_EQ(sign_in.state(), browser_sign_in::token_ready) << sign_in.message();
     EXPECT_EQ(sign_in.take_token(), "eyJ.e30+/=.sig");
     ASSERT_TRUE(eventually([&] { return fs::exists(browser.dir.path() / "bin/done"); }));
-    EXPECT_NE(read_file(browser.dir.path() / "bin/first").find("Location: " + site + "/game/signed-in?other=1"),
-              std::string::npos);
-    EXPECT_NE(read_file(browser.dir.path() / "bin/second").find("Location: " + site + "/game/signed-in\r\n"),
+    EXPECT_NE(
+        read_text_file(browser.dir.path() / "bin/first").find("Location: " + site_url + "/game/signed-in?other=1"),
+        std::string::npos);
+    EXPECT_NE(read_text_file(browser.dir.path() / "bin/second").find("Location: " + site_url + "/game/signed-in\r\n"),
               std::string::npos);
 }
 

@@ -61,9 +61,9 @@ public:
     }
     ~fake_curl() { ::setenv("PATH", old_path_.c_str(), 1); }
 
-    void will_print(const std::string& bytes, int code = 0)
+    void will_print(const std::string& text, int code = 0)
     {
-        dir_.write("out", bytes);
+        dir_.write("out", text);
         dir_.write("code", std::to_string(code));
     }
     void flag(const std::string& name) { dir_.write(name, ""); }

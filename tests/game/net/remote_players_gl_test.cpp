@@ -36,7 +36,7 @@ status_effect status(status_kind kind, const std::string& id = {})
     return e;
 }
 
-std::string clip_of(const vessarine::remote_players::avatar& a)
+std::string avatar_clip_of(const vessarine::remote_players::avatar& a)
 {
     const auto clip = a.instance->animator()->current_clip();
     return clip ? clip->name : std::string();
@@ -97,7 +97,7 @@ TEST_F(gl_remote_players, players_arrive_follow_the_list_change_gear_and_leave)
     EXPECT_TRUE(world->in_scene(gorm->instance));
     EXPECT_EQ(gorm->instance->render_layer(), 3);
     EXPECT_EQ(gorm->identity, "Gorm/warrior/humans");
-    EXPECT_EQ(clip_of(*gorm), "Idle");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Idle");
     EXPECT_TRUE(gorm->instance->animator()->looping());
     EXPECT_EQ(gorm->unit->player_id(), 7u);
     EXPECT_EQ(gorm->unit->level(), 12);
@@ -366,8 +366,8 @@ TEST_F(gl_remote_players, clips_by_mode_and_stun)
         step();
         step(); // the statuses reach the units in the frame after
         const std::string what = "mode " + std::to_string(c.mode) + (c.stunned ? " stunned" : "");
-        EXPECT_EQ(clip_of(*gorm), c.warrior) << what;
-        EXPECT_EQ(clip_of(*hild), c.rogue) << what;
+        EXPECT_EQ(avatar_clip_of(*gorm), c.warrior) << what;
+        EXPECT_EQ(avatar_clip_of(*hild), c.rogue) << what;
         EXPECT_EQ(gorm->instance->animator()->looping(), c.loops) << what;
         EXPECT_EQ(hild->instance->animator()->looping(), c.loops) << what;
     }
@@ -390,24 +390,24 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     // the spine up over the walk, and the overlay stops when its time runs out.
     gorm->start_cast("Slash", 1.5f, 0.5f, true, false);
     hild->start_cast("Slash", 1.5f, 0.5f, true, false);
-    EXPECT_EQ(clip_of(*gorm), "Slash");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     EXPECT_FLOAT_EQ(animator->speed(), 1.5f);
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Slash");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     entry(7).movement_mode = 1;
     entry(8).movement_mode = 1;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Walk");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Walk");
     EXPECT_TRUE(animator->has_overlay());
     EXPECT_TRUE(gorm->cast_on_upper_body);
-    EXPECT_EQ(clip_of(*hild), "Walk"); // no spine: the walk takes the whole body
+    EXPECT_EQ(avatar_clip_of(*hild), "Walk"); // no spine: the walk takes the whole body
     EXPECT_FALSE(hild->instance->animator()->has_overlay());
     step(0.1f);
     EXPECT_TRUE(animator->has_overlay());
     step(0.3f);
     EXPECT_FALSE(animator->has_overlay());
     EXPECT_FALSE(gorm->cast_on_upper_body);
-    EXPECT_EQ(clip_of(*gorm), "Walk");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Walk");
     EXPECT_FLOAT_EQ(gorm->cast_time_left, 0.0f);
 
     // A whole-body cast ignores walking until death.
@@ -416,10 +416,10 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     gorm->start_cast("Slash", 1.0f, 2.0f, false, true);
     entry(7).movement_mode = 2;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Slash");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     entry(7).movement_mode = 4;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Death");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Death");
     EXPECT_FALSE(animator->looping());
     EXPECT_FLOAT_EQ(gorm->cast_time_left, 0.0f);
 
@@ -429,14 +429,14 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     gorm->start_cast("Slash", 1.0f, 0.5f, false, false);
     entry(7).movement_mode = 2;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Run");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Run");
     gorm->start_cast("Slash", 1.0f, 0.3f, false, false);
     entry(7).movement_mode = 1;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Walk");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Walk");
     entry(7).movement_mode = 2;
     step(0.1f);
-    EXPECT_EQ(clip_of(*gorm), "Run");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Run");
     EXPECT_FALSE(animator->has_overlay());
 
     // A new body ends the cast display.
@@ -445,7 +445,7 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     entry(7).look_changed = true;
     step();
     EXPECT_FLOAT_EQ(gorm->cast_time_left, 0.0f);
-    EXPECT_EQ(clip_of(*gorm), "Run");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Run");
 }
 
 TEST_F(gl_remote_players, picture_of_an_enraged_player_beside_a_plain_one)

@@ -20,13 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using vessarine::test::scoped_env;
 
-std::string base64url(std::string_view bytes)
+std::string base64url(std::string_view raw)
 {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     std::uint32_t bits = 0;
     int held = 0;
-    for (const unsigned char c : bytes) {
+    for (const unsigned char c : raw) {
         bits = (bits << 8) | c;
         held += 8;
         while (held >= 6) {

@@ -16,7 +16,7 @@ using namespace vessarine;
 using vessarine::chat::text_run;
 
 constexpr std::uint32_t grey = IM_COL32(200, 200, 200, 255);
-constexpr std::uint32_t white = IM_COL32(255, 255, 255, 255);
+constexpr std::uint32_t link_white = IM_COL32(255, 255, 255, 255);
 
 struct ui_foundation_chat_links : ::testing::Test {
     void SetUp() override
@@ -73,11 +73,11 @@ TEST_F(ui_foundation_chat_links, splits_words_and_links)
         {"[[sword_golden: +7x]]", {{"[Golden Sword +7]", "sword_golden", 7, gold}}},
         {"[[sword_golden:x7]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
         {"[[a:b:2]]", {{"[Colon Thing +2]", "a:b", 2, rare}}}, // split at the last ':'
-        {"[[nobody:1]]", {{"[nobody +1]", "nobody", 1, white}}},
-        {"[[]]", {{"[]", "", 0, white}}},
+        {"[[nobody:1]]", {{"[nobody +1]", "nobody", 1, link_white}}},
+        {"[[]]", {{"[]", "", 0, link_white}}},
         {"oops [[sword_golden", {{"oops "}, {"[[sword_golden"}}},
         {"a[[sword_golden]]b", {{"a"}, {"[Golden Sword]", "sword_golden", 0, gold}, {"b"}}},
-        {"[[x]] [[y", {{"[x]", "x", 0, white}, {" "}, {"[[y"}}},
+        {"[[x]] [[y", {{"[x]", "x", 0, link_white}, {" "}, {"[[y"}}},
         {"%s%n ##x", {{"%s%n "}, {"##x"}}},
     };
     for (const split_case& c : cases) {

@@ -17,16 +17,16 @@ namespace {
 
 using namespace vessarine;
 
-const glm::vec2 screen{1280, 800};
+const glm::vec2 layout_screen{1280, 800};
 
 TEST(hud_layout, slots_and_bounds_at_1280_by_800)
 {
     EXPECT_EQ(hud::slot_size(), glm::vec2(52, 52));
-    EXPECT_EQ(hud::slot_position(screen, 0), glm::vec2(411, 724));
-    EXPECT_EQ(hud::slot_position(screen, 1), glm::vec2(469, 724));
-    EXPECT_EQ(hud::slot_position(screen, 7), glm::vec2(817, 724));
+    EXPECT_EQ(hud::slot_position(layout_screen, 0), glm::vec2(411, 724));
+    EXPECT_EQ(hud::slot_position(layout_screen, 1), glm::vec2(469, 724));
+    EXPECT_EQ(hud::slot_position(layout_screen, 7), glm::vec2(817, 724));
     glm::vec2 min, max;
-    hud::action_bar_bounds(screen, min, max);
+    hud::action_bar_bounds(layout_screen, min, max);
     EXPECT_EQ(min, glm::vec2(411, 724));
     EXPECT_EQ(max, glm::vec2(869, 776));
     EXPECT_EQ(hud::player_frame_bottom(), 138.0f);
@@ -55,10 +55,10 @@ TEST(hud_layout, the_hit_test_catches_3_px_around_a_slot_and_a_tie_keeps_the_fir
         {{100, 100}, -1},
     };
     for (const hit_case& c : cases)
-        EXPECT_EQ(hud::action_bar_slot_at(screen, c.point), c.slot) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(hud::action_bar_slot_at(layout_screen, c.point), c.slot) << c.point.x << "," << c.point.y;
 }
 
-status_effect effect(status_kind kind, std::string id = "", float seconds = 20)
+status_effect layout_effect(status_kind kind, std::string id = "", float seconds = 20)
 {
     status_effect e;
     e.kind = kind;
@@ -72,9 +72,9 @@ std::vector<status_effect> effects(int curses, int blessings)
 {
     std::vector<status_effect> list;
     for (int i = 0; i < curses; ++i)
-        list.push_back(effect(status_kind::frailty));
+        list.push_back(layout_effect(status_kind::frailty));
     for (int i = 0; i < blessings; ++i)
-        list.push_back(effect(status_kind::might));
+        list.push_back(layout_effect(status_kind::might));
     return list;
 }
 
@@ -124,8 +124,8 @@ TEST(hud_status_strip, quotas_and_places)
         EXPECT_EQ(pieces_of(layout), c.pieces) << c.curses << " curses, " << c.blessings << " blessings";
     }
     // Curses and blessings keep the list's order whatever the mix.
-    const std::vector<status_effect> mixed = {effect(status_kind::might), effect(status_kind::taunted),
-                                              effect(status_kind::renewal), effect(status_kind::stunned)};
+    const std::vector<status_effect> mixed = {layout_effect(status_kind::might), layout_effect(status_kind::taunted),
+                                              layout_effect(status_kind::renewal), layout_effect(status_kind::stunned)};
     lay_out_strip(mixed, false, layout);
     EXPECT_EQ(layout.curses, (std::vector<std::size_t>{1, 3}));
     EXPECT_EQ(layout.blessings, (std::vector<std::size_t>{0, 2}));
@@ -159,7 +159,7 @@ TEST(hud_status_strip, display_names_and_kind_colours)
     tonic.name = "Green Tonic";
     item_defs().push_back(tonic);
 
-    status_effect e = effect(status_kind::renewal, "tonic");
+    status_effect e = layout_effect(status_kind::renewal, "tonic");
     EXPECT_EQ(effect_display_name(e), "Green Tonic");
     e.id = "bolt";
     EXPECT_EQ(effect_display_name(e), "Bolt");
@@ -167,7 +167,7 @@ TEST(hud_status_strip, display_names_and_kind_colours)
     EXPECT_EQ(effect_display_name(e), "Hex");
     e.label = "%s%n##x";
     EXPECT_EQ(effect_display_name(e), "%s%n##x");
-    EXPECT_EQ(effect_display_name(effect(status_kind::hobbled, "nothing")), "hobbled");
+    EXPECT_EQ(effect_display_name(layout_effect(status_kind::hobbled, "nothing")), "hobbled");
 
     EXPECT_EQ(status_kind_colour(status_kind::ward), glm::vec4(0.55f, 0.75f, 1, 1));
     EXPECT_EQ(status_kind_colour(status_kind::taunted), glm::vec4(0.95f, 0.35f, 0.25f, 1));

@@ -29,7 +29,7 @@ using zorl::test::rgba8;
 
 class gl_hud : public zorl::test::gl_test {};
 
-status_effect effect(status_kind kind, const char* label, float seconds, float power = 0)
+status_effect picture_effect(status_kind kind, const char* label, float seconds, float power = 0)
 {
     status_effect e;
     e.kind = kind;
@@ -52,16 +52,16 @@ TEST_F(gl_hud, the_whole_hud_with_a_hero_a_target_and_effects)
     auto hero = std::make_shared<player>(character_class_id::magician, nullptr, faction::humans, nullptr);
     hero->place({0, 0, 0});
     hero->set_health(hero->max_health() * 0.5f);
-    hero->effects().add(effect(status_kind::might, "Battle Song", 100));
-    hero->effects().add(effect(status_kind::ward, "Stone Skin", 12, 45));
-    hero->effects().add(effect(status_kind::frailty, "Rot", 20));
-    hero->effects().add(effect(status_kind::affliction, "Venom", 8));
+    hero->effects().add(picture_effect(status_kind::might, "Battle Song", 100));
+    hero->effects().add(picture_effect(status_kind::ward, "Stone Skin", 12, 45));
+    hero->effects().add(picture_effect(status_kind::frailty, "Rot", 20));
+    hero->effects().add(picture_effect(status_kind::affliction, "Venom", 8));
 
     auto foe = std::make_shared<remote_avatar>(7, "%s%n##x", faction::smorcs, 200);
     foe->set_level(14);
     foe->place({0, 0, -6});
     foe->set_health(60);
-    foe->effects().add(effect(status_kind::frailty, "Rot", 20));
+    foe->effects().add(picture_effect(status_kind::frailty, "Rot", 20));
     auto rat = std::make_shared<monster>("rat", nullptr, glm::vec3(3, 0, -10), "", "", "", "", "", 50, 1);
     world_units units;
     units.add(hero);

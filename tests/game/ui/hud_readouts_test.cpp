@@ -21,7 +21,7 @@ protected:
     remote_avatar hero{1, "Ayla", faction::humans, 100};
 };
 
-status_effect effect(status_kind kind, std::string id, std::string label, float seconds = 20, float power = 0)
+status_effect readout_effect(status_kind kind, std::string id, std::string label, float seconds = 20, float power = 0)
 {
     status_effect e;
     e.kind = kind;
@@ -74,11 +74,11 @@ TEST_F(ui_hud_readouts, the_strip_shows_what_is_on_you_and_takes_blessings_off)
     ui.step(draw);
     EXPECT_FALSE(ui.window_rect("##what_is_on_you", min, max)); // nothing on, no badge: no window
 
-    hero.effects().add(effect(status_kind::frailty, "rot", "%s%n##x"));
-    status_effect song = effect(status_kind::might, "", "", 75); // no id, no label
+    hero.effects().add(readout_effect(status_kind::frailty, "rot", "%s%n##x"));
+    status_effect song = readout_effect(status_kind::might, "", "", 75); // no id, no label
     song.cause = "song";
     hero.effects().add(song);
-    hero.effects().add(effect(status_kind::ward, "skin", "Stone Skin", 10, 0));
+    hero.effects().add(readout_effect(status_kind::ward, "skin", "Stone Skin", 10, 0));
     ui.step(draw);
     ASSERT_TRUE(ui.window_rect("##what_is_on_you", min, max));
     EXPECT_FLOAT_EQ(min.x, 25);

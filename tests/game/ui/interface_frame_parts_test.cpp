@@ -22,10 +22,7 @@ namespace {
 using test::interface_fixture;
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 struct with_spells : ::testing::Test {
     void SetUp() override

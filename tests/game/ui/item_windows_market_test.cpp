@@ -25,10 +25,7 @@ namespace {
 using zorl::test::bytes;
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 class standing : public unit {
 public:

@@ -22,16 +22,16 @@ namespace {
 
 using zorl::test::rgba8;
 
-constexpr int width = 1280, height = 800;
+constexpr int picture_width = 1280, picture_height = 800;
 
 class gl_item_windows : public zorl::test::gl_test {
 protected:
     void SetUp() override
     {
         gl_test::SetUp();
-        frame = std::make_unique<zorl::test::imgui_frame>(ImVec2(width, height));
+        frame = std::make_unique<zorl::test::imgui_frame>(ImVec2(picture_width, picture_height));
         fonts = frame->use_game_fonts();
-        shot = std::make_unique<zorl::test::panel_picture>(width, height);
+        shot = std::make_unique<zorl::test::panel_picture>(picture_width, picture_height);
         test::load_fixture_items();
         hero.set_wearer("warrior", test::fixture_attributes(20, 30, 10, 5));
         hero.set_coins(1234);
@@ -87,11 +87,11 @@ TEST_F(gl_item_windows, the_bag_with_worn_gear_stacks_and_levels)
     ASSERT_EQ(hero.wear("mail", 0), wear_result::worn_ok);
     bag_panel panel;
     panel.set_open(true);
-    shoot("gl_item_windows_bag", [&] { panel.draw(ImVec2(width, height), hero, *icons); });
+    shoot("gl_item_windows_bag", [&] { panel.draw(ImVec2(picture_width, picture_height), hero, *icons); });
 
     ImVec2 min, max;
     ASSERT_TRUE(frame->window_rect("Bag", min, max));
-    EXPECT_EQ(min.x, width - 424);
+    EXPECT_EQ(min.x, picture_width - 424);
     EXPECT_EQ(min.y, 60);
     // The rare sword's and the epic axes' edges and glows.
     EXPECT_GT(count(min, max, rare_blue), 100);
@@ -147,7 +147,7 @@ TEST_F(gl_item_windows, the_counter_with_stock_and_the_bag)
     ImVec2 min, max;
     ASSERT_TRUE(frame->window_rect("Hedda the Merchant###counter", min, max));
     EXPECT_NEAR(max.x - min.x, 780, 1);
-    EXPECT_NEAR((min.x + max.x) * 0.5f, width * 0.5f, 1);
+    EXPECT_NEAR((min.x + max.x) * 0.5f, picture_width * 0.5f, 1);
     // Prices above the 20 coins in the warning colour; the epic axe's name.
     const int warning =
         count(min, max, [](rgba8 p) { return p.r > 180 && p.g > 80 && p.g < 130 && p.b > 60 && p.b < 110; });
@@ -182,12 +182,12 @@ TEST_F(gl_item_windows, the_marketplace_with_an_offer)
 
     marketplace_panel market;
     market.set_open(true);
-    shoot("gl_item_windows_market", [&] { market.draw(width, hero, connection); });
+    shoot("gl_item_windows_market", [&] { market.draw(picture_width, hero, connection); });
     connection.stop();
 
     ImVec2 min, max;
     ASSERT_TRUE(frame->window_rect("Marketplace", min, max));
-    EXPECT_EQ(min.x, (width - 620) * 0.5f);
+    EXPECT_EQ(min.x, (picture_width - 620) * 0.5f);
     EXPECT_EQ(min.y, 70);
     // Gorm's rare sword +1 is named in its glow colour.
     EXPECT_GT(count(min, max, rare_blue), 30);

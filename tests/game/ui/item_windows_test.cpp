@@ -21,10 +21,7 @@ namespace {
 
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 // ---------------------------------------------------------------- the drag payload
 

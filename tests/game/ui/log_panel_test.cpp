@@ -13,19 +13,19 @@ namespace {
 
 using vessarine::log_panel;
 
-const ImVec4 white(1, 1, 1, 1);
+const ImVec4 log_white(1, 1, 1, 1);
 
 TEST(ui_foundation_log_panel, keeps_the_newest_500_and_ignores_empty_text)
 {
     log_panel log;
     for (int i = 1; i <= 501; ++i)
-        log.add(std::to_string(i), white);
+        log.add(std::to_string(i), log_white);
     ASSERT_EQ(log.lines().size(), 500u);
     EXPECT_EQ(log.lines().front().text, "2");
     EXPECT_EQ(log.lines().back().text, "501");
 
     log_panel quiet;
-    quiet.add("", white);
+    quiet.add("", log_white);
     EXPECT_TRUE(quiet.lines().empty());
     EXPECT_FALSE(quiet.follow());
 }
@@ -56,13 +56,13 @@ TEST(ui_foundation_log_panel, follows_new_lines_only_from_the_bottom)
     log_panel log;
     const auto draw = [&] { log.draw(ImVec2(700, 700), ImVec2(400, 60)); };
     for (int i = 0; i < 60; ++i)
-        log.add("line " + std::to_string(i), white);
+        log.add("line " + std::to_string(i), log_white);
     ui.step(draw, 3);
     ASSERT_GT(log_scroll_max(), 0.0f);
     EXPECT_FLOAT_EQ(log_scroll(), log_scroll_max());
     EXPECT_FALSE(log.follow());
 
-    log.add("another", white);
+    log.add("another", log_white);
     ui.step(draw, 2);
     EXPECT_FLOAT_EQ(log_scroll(), log_scroll_max()); // at the bottom: follows
 
@@ -72,7 +72,7 @@ TEST(ui_foundation_log_panel, follows_new_lines_only_from_the_bottom)
     ui.step(draw);
     const float reading = log_scroll();
     ASSERT_LT(reading, log_scroll_max() - 1);
-    log.add("one more", white);
+    log.add("one more", log_white);
     ui.step(draw, 2);
     EXPECT_FLOAT_EQ(log_scroll(), reading);
 }
@@ -81,7 +81,7 @@ TEST(ui_foundation_log_panel, stands_above_the_toolbar_or_in_the_corner)
 {
     zorl::test::imgui_frame ui(ImVec2(1280, 800));
     log_panel log;
-    log.add("hello %s%n##x", white);
+    log.add("hello %s%n##x", log_white);
     ImVec2 toolbar_pos(500, 700), toolbar_size(0, 0);
     const auto draw = [&] { log.draw(toolbar_pos, toolbar_size); };
     ui.step(draw, 2);

@@ -21,8 +21,8 @@ namespace {
 using namespace vessarine;
 using zorl::test::rgba8;
 
-constexpr int width = 1280, height = 800;
-const glm::vec2 screen(width, height);
+constexpr int map_width = 1280, map_height = 800;
+const glm::vec2 map_screen(map_width, map_height);
 
 // 100 x 100 texels: a white border of 20 round four quarters, red north-west, green
 // north-east, blue south-west, yellow south-east (the picture's top row is north).
@@ -61,9 +61,9 @@ class gl_maps : public zorl::test::gl_test {};
 
 TEST_F(gl_maps, the_minimap_follows_the_hero_over_the_picture_with_marks_on_its_rim)
 {
-    zorl::test::imgui_frame ui(ImVec2(width, height));
+    zorl::test::imgui_frame ui(ImVec2(map_width, map_height));
     ASSERT_TRUE(ui.use_game_fonts());
-    zorl::test::panel_picture picture(width, height);
+    zorl::test::panel_picture picture(map_width, map_height);
     ASSERT_TRUE(picture.ok());
     {
         minimap map;
@@ -85,7 +85,7 @@ TEST_F(gl_maps, the_minimap_follows_the_hero_over_the_picture_with_marks_on_its_
 
         ImVec2 min, max;
         ASSERT_TRUE(ui.window_rect("##minimap", min, max));
-        EXPECT_NEAR(max.x, width - 12, 1.0f) << "12 pixels in from the right";
+        EXPECT_NEAR(max.x, map_width - 12, 1.0f) << "12 pixels in from the right";
         EXPECT_NEAR(min.y, 12, 1.0f);
         const ImVec2 pad = ImGui::GetStyle().WindowPadding;
         const int ox = static_cast<int>(min.x + pad.x + 85), oy = static_cast<int>(min.y + pad.y + 85);
@@ -135,9 +135,9 @@ TEST_F(gl_maps, the_minimap_follows_the_hero_over_the_picture_with_marks_on_its_
 
 TEST_F(gl_maps, the_world_map_shows_the_bounds_with_their_margin_and_darkens_outside)
 {
-    zorl::test::imgui_frame ui(ImVec2(width, height));
+    zorl::test::imgui_frame ui(ImVec2(map_width, map_height));
     ASSERT_TRUE(ui.use_game_fonts());
-    zorl::test::panel_picture picture(width, height);
+    zorl::test::panel_picture picture(map_width, map_height);
     ASSERT_TRUE(picture.ok());
     {
         world_map_panel map;
@@ -146,7 +146,7 @@ TEST_F(gl_maps, the_world_map_shows_the_bounds_with_their_margin_and_darkens_out
         map.set_marks({{{40, 0, -40}, 0, "Rat  (level 2)"}, {{40, 0, 0}, 4, "%s%n##x"}, {{0, 0, 40}, 4, ""}});
         map.set_open(true);
         const std::vector<world_map_mark> party{{{0, 0, -60}, 5, "Bram"}};
-        const auto draw = [&] { map.draw(screen, {0, 0, 0}, party, 90); };
+        const auto draw = [&] { map.draw(map_screen, {0, 0, 0}, party, 90); };
         ui.step(draw, 2);
         picture.new_frame();
         ui.step(draw);
@@ -198,16 +198,16 @@ TEST_F(gl_maps, the_world_map_shows_the_bounds_with_their_margin_and_darkens_out
 
 TEST_F(gl_maps, the_options_window_shows_its_controls_at_their_values)
 {
-    zorl::test::imgui_frame ui(ImVec2(width, height));
+    zorl::test::imgui_frame ui(ImVec2(map_width, map_height));
     ASSERT_TRUE(ui.use_game_fonts());
-    zorl::test::panel_picture picture(width, height);
+    zorl::test::panel_picture picture(map_width, map_height);
     ASSERT_TRUE(picture.ok());
     settings record;
     record.prop_distance = 600; // the slider's far end
     record.npc_distance = 20;   // its near end
     menu_panel menu;
     menu.open_options_at("Graphics");
-    const auto draw = [&] { menu.draw(screen, record); };
+    const auto draw = [&] { menu.draw(map_screen, record); };
     ui.step(draw, 2);
     picture.new_frame();
     ui.step(draw);
@@ -216,7 +216,7 @@ TEST_F(gl_maps, the_options_window_shows_its_controls_at_their_values)
     ImVec2 min, max;
     ASSERT_TRUE(ui.window_rect("###Options", min, max));
     EXPECT_NEAR(max.x - min.x, 440, 1);
-    EXPECT_NEAR((min.x + max.x) / 2, width / 2, 1);
+    EXPECT_NEAR((min.x + max.x) / 2, map_width / 2, 1);
     const rgba8 inside = picture.at(static_cast<int>(min.x + 30), static_cast<int>(max.y - 30));
     EXPECT_FALSE(zorl::test::near(inside, rgba8{90, 90, 90, 255}, 20)) << "the window covers the backdrop";
 
@@ -247,7 +247,7 @@ protected:
         map.set_marks({{{10, 0, 0}, 3, "Old Marta"}, {{-10, 0, 0}, 3, ""}, {{0, 0, 10}, 4, ""}});
         map.set_open(true);
     }
-    void frame() { map.draw(screen, {0, 0, 0}, {}, 0); }
+    void frame() { map.draw(map_screen, {0, 0, 0}, {}, 0); }
 
     zorl::test::imgui_frame ui;
     world_map_panel map;

@@ -21,7 +21,7 @@ namespace {
 using namespace vessarine;
 using zorl::test::squeezed;
 
-const glm::vec2 screen{1280, 800};
+const glm::vec2 skills_screen{1280, 800};
 
 class ui_skills_panel : public ::testing::Test {
 protected:
@@ -65,8 +65,8 @@ protected:
     // One frame as the per-frame interface runs it; the requests are kept.
     void frame()
     {
-        panel.draw(screen, sheet, nullptr);
-        hud::draw_bar_controls(panel, screen, sheet, nullptr);
+        panel.draw(skills_screen, sheet, nullptr);
+        hud::draw_bar_controls(panel, skills_screen, sheet, nullptr);
         last = panel.take_requests();
         if (last.bar_changed) {
             ++bar_changes;
@@ -80,7 +80,7 @@ protected:
 
     ImVec2 hud_slot(int i) const
     {
-        const glm::vec2 p = hud::slot_position(screen, static_cast<unsigned>(i));
+        const glm::vec2 p = hud::slot_position(skills_screen, static_cast<unsigned>(i));
         return ImVec2(p.x + 26, p.y + 26);
     }
     ImVec2 editor_slot(int k) const

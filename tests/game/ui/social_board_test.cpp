@@ -16,10 +16,7 @@ namespace {
 
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 TEST(social_board, asks_at_once_then_every_30_seconds_while_open)
 {

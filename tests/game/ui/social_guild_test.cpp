@@ -24,10 +24,7 @@ using net::message_kind;
 using zorl::test::bytes;
 using zorl::test::squeezed;
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 struct guild_row {
     const char* name;

@@ -33,10 +33,7 @@ net::letter letter_of(std::uint64_t id, const std::string& sender, const std::st
     return l;
 }
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 struct social_letters : ::testing::Test {
     void SetUp() override

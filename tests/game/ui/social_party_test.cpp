@@ -34,10 +34,7 @@ std::vector<net::party_member> roster_of(std::size_t count)
     return roster;
 }
 
-bool shows(const std::string& drawn, const std::string& text)
-{
-    return drawn.find(squeezed(text)) != std::string::npos;
-}
+using zorl::test::shows;
 
 struct social_party : ::testing::Test {
     zorl::test::imgui_frame ui{ImVec2(1280, 800)};

@@ -19,16 +19,16 @@ namespace {
 
 using zorl::test::rgba8;
 
-constexpr int width = 1280, height = 800;
+constexpr int social_width = 1280, social_height = 800;
 
 class gl_social : public zorl::test::gl_test {
 protected:
     void SetUp() override
     {
         gl_test::SetUp();
-        frame = std::make_unique<zorl::test::imgui_frame>(ImVec2(width, height));
+        frame = std::make_unique<zorl::test::imgui_frame>(ImVec2(social_width, social_height));
         fonts = frame->use_game_fonts();
-        shot = std::make_unique<zorl::test::panel_picture>(width, height);
+        shot = std::make_unique<zorl::test::panel_picture>(social_width, social_height);
         test::load_fixture_items();
     }
     void TearDown() override
@@ -66,8 +66,8 @@ protected:
     rgba8 backdrop{40, 60, 50, 255};
 };
 
-net::party_member member(std::uint32_t id, const char* name, const char* class_name, float health,
-                         const char* level_name)
+net::party_member picture_member(std::uint32_t id, const char* name, const char* class_name, float health,
+                                 const char* level_name)
 {
     net::party_member m;
     m.unit_id = id;
@@ -84,9 +84,9 @@ TEST_F(gl_social, the_party_with_a_target_and_a_member_elsewhere)
     ASSERT_TRUE(fonts);
     party_panel panel;
     panel.set_target(7);
-    const std::vector<net::party_member> roster = {member(5, "Ardo", "rogue", 90, "town/square"),
-                                                   member(7, "Gorm", "warrior", 40, "town/square"),
-                                                   member(8, "Hild", "priest", 75, "woods/edge")};
+    const std::vector<net::party_member> roster = {picture_member(5, "Ardo", "rogue", 90, "town/square"),
+                                                   picture_member(7, "Gorm", "warrior", 40, "town/square"),
+                                                   picture_member(8, "Hild", "priest", 75, "woods/edge")};
     shoot("gl_social_party", [&] { panel.draw(roster, {}, 5); });
 
     ImVec2 min, max;
@@ -109,7 +109,7 @@ TEST_F(gl_social, the_party_with_a_target_and_a_member_elsewhere)
     EXPECT_NE(frame->drawn_text().find("(woods/edge)"), std::string::npos);
 }
 
-std::vector<std::uint8_t> guild_body()
+std::vector<std::uint8_t> picture_guild_body()
 {
     net::message_writer w(net::message_kind::guild_info);
     w.put_string("Wolves");
@@ -133,7 +133,7 @@ TEST_F(gl_social, the_guild_roll_of_its_leader)
 {
     ASSERT_TRUE(fonts);
     net::client connection;
-    connection.apply_body(guild_body());
+    connection.apply_body(picture_guild_body());
     guild_panel panel;
     panel.set_open(true);
     panel.set_news("Ivo joined the guild.");
@@ -152,7 +152,7 @@ TEST_F(gl_social, the_election_tab_on_election_day)
 {
     ASSERT_TRUE(fonts);
     net::client connection;
-    connection.apply_body(guild_body());
+    connection.apply_body(picture_guild_body());
     net::message_writer w(net::message_kind::warchiefs);
     w.put_u8(1);
     for (const char* text : {"humans", "Ardo", "Wolves", "rogue", "", ""})
@@ -228,11 +228,12 @@ TEST_F(gl_social, a_letter_with_things_and_an_unread_one)
     panel.set_open(true);
     panel.reading_id = 900;
     bag b;
-    shoot("gl_social_letter", [&] { panel.draw(ImVec2(width, height), letters, b, *icons, 1'700'010'000); });
+    shoot("gl_social_letter",
+          [&] { panel.draw(ImVec2(social_width, social_height), letters, b, *icons, 1'700'010'000); });
 
     ImVec2 min, max;
     ASSERT_TRUE(frame->window_rect("Letters", min, max));
-    EXPECT_EQ(min.x, (width - 680) / 2);
+    EXPECT_EQ(min.x, (social_width - 680) / 2);
     EXPECT_EQ(max.y - min.y, 500);
     // The unread badges (the tab's and the row's) are red.
     EXPECT_GT(count(min, max, [](rgba8 p) { return p.r > 180 && p.g < 80 && p.b < 80; }), 60);

@@ -97,7 +97,7 @@ std::vector<cast_frame> read_frames(const std::vector<std::uint8_t>& buffer)
     return frames;
 }
 
-spell make_spell(const std::string& id, spell_targeting targeting, spell_effect effect, float power)
+spell release_spell(const std::string& id, spell_targeting targeting, spell_effect effect, float power)
 {
     spell s;
     s.id = id;
@@ -178,7 +178,7 @@ struct duel_bench {
 TEST(cast_release, online_strikes_share_the_power_and_go_to_the_right_target)
 {
     duel_bench bench(true);
-    spell triple = make_spell("triple", spell_targeting::single_target, spell_effect::damage, 30);
+    spell triple = release_spell("triple", spell_targeting::single_target, spell_effect::damage, 30);
     triple.strikes = 3;
     auto frames = bench.release(triple, bench.at(bench.rat));
     ASSERT_EQ(frames.size(), 3u);
@@ -199,12 +199,12 @@ TEST(cast_release, online_strikes_share_the_power_and_go_to_the_right_target)
 
     // The element bonus of the worn gear, by the school's text.
     bench.context.element_bonus = [](const std::string& school) { return school == "fire" ? 1.5f : 1.0f; };
-    spell flame = make_spell("flame", spell_targeting::single_target, spell_effect::damage, 20);
+    spell flame = release_spell("flame", spell_targeting::single_target, spell_effect::damage, 20);
     flame.school = spell_school::fire;
     frames = bench.release(flame, bench.at(bench.rat));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_FLOAT_EQ(frames[0].amount, 30);
-    spell mend = make_spell("mend", spell_targeting::single_target, spell_effect::healing, 20);
+    spell mend = release_spell("mend", spell_targeting::single_target, spell_effect::healing, 20);
     mend.school = spell_school::fire;
     frames = bench.release(mend, bench.at(bench.other));
     ASSERT_EQ(frames.size(), 1u);
@@ -213,7 +213,7 @@ TEST(cast_release, online_strikes_share_the_power_and_go_to_the_right_target)
     EXPECT_EQ(frames[0].target, 77u);
     EXPECT_EQ(frames[0].roll.kind, 1);
 
-    spell rain = make_spell("rain", spell_targeting::ground_area, spell_effect::damage, 12);
+    spell rain = release_spell("rain", spell_targeting::ground_area, spell_effect::damage, 12);
     rain.radius = 4;
     spell_target ground;
     ground.point = {3, 1, 2};
@@ -224,7 +224,7 @@ TEST(cast_release, online_strikes_share_the_power_and_go_to_the_right_target)
     EXPECT_EQ(frames[0].point, glm::vec3(3, 1, 2));
     EXPECT_EQ(frames[0].radius, 4);
 
-    spell guard = make_spell("guard", spell_targeting::self, spell_effect::status, 5);
+    spell guard = release_spell("guard", spell_targeting::self, spell_effect::status, 5);
     guard.status = status_kind::guarded;
     guard.status_seconds = 8;
     spell_target self;
@@ -245,7 +245,7 @@ TEST(cast_release, online_strikes_share_the_power_and_go_to_the_right_target)
 TEST(cast_release, one_status_roll_per_release)
 {
     duel_bench bench(true);
-    spell hamstring = make_spell("hamstring", spell_targeting::single_target, spell_effect::damage, 9);
+    spell hamstring = release_spell("hamstring", spell_targeting::single_target, spell_effect::damage, 9);
     hamstring.strikes = 3;
     hamstring.status = status_kind::hobbled;
     hamstring.status_seconds = 4;
@@ -286,14 +286,14 @@ TEST(cast_release, one_status_roll_per_release)
 TEST(cast_release, moves_are_resolved_here_and_fetches_go_to_players)
 {
     duel_bench bench(true);
-    spell leap = make_spell("leap", spell_targeting::self, spell_effect::leap, 4);
+    spell leap = release_spell("leap", spell_targeting::self, spell_effect::leap, 4);
     spell_target self;
     self.aimed = true;
     EXPECT_TRUE(bench.release(leap, self).empty());
     EXPECT_NEAR(bench.hero->position().z, -4, 1e-3f) << "facing 180, four metres ahead";
 
     bench.hero->place({0, 0, 0});
-    spell charge = make_spell("charge", spell_targeting::single_target, spell_effect::close, 15);
+    spell charge = release_spell("charge", spell_targeting::single_target, spell_effect::close, 15);
     auto frames = bench.release(charge, bench.at(bench.rat));
     EXPECT_NEAR(bench.hero->position().x, 8 - 1.6f, 1e-3f) << "the close is resolved here";
     ASSERT_EQ(frames.size(), 1u) << "and then sent as a blow";
@@ -301,7 +301,7 @@ TEST(cast_release, moves_are_resolved_here_and_fetches_go_to_players)
     EXPECT_FLOAT_EQ(frames[0].amount, 15);
     EXPECT_EQ(bench.rat->health(), 300);
 
-    spell fetch = make_spell("fetch", spell_targeting::single_target, spell_effect::fetch, 1);
+    spell fetch = release_spell("fetch", spell_targeting::single_target, spell_effect::fetch, 1);
     frames = bench.release(fetch, bench.at(bench.other));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].target_kind, 3);
@@ -313,7 +313,7 @@ TEST(cast_release, moves_are_resolved_here_and_fetches_go_to_players)
 TEST(cast_release, offline_resolves_every_strike_here)
 {
     duel_bench bench(false);
-    spell triple = make_spell("triple", spell_targeting::single_target, spell_effect::damage, 30);
+    spell triple = release_spell("triple", spell_targeting::single_target, spell_effect::damage, 30);
     triple.strikes = 3;
     EXPECT_TRUE(bench.release(triple, bench.at(bench.rat)).empty());
     std::vector<float> blows;
@@ -323,7 +323,7 @@ TEST(cast_release, offline_resolves_every_strike_here)
     }
     EXPECT_EQ(blows, (std::vector<float>{10, 10, 10}));
 
-    spell charge = make_spell("charge", spell_targeting::single_target, spell_effect::close, 40);
+    spell charge = release_spell("charge", spell_targeting::single_target, spell_effect::close, 40);
     charge.strikes = 3;
     bench.release(charge, bench.at(bench.rat));
     blows.clear();
@@ -370,15 +370,15 @@ struct bar_bench : duel_bench {
 
 TEST(bar_slot, requirements_come_before_the_caster)
 {
-    spell shot = make_spell("shot", spell_targeting::single_target, spell_effect::damage, 5);
+    spell shot = release_spell("shot", spell_targeting::single_target, spell_effect::damage, 5);
     shot.needs_arrow = true;
     shot.weapon = "bow";
-    spell twin = make_spell("twin", spell_targeting::single_target, spell_effect::damage, 5);
+    spell twin = release_spell("twin", spell_targeting::single_target, spell_effect::damage, 5);
     twin.two_blades = true;
-    spell raise = make_spell("raise", spell_targeting::single_target, spell_effect::revive, 1);
-    spell fetch = make_spell("fetch", spell_targeting::single_target, spell_effect::fetch, 1);
-    spell bolt = make_spell("bolt", spell_targeting::single_target, spell_effect::damage, 5);
-    spell mend = make_spell("mend", spell_targeting::single_target, spell_effect::healing, 5);
+    spell raise = release_spell("raise", spell_targeting::single_target, spell_effect::revive, 1);
+    spell fetch = release_spell("fetch", spell_targeting::single_target, spell_effect::fetch, 1);
+    spell bolt = release_spell("bolt", spell_targeting::single_target, spell_effect::damage, 5);
+    spell mend = release_spell("mend", spell_targeting::single_target, spell_effect::healing, 5);
 
     struct row {
         const char* name;
@@ -436,14 +436,14 @@ TEST(bar_slot, drinks_ground_spells_and_empty_slots)
     potion.id = "test_potion";
     potion.drink.health = 0.3f;
     item_defs().push_back(potion);
-    b.hero->caster().set_slot(0, make_spell("bolt", spell_targeting::single_target, spell_effect::damage, 5));
+    b.hero->caster().set_slot(0, release_spell("bolt", spell_targeting::single_target, spell_effect::damage, 5));
     b.bar[0] = "test_potion";
     use_bar_slot(b.bar_context, 0);
     EXPECT_EQ(b.drunk, (std::vector<std::string>{"test_potion"}));
     EXPECT_EQ(b.hero->caster_const().cooldown_left(0), 0) << "the drink wins over the slot's spell";
     item_defs().pop_back();
 
-    spell rain = make_spell("rain", spell_targeting::ground_area, spell_effect::damage, 5);
+    spell rain = release_spell("rain", spell_targeting::ground_area, spell_effect::damage, 5);
     rain.range = 28;
     b.hero->caster().set_slot(1, rain);
     use_bar_slot(b.bar_context, 1);

@@ -204,7 +204,7 @@ TEST_F(combat, attack_only_between_living_foes)
     EXPECT_TRUE(dispatched().empty());
 }
 
-spell make_spell(spell_effect effect, spell_targeting targeting, float power)
+spell combat_spell(spell_effect effect, spell_targeting targeting, float power)
 {
     spell s;
     s.id = "test_spell";
@@ -215,36 +215,36 @@ spell make_spell(spell_effect effect, spell_targeting targeting, float power)
     return s;
 }
 
-spell_target at_unit(const std::shared_ptr<vessarine::unit>& u) { return {u->position(), u, true}; }
+spell_target aimed_at(const std::shared_ptr<vessarine::unit>& u) { return {u->position(), u, true}; }
 
 TEST_F(combat, leap_and_close_move_the_caster)
 {
     auto caster = make_unit(faction::humans, {1, 0.5f, 2});
     caster->turn_to(90);
-    const auto leap = make_spell(spell_effect::leap, spell_targeting::self, 8);
+    const auto leap = combat_spell(spell_effect::leap, spell_targeting::self, 8);
     EXPECT_EQ(world.apply_spell(leap, {}, *caster).hits, 1);
     EXPECT_NEAR(caster->position().x, 9, 1e-5f);
     EXPECT_NEAR(caster->position().z, 2, 1e-5f);
 
-    auto close = make_spell(spell_effect::close, spell_targeting::single_target, 0);
+    auto close = combat_spell(spell_effect::close, spell_targeting::single_target, 0);
     close.range = 24;
     caster->place({0, 0, 0});
     auto foe = make_unit(faction::monsters, {6, 3, 8}); // 10 m away on the ground
-    auto outcome = world.apply_spell(close, at_unit(foe), *caster);
+    auto outcome = world.apply_spell(close, aimed_at(foe), *caster);
     EXPECT_EQ(outcome.hits, 1);
     EXPECT_NEAR(glm::length(caster->position() - glm::vec3(6, 0, 8) * 0.84f), 0, 1e-4f) << "8.4 m, height kept";
     EXPECT_NEAR(caster->facing(), std::atan2(6.0f, 8.0f) * 57.29578f, 1e-4f);
 
     auto near = make_unit(faction::monsters, {-1, 0, 0});
     caster->place({0, 0, 0});
-    EXPECT_EQ(world.apply_spell(close, at_unit(near), *caster).hits, 1);
+    EXPECT_EQ(world.apply_spell(close, aimed_at(near), *caster).hits, 1);
     EXPECT_EQ(caster->position(), glm::vec3(0.0f)) << "within 1.6 m it only turns";
     EXPECT_NEAR(caster->facing(), -90, 1e-4f);
 
     auto far = make_unit(faction::monsters, {0, 0, 24.5f});
-    EXPECT_EQ(world.apply_spell(close, at_unit(far), *caster).hits, 0);
+    EXPECT_EQ(world.apply_spell(close, aimed_at(far), *caster).hits, 0);
     auto pal = make_unit(faction::humans, {0, 0, 5});
-    EXPECT_EQ(world.apply_spell(close, at_unit(pal), *caster).hits, 0) << "close goes only at foes";
+    EXPECT_EQ(world.apply_spell(close, aimed_at(pal), *caster).hits, 0) << "close goes only at foes";
     EXPECT_EQ(world.apply_spell(close, {}, *caster).hits, 0);
     EXPECT_EQ(caster->position(), glm::vec3(0.0f));
 }
@@ -255,24 +255,24 @@ TEST_F(combat, single_target_relations_and_conditions)
     auto foe = make_unit(faction::monsters);
     auto pal = make_unit(faction::humans);
     pal->take_damage(50);
-    const auto heal = make_spell(spell_effect::healing, spell_targeting::single_target, 30);
-    const auto bolt = make_spell(spell_effect::damage, spell_targeting::single_target, 30);
-    EXPECT_EQ(world.apply_spell(heal, at_unit(foe), *caster).hits, 0) << "a heal on a foe";
-    EXPECT_EQ(world.apply_spell(bolt, at_unit(pal), *caster).hits, 0) << "a blow on a friend";
-    auto healed = world.apply_spell(heal, at_unit(pal), *caster);
+    const auto heal = combat_spell(spell_effect::healing, spell_targeting::single_target, 30);
+    const auto bolt = combat_spell(spell_effect::damage, spell_targeting::single_target, 30);
+    EXPECT_EQ(world.apply_spell(heal, aimed_at(foe), *caster).hits, 0) << "a heal on a foe";
+    EXPECT_EQ(world.apply_spell(bolt, aimed_at(pal), *caster).hits, 0) << "a blow on a friend";
+    auto healed = world.apply_spell(heal, aimed_at(pal), *caster);
     EXPECT_EQ(healed.hits, 1);
     EXPECT_FLOAT_EQ(healed.total, 30);
 
     auto execute = bolt;
     execute.only_below = 0.2f;
     foe->set_health(30);
-    EXPECT_EQ(world.apply_spell(execute, at_unit(foe), *caster).hits, 0) << "30 % is not below 20 %";
+    EXPECT_EQ(world.apply_spell(execute, aimed_at(foe), *caster).hits, 0) << "30 % is not below 20 %";
     foe->set_health(20);
     caster->set_attack(2);
     auto scaled = execute;
     scaled.scales = true;
     scaled.power = 7;
-    const auto hit = world.apply_spell(scaled, at_unit(foe), *caster);
+    const auto hit = world.apply_spell(scaled, aimed_at(foe), *caster);
     EXPECT_EQ(hit.hits, 1);
     EXPECT_FLOAT_EQ(hit.total, 14) << "power x the caster's attack";
     EXPECT_FALSE(hit.killed);
@@ -280,10 +280,10 @@ TEST_F(combat, single_target_relations_and_conditions)
     auto share = bolt;
     share.share_of_their_health = true;
     share.power = 0.5f;
-    const auto finish = world.apply_spell(share, at_unit(foe), *caster);
+    const auto finish = world.apply_spell(share, aimed_at(foe), *caster);
     EXPECT_FLOAT_EQ(finish.total, 6) << "half of max health 100, all that was left";
     EXPECT_TRUE(finish.killed);
-    EXPECT_EQ(world.apply_spell(bolt, at_unit(foe), *caster).hits, 0) << "the dead are no target";
+    EXPECT_EQ(world.apply_spell(bolt, aimed_at(foe), *caster).hits, 0) << "the dead are no target";
 }
 
 TEST_F(combat, drain_exchange_and_statuses)
@@ -291,12 +291,12 @@ TEST_F(combat, drain_exchange_and_statuses)
     auto caster = make_unit(faction::humans);
     auto foe = make_unit(faction::monsters);
     caster->take_damage(60);
-    auto drain = make_spell(spell_effect::drain, spell_targeting::single_target, 40);
+    auto drain = combat_spell(spell_effect::drain, spell_targeting::single_target, 40);
     drain.keeps = 0.5f;
-    EXPECT_FLOAT_EQ(world.apply_spell(drain, at_unit(foe), *caster).total, 40);
+    EXPECT_FLOAT_EQ(world.apply_spell(drain, aimed_at(foe), *caster).total, 40);
     EXPECT_FLOAT_EQ(caster->health(), 60) << "keeps half of the 40";
 
-    const auto exchange = make_spell(spell_effect::exchange, spell_targeting::self, 0.5f);
+    const auto exchange = combat_spell(spell_effect::exchange, spell_targeting::self, 0.5f);
     caster->set_mana(40);
     EXPECT_EQ(world.apply_spell(exchange, {}, *caster).hits, 0) << "not enough mana";
     EXPECT_FLOAT_EQ(caster->mana(), 40);
@@ -306,14 +306,14 @@ TEST_F(combat, drain_exchange_and_statuses)
     EXPECT_FLOAT_EQ(traded.total, 40);
     EXPECT_FLOAT_EQ(caster->mana(), 10);
 
-    auto curse = make_spell(spell_effect::status, spell_targeting::single_target, 0.3f);
+    auto curse = combat_spell(spell_effect::status, spell_targeting::single_target, 0.3f);
     curse.status = status_kind::frailty;
     curse.status_seconds = 6;
     curse.scales = true;
     caster->set_attack(2);
     auto pal = make_unit(faction::humans);
-    EXPECT_EQ(world.apply_spell(curse, at_unit(pal), *caster).hits, 0) << "a curse goes at foes";
-    EXPECT_EQ(world.apply_spell(curse, at_unit(foe), *caster).hits, 1);
+    EXPECT_EQ(world.apply_spell(curse, aimed_at(pal), *caster).hits, 0) << "a curse goes at foes";
+    EXPECT_EQ(world.apply_spell(curse, aimed_at(foe), *caster).hits, 1);
     ASSERT_EQ(foe->effects().list().size(), 1u);
     const auto& got = foe->effects().list()[0];
     EXPECT_EQ(got.kind, status_kind::frailty);
@@ -323,15 +323,15 @@ TEST_F(combat, drain_exchange_and_statuses)
     EXPECT_EQ(got.label, "Test Spell");
     EXPECT_EQ(got.source, static_cast<int>(caster->id()));
 
-    auto revive = make_spell(spell_effect::revive, spell_targeting::single_target, 50);
+    auto revive = combat_spell(spell_effect::revive, spell_targeting::single_target, 50);
     pal->take_damage(10);
-    EXPECT_EQ(world.apply_spell(revive, at_unit(pal), *caster).hits, 0);
+    EXPECT_EQ(world.apply_spell(revive, aimed_at(pal), *caster).hits, 0);
     EXPECT_FLOAT_EQ(pal->health(), 90) << "a revive does not strike the living friend it reaches";
 
     auto blessing = curse;
     blessing.status = status_kind::might;
-    EXPECT_EQ(world.apply_spell(blessing, at_unit(foe), *caster).hits, 0) << "a blessing goes at friends";
-    EXPECT_EQ(world.apply_spell(blessing, at_unit(pal), *caster).hits, 1);
+    EXPECT_EQ(world.apply_spell(blessing, aimed_at(foe), *caster).hits, 0) << "a blessing goes at friends";
+    EXPECT_EQ(world.apply_spell(blessing, aimed_at(pal), *caster).hits, 1);
 }
 
 TEST_F(combat, dispel_removes_at_most_its_power)
@@ -344,13 +344,13 @@ TEST_F(combat, dispel_removes_at_most_its_power)
         give(*pal, status_kind::might, 0.1f, id);
         give(*foe, status_kind::might, 0.1f, id);
     }
-    const auto dispel = make_spell(spell_effect::dispel, spell_targeting::single_target, 2.7f);
-    auto outcome = world.apply_spell(dispel, at_unit(pal), *caster);
+    const auto dispel = combat_spell(spell_effect::dispel, spell_targeting::single_target, 2.7f);
+    auto outcome = world.apply_spell(dispel, aimed_at(pal), *caster);
     EXPECT_EQ(outcome.hits, 1);
     EXPECT_FLOAT_EQ(outcome.total, 2);
     EXPECT_EQ(pal->effects().sum(status_kind::frailty), 0.1f) << "a friend loses curses";
     EXPECT_FLOAT_EQ(pal->effects().sum(status_kind::might), 0.3f);
-    outcome = world.apply_spell(dispel, at_unit(foe), *caster);
+    outcome = world.apply_spell(dispel, aimed_at(foe), *caster);
     EXPECT_FLOAT_EQ(outcome.total, 2) << "a foe loses blessings";
 
     auto area = dispel;
@@ -376,7 +376,7 @@ TEST_F(combat, ground_area_and_fetch)
     dead->set_health(0);
     for (const auto& u : {caster, inside, edge, outside, pal, dead})
         world.add(u);
-    auto storm = make_spell(spell_effect::damage, spell_targeting::ground_area, 150);
+    auto storm = combat_spell(spell_effect::damage, spell_targeting::ground_area, 150);
     storm.radius = 4;
     const auto outcome = world.apply_spell(storm, {glm::vec3(0.0f), nullptr, true}, *caster);
     EXPECT_EQ(outcome.hits, 2);
@@ -387,15 +387,15 @@ TEST_F(combat, ground_area_and_fetch)
     EXPECT_TRUE(outside->is_alive());
     EXPECT_TRUE(pal->is_alive());
 
-    auto fetch = make_spell(spell_effect::fetch, spell_targeting::single_target, 0);
+    auto fetch = combat_spell(spell_effect::fetch, spell_targeting::single_target, 0);
     pal->place({6, 7, 8});
-    EXPECT_EQ(world.apply_spell(fetch, at_unit(pal), *caster).hits, 1);
+    EXPECT_EQ(world.apply_spell(fetch, aimed_at(pal), *caster).hits, 1);
     EXPECT_NEAR(glm::length(pal->position() - glm::vec3(0.9f, 2, 1.2f)), 0, 1e-5f)
         << "1.5 m from the caster toward the unit, at the caster's height";
     pal->place({0.005f, 0, 0});
-    world.apply_spell(fetch, at_unit(pal), *caster);
+    world.apply_spell(fetch, aimed_at(pal), *caster);
     EXPECT_EQ(pal->position(), caster->position());
-    EXPECT_EQ(world.apply_spell(fetch, at_unit(outside), *caster).hits, 0) << "foes are not fetched";
+    EXPECT_EQ(world.apply_spell(fetch, aimed_at(outside), *caster).hits, 0) << "foes are not fetched";
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace vessarine {
 namespace {
 
 // An effect of the kind for five seconds.
-status_effect timed(status_kind kind)
+status_effect timed_effect(status_kind kind)
 {
     status_effect e;
     e.kind = kind;
@@ -28,7 +28,7 @@ status_effect timed(status_kind kind)
 
 using test::make_unit;
 
-spell make_spell(const std::string& id, spell_targeting targeting, spell_effect effect, float cast_time = 0)
+spell player_spell(const std::string& id, spell_targeting targeting, spell_effect effect, float cast_time = 0)
 {
     spell s;
     s.id = id;
@@ -128,7 +128,7 @@ TEST(player, moves_at_the_run_speed_and_turns_at_its_rate)
     p->advance(0.1f);
     EXPECT_NEAR(p->facing(), 270, 1e-3f) << "and never past the heading";
 
-    p->effects().add(timed(status_kind::stunned));
+    p->effects().add(timed_effect(status_kind::stunned));
     const glm::vec3 before = p->position();
     p->advance(0.1f);
     EXPECT_EQ(p->position(), before) << "a stunned player does not move";
@@ -137,13 +137,13 @@ TEST(player, moves_at_the_run_speed_and_turns_at_its_rate)
 TEST(player, casting_checks_of_its_own_come_first)
 {
     auto p = make_player();
-    spell blessing = make_spell("blessing", spell_targeting::single_target, spell_effect::status);
+    spell blessing = player_spell("blessing", spell_targeting::single_target, spell_effect::status);
     blessing.status = status_kind::might;
     p->caster().set_slot(0, blessing);
-    spell costly = make_spell("costly", spell_targeting::self, spell_effect::damage);
+    spell costly = player_spell("costly", spell_targeting::self, spell_effect::damage);
     costly.mana_cost = 500;
     p->caster().set_slot(1, costly);
-    p->caster().set_slot(2, make_spell("cheap", spell_targeting::self, spell_effect::damage));
+    p->caster().set_slot(2, player_spell("cheap", spell_targeting::self, spell_effect::damage));
 
     status_effect carried;
     carried.kind = status_kind::might;
@@ -157,7 +157,7 @@ TEST(player, casting_checks_of_its_own_come_first)
     EXPECT_EQ(p->try_cast(0, {}), cast_result::started) << "the ally does not carry it";
     p->caster().cancel();
 
-    p->effects().add(timed(status_kind::stunned));
+    p->effects().add(timed_effect(status_kind::stunned));
     EXPECT_EQ(p->try_cast(2, {}), cast_result::cannot_act);
     p->effects().clear();
     EXPECT_EQ(p->try_cast(1, {}), cast_result::no_mana);
@@ -170,7 +170,7 @@ TEST(player, casting_checks_of_its_own_come_first)
 TEST(player, friendly_spells_fall_back_to_oneself)
 {
     auto p = make_player();
-    p->caster().set_slot(0, make_spell("mend", spell_targeting::single_target, spell_effect::healing));
+    p->caster().set_slot(0, player_spell("mend", spell_targeting::single_target, spell_effect::healing));
     spell_target released;
     p->release_listener = [&](const spell&, const spell_target& t) { released = t; };
 
@@ -201,7 +201,7 @@ TEST(player, friendly_spells_fall_back_to_oneself)
 TEST(player, a_cast_spends_mana_on_completion_and_faces_its_target)
 {
     auto p = make_player();
-    spell bolt = make_spell("bolt", spell_targeting::single_target, spell_effect::damage, 1.0f);
+    spell bolt = player_spell("bolt", spell_targeting::single_target, spell_effect::damage, 1.0f);
     bolt.mana_cost = 30;
     p->caster().set_slot(0, bolt);
     std::vector<float> casting;
@@ -387,7 +387,7 @@ TEST_F(gl_player, cast_animation_timing)
     };
     for (const row& r : rows) {
         auto p = make_hero(model);
-        spell s = make_spell("cast", spell_targeting::self, spell_effect::healing, r.cast_time);
+        spell s = player_spell("cast", spell_targeting::self, spell_effect::healing, r.cast_time);
         s.animation = "Cast";
         s.animation_from = r.from;
         s.animation_release = r.release;
@@ -404,7 +404,7 @@ TEST_F(gl_player, cast_animation_timing)
 TEST_F(gl_player, a_cast_while_running_plays_on_the_upper_body)
 {
     auto p = make_hero(hero_model());
-    spell s = make_spell("cast", spell_targeting::self, spell_effect::healing, 1.0f);
+    spell s = player_spell("cast", spell_targeting::self, spell_effect::healing, 1.0f);
     s.animation = "Cast";
     s.roots = false;
     p->caster().set_slot(0, s);
@@ -434,7 +434,7 @@ TEST_F(gl_player, missing_clips_are_reported_once_per_body)
     p->play_clip("Nope", true);
     EXPECT_NEAR(p->instance()->animator()->time(), 0.3f, 1e-5f) << "the stand-in is not started again";
 
-    p->effects().add(timed(status_kind::stunned));
+    p->effects().add(timed_effect(status_kind::stunned));
     p->advance(0.05f);
     p->advance(0.05f);
     EXPECT_EQ(p->current_clip(), "Idle") << "reeling in its idle";
@@ -468,7 +468,7 @@ TEST_F(gl_player, hits_death_and_revival)
         p->advance(0.05f);
     EXPECT_EQ(p->current_clip(), "Idle");
 
-    spell slow = make_spell("slow", spell_targeting::self, spell_effect::healing, 2.0f);
+    spell slow = player_spell("slow", spell_targeting::self, spell_effect::healing, 2.0f);
     slow.animation = "Cast";
     p->caster().set_slot(0, slow);
     ASSERT_EQ(p->try_cast(0, {}), cast_result::started);

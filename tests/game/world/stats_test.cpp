@@ -9,7 +9,8 @@ namespace {
 using vessarine::attribute;
 using vessarine::attributes;
 
-attributes make(std::int32_t health, std::int32_t strength, std::int32_t dexterity, std::int32_t intelligence)
+attributes stats_attributes(std::int32_t health, std::int32_t strength, std::int32_t dexterity,
+                            std::int32_t intelligence)
 {
     attributes a;
     a.values = {health, strength, dexterity, intelligence};
@@ -23,33 +24,35 @@ TEST(stats, base_attributes_by_class_and_level)
         std::int32_t level;
         attributes expected;
     } cases[] = {
-        {"warrior", 1, make(10, 8, 4, 2)},     {"rogue", 1, make(6, 5, 8, 3)},
-        {"priest", 1, make(8, 3, 3, 7)},       {"magician", 1, make(5, 2, 3, 8)},
-        {"warrior", 40, make(40, 48, 20, 12)}, {"rogue", 40, make(28, 24, 48, 16)},
-        {"priest", 40, make(36, 16, 16, 48)},  {"magician", 40, make(24, 10, 16, 48)},
-        {"warrior", 41, make(40, 48, 20, 12)}, {"magician", 99, make(24, 10, 16, 48)},
-        {"rogue", 20, make(16, 14, 27, 9)},    {"priest", 0, make(8, 3, 3, 7)},
-        {"priest", -7, make(8, 3, 3, 7)},      {"Warrior", 1, make(7, 5, 5, 5)},
-        {"", 40, make(32, 24, 24, 24)},
+        {"warrior", 1, stats_attributes(10, 8, 4, 2)},     {"rogue", 1, stats_attributes(6, 5, 8, 3)},
+        {"priest", 1, stats_attributes(8, 3, 3, 7)},       {"magician", 1, stats_attributes(5, 2, 3, 8)},
+        {"warrior", 40, stats_attributes(40, 48, 20, 12)}, {"rogue", 40, stats_attributes(28, 24, 48, 16)},
+        {"priest", 40, stats_attributes(36, 16, 16, 48)},  {"magician", 40, stats_attributes(24, 10, 16, 48)},
+        {"warrior", 41, stats_attributes(40, 48, 20, 12)}, {"magician", 99, stats_attributes(24, 10, 16, 48)},
+        {"rogue", 20, stats_attributes(16, 14, 27, 9)},    {"priest", 0, stats_attributes(8, 3, 3, 7)},
+        {"priest", -7, stats_attributes(8, 3, 3, 7)},      {"Warrior", 1, stats_attributes(7, 5, 5, 5)},
+        {"", 40, stats_attributes(32, 24, 24, 24)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vessarine::base_attributes(c.class_name, c.level), c.expected) << c.class_name << " " << c.level;
     }
-    EXPECT_EQ(vessarine::attributes_at_level("warrior", 40, make(100, 1000, 0, 0)), make(64, 64, 20, 12));
-    EXPECT_EQ(vessarine::attributes_at_level("warrior", 1, make(-20, 0, 0, -1)), make(0, 8, 4, 1));
+    EXPECT_EQ(vessarine::attributes_at_level("warrior", 40, stats_attributes(100, 1000, 0, 0)),
+              stats_attributes(64, 64, 20, 12));
+    EXPECT_EQ(vessarine::attributes_at_level("warrior", 1, stats_attributes(-20, 0, 0, -1)),
+              stats_attributes(0, 8, 4, 1));
 }
 
 TEST(stats, health_and_mana)
 {
-    EXPECT_FLOAT_EQ(vessarine::max_health_of(make(10, 0, 0, 0), "warrior"), 140);
-    EXPECT_FLOAT_EQ(vessarine::max_health_of(make(10, 0, 0, 0), "priest"), 130);
-    EXPECT_FLOAT_EQ(vessarine::max_health_of(make(10, 0, 0, 0), ""), 120);
-    EXPECT_FLOAT_EQ(vessarine::max_mana_of("priest", make(0, 0, 0, 7)), 103);
-    EXPECT_FLOAT_EQ(vessarine::max_mana_of("magician", make(0, 0, 0, 8)), 88);
-    EXPECT_FLOAT_EQ(vessarine::max_mana_of("Priest", make(0, 0, 0, 7)), 82);
+    EXPECT_FLOAT_EQ(vessarine::max_health_of(stats_attributes(10, 0, 0, 0), "warrior"), 140);
+    EXPECT_FLOAT_EQ(vessarine::max_health_of(stats_attributes(10, 0, 0, 0), "priest"), 130);
+    EXPECT_FLOAT_EQ(vessarine::max_health_of(stats_attributes(10, 0, 0, 0), ""), 120);
+    EXPECT_FLOAT_EQ(vessarine::max_mana_of("priest", stats_attributes(0, 0, 0, 7)), 103);
+    EXPECT_FLOAT_EQ(vessarine::max_mana_of("magician", stats_attributes(0, 0, 0, 8)), 88);
+    EXPECT_FLOAT_EQ(vessarine::max_mana_of("Priest", stats_attributes(0, 0, 0, 7)), 82);
     EXPECT_FLOAT_EQ(vessarine::max_health_at_level("warrior", 1), 140);
-    EXPECT_FLOAT_EQ(vessarine::max_health_at_level_with("warrior", 40, make(30, 0, 0, 0)), 64 * 8 + 60);
-    EXPECT_FLOAT_EQ(vessarine::max_mana_at_level_with("priest", 1, make(0, 0, 0, 3)), 130);
+    EXPECT_FLOAT_EQ(vessarine::max_health_at_level_with("warrior", 40, stats_attributes(30, 0, 0, 0)), 64 * 8 + 60);
+    EXPECT_FLOAT_EQ(vessarine::max_mana_at_level_with("priest", 1, stats_attributes(0, 0, 0, 3)), 130);
 }
 
 TEST(stats, armour)
@@ -188,19 +191,20 @@ TEST(stats, honour)
 
 TEST(stats, stat_points)
 {
-    EXPECT_EQ(vessarine::stat_points_left(5, make(2, 1, 1, 0)), 1);
-    EXPECT_EQ(vessarine::stat_points_left(5, make(3, 1, 1, 0)), 0);
-    EXPECT_EQ(vessarine::stat_points_left(5, make(30, 1, 1, 0)), 0);
+    EXPECT_EQ(vessarine::stat_points_left(5, stats_attributes(2, 1, 1, 0)), 1);
+    EXPECT_EQ(vessarine::stat_points_left(5, stats_attributes(3, 1, 1, 0)), 0);
+    EXPECT_EQ(vessarine::stat_points_left(5, stats_attributes(30, 1, 1, 0)), 0);
     EXPECT_EQ(vessarine::stat_points_left(0, attributes{}), 1);
     EXPECT_EQ(vessarine::stat_points_left(70, attributes{}), 40);
     for (std::uint8_t index = 0; index < 4; ++index) {
-        EXPECT_FALSE(vessarine::can_raise_attribute("rogue", 5, make(3, 1, 1, 0), static_cast<attribute>(index)));
+        EXPECT_FALSE(
+            vessarine::can_raise_attribute("rogue", 5, stats_attributes(3, 1, 1, 0), static_cast<attribute>(index)));
     }
-    EXPECT_TRUE(vessarine::can_raise_attribute("rogue", 5, make(2, 1, 1, 0), attribute::dexterity));
+    EXPECT_TRUE(vessarine::can_raise_attribute("rogue", 5, stats_attributes(2, 1, 1, 0), attribute::dexterity));
     // Warrior strength at 40 is 48: 15 spent points make 63 (room for one), 16 make 64.
-    EXPECT_TRUE(vessarine::can_raise_attribute("warrior", 40, make(0, 15, 0, 0), attribute::strength));
-    EXPECT_FALSE(vessarine::can_raise_attribute("warrior", 40, make(0, 16, 0, 0), attribute::strength));
-    EXPECT_TRUE(vessarine::can_raise_attribute("warrior", 40, make(0, 16, 0, 0), attribute::health));
+    EXPECT_TRUE(vessarine::can_raise_attribute("warrior", 40, stats_attributes(0, 15, 0, 0), attribute::strength));
+    EXPECT_FALSE(vessarine::can_raise_attribute("warrior", 40, stats_attributes(0, 16, 0, 0), attribute::strength));
+    EXPECT_TRUE(vessarine::can_raise_attribute("warrior", 40, stats_attributes(0, 16, 0, 0), attribute::health));
 }
 
 } // namespace

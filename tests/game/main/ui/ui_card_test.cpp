@@ -27,7 +27,7 @@ namespace {
 using namespace vessarine::ui;
 using zorl::test::rgba8;
 
-constexpr int width = 1280, height = 800;
+constexpr int card_width = 1280, card_height = 800;
 
 // ImGui's GL renderer for the test's context, shut down however the test ends.
 struct gl_renderer {
@@ -44,8 +44,8 @@ class gl_ui_card : public zorl::test::gl_test {};
 
 void draw_card(const picture& backdrop)
 {
-    backdrop.draw_backdrop(ImVec2(width, height), 0.3f, 1.0f);
-    draw_vignette(ImGui::GetBackgroundDrawList(), ImVec2(width, height), 0.8f);
+    backdrop.draw_backdrop(ImVec2(card_width, card_height), 0.3f, 1.0f);
+    draw_vignette(ImGui::GetBackgroundDrawList(), ImVec2(card_width, card_height), 0.8f);
 
     static char name[32] = "Ayla";
     static char password[32] = "";
@@ -92,7 +92,7 @@ TEST_F(gl_ui_card, every_widget_and_ornament_in_the_real_fonts)
 {
     zorl::test::temp_dir assets;
     assets.write("ui/emblem.png", kit_test::png_bytes(32, 40, 40, 200, 230));
-    zorl::test::imgui_frame imgui(ImVec2(width, height));
+    zorl::test::imgui_frame imgui(ImVec2(card_width, card_height));
     load_fonts((zorl::test::data_dir() / "assets").string());
     ASSERT_NE(fonts().title, nullptr);
     ASSERT_NE(default_text_font, nullptr);
@@ -103,7 +103,7 @@ TEST_F(gl_ui_card, every_widget_and_ornament_in_the_real_fonts)
     const picture backdrop(assets.write("backdrop.png", kit_test::png_bytes(64, 40, 30, 80, 40)).string());
     ASSERT_TRUE(backdrop.is_loaded());
 
-    zorl::test::framebuffer target(width, height);
+    zorl::test::framebuffer target(card_width, card_height);
     gl_renderer renderer;
     ASSERT_TRUE(renderer.initialised);
     ImGui_ImplOpenGL3_NewFrame();
@@ -111,13 +111,13 @@ TEST_F(gl_ui_card, every_widget_and_ornament_in_the_real_fonts)
     draw_card(backdrop);
     imgui.end();
 
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, card_width, card_height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    const std::vector<rgba8> pixels = zorl::test::read_pixels(width, height);
-    zorl::test::save_png("gl_ui_card", width, height, pixels);
-    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    const std::vector<rgba8> pixels = zorl::test::read_pixels(card_width, card_height);
+    zorl::test::save_png("gl_ui_card", card_width, card_height, pixels);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * card_width + x]; };
 
     // The backdrop between the window and the card, dimmed by 0.3 and out of the vignette.
     EXPECT_TRUE(zorl::test::near(at(670, 470), rgba8{21, 56, 28, 255}, 3)) << at(670, 470);
@@ -133,9 +133,9 @@ TEST_F(gl_ui_card, every_widget_and_ornament_in_the_real_fonts)
     EXPECT_GE(window.r, window.b);
 
     // The emblem: the fixture's cyan lies only there.
-    int emblem = 0, gold_title = 0, title_top = height, title_bottom = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    int emblem = 0, gold_title = 0, title_top = card_height, title_bottom = 0;
+    for (int y = 0; y < card_height; ++y)
+        for (int x = 0; x < card_width; ++x) {
             const rgba8 p = at(x, y);
             if (zorl::test::near(p, rgba8{40, 200, 230, 255}, 6))
                 ++emblem;

@@ -8,7 +8,7 @@ namespace {
 
 using namespace vessarine::ui;
 
-unsigned alpha_of(ImU32 c) { return (c >> IM_COL32_A_SHIFT) & 0xff; }
+unsigned palette_alpha_of(ImU32 c) { return (c >> IM_COL32_A_SHIFT) & 0xff; }
 unsigned rgb_of(ImU32 c)
 {
     return ((c >> IM_COL32_R_SHIFT) & 0xff) << 16 | ((c >> IM_COL32_G_SHIFT) & 0xff) << 8 |
@@ -25,7 +25,7 @@ TEST(ui_palette, colours_keep_their_rgb)
                  {parchment, 0xf4e8d0}, {faded, 0xac9c80},      {ember, 0xec8068}};
     for (const auto& c : cases) {
         EXPECT_EQ(rgb_of(c.colour(1.0f)), c.rgb);
-        EXPECT_EQ(alpha_of(c.colour(1.0f)), 255u);
+        EXPECT_EQ(palette_alpha_of(c.colour(1.0f)), 255u);
     }
 }
 
@@ -41,8 +41,8 @@ TEST(ui_palette, alpha_is_clamped_and_truncated_after_the_style_alpha)
     };
     for (const auto& c : cases) {
         ImGui::GetStyle().Alpha = c.style_alpha;
-        EXPECT_EQ(alpha_of(gold(c.alpha)), c.byte) << c.alpha << " x " << c.style_alpha;
-        EXPECT_EQ(alpha_of(ember(c.alpha)), c.byte) << c.alpha << " x " << c.style_alpha;
+        EXPECT_EQ(palette_alpha_of(gold(c.alpha)), c.byte) << c.alpha << " x " << c.style_alpha;
+        EXPECT_EQ(palette_alpha_of(ember(c.alpha)), c.byte) << c.alpha << " x " << c.style_alpha;
     }
 }
 
