@@ -326,8 +326,6 @@ void an_index_past_the_end(std::vector<zorl::vertex>& vertices, std::vector<std:
     indices[0] = std::uint32_t(vertices.size());
 }
 
-} // namespace
-
 TEST_F(gl_mesh_3d, only_a_surface_closed_around_its_inside_and_wound_outwards_is_closed)
 {
     struct case_ {
@@ -355,3 +353,5 @@ TEST_F(gl_mesh_3d, only_a_surface_closed_around_its_inside_and_wound_outwards_is
     ASSERT_TRUE(box->replace_vertices(0, &moved, 1));
     EXPECT_FALSE(box->closed());
 }
+
+} // namespace

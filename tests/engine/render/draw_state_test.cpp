@@ -289,8 +289,6 @@ TEST_F(gl_draw_state, uniforms_the_program_lacks_and_empty_arrays_count_nothing)
     glUseProgram(0);
 }
 
-} // namespace
-
 // Back faces are culled only for draws that hide them, and only while the pass
 // allows it; turning it off leaves culling off for what follows.
 TEST_F(gl_draw_state, culls_back_faces_only_for_marked_draws_while_allowed)
@@ -318,3 +316,5 @@ TEST_F(gl_draw_state, culls_back_faces_only_for_marked_draws_while_allowed)
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     glBindVertexArray(0);
 }
+
+} // namespace

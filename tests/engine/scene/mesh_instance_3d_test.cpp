@@ -390,8 +390,6 @@ zorl::draw_context looking_from(float eye_z)
     return context;
 }
 
-} // namespace
-
 TEST_F(gl_mesh_instance_3d, a_draw_hides_its_back_faces_only_when_closed_opaque_solid_and_wholly_before_the_eye)
 {
     auto solid = std::make_shared<zorl::shader>("", "// ZORL_SOLID_SURFACE", zorl::shader::source_strings);
@@ -445,3 +443,5 @@ TEST_F(gl_mesh_instance_3d, a_draw_hides_its_back_faces_only_when_closed_opaque_
         EXPECT_EQ(back_faces_hidden(instance, looking_from(c.eye_z)), c.hidden) << c.name;
     }
 }
+
+} // namespace

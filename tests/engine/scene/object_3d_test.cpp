@@ -131,7 +131,7 @@ TEST(object_3d, model_matrix_follows_every_change_after_it_was_read)
         expected = glm::rotate(expected, r.y, glm::vec3(0, 1, 0));
         expected = glm::rotate(expected, r.z, glm::vec3(0, 0, 1));
         expected = glm::scale(expected, object->scale());
-        expect_near(object->model_matrix(), expected);
+        expect_close(object->model_matrix(), expected);
     }
 }
 
