@@ -34,6 +34,16 @@ mesh_3d::mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& in
     upload();
 }
 
+mesh_3d::mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
+                 const std::shared_ptr<zorl::texture>& texture, std::shared_ptr<zorl::material> material)
+    : vertices_(std::move(vertices))
+    , indices_(std::move(indices))
+    , texture_(texture)
+    , material_(std::move(material))
+{
+    upload();
+}
+
 mesh_3d::~mesh_3d()
 {
     if (index_buffer_ != 0)

@@ -26,6 +26,10 @@ public:
     // Takes both vectors over instead of copying them: for builders that are done with them.
     mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
             const std::shared_ptr<::zorl::texture>& texture);
+    // The same with its material given, as set_material takes it, instead of a
+    // default one made only to be replaced.
+    mesh_3d(std::vector<vertex>&& vertices, std::vector<std::uint32_t>&& indices,
+            const std::shared_ptr<::zorl::texture>& texture, std::shared_ptr<::zorl::material> material);
     virtual ~mesh_3d();
     mesh_3d(const mesh_3d&) = delete;
     mesh_3d& operator=(const mesh_3d&) = delete;

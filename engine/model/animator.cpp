@@ -105,7 +105,8 @@ bool animator::play_overlay(const std::string& name, int root_joint, bool loop)
     }
     const auto& joints = skeleton_->joints;
     overlay_mask_.assign(joints.size(), 0);
-    std::vector<std::int32_t> stack{root_joint};
+    std::vector<std::int32_t>& stack = overlay_walk_;
+    stack.assign(1, root_joint);
     while (!stack.empty()) {
         const std::int32_t j = stack.back();
         stack.pop_back();

@@ -87,7 +87,8 @@ private:
     bool looping_ = true;
     std::int32_t overlay_ = -1;
     std::vector<std::uint8_t> overlay_mask_;
-    float overlay_time_ = 0.0f; // seconds
+    std::vector<std::int32_t> overlay_walk_; // play_overlay's joints to visit, kept for its storage
+    float overlay_time_ = 0.0f;              // seconds
     float overlay_speed_ = 1.0f;
     bool overlay_playing_ = false;
     bool overlay_looping_ = false;

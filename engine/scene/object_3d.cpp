@@ -41,10 +41,7 @@ glm::vec3 vector_from(const nlohmann::json& v)
 
 } // namespace
 
-object_3d::object_3d(const std::string& name) : id_(name.empty() ? random_id() : name)
-{
-    object_3d::update_directions();
-}
+object_3d::object_3d(const std::string& name) : id_(name), id_drawn_(!name.empty()) { object_3d::update_directions(); }
 
 object_3d::~object_3d() = default;
 
@@ -97,7 +94,7 @@ void object_3d::add_child(std::shared_ptr<object_3d> child)
     // An empty entry would be dereferenced by every later walk over the children.
     if (!child)
         return;
-    if (!children_.insert(std::move(child)).second)
+    if (!spare_children_.insert(children_, std::move(child)))
         console_yellow({"could not add child (already exists)"});
 }
 
@@ -110,7 +107,7 @@ void object_3d::gather_subtree(std::vector<const object_3d*>& out) const
 
 void object_3d::remove_child(std::shared_ptr<object_3d> child)
 {
-    if (!child || children_.erase(child) == 0)
+    if (!child || !spare_children_.erase(children_, child))
         return;
     // Parent and owner links are strong, like the children: a link from the removed
     // subtree back into itself or up to this object closes a cycle that would keep
@@ -141,9 +138,20 @@ void object_3d::drop_links_into(const std::vector<const object_3d*>& objects)
         child->drop_links_into(objects);
 }
 
-void object_3d::set_id(const std::string& id) { id_ = id; }
+void object_3d::set_id(const std::string& id)
+{
+    id_ = id;
+    id_drawn_ = true;
+}
 
-const std::string& object_3d::id() { return id_; }
+const std::string& object_3d::id()
+{
+    if (!id_drawn_) {
+        id_ = random_id();
+        id_drawn_ = true;
+    }
+    return id_;
+}
 
 void object_3d::set_speed(float speed) { speed_ = speed; }
 

@@ -10,6 +10,8 @@
 // Objects are made with std::make_shared and used on the main thread only.
 #pragma once
 
+#include "engine/scene/kept_nodes.h"
+
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,7 +32,7 @@ inline constexpr float degrees_per_radian = 57.29578f;
 
 class object_3d {
 public:
-    // An empty name gives a random 16-character id.
+    // An empty name gives a random 16-character id, drawn when it is first read.
     explicit object_3d(const std::string& name);
     object_3d(const object_3d&) = delete;
     object_3d& operator=(const object_3d&) = delete;
@@ -110,7 +112,10 @@ protected:
     // (sorted).
     void drop_links_into(const std::vector<const object_3d*>& objects);
 
+    // Empty until id() draws it while id_drawn_ is false (most effects never read
+    // theirs, and a 16-character string is one allocation each).
     std::string id_;
+    bool id_drawn_ = true;
     // Written only by from_json; nothing in the engine reads it.
     std::int32_t type_ = 0;
     bool has_model_matrix_ = false;
@@ -129,6 +134,8 @@ protected:
     float speed_ = 1.0f;
     std::shared_ptr<object_3d> parent_;
     std::shared_ptr<object_3d> owner_;
+    // Nodes of children removed, reused by the next children added.
+    kept_nodes<object_set> spare_children_;
     object_set children_;
 };
 

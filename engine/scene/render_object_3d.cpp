@@ -39,7 +39,7 @@ void render_object_3d::add_child(std::shared_ptr<object_3d> child)
     if (!drawable)
         return;
     std::shared_ptr<render_object_3d> entry(child, drawable);
-    if (!drawable_children_.insert(entry).second)
+    if (!spare_drawables_.insert(drawable_children_, entry))
         return;
     entry->set_container(container_);
     entry->set_shader(shader_);
@@ -52,7 +52,7 @@ void render_object_3d::remove_child(std::shared_ptr<object_3d> child)
 {
     if (child) {
         if (auto* drawable = dynamic_cast<render_object_3d*>(child.get()))
-            drawable_children_.erase(std::shared_ptr<render_object_3d>(child, drawable));
+            spare_drawables_.erase(drawable_children_, std::shared_ptr<render_object_3d>(child, drawable));
     }
     object_3d::remove_child(std::move(child));
 }

@@ -111,6 +111,8 @@ protected:
     float fog_limit_ = 1.0f;
     glm::vec3 sheen_colour_{1.0f};
     glm::vec3 outline_colour_{1.0f};
+    // Nodes of drawable children removed, reused by the next ones added.
+    kept_nodes<drawable_set> spare_drawables_;
     // Exactly the children of object_3d's set that are drawable, in ownership order.
     drawable_set drawable_children_;
     int render_layer_ = 0;

@@ -84,20 +84,21 @@ cast_emitter element_emitter()
 
 } // namespace
 
-std::optional<cast_particles_look> cast_particles_look_for(const std::string& skill_id)
+bool cast_particles_look_into(const std::string& skill_id, cast_particles_look& look)
 {
+    look.emitters.clear();
+    look.circle_colour = glm::vec3(0.0f);
     const skill* found = find_skill(skill_id);
     if (!found)
-        return std::nullopt;
+        return false;
     const std::optional<spell> cast = spell_of_skill(*found);
     if (!cast || cast->cast_time <= 0)
-        return std::nullopt;
+        return false;
     if (found->spell.targeting == "single_target" && found->spell.range <= 6)
-        return std::nullopt;
+        return false;
     if (impact_kind_of(skill_id) == 7)
-        return std::nullopt;
+        return false;
 
-    cast_particles_look look;
     const std::string element = visual_element_of(skill_id);
     if (element.empty()) {
         cast_emitter swirl;
@@ -114,7 +115,7 @@ std::optional<cast_particles_look> cast_particles_look_for(const std::string& sk
         swirl.once = false;
         swirl.at_hand = false;
         look.emitters.push_back(swirl);
-        return look;
+        return true;
     }
 
     const element_colour_set c = element_colours(element);
@@ -157,6 +158,14 @@ std::optional<cast_particles_look> cast_particles_look_for(const std::string& sk
         e.at_hand = row.at_hand;
         look.emitters.push_back(e);
     }
+    return true;
+}
+
+std::optional<cast_particles_look> cast_particles_look_for(const std::string& skill_id)
+{
+    cast_particles_look look;
+    if (!cast_particles_look_into(skill_id, look))
+        return std::nullopt;
     return look;
 }
 

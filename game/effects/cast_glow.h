@@ -31,5 +31,8 @@ struct cast_particles_look {
 // spell, the spell is instant, the skill is a melee strike (single target within
 // 6 metres) or a bow skill.
 std::optional<cast_particles_look> cast_particles_look_for(const std::string& skill_id);
+// The same into look (its emitters list keeps its storage); false, with look emptied,
+// where the above gives nothing.
+bool cast_particles_look_into(const std::string& skill_id, cast_particles_look& look);
 
 } // namespace vessarine

@@ -17,6 +17,7 @@
 
 #include "game/effects/effect_kind.h"
 #include "game/effects/effect_meshes.h"
+#include "game/effects/skill_meshes.h"
 #include "game/effects/visual_random.h"
 
 #include <glm/mat4x4.hpp>
@@ -156,14 +157,15 @@ public:
 private:
     ground_height ground_height_;
     std::shared_ptr<zorl::scene_3d> scene_;
+    beam_lines beam_lines_; // add_beam's polylines, kept for their storage
 
     // Puts a new mesh instance on mesh at point with its own material at opacity 0
     // (nothing shows before the first update), for an adder to finish and add.
     effect start_effect(const std::shared_ptr<zorl::mesh_3d>& mesh, const glm::vec3& point,
                         std::shared_ptr<zorl::material> material);
     // One colour layer of a beam over all its polylines.
-    void add_beam_layer(const std::vector<std::vector<glm::vec3>>& lines, const glm::vec3& colour, float width,
-                        float strength, float lifetime, bool flicker, float delay);
+    void add_beam_layer(std::span<const polyline> lines, const glm::vec3& colour, float width, float strength,
+                        float lifetime, bool flicker, float delay);
 };
 
 } // namespace vessarine

@@ -19,7 +19,8 @@ namespace vessarine {
 
 void effect_manager::add_beam(const glm::vec3& from, const glm::vec3& to, const beam_look& look, float delay)
 {
-    const std::vector<polyline> lines = beam_polylines(from, to, look, beam_random);
+    beam_polylines(from, to, look, beam_random, beam_lines_);
+    const std::span<const polyline> lines = beam_lines_.view();
     if (lines.empty())
         return;
     if (look.glow_width > 0.0f && look.glow_strength > 0.0f)
@@ -42,8 +43,8 @@ void effect_manager::add_beam(const glm::vec3& from, const glm::vec3& to, const 
     }
 }
 
-void effect_manager::add_beam_layer(const std::vector<std::vector<glm::vec3>>& lines, const glm::vec3& colour,
-                                    float width, float strength, float lifetime, bool flicker, float delay)
+void effect_manager::add_beam_layer(std::span<const polyline> lines, const glm::vec3& colour, float width,
+                                    float strength, float lifetime, bool flicker, float delay)
 {
     // World space: the instance stays at the origin.
     effect record = start_effect(upload_effect_mesh(beam_layer_geometry(lines, colour, width), effect_material(1.0f)),

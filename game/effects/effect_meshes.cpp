@@ -269,9 +269,8 @@ effect_geometry shock_ring_geometry(const glm::vec3& colour)
 std::shared_ptr<zorl::mesh_3d> upload_effect_mesh(effect_geometry&& geometry,
                                                   const std::shared_ptr<zorl::material>& material)
 {
-    auto mesh = std::make_shared<zorl::mesh_3d>(std::move(geometry.vertices), std::move(geometry.indices), nullptr);
-    mesh->set_material(material);
-    return mesh;
+    return std::make_shared<zorl::mesh_3d>(std::move(geometry.vertices), std::move(geometry.indices), nullptr,
+                                           material);
 }
 
 std::shared_ptr<zorl::mesh_3d> make_ground_glow_mesh(const glm::vec3& centre, const glm::vec3& colour, int profile,

@@ -143,30 +143,35 @@ std::uint32_t fight_sounds::play_cue(const std::string& full_name, const sound_c
     if (out_volume != nullptr)
         *out_volume = cue.volume;
     std::uniform_int_distribution<std::size_t> pick(0, cue.files.size() - 1);
-    const std::string path = folder + cue.files[pick(random_engine)];
-    return audio.play_sound(path, cue.loop, v, pan);
+    path_.assign(folder).append(cue.files[pick(random_engine)]);
+    return audio.play_sound(path_, cue.loop, v, pan);
 }
 
 const sound_cue* fight_sounds::find_cue(const std::string& spell_id, const std::string& event,
                                         std::string& full_name) const
 {
-    for (const std::string& candidate : {spell_id, sound_family_of(spell_id)}) {
+    // The name is built in kept storage; the family is worked out only when the
+    // spell's own cue is missing.
+    const auto look_up = [&](const std::string& candidate) -> const sound_cue* {
         if (candidate.empty())
-            continue;
-        std::string name = candidate + "." + event;
-        if (const auto it = cues.find(name); it != cues.end()) {
-            full_name = std::move(name);
-            return &it->second;
-        }
-    }
-    return nullptr;
+            return nullptr;
+        lookup_.assign(candidate).append(1, '.').append(event);
+        const auto it = cues.find(lookup_);
+        if (it == cues.end())
+            return nullptr;
+        full_name = lookup_;
+        return &it->second;
+    };
+    if (const sound_cue* cue = look_up(spell_id))
+        return cue;
+    return look_up(sound_family_of(spell_id));
 }
 
 void fight_sounds::start_cast(std::uint32_t unit_id, const std::string& spell_id, const glm::vec3& point,
                               float cast_seconds)
 {
     stop_cast_loop(unit_id);
-    std::string name;
+    std::string& name = cue_name_;
     const sound_cue* cue = find_cue(spell_id, "cast", name);
     if (cue == nullptr || cast_seconds <= 0.0f)
         return;
@@ -190,20 +195,18 @@ void fight_sounds::stop_cast_loop(std::uint32_t unit_id)
 
 void fight_sounds::play_release(const std::string& spell_id, const glm::vec3& point)
 {
-    std::string name;
-    if (const sound_cue* cue = find_cue(spell_id, "release", name))
-        play_cue(name, *cue, point);
+    if (const sound_cue* cue = find_cue(spell_id, "release", cue_name_))
+        play_cue(cue_name_, *cue, point);
 }
 
 void fight_sounds::play_land(const std::string& spell_id, const glm::vec3& point, float delay)
 {
-    std::string name;
-    if (find_cue(spell_id, "land", name) == nullptr)
+    if (find_cue(spell_id, "land", cue_name_) == nullptr)
         return;
     if (delay > 0.0f)
-        delayed.push_back({std::move(name), point, delay});
+        delayed.push_back({cue_name_, point, delay});
     else
-        play_named(name, point);
+        play_named(cue_name_, point);
 }
 
 void fight_sounds::play_named(const std::string& full_name, const glm::vec3& point)

@@ -109,6 +109,11 @@ private:
     float clock = 0; // seconds of update since construction
     std::mt19937 random_engine{7177};
     std::vector<delayed_sound> due_; // this update's delayed sounds, kept for its capacity
+    // Kept for their storage: the cue name the plays found, find_cue's candidate and
+    // play_cue's file path.
+    std::string cue_name_;
+    mutable std::string lookup_;
+    std::string path_;
 };
 
 // The hook play gives the skill visuals: the spell's land sound at the point, at once.

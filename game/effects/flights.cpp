@@ -66,6 +66,12 @@ flights::~flights()
         remove_objects(f);
 }
 
+const std::string& flights::mesh_key(const std::string& spell_id, const char* part)
+{
+    mesh_key_.assign(spell_id).append(part);
+    return mesh_key_;
+}
+
 std::shared_ptr<zorl::mesh_3d> flights::cached_mesh(const std::string& key,
                                                     const std::function<std::shared_ptr<zorl::mesh_3d>()>& factory)
 {
@@ -98,22 +104,26 @@ void flights::launch(const glm::vec3& from, flight_target target_getter, const f
         f.direction = towards / distance;
 
     // Meshes, shared through the cache by spell id; each flight has its own instances.
+    // Each list is made once at its largest: three meshes, an emitter a layer and the halo.
+    f.meshes.reserve(3);
+    f.emitters.reserve(look.layers.size() + 1);
+    f.oriented_flags.reserve(look.layers.size() + 1);
     if (look.arrow_colour) {
         const glm::vec3 colour = *look.arrow_colour;
         const float length = look.arrow_length;
-        auto mesh = cached_mesh(look.spell_id + "#arrow", [&] { return make_arrow_mesh(colour, length); });
+        auto mesh = cached_mesh(mesh_key(look.spell_id, "#arrow"), [&] { return make_arrow_mesh(colour, length); });
         f.meshes.push_back(std::make_shared<zorl::mesh_instance_3d>(mesh));
     }
     if (look.core) {
         const flight_core& core = *look.core;
-        auto mesh = cached_mesh(look.spell_id + "#core", [&] { return make_core_mesh(core); });
+        auto mesh = cached_mesh(mesh_key(look.spell_id, "#core"), [&] { return make_core_mesh(core); });
         auto instance = std::make_shared<zorl::mesh_instance_3d>(mesh);
         if (core.opacity < 1.0f)
             instance->set_material(flight_material(false, core.opacity));
         f.meshes.push_back(std::move(instance));
     }
     if (look.streak_colour != glm::vec3(0.0f)) {
-        auto mesh = cached_mesh(look.spell_id + "#streak", [&] {
+        auto mesh = cached_mesh(mesh_key(look.spell_id, "#streak"), [&] {
             return make_streak_mesh(look.streak_colour, look.streak_length, look.streak_width);
         });
         auto instance = std::make_shared<zorl::mesh_instance_3d>(mesh);

@@ -97,6 +97,8 @@ private:
 
     void place(flight& f);
     void remove_objects(flight& f);
+    // spell_id + part in kept storage, valid until the next call.
+    const std::string& mesh_key(const std::string& spell_id, const char* part);
     std::shared_ptr<zorl::mesh_3d> cached_mesh(const std::string& key,
                                                const std::function<std::shared_ptr<zorl::mesh_3d>()>& factory);
 
@@ -106,6 +108,7 @@ private:
     std::map<std::string, std::shared_ptr<zorl::mesh_3d>> mesh_cache_; // only grows
     std::uint64_t light_count_ = 0;
     std::vector<arrival> arrivals_; // this update's arrivals, kept for their capacity
+    std::string mesh_key_;          // mesh_key's storage
 };
 
 } // namespace vessarine

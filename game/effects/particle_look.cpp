@@ -549,16 +549,17 @@ std::optional<particle_look> lasting_look_for(const std::string& skill_id)
     return std::nullopt;
 }
 
-std::vector<particle_look> impact_particles_for(const std::string& skill_id)
+void impact_particles_into(const std::string& skill_id, std::vector<particle_look>& out)
 {
+    out.clear();
     const skill* found = find_skill(skill_id);
     if (!found)
-        return {};
+        return;
     const std::string element = visual_element_of(skill_id);
     if (element.empty())
-        return {};
+        return;
     if (found->spell.targeting == "single_target" && found->spell.range <= 6)
-        return {};
+        return;
 
     const element_colour_set colours = element_colours(element);
     const bool fire = element == "fire";
@@ -574,7 +575,15 @@ std::vector<particle_look> impact_particles_for(const std::string& skill_id)
     sparks.duration = 0.35f;
     sparks.intensity = 2.2f;
     sparks.once = true;
-    return {flash_burst_look(colours.mid, 0.9f, 0.2f), sparks};
+    out.push_back(flash_burst_look(colours.mid, 0.9f, 0.2f));
+    out.push_back(sparks);
+}
+
+std::vector<particle_look> impact_particles_for(const std::string& skill_id)
+{
+    std::vector<particle_look> looks;
+    impact_particles_into(skill_id, looks);
+    return looks;
 }
 
 } // namespace vessarine

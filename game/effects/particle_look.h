@@ -61,5 +61,7 @@ std::optional<particle_look> lasting_look_for(const std::string& skill_id);
 // order; empty for an unknown id, a skill without an element, or a melee strike
 // (single target within 6 metres).
 std::vector<particle_look> impact_particles_for(const std::string& skill_id);
+// The same into out (emptied first), whose storage a caller keeps.
+void impact_particles_into(const std::string& skill_id, std::vector<particle_look>& out);
 
 } // namespace vessarine

@@ -24,6 +24,12 @@ void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float ampli
              visual_random& random)
 {
     polyline finer;
+    zig_zag(line, u, v, amplitude, halvings, random, finer);
+}
+
+void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
+             visual_random& random, polyline& finer)
+{
     for (int pass = 0; pass < halvings && line.size() >= 2; ++pass) {
         finer.clear();
         finer.reserve(2 * line.size() - 1);
@@ -42,17 +48,37 @@ void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float ampli
 std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look,
                                      visual_random& random)
 {
+    beam_lines room;
+    beam_polylines(from, to, look, random, room);
+    room.lines.resize(room.count);
+    return std::move(room.lines);
+}
+
+void beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look, visual_random& random,
+                    beam_lines& out)
+{
+    out.count = 0;
     const float length = glm::length(to - from);
     if (length < 0.05f)
-        return {};
-    std::vector<polyline> lines;
-    lines.push_back({from, to});
+        return;
+    // The next line of the beam, emptied; adding one may move the lines before it.
+    const auto next_line = [&out]() -> polyline& {
+        if (out.count == out.lines.size())
+            out.lines.emplace_back();
+        polyline& line = out.lines[out.count++];
+        line.clear();
+        return line;
+    };
+    polyline& main = next_line();
+    main.push_back(from);
+    main.push_back(to);
     const glm::vec3 d = (to - from) / length;
     const direction_basis across = basis_from_direction(d);
     if (look.jitter > 0.0f)
-        zig_zag(lines[0], across.u, across.v, look.jitter * length, 5, random);
+        zig_zag(main, across.u, across.v, look.jitter * length, 5, random, out.finer);
 
     for (int b = 0; b < look.branches; ++b) {
+        const std::vector<polyline>& lines = out.lines;
         const std::size_t n = lines[0].size();
         if (n < 5)
             break;
@@ -62,18 +88,18 @@ std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to,
         const glm::vec3 direction = glm::normalize(0.8f * (r1 * across.v + r2 * across.u) + 0.75f * d);
         const glm::vec3 start = lines[0][k];
         const glm::vec3 end = start + direction * (random.draw() * 0.2f + 0.15f) * length;
-        polyline branch{start, end};
+        polyline& branch = next_line();
+        branch.push_back(start);
+        branch.push_back(end);
         const float branch_length = glm::length(end - start);
         if (branch_length >= 0.0001f) {
             const direction_basis side = basis_from_direction((end - start) / branch_length);
-            zig_zag(branch, side.u, side.v, look.jitter * 1.4f * branch_length, 3, random);
+            zig_zag(branch, side.u, side.v, look.jitter * 1.4f * branch_length, 3, random, out.finer);
         }
-        lines.push_back(std::move(branch));
     }
-    return lines;
 }
 
-effect_geometry beam_layer_geometry(const std::vector<polyline>& lines, const glm::vec3& colour, float width)
+effect_geometry beam_layer_geometry(std::span<const polyline> lines, const glm::vec3& colour, float width)
 {
     effect_geometry g;
     std::size_t points = 0;

@@ -13,6 +13,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace vessarine {
@@ -28,18 +30,34 @@ using polyline = std::vector<glm::vec3>;
 // amplitude after each pass: 2 points become 2^halvings + 1.
 void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
              visual_random& random);
+// The same, with the finer line of each pass built in `finer` (left holding some
+// earlier pass): a caller that keeps it reuses its storage.
+void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
+             visual_random& random, polyline& finer);
+
+// Room for a beam's polylines kept from one beam to the next: the first `count` of
+// lines are the beam's, the rest keep their storage for a later beam.
+struct beam_lines {
+    std::vector<polyline> lines;
+    std::size_t count = 0;
+    polyline finer; // zig_zag's scratch
+    std::span<const polyline> view() const { return {lines.data(), count}; }
+};
 
 // The beam's main polyline first, then its branches. Empty (and nothing drawn) when
 // the points are closer than 0.05. Without jitter the main line is [from, to] and has
 // no branches; with jitter it has 33 points and every branch 9.
 std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look,
                                      visual_random& random);
+// The same lines into the kept room out, drawing alike from random.
+void beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look, visual_random& random,
+                    beam_lines& out);
 
 // One colour layer over all polylines: along each a cross of four soft fins, bright
 // on the line and black at their edges, tapering towards the end (0.3 on the main
 // line, 0.9 and 0.55 of the width on branches). Five vertices a point and sixteen
 // triangles a segment; polylines of fewer than 2 points add nothing. World space.
-effect_geometry beam_layer_geometry(const std::vector<polyline>& lines, const glm::vec3& colour, float width);
+effect_geometry beam_layer_geometry(std::span<const polyline> lines, const glm::vec3& colour, float width);
 
 // The swing arc's frame: x the rolled side, y the rolled up, z the horizontal
 // facing ((0, 0, 1) when facing has no horizontal part), translation origin.

@@ -249,7 +249,8 @@ void world_event_handler::cast_finished(const world_event& event)
     }
 
     if (cast.caster) {
-        for (const particle_look& impact : impact_particles_for(event.spell))
+        impact_particles_into(event.spell, impacts_);
+        for (const particle_look& impact : impacts_)
             parts_.particles.spawn(cast.caster->aim_point(), impact);
     }
     cast.kind = impact_kind_of(event.spell);

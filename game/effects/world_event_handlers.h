@@ -11,6 +11,7 @@
 // for. Main thread only.
 #pragma once
 
+#include "game/effects/particle_look.h"
 #include "game/effects/visual_random.h"
 
 #include <glm/vec3.hpp>
@@ -37,7 +38,6 @@ class player;
 class spell_particles;
 class unit;
 class world_units;
-struct particle_look;
 struct world_event;
 
 // How hard a blow lands, 0.1 .. 1: the named heavy blows, or 0.1 for any other
@@ -130,6 +130,7 @@ private:
     std::uint32_t player_key() const;
 
     world_event_parts parts_;
+    std::vector<particle_look> impacts_; // a cast's impact looks, kept for their storage
 };
 
 } // namespace vessarine

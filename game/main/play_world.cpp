@@ -267,7 +267,10 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
     if (!a || !a->instance)
         return;
     const glm::vec3 at = a->instance->position();
-    if (const std::optional<cast_particles_look> look = cast_particles_look_for(m.text)) {
+    // Kept for its emitters' storage (main thread).
+    static cast_particles_look kept_look;
+    if (cast_particles_look_into(m.text, kept_look)) {
+        const cast_particles_look* look = &kept_look;
         if (state.particles) {
             const glm::vec3 hand = source ? cast_point(state, source) : at;
             state.particles->start_cast(key, at, hand, *look, m.amount);

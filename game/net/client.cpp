@@ -340,7 +340,7 @@ bool client::send_queued(int sock, std::vector<std::uint8_t>& outgoing)
     return true;
 }
 
-void client::deliver(frame_list& arrived)
+void client::deliver(frame_list& arrived, frame_list& spares)
 {
     if (arrived.empty())
         return;
@@ -352,11 +352,13 @@ void client::deliver(frame_list& arrived)
             received_.insert(received_.end(), std::make_move_iterator(arrived.begin()),
                              std::make_move_iterator(arrived.end()));
         }
+        if (spares.empty())
+            spares.swap(returned_bodies_);
     }
     arrived.clear();
 }
 
-bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arrived)
+bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arrived, frame_list& spares)
 {
     // Whole frames are taken out after every piece, so the splitter never holds more
     // than one piece and one unfinished frame; all frames of the burst are handed over
@@ -364,7 +366,22 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
     // length are delivered before the failure is reported: a refusal followed by a
     // hang-up must reach the player.
     std::uint8_t piece[4096];
-    std::vector<std::uint8_t> frame;
+    // Each frame goes into a spare body's storage when there is one; the one not
+    // filled goes back to the spares at the end.
+    const auto next_body = [&spares] {
+        std::vector<std::uint8_t> body;
+        if (!spares.empty()) {
+            body = std::move(spares.back());
+            spares.pop_back();
+        }
+        return body;
+    };
+    std::vector<std::uint8_t> frame = next_body();
+    const auto hand_over = [&] {
+        if (frame.capacity() > 0)
+            spares.push_back(std::move(frame));
+        deliver(arrived, spares);
+    };
     std::size_t taken = 0;
     for (;;) {
         if (taken >= receive_burst_limit)
@@ -375,10 +392,10 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
             splitter.append(piece, std::size_t(n));
             while (splitter.next(frame)) {
                 arrived.push_back(std::move(frame));
-                frame = {};
+                frame = next_body();
             }
             if (splitter.broken()) {
-                deliver(arrived);
+                hand_over();
                 fail("the server sent nonsense");
                 return false;
             }
@@ -388,11 +405,11 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        deliver(arrived);
+        hand_over();
         fail(n == 0 ? "the server hung up" : "the connection was lost");
         return false;
     }
-    deliver(arrived);
+    hand_over();
     return true;
 }
 
@@ -415,6 +432,7 @@ void client::run()
     auto last_ping = steady::now();
     std::vector<std::uint8_t> outgoing;
     frame_list arrived;
+    frame_list spares;
     for (;;) {
         if (stop_.load())
             break;
@@ -428,7 +446,7 @@ void client::run()
             break;
         pollfd waiting[2] = {{sock, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int ready = ::poll(waiting, 2, int(poll_interval.count()));
-        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived))
+        if (ready > 0 && waiting[0].revents != 0 && !receive_burst(sock, splitter, arrived, spares))
             break;
     }
     ::close(sock);

@@ -308,8 +308,10 @@ private:
     int open_connection(const target& where);
     // Each returns false when the connection ends (error reported, or stopped).
     bool send_queued(int sock, std::vector<std::uint8_t>& outgoing);
-    bool receive_burst(int sock, frame_splitter& splitter, frame_list& arrived);
-    void deliver(frame_list& arrived);
+    // spares: bodies handed back by the decoding pass, whose storage the next frames
+    // fill (the connection thread's own list).
+    bool receive_burst(int sock, frame_splitter& splitter, frame_list& arrived, frame_list& spares);
+    void deliver(frame_list& arrived, frame_list& spares);
     void queue_hello();
     void fail(const std::string& error);
     void set_state(connection_state s) { state_.exchange(int(s)); }
@@ -337,6 +339,7 @@ private:
     std::uint64_t error_count_ = 0;         // mutex
     std::vector<std::uint8_t> send_buffer_; // mutex
     frame_list received_;                   // mutex
+    frame_list returned_bodies_;            // mutex: decoded bodies for the connection thread to fill again
     file_digest_list file_digests_;         // mutex
     std::string web_token_;                 // mutex
 
@@ -349,6 +352,9 @@ private:
 
     // The decoding pass's own scratch list (main); it keeps its capacity.
     frame_list decoding_;
+    // The most decoded bodies handed back for reuse (each at most a frame's largest
+    // body); more are freed.
+    static constexpr std::size_t returned_body_limit = 32;
 
     // Received state (main unless marked mutex).
     bool server_time_known_ = false;

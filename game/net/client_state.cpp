@@ -87,7 +87,17 @@ void client::apply_received()
     if (decoding_.empty())
         return;
     apply_frames(decoding_);
-    decoding_.clear(); // the bodies are freed here; the list keeps its capacity
+    // The bodies go back to the connection thread, which fills their storage with
+    // later frames; the list keeps its capacity.
+    {
+        std::lock_guard lock(mutex_);
+        for (std::vector<std::uint8_t>& body : decoding_) {
+            if (returned_bodies_.size() >= returned_body_limit)
+                break;
+            returned_bodies_.push_back(std::move(body));
+        }
+    }
+    decoding_.clear();
 }
 
 void client::apply_frames(const frame_list& bodies)

@@ -76,7 +76,7 @@ void hud_panel::set_bar(const std::vector<std::string>& entries, icon_cache* cac
     icons = cache;
 }
 
-void hud_panel::set_key_labels(std::vector<std::string> labels) { key_labels = std::move(labels); }
+void hud_panel::set_key_labels(const std::vector<std::string>& labels) { key_labels = labels; }
 
 void hud_panel::set_drink_cooldown(float share) { drink_cooldown = std::clamp(share, 0.0f, 1.0f); }
 

@@ -64,7 +64,8 @@ public:
     void set_draw_ranges(float monster, float other);
     // Copies the entries (the first eight are the ids of the shown page).
     void set_bar(const std::vector<std::string>& entries, icon_cache* icons);
-    void set_key_labels(std::vector<std::string> labels);
+    // Copies the labels into the kept list, whose strings keep their storage.
+    void set_key_labels(const std::vector<std::string>& labels);
     void set_bag(const vessarine::bag* b) { bag = b; }
     void set_drink_cooldown(float share); // held to 0..1
     void set_level(std::int32_t level, std::int64_t experience, std::int64_t experience_needed);

@@ -39,7 +39,7 @@ public:
     void set_parties_across_sides(bool on) { parties_across_sides_ = on; }
     bool parties_across_sides() const { return parties_across_sides_; }
     // Server player ids of the local player's party members.
-    void set_party(std::vector<std::uint32_t> player_ids) { party_ = std::move(player_ids); }
+    void set_party(const std::vector<std::uint32_t>& player_ids) { party_ = player_ids; }
     const std::vector<std::uint32_t>& party() const { return party_; }
     // In the order they were added.
     std::vector<std::shared_ptr<unit>>& all() { return units_; }

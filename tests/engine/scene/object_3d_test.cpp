@@ -38,7 +38,12 @@ TEST(object_3d, ids_are_random_over_the_alphabet_unless_named)
         EXPECT_EQ(object->id().find_first_not_of(alphabet), std::string::npos) << object->id();
     }
     EXPECT_NE(a->id(), b->id());
+    const std::string first = a->id();
+    EXPECT_EQ(a->id(), first) << "drawn once, then kept";
     EXPECT_EQ(std::make_shared<object_3d>("gate")->id(), "gate");
+    auto renamed = make();
+    renamed->set_id("");
+    EXPECT_EQ(renamed->id(), "") << "a set id is not drawn again";
 }
 
 TEST(object_3d, directions_follow_pitch_and_yaw_but_not_roll)

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // A drawable that records one command naming itself.
@@ -133,6 +136,41 @@ TEST(render_object_3d, a_second_add_is_refused_without_handing_settings_again)
     EXPECT_EQ(capture.text(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
     EXPECT_EQ(child->render_layer(), 9);
     EXPECT_EQ(parent->drawable_children().size(), 1u);
+}
+
+// Children that come and go reuse the nodes of the ones removed: the sets hold exactly
+// the present children, a removed child is let go, and a refused add leaves them be.
+TEST(render_object_3d, children_added_after_removals_fill_the_sets_exactly)
+{
+    auto parent = std::make_shared<probe>();
+    std::vector<std::shared_ptr<zorl::object_3d>> present;
+    std::vector<std::weak_ptr<zorl::object_3d>> removed;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            present.push_back(i % 2 ? std::make_shared<zorl::object_3d>("") : std::make_shared<probe>());
+            parent->add_child(present.back());
+        }
+        for (int i = 0; i < 3; ++i) {
+            removed.push_back(present.front());
+            parent->remove_child(present.front());
+            present.erase(present.begin());
+        }
+        zorl::test::console_capture capture;
+        parent->add_child(present.back()); // refused with a spare node at hand
+        EXPECT_EQ(capture.text(), "\x1b[33mcould not add child (already exists)\x1b[0m\n");
+    }
+    zorl::object_set expected(present.begin(), present.end());
+    EXPECT_EQ(parent->children(), expected);
+    std::size_t drawables = 0;
+    for (const auto& child : present) {
+        if (auto drawable = std::dynamic_pointer_cast<zorl::render_object_3d>(child)) {
+            ++drawables;
+            EXPECT_EQ(parent->drawable_children().count(drawable), 1u);
+        }
+    }
+    EXPECT_EQ(parent->drawable_children().size(), drawables);
+    for (const auto& gone : removed)
+        EXPECT_TRUE(gone.expired()) << "a removed child is still held";
 }
 
 TEST(render_object_3d, effect_setters_clamp)

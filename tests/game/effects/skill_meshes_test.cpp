@@ -72,6 +72,33 @@ TEST(skill_meshes, a_zig_zag_beam_has_33_points_and_9_a_branch)
     expect_skill_mesh_double_sided(layer);
 }
 
+// One kept room through beams of every shape, longer lists after shorter and back, gives
+// each beam exactly the lines a fresh list does, with the same draws.
+TEST(skill_meshes, a_kept_room_gives_every_beam_the_lines_of_a_fresh_one)
+{
+    beam_look straight = zig_zag_look(3);
+    straight.jitter = 0.0f;
+    struct beam {
+        glm::vec3 to;
+        beam_look look;
+    };
+    const beam beams[] = {{{10, 1, 0}, zig_zag_look(4)},
+                          {{0, 0, 6}, zig_zag_look(1)},
+                          {{0.04f, 0, 0}, zig_zag_look(2)},
+                          {{3, 0, 4}, straight},
+                          {{-8, 2, 1}, zig_zag_look(3)}};
+    visual_random kept_random{97531}, fresh_random{97531};
+    beam_lines room;
+    for (const beam& b : beams) {
+        beam_polylines({0, 0, 0}, b.to, b.look, kept_random, room);
+        const std::vector<polyline> fresh = beam_polylines({0, 0, 0}, b.to, b.look, fresh_random);
+        ASSERT_EQ(room.view().size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(room.view()[i], fresh[i]) << i;
+        EXPECT_EQ(kept_random.state, fresh_random.state);
+    }
+}
+
 TEST(skill_meshes, a_straight_beam_has_no_branches_and_a_short_one_nothing)
 {
     beam_look straight = zig_zag_look(4);

@@ -291,6 +291,36 @@ TEST(client_session, requests_change_what_they_name_first)
     EXPECT_EQ(c.guild_invitation().inviter_name, "");
 }
 
+// Decoded bodies go back to the connection, whose later frames fill their storage:
+// short lines after long ones (and long after short), one a pass or several, arrive
+// exactly as sent.
+TEST(client_session, frames_filling_reused_bodies_arrive_exactly)
+{
+    auto log = std::make_shared<session_log>();
+    test_game_server server(zorl::test::live_session(log));
+    client c;
+    enter_world(c, server, false);
+    const std::vector<std::vector<std::string>> rounds = {
+        {std::string(250, 'x')}, {"hi"}, {std::string(200, 'y'), "a", std::string(120, 'z')}, {"b", "cd"},
+        {std::string(240, 'w')}, {"e"}};
+    for (const std::vector<std::string>& texts : rounds) {
+        for (const std::string& text : texts)
+            log->send(zorl::test::chat_body(1, "Gorm", text));
+        std::vector<chat_line> lines;
+        ASSERT_TRUE(pump_until(c, [&] {
+            for (chat_line& line : c.take_chat_lines())
+                lines.push_back(std::move(line));
+            return lines.size() >= texts.size();
+        }));
+        ASSERT_EQ(lines.size(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(lines[i].sender, "Gorm");
+            EXPECT_EQ(lines[i].text, texts[i]);
+        }
+    }
+    c.stop();
+}
+
 TEST(client_session, a_new_connection_forgets_the_last_accounts_belongings)
 {
     auto log = std::make_shared<session_log>();
