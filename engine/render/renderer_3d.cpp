@@ -154,6 +154,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     draw_state_.begin(context);
 
     opaque_by_state_.clear();
+    program_ranks_.start();
     state_ranks_.start();
     transparent_.clear();
     highlighted_.clear();
@@ -168,18 +169,22 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
         } else {
             // A squared distance is a float of sign 0, whose bits order as it does.
             const float distance = glm::dot(offset, offset);
-            const std::uint32_t rank = state_ranks_.rank(drawable->shader().get(), drawable->material().get());
-            opaque_by_state_.push_back({(std::uint64_t(rank) << 32) | std::bit_cast<std::uint32_t>(distance),
-                                        std::uint32_t(opaque_by_state_.size()), drawable.get()});
+            const shader* program = drawable->shader().get();
+            const std::uint32_t rank = state_ranks_.rank(program, drawable->material().get());
+            opaque_by_state_.push_back({program_ranks_.rank(program, nullptr), std::uint32_t(opaque_by_state_.size()),
+                                        (std::uint64_t(rank) << 32) | std::bit_cast<std::uint32_t>(distance),
+                                        drawable.get()});
         }
     }
-    // Opaque draws by state (program and material), so that the draw state switches
-    // each as seldom as it can, and within one state nearest first, so that the depth
-    // test turns away the hidden pixels before they are shaded; the depth test makes
-    // their order invisible. Drawables of one state at one distance keep the scene's
-    // order. (A plain sort on key and place: a stable sort would take a buffer each
-    // frame.)
+    // Opaque draws by program, then by state (program and material), so that the
+    // draw state switches each as seldom as it can, and within one state nearest
+    // first, so that the depth test turns away the hidden pixels before they are
+    // shaded; the depth test makes their order invisible. Drawables of one state at
+    // one distance keep the scene's order. (A plain sort on program, key and place: a
+    // stable sort would take a buffer each frame.)
     std::sort(opaque_by_state_.begin(), opaque_by_state_.end(), [](const drawable_state& a, const drawable_state& b) {
+        if (a.program != b.program)
+            return a.program < b.program;
         return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
     opaque_.clear();

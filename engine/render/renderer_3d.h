@@ -168,15 +168,19 @@ private:
     std::vector<std::pair<float, fog_bank_data>> fog_candidates_;
     std::vector<std::shared_ptr<render_object_3d>> drawables_;
     std::vector<render_object_3d*> opaque_;
-    // Opaque drawables with their sort key (the rank of their state, shader and
-    // material, above the bits of their squared distance from the eye) and their
-    // place in the scene's order, sorted by key and then place.
+    // Opaque drawables with the rank of their program, their sort key (the rank of
+    // their state, shader and material, above the bits of their squared distance
+    // from the eye) and their place in the scene's order, sorted by program, key and
+    // then place. States are numbered in the order met, so the program goes first:
+    // two programs met by turns would otherwise be switched at every state.
     struct drawable_state {
-        std::uint64_t key = 0;
+        std::uint32_t program = 0;
         std::uint32_t order = 0;
+        std::uint64_t key = 0;
         render_object_3d* drawable = nullptr;
     };
     std::vector<drawable_state> opaque_by_state_;
+    state_ranks program_ranks_; // by shader alone
     state_ranks state_ranks_;
     std::vector<render_object_3d*> highlighted_;
     std::vector<render_object_3d*> casters_;

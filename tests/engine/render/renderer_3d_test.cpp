@@ -241,6 +241,25 @@ TEST_F(gl_renderer_3d, records_unbatched_opaques_then_batches_then_the_sky_then_
     EXPECT_EQ(sky->position(), scene->camera()->position());
 }
 
+TEST_F(gl_renderer_3d, opaque_draws_switch_programs_once_each_when_met_by_turns)
+{
+    // Every box has its own material, and the scene's order meets the two programs
+    // by turns: each program must still be used once.
+    auto second = zorl::test::lit_shader();
+    for (int i = 0; i < 8; ++i)
+        add(zorl::test::box_mesh({1.0f, 0.0f, 0.0f}), {0.3f * float(i) - 1.0f, 0.0f, 0.0f});
+    std::vector<std::shared_ptr<zorl::render_object_3d>> order;
+    scene->drawables_into(order);
+    ASSERT_EQ(order.size(), 8u);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->set_shader(i % 2 == 0 ? lit : second);
+
+    renderer->draw_frame();
+
+    EXPECT_EQ(renderer->draw_stats().draw_calls, 8u);
+    EXPECT_EQ(renderer->draw_stats().shader_switches, 2u);
+}
+
 // Keeps the contexts it is drawn with.
 class context_probe : public zorl::render_object_3d {
 public:
