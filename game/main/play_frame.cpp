@@ -8,6 +8,7 @@
 #include "game/main/back_and_escape.h"
 #include "game/main/close_signals.h"
 #include "game/main/front_phase.h"
+#include "game/main/interface_focus.h"
 #include "game/main/pad_focus.h"
 #include "game/main/play_world.h"
 #include "game/main/world_functions.h"
@@ -65,8 +66,7 @@ void read_gamepad(play_state& state, float seconds)
 // the keyboard; the rest are dropped, not kept for later. Then its zoom.
 void run_pad_actions(play_state& state)
 {
-    const bool typing = state.interface_layer && state.interface_layer->wants_text_input();
-    if (world_in_play(state) && !typing) {
+    if (world_in_play(state) && !interface_takes_text(state)) {
         for (const pad_action& action : state.pad.reading().actions)
             run_pad_action(state, action);
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_3d.h"
 #include "engine/scene/third_person_camera.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/main/interface_focus.h"
 #include "game/main/key_bindings.h"
 #include "game/main/world_functions.h"
 #include "game/main/play_state.h"
@@ -57,9 +58,6 @@ void call(const std::function<void()>& hook)
     if (hook)
         hook();
 }
-
-bool wants_text(const play_state& state) { return state.interface_layer && state.interface_layer->wants_text_input(); }
-bool wants_mouse(const play_state& state) { return state.interface_layer && state.interface_layer->wants_mouse(); }
 
 bool in_world(const play_state& state)
 {
@@ -296,7 +294,7 @@ void on_key(play_state& state, int key)
             state.hooks.capture_key(key);
         return;
     }
-    if (!in_world(state) || wants_text(state))
+    if (!in_world(state) || interface_takes_text(state))
         return;
     const int code = key_to_handle(state.record, key);
     if (code >= 0)
@@ -306,7 +304,7 @@ void on_key(play_state& state, int key)
 void on_mouse_button(play_state& state, int button, bool pressed)
 {
     movement_values& movement = state.world.movement;
-    const bool game_takes_mouse = in_world(state) && !wants_mouse(state);
+    const bool game_takes_mouse = in_world(state) && !interface_takes_mouse(state);
     if (button == button_right && !pressed && movement.mouse_look) {
         movement.mouse_look = false;
         show_cursor(state, true);

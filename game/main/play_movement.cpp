@@ -5,6 +5,7 @@
 #include "engine/platform/input_handler_glfw.h"
 #include "engine/scene/third_person_camera.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/main/interface_focus.h"
 #include "game/main/play_state.h"
 #include "game/main/play_world.h"
 #include "game/world/player.h"
@@ -24,12 +25,10 @@ constexpr int glfw_key_w = 87, glfw_key_s = 83, glfw_key_a = 65, glfw_key_d = 68
 
 constexpr float portal_seconds = 1.0f;
 
-bool typing_text(const play_state& state) { return state.interface_layer && state.interface_layer->wants_text_input(); }
-
 held_input read_held(const play_state& state)
 {
     held_input keys;
-    keys.text_input = typing_text(state);
+    keys.text_input = interface_takes_text(state);
     if (const zorl::input_handler_glfw* in = state.input.get()) {
         keys.w = in->key_held(glfw_key_w);
         keys.s = in->key_held(glfw_key_s);

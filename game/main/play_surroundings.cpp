@@ -13,6 +13,7 @@
 #include "game/front/skin_catalogue.h"
 #include "game/items/item_defs.h"
 #include "game/items/traders.h"
+#include "game/main/interface_focus.h"
 #include "game/main/world_functions.h"
 #include "game/ui/townsfolk_services.h"
 #include "game/main/play_state.h"
@@ -32,11 +33,6 @@ namespace {
 constexpr float hover_pick_distance = 1000;
 const glm::vec3 target_outline{1.0f, 0.85f, 0.45f};
 const glm::vec3 hover_outline{1.0f, 1.0f, 1.0f};
-
-bool mouse_on_interface(const play_state& state)
-{
-    return state.interface_layer && state.interface_layer->wants_mouse();
-}
 
 bool outlined_now(const surroundings_values& around, const std::shared_ptr<zorl::render_object_3d>& object)
 {
@@ -148,7 +144,7 @@ void choose_cursor(play_state& state)
     around.hovered.reset();
     around.hovered_townsperson = -1;
     int kind = int(cursor_kind::normal);
-    if (!mouse_on_interface(state)) {
+    if (!interface_takes_mouse(state)) {
         const player& user = *state.hero.user;
         const level& here = state.current_level;
         const std::optional<zorl::ray> ray = ray_under_cursor(state);
@@ -188,7 +184,7 @@ void update_outlines(play_state& state)
     around.outlining.clear();
     outline(around, model_of_unit(user->target(), user, state.others), target_outline, 0.0035f);
     const bool unit_hovered = outline(around, model_of_unit(around.hovered, user, state.others), hover_outline, 0.006f);
-    if (!unit_hovered && !mouse_on_interface(state) && around.hovered_townsperson >= 0 && state.level_view)
+    if (!unit_hovered && !interface_takes_mouse(state) && around.hovered_townsperson >= 0 && state.level_view)
         outline(around, state.level_view->npc_render_object(std::size_t(around.hovered_townsperson)), hover_outline,
                 0.006f);
     for (const auto& weak : around.outlined) {
