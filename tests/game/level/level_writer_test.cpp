@@ -201,8 +201,7 @@ TEST_F(level_save_test, load_save_and_load_again_gives_an_equal_level)
 TEST(level_writer, every_shipped_level_and_every_key_write_back_byte_for_byte)
 {
     std::vector<std::filesystem::path> files = {vessarine::test::level_fixtures() / "every_key.json"};
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(zorl::test::source_dir() / "data/levels")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(zorl::test::source_dir() / "data/levels")) {
         if (entry.path().extension() == ".json")
             files.push_back(entry.path());
     }

@@ -26,10 +26,7 @@ namespace {
 // A scene that notes, for every body taken out, whether its unit was still listed.
 class watching_scene : public zorl::scene_3d {
 public:
-    explicit watching_scene(const world_units& listed)
-        : units(listed)
-    {
-    }
+    explicit watching_scene(const world_units& listed) : units(listed) {}
     void remove_child(std::shared_ptr<zorl::object_3d> child) override
     {
         const bool listed = std::any_of(units.all().begin(), units.all().end(), [&](const auto& member) {
@@ -61,8 +58,8 @@ TEST_F(gl_remove_monsters, bodies_leave_the_scene_before_their_units_leave_the_l
     const auto model = zorl::test::load_creature({{"idle", 1}});
     std::vector<std::shared_ptr<monster>> monsters;
     for (int i = 0; i < 2; ++i) {
-        monsters.push_back(std::make_shared<monster>("rat", model, glm::vec3(float(i), 0, 0), "idle", "", "", "",
-                                                     "", 10.0f, 1.0f));
+        monsters.push_back(
+            std::make_shared<monster>("rat", model, glm::vec3(float(i), 0, 0), "idle", "", "", "", "", 10.0f, 1.0f));
         ASSERT_NE(monsters.back()->instance(), nullptr);
         scene->add_child(monsters.back()->instance());
         units.add(monsters.back());
