@@ -43,8 +43,10 @@ void make_context(play_state& state)
         .bar_page = state.world.input.bar_page,
         .bar_entries = state.shared.slot_texts_a,
         .icons = *state.icons,
-        .class_id = r.class_id,
-        .worn_skin = r.worn_skin,
+        // The hero's own calling and skin: the portrait, the store and the appearance
+        // window dress what the hero wears.
+        .class_id = state.hero.class_id,
+        .worn_skin = state.hero.skin_id,
         .portrait = state.previews[1].get(),
         .bag_window = state.bag_window,
         .altar = r.altar,

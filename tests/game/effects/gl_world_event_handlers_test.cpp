@@ -1,7 +1,7 @@
 // The world-event handler in a real GL context (its beams, meshes and flights are
 // uploaded), with the fight sounds on a recording audio player: the console lines of
 // hits, deaths and loot; the flashes and the camera kick of heavy blows; projectiles
-// and the skill visual; area spells that fall from the sky; the lasting looks' keys;
+// and the skill visual; area spells that fall from the sky; the lasting looks that follow their casters;
 // and the hit flashes' own timing.
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
@@ -342,22 +342,36 @@ TEST_F(gl_world_event_handlers, a_whirlwind_spins_about_its_caster_with_a_half_b
     EXPECT_GT(arcs, 0u);
 }
 
-TEST_F(gl_world_event_handlers, lasting_looks_are_keyed_by_unit_id)
+TEST_F(gl_world_event_handlers, lasting_looks_follow_their_casters)
 {
     auto avatar = std::make_shared<vessarine::remote_avatar>(77, "friend", faction::humans, 100.0f);
+    avatar->set_position(vec3(5.0f, 0.0f, 0.0f));
     units.add(avatar);
     (*handler)(cast("undying_rage", avatar->id(), avatar->id()));
     (*handler)(cast("undying_rage", user->id(), user->id()));
-    std::vector<int> keys;
-    for (const auto& entry : particles->entries()) {
-        if (entry.name == "undying_rage") {
-            keys.push_back(entry.place_key);
-            EXPECT_FLOAT_EQ(entry.duration, 6.0f) << "a status lasts its status time";
-        }
+    const auto look_of = [&](int key) -> const vessarine::spell_particles::entry* {
+        for (const auto& entry : particles->entries())
+            if (entry.name == "undying_rage" && entry.place_key == key)
+                return &entry;
+        return nullptr;
+    };
+    // The keys play follows each frame: the player's own (1 while the server has given
+    // no unit id), and every other player's id on the server.
+    const auto* friends = look_of(77);
+    const auto* own = look_of(1);
+    ASSERT_TRUE(friends && own);
+    EXPECT_FLOAT_EQ(friends->duration, 6.0f) << "a status lasts its status time";
+    const float rise = friends->look.height;
+    EXPECT_EQ(friends->from, vec3(5.0f, rise, 0.0f)) << "placed on the caster";
+
+    particles->follow(77, vec3(8.0f, 0.0f, 2.0f), vec3(8.0f, 1.0f, 2.0f));
+    particles->follow(1, vec3(-3.0f, 0.0f, 0.0f), vec3(-3.0f, 1.0f, 0.0f));
+    EXPECT_EQ(look_of(77)->from, vec3(8.0f, rise, 2.0f)) << "the friend walked, the look with him";
+    EXPECT_EQ(look_of(1)->from, vec3(-3.0f, rise, 0.0f));
+    particles->follow(int(avatar->id()), vec3(50.0f, 0.0f, 0.0f), vec3(50.0f, 1.0f, 0.0f));
+    if (int(avatar->id()) != 77 && int(avatar->id()) != 1) {
+        EXPECT_EQ(look_of(77)->from, vec3(8.0f, rise, 2.0f)) << "another key moves nothing of his";
     }
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0], int(avatar->id())) << "not the server's player id 77";
-    EXPECT_EQ(keys[1], 1) << "the player's own key while the server has given no id";
 }
 
 TEST_F(gl_world_event_handlers, a_flash_warms_the_model_and_gives_its_sheen_back)

@@ -498,6 +498,23 @@ TEST_F(item_windows_counter, selling_one_stack_offers_up_to_its_count_and_an_emp
     EXPECT_EQ(counter.step(), 0);
 }
 
+TEST_F(item_windows_counter, every_stock_row_has_its_tooltip_also_when_it_cannot_be_bought)
+{
+    // The sword costs more than 5 coins: its row is disabled and still explains itself.
+    for (const std::int64_t coins : {std::int64_t{5}, std::int64_t{1000}}) {
+        SCOPED_TRACE(coins);
+        hero.set_coins(coins);
+        ui.mouse(ImVec2(0, 0), false);
+        ui.step(draw, 2);
+        ImVec2 at;
+        ASSERT_TRUE(ui.text_centre("Iron Sword", at));
+        EXPECT_EQ(ui.find_text("Iron Sword").size(), 1u);
+        ui.mouse(at, false);
+        ui.step(draw, 2);
+        EXPECT_EQ(ui.find_text("Iron Sword").size(), 2u) << "the row and its tooltip: " << ui.drawn_text();
+    }
+}
+
 TEST_F(item_windows_counter, requirement_texts)
 {
     bag priest;
