@@ -340,6 +340,21 @@ void travel(world_state& w, visitor& v, const std::string& level)
         return;
     }
     show_to_level(w, v, false);
+    // The client keeps the players it was shown until they leave: those of the
+    // level behind leave its sight.
+    auto out_of_sight = [&](std::uint32_t unit) {
+        message_writer gone(message_kind::player_left);
+        gone.put_u32(unit);
+        send(v, gone);
+    };
+    for (const visitor* other : w.visitors) {
+        if (other != &v && other->in_world && other->in_world->level_name == h.level_name && !other->unseen)
+            out_of_sight(other->unit);
+    }
+    for (const figure& f : w.figures) {
+        if (f.unit != 0 && f.level_name == h.level_name)
+            out_of_sight(f.unit);
+    }
     h.level_name = level;
     w.dirty = true;
     message_writer m(message_kind::travelled);
