@@ -13,8 +13,8 @@ namespace {
 
 std::string base64url(const std::string& text)
 {
-    std::string out = vessarine::encode_base64(
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    std::string out =
+        vessarine::encode_base64(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     for (char& c : out)
         c = c == '+' ? '-' : c == '/' ? '_' : c;
     while (!out.empty() && out.back() == '=')
@@ -129,7 +129,10 @@ std::unique_ptr<world_player> world_fixture::enter(const std::string& account, c
         return nullptr;
     p->c.send_enter_world(p->c.characters().back().id);
     // The warchiefs come last of the hero's own state, the level's people after them.
-    EXPECT_TRUE(p->until([&] { return (p->c.state() == vessarine::net::connection_state::playing) && p->c.warchiefs().received; })) << hero << " did not enter";
+    EXPECT_TRUE(p->until([&] {
+        return (p->c.state() == vessarine::net::connection_state::playing) && p->c.warchiefs().received;
+    })) << hero
+        << " did not enter";
     if (!(p->c.state() == vessarine::net::connection_state::playing))
         return nullptr;
     return p;

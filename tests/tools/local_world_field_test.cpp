@@ -22,9 +22,8 @@ struct local_world_field : world_fixture {
 
     static int count(const world_player& p, monster_event_kind kind, std::uint32_t id = 0)
     {
-        return int(std::count_if(p.monsters.begin(), p.monsters.end(), [&](const auto& e) {
-            return e.event == kind && (id == 0 || e.monster_id == id);
-        }));
+        return int(std::count_if(p.monsters.begin(), p.monsters.end(),
+                                 [&](const auto& e) { return e.event == kind && (id == 0 || e.monster_id == id); }));
     }
 };
 
@@ -66,16 +65,19 @@ TEST_F(local_world_field, a_struck_ratling_bites_back_and_its_death_pays_experie
     ASSERT_TRUE(ann->until([&] { return !ann->loot.empty() && ann->experience_gained > 0; }));
     EXPECT_EQ(count(*ann, monster_event_kind::hurt, world_first_monster), 2);
     EXPECT_EQ(ann->c.health(), top - 12);
-    EXPECT_EQ(std::count_if(ann->events.begin(), ann->events.end(), [&](const auto& e) {
-                  return e.kind == 1 && e.source_id == world_first_monster && e.subject_id == ann->c.own_unit_id();
-              }),
+    EXPECT_EQ(std::count_if(ann->events.begin(), ann->events.end(),
+                            [&](const auto& e) {
+                                return e.kind == 1 && e.source_id == world_first_monster &&
+                                    e.subject_id == ann->c.own_unit_id();
+                            }),
               2);
     const vessarine::net::loot_event drop = ann->loot[0];
     EXPECT_EQ(drop.unit_id, ann->c.own_unit_id());
     EXPECT_EQ(drop.item, world_loot);
     EXPECT_EQ(drop.count, 2u);
     EXPECT_EQ(ann->experience_gained, std::uint64_t(vessarine::kill_experience(3, 1, true)));
-    ASSERT_TRUE(bob->until([&] { return count(*bob, monster_event_kind::died, world_first_monster) == 1 && !bob->loot.empty(); }));
+    ASSERT_TRUE(bob->until(
+        [&] { return count(*bob, monster_event_kind::died, world_first_monster) == 1 && !bob->loot.empty(); }));
     ASSERT_TRUE(bob->until([&] {
         return std::any_of(bob->events.begin(), bob->events.end(), [&](const auto& e) {
             return e.kind == 0 && e.source_id == ann->c.own_unit_id() && e.text == "fire_staff";
@@ -154,7 +156,8 @@ TEST_F(local_world_field, a_drink_heals_what_was_lost_a_draught_of_swiftness_has
     float shown = 0;
     ASSERT_TRUE(ann->until([&] { return !ann->c.take_drink_result(shown).empty(); }));
     EXPECT_EQ(shown, 6); // what it gave back: all that was lost
-    ASSERT_TRUE(ann->until([&] { return ann->c.health() == top && ann->c.inventory().count_of("potion_health_small", 0) == 0; }));
+    ASSERT_TRUE(ann->until(
+        [&] { return ann->c.health() == top && ann->c.inventory().count_of("potion_health_small", 0) == 0; }));
 
     ann->c.send_drink("potion_swiftness");
     ASSERT_TRUE(ann->until([&] { return ann->c.own_statuses().has(vessarine::status_kind::hastened); }));
@@ -189,7 +192,8 @@ TEST_F(local_world_field, the_benchmarks_extra_monsters_and_players_wander_the_f
     start(options);
     auto ann = enter("ann", "Tess");
     ASSERT_TRUE(ann && go_to_field(*ann));
-    ASSERT_TRUE(ann->until([&] { return count(*ann, monster_event_kind::spawned) == 7 && ann->c.players().size() == 4; }));
+    ASSERT_TRUE(
+        ann->until([&] { return count(*ann, monster_event_kind::spawned) == 7 && ann->c.players().size() == 4; }));
     for (const char* rover : {"Rover1", "Rover2", "Rover3"}) {
         const auto* p = ann->player_named(rover);
         ASSERT_TRUE(p) << rover;

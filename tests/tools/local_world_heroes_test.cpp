@@ -182,7 +182,8 @@ TEST_F(local_world_heroes, a_world_with_a_file_keeps_its_heroes_across_a_restart
         EXPECT_EQ(again->c.characters()[0].name, "Tess");
         EXPECT_EQ(again->c.characters()[0].coins, std::uint64_t(world_starting_coins - 2 * world_drink_price));
         again->c.send_enter_world(again->c.characters()[0].id);
-        ASSERT_TRUE(again->until([&] { return again->c.state() == connection_state::playing && again->c.warchiefs().received; }));
+        ASSERT_TRUE(again->until(
+            [&] { return again->c.state() == connection_state::playing && again->c.warchiefs().received; }));
         EXPECT_EQ(again->c.inventory().count_of(world_drink, 0), 2);
         EXPECT_EQ(again->c.letters().size(), 1u);
         EXPECT_EQ(again->c.inventory().worn(vessarine::worn_slot::weapon).id, "staff_oak");

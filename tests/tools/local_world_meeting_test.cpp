@@ -54,8 +54,9 @@ TEST_F(local_world_meeting, two_heroes_see_each_other_move_hear_each_other_and_p
 
     // Bram goes to the field: he leaves the town (and Tess's sight), the party says where he is.
     bob->c.send_travel("wildmark", 0, 0, -64, 0);
-    ASSERT_TRUE(ann->until([&] { return !ann->player_named("Bram") && ann->c.party().size() == 2 &&
-                                        ann->c.party()[1].level_name == "wildmark"; }));
+    ASSERT_TRUE(ann->until([&] {
+        return !ann->player_named("Bram") && ann->c.party().size() == 2 && ann->c.party()[1].level_name == "wildmark";
+    }));
 
     // He leaves the party: a party of one is none.
     bob->c.send_party_leave();

@@ -128,8 +128,9 @@ void strike(world_state& w, visitor& v, monster& m, float amount, std::uint8_t s
     hurt.put_u32(v.unit);
     send_level(w, level, hurt.bytes());
     if (status_seconds > 0 && m.health > 0) {
-        put_status(m.statuses, {status_kind, amount, world_clock::now() + std::chrono::milliseconds(int(status_seconds * 1000)),
-                                v.unit, spell, spell_label(spell), v.in_world->name});
+        put_status(m.statuses,
+                   {status_kind, amount, world_clock::now() + std::chrono::milliseconds(int(status_seconds * 1000)),
+                    v.unit, spell, spell_label(spell), v.in_world->name});
         send_level(w, level, statuses_body(message_kind::monster_statuses, m.id, m.statuses));
     }
     hurt_hero(w, v, monster_bite, m.id);
@@ -163,9 +164,9 @@ void cast_at_hero(world_state& w, visitor& caster, visitor& target, float amount
         target.health = std::min(top, target.health + std::max(amount, 0.0f));
         send_hero_health(w, target);
     } else if (effect == 2 && status_seconds > 0) {
-        put_status(target.statuses, {status_kind, amount,
-                                     world_clock::now() + std::chrono::milliseconds(int(status_seconds * 1000)),
-                                     caster.unit, spell, spell_label(spell), caster.in_world->name});
+        put_status(target.statuses,
+                   {status_kind, amount, world_clock::now() + std::chrono::milliseconds(int(status_seconds * 1000)),
+                    caster.unit, spell, spell_label(spell), caster.in_world->name});
         send_hero_statuses(w, target);
     } else if (effect == 3) {
         std::erase_if(target.statuses, [](const status& s) { return is_harmful(s.kind); });
@@ -206,25 +207,29 @@ bytes monster_spawned(const monster& m)
 void place_figures_and_monsters(world_state& w)
 {
     // Hild in the town, Gorm at the field's gate; the guilds' absent members.
-    place_figure(w, {world_hild_unit, "Hild", "humans", "priest", 12, 640, town, -12, 16, 120, "hammer_rare",
-                     "book_rare", "vestments_2", false});
-    place_figure(w, {world_other_player, world_chat_sender, "smorcs", "warrior", 17, 900, field, -4, -60, 90,
-                     "axe_rare", "shield_rare", "plate_2", false});
-    place_figure(w, {0, "Aldric", "humans", "warrior", 38, 5200, "", 0, 0, 0, "sword_legendary", "shield_legendary",
-                     "plate_4", false});
-    place_figure(w, {0, "Urzog", "smorcs", "warrior", 35, 3100, "", 0, 0, 0, "axe_legendary", "shield_epic", "plate_3",
-                     false});
-    place_figure(w, {0, "Wren", "humans", "rogue", 9, 120, "", 0, 0, 0, "dagger_rare", "dagger_iron", "leather_2",
-                     false});
+    place_figure(w,
+                 {world_hild_unit, "Hild", "humans", "priest", 12, 640, town, -12, 16, 120, "hammer_rare", "book_rare",
+                  "vestments_2", false});
+    place_figure(w,
+                 {world_other_player, world_chat_sender, "smorcs", "warrior", 17, 900, field, -4, -60, 90, "axe_rare",
+                  "shield_rare", "plate_2", false});
+    place_figure(w,
+                 {0, "Aldric", "humans", "warrior", 38, 5200, "", 0, 0, 0, "sword_legendary", "shield_legendary",
+                  "plate_4", false});
+    place_figure(
+        w, {0, "Urzog", "smorcs", "warrior", 35, 3100, "", 0, 0, 0, "axe_legendary", "shield_epic", "plate_3", false});
+    place_figure(w,
+                 {0, "Wren", "humans", "rogue", 9, 120, "", 0, 0, 0, "dagger_rare", "dagger_iron", "leather_2", false});
     const char* callings[] = {"warrior", "rogue", "priest", "magician"};
     const char* weapons[] = {"sword_iron", "dagger_iron", "hammer_common", "staff_oak"};
     const char* armours[] = {"plate_1", "leather_1", "vestments_1", "silks_1"};
     for (int i = 0; i < w.options.field_players; ++i) {
         const float a = float(i) * 2.39996f; // spread round the field's middle
         const float r = 8.0f + 3.0f * float(i % 8);
-        place_figure(w, {1000u + std::uint32_t(i), "Rover" + std::to_string(i + 1), i % 2 ? "smorcs" : "humans",
-                         callings[i % 4], std::uint8_t(5 + i % 10), 0, field, r * std::sin(a), -30 + r * std::cos(a),
-                         0, weapons[i % 4], "", armours[i % 4], true});
+        place_figure(w,
+                     {1000u + std::uint32_t(i), "Rover" + std::to_string(i + 1), i % 2 ? "smorcs" : "humans",
+                      callings[i % 4], std::uint8_t(5 + i % 10), 0, field, r * std::sin(a), -30 + r * std::cos(a), 0,
+                      weapons[i % 4], "", armours[i % 4], true});
     }
 
     std::vector<monster>& here = w.monsters[field];
@@ -343,8 +348,8 @@ void cast(world_state& w, visitor& v, message_reader& r)
         return;
     const std::string level = v.in_world->level_name;
     if (!v.unseen)
-        send_level(w, level, world_event(0, v.unit, target == 0 || target == 3 ? id : 0, amount, spell, x, y, z, radius),
-                   &v);
+        send_level(w, level,
+                   world_event(0, v.unit, target == 0 || target == 3 ? id : 0, amount, spell, x, y, z, radius), &v);
     if (target == 0) {
         if (monster* m = find_monster(w, level, id))
             strike(w, v, *m, amount, status_kind, effect == 0 || effect == 2 ? status_seconds : 0, spell);
@@ -427,9 +432,10 @@ void drink(world_state& w, visitor& v, const std::string& item)
     if (gained > 0)
         send_hero_health(w, v);
     if (d.has_status && d.seconds > 0) {
-        put_status(v.statuses, {std::uint8_t(d.status), d.magnitude,
-                                world_clock::now() + std::chrono::milliseconds(int(d.seconds * 1000)), v.unit, item,
-                                def->name, v.in_world->name});
+        put_status(v.statuses,
+                   {std::uint8_t(d.status), d.magnitude,
+                    world_clock::now() + std::chrono::milliseconds(int(d.seconds * 1000)), v.unit, item, def->name,
+                    v.in_world->name});
         send_hero_statuses(w, v);
     }
     w.dirty = true;
@@ -457,8 +463,12 @@ void tick(world_state& w)
         if (!f.wanders)
             continue;
         const float phase = float(f.unit) * 0.7f;
-        unit_motion m{f.unit, f.x + 3 * std::sin(0.3f * t + phase), 0, f.z + 3 * std::cos(0.3f * t + phase),
-                      std::fmod(0.3f * t + phase, 6.2831853f) * 57.29578f + 90, 1};
+        unit_motion m{f.unit,
+                      f.x + 3 * std::sin(0.3f * t + phase),
+                      0,
+                      f.z + 3 * std::cos(0.3f * t + phase),
+                      std::fmod(0.3f * t + phase, 6.2831853f) * 57.29578f + 90,
+                      1};
         walkers.push_back(m);
     }
     for (monster& m : w.monsters[field]) {

@@ -127,8 +127,8 @@ void gm_command(world_state& w, visitor& v, std::uint8_t action, const std::stri
         reply = make_things(w, v, text);
         break;
     case 8: {
-        const auto b = std::find_if(std::begin(bosses), std::end(bosses),
-                                    [&](const boss_entry& e) { return text == e.kind; });
+        const auto b =
+            std::find_if(std::begin(bosses), std::end(bosses), [&](const boss_entry& e) { return text == e.kind; });
         if (b == std::end(bosses)) {
             reply = "There is no boss called " + text + ".";
             break;

@@ -235,7 +235,8 @@ void create_hero(world_state& w, visitor& v, message_reader& r)
         send(v, refusal_body(14, "An account can have at most 20 heroes."));
         return;
     }
-    bool taken = std::any_of(w.figures.begin(), w.figures.end(), [&](const figure& f) { return same_name(f.name, name); });
+    bool taken =
+        std::any_of(w.figures.begin(), w.figures.end(), [&](const figure& f) { return same_name(f.name, name); });
     for (const auto& [id, h] : w.heroes)
         taken = taken || same_name(h.name, name);
     if (taken) {

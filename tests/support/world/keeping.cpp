@@ -134,9 +134,9 @@ void save_world(world_state& w)
         offers.push_back({o.id, o.item, o.seller, o.level, o.count, o.price, o.sold});
     for (const candidate& c : w.candidates)
         candidates.push_back({c.id, c.name, c.side, c.votes});
-    const json kept = {{"accounts", accounts},   {"heroes", heroes},         {"letters", letters},
-                       {"guilds", guilds},       {"offers", offers},         {"candidates", candidates},
-                       {"votes", w.votes},       {"next_hero", w.next_hero}, {"next_letter", w.next_letter},
+    const json kept = {{"accounts", accounts},      {"heroes", heroes},         {"letters", letters},
+                       {"guilds", guilds},          {"offers", offers},         {"candidates", candidates},
+                       {"votes", w.votes},          {"next_hero", w.next_hero}, {"next_letter", w.next_letter},
                        {"next_offer", w.next_offer}};
     if (write_whole(w.options.save_file, kept.dump(1)))
         w.dirty = false;
@@ -191,12 +191,16 @@ void load_world(world_state& w)
         for (const auto& [owner, list] : kept.at("letters").items()) {
             std::vector<letter>& box = fresh.letters[owner];
             for (const json& j : list) {
-                letter l{j.at("id").get<std::uint64_t>(), j.at("sender").get<std::string>(),
-                         j.at("subject").get<std::string>(), j.at("text").get<std::string>(),
-                         j.at("sent_at").get<std::uint64_t>(), j.at("read").get<bool>(), {}};
+                letter l{j.at("id").get<std::uint64_t>(),
+                         j.at("sender").get<std::string>(),
+                         j.at("subject").get<std::string>(),
+                         j.at("text").get<std::string>(),
+                         j.at("sent_at").get<std::uint64_t>(),
+                         j.at("read").get<bool>(),
+                         {}};
                 for (const json& s : j.at("items"))
-                    l.items.push_back({s.at(0).get<std::string>(), s.at(1).get<std::int32_t>(),
-                                       s.at(2).get<std::uint8_t>(), 0});
+                    l.items.push_back(
+                        {s.at(0).get<std::string>(), s.at(1).get<std::int32_t>(), s.at(2).get<std::uint8_t>(), 0});
                 box.push_back(std::move(l));
             }
         }

@@ -60,7 +60,8 @@ bytes board_body(world_state& w, const hero& own)
     }
     std::stable_sort(everyone.begin(), everyone.end(),
                      [](const someone& a, const someone& b) { return a.honour > b.honour; });
-    const auto own_row = std::find_if(everyone.begin(), everyone.end(), [&](const someone& s) { return s.name == own.name; });
+    const auto own_row =
+        std::find_if(everyone.begin(), everyone.end(), [&](const someone& s) { return s.name == own.name; });
 
     message_writer m(message_kind::honour_board);
     const std::size_t rows = std::min(everyone.size(), ladder_rows);
@@ -181,7 +182,8 @@ void election_stand(world_state& w, visitor& v)
 void election_vote(world_state& w, visitor& v, std::uint64_t id)
 {
     hero& h = *v.in_world;
-    const auto it = std::find_if(w.candidates.begin(), w.candidates.end(), [&](const candidate& s) { return s.id == id; });
+    const auto it =
+        std::find_if(w.candidates.begin(), w.candidates.end(), [&](const candidate& s) { return s.id == id; });
     if (clock_of(w).until_election > 0) {
         notice(v, "Votes are given on election day.");
     } else if (!may_vote(h)) {

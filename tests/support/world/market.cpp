@@ -71,7 +71,8 @@ void starting_offers(world_state& w)
     w.offers.push_back({w.next_offer++, "bow_rare", "Urzog", 2, 1, 350, false});
 }
 
-void trader_buy(world_state& w, visitor& v, const std::string& trader_name, const std::string& item, std::uint32_t count)
+void trader_buy(world_state& w, visitor& v, const std::string& trader_name, const std::string& item,
+                std::uint32_t count)
 {
     vessarine::bag& b = v.in_world->bag;
     const vessarine::item_def* def = vessarine::find_item_def(item);

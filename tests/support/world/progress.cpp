@@ -63,8 +63,8 @@ std::string starting_bar(const std::string& class_name)
     vessarine::skill_bar bar;
     std::vector<std::string> basics = vessarine::basic_skills_of(class_name);
     if (basics.empty()) {
-        basics = {class_name == "warrior" ? "basic_slash"
-                      : class_name == "rogue" ? "basic_stab"
+        basics = {class_name == "warrior"      ? "basic_slash"
+                      : class_name == "rogue"  ? "basic_stab"
                       : class_name == "priest" ? "basic_smite"
                                                : "fire_staff"};
     }

@@ -170,13 +170,13 @@ struct world_state {
     std::map<std::string, account> accounts;
     std::map<std::uint64_t, hero> heroes;
     std::vector<figure> figures;
-    std::list<visitor*> visitors; // every connection, signed in or not
+    std::list<visitor*> visitors;                       // every connection, signed in or not
     std::map<std::string, std::vector<letter>> letters; // by hero name, newest first
-    std::list<guild> guilds; // a guild stays where it is while others come and go
+    std::list<guild> guilds;                            // a guild stays where it is while others come and go
     std::vector<party> parties;
     std::vector<offer> offers;
     std::vector<candidate> candidates;
-    std::map<std::string, std::uint64_t> votes; // candidate id by account
+    std::map<std::string, std::uint64_t> votes;           // candidate id by account
     std::map<std::string, std::vector<monster>> monsters; // by level
     std::vector<loot> loot_lying;
     std::set<std::string> closed_levels;
