@@ -127,12 +127,28 @@ std::unique_ptr<world_player> world_fixture::enter(const std::string& account, c
     EXPECT_TRUE(p->until([&] { return !p->c.characters().empty(); })) << p->c.last_error();
     if (p->c.characters().empty())
         return nullptr;
-    p->c.send_enter_world(p->c.characters().back().id);
+    const std::uint64_t made = p->c.characters().back().id;
+    return go_in(std::move(p), made);
+}
+
+std::unique_ptr<world_player> world_fixture::enter_kept(const std::string& account)
+{
+    auto p = sign_in(account);
+    EXPECT_TRUE(p && !p->c.characters().empty()) << account << " has no hero";
+    if (!p || p->c.characters().empty())
+        return nullptr;
+    const std::uint64_t first = p->c.characters().front().id;
+    return go_in(std::move(p), first);
+}
+
+std::unique_ptr<world_player> world_fixture::go_in(std::unique_ptr<world_player> p, std::uint64_t hero_id)
+{
+    p->c.send_enter_world(hero_id);
     // The warchiefs come last of the hero's own state, the level's people after them.
     EXPECT_TRUE(p->until([&] {
         return (p->c.state() == vessarine::net::connection_state::playing) && p->c.warchiefs().received;
-    })) << hero
-        << " did not enter";
+    })) << "hero "
+        << hero_id << " did not enter";
     if (!(p->c.state() == vessarine::net::connection_state::playing))
         return nullptr;
     return p;

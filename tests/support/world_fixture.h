@@ -60,9 +60,15 @@ protected:
 
     // The token the accounts file lists for each of ann, bob, cara and gail.
     static std::string token_of(const std::string& account) { return "token-" + account; }
+    // Signed in and in the world with the account's first hero (one kept in the
+    // world's file, say).
+    std::unique_ptr<world_player> enter_kept(const std::string& account);
     // A token in the website's form (three base64url parts) with "sub" and "exp"
     // claims (seconds since the epoch), listed for the account.
     std::string token_expiring(const std::string& account, std::int64_t expiry);
+
+    // Enters the world with the hero and waits for everything of the entry.
+    static std::unique_ptr<world_player> go_in(std::unique_ptr<world_player> p, std::uint64_t hero_id);
 
     temp_dir dir_;
     std::filesystem::path accounts_;

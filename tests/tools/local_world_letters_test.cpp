@@ -14,7 +14,8 @@ struct local_world_letters : world_fixture {
     static bool answered(world_player& p, std::uint8_t code)
     {
         const std::size_t before = p.letter_results.size();
-        return p.until([&] { return p.letter_results.size() > before; }) && p.letter_results.back() == letter_result_text(code);
+        return p.until([&] { return p.letter_results.size() > before; }) &&
+            p.letter_results.back() == letter_result_text(code);
     }
 };
 
@@ -37,7 +38,8 @@ TEST_F(local_world_letters, the_welcome_letter_is_read_emptied_into_the_bag_and_
 
     ann->c.send_letter_take(welcome);
     EXPECT_TRUE(answered(*ann, 1));
-    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == int(world_starter_count); }));
+    ASSERT_TRUE(
+        ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == int(world_starter_count); }));
     ASSERT_TRUE(ann->until([&] { return ann->c.letters()[0].items.empty(); }));
     ann->c.send_letter_take(welcome); // nothing left in it
     EXPECT_TRUE(answered(*ann, 1));
@@ -107,9 +109,9 @@ TEST_F(local_world_letters, a_letter_that_cannot_go_is_answered_with_why)
         {"Nobody", "hello", {}, 3},
         {"Tess", "hello", {}, 4},
         {"Bram", "", {}, 5},
-        {"Bram", "take this", {{"potion_swiftness", 1, 0, 0}}, 6},       // not in her bag
-        {"Bram", "take these", {{world_starter_item, 5, 0, 0}}, 6},      // more than she has
-        {"Hild", "Are you well?", {}, 0},                                 // a figure has a letterbox too
+        {"Bram", "take this", {{"potion_swiftness", 1, 0, 0}}, 6},  // not in her bag
+        {"Bram", "take these", {{world_starter_item, 5, 0, 0}}, 6}, // more than she has
+        {"Hild", "Are you well?", {}, 0},                           // a figure has a letterbox too
     };
     for (const auto& one : cases) {
         ann->c.send_letter(one.to, "", one.text, one.items);

@@ -64,7 +64,8 @@ TEST_F(local_world_social, a_founded_guild_takes_in_a_figure_and_a_hero_and_its_
     ASSERT_TRUE(ann->until([&] { return ann->c.guild().name == "Night Watch"; }));
     EXPECT_EQ(ann->c.guild().own_rank, 2);
     ASSERT_TRUE(ann->until([&] { return ann->c.inventory().coins() == world_starting_coins - 100'000; }));
-    ASSERT_TRUE(bob->until([&] { return bob->player_named("Tess") && bob->player_named("Tess")->guild == "Night Watch"; }));
+    ASSERT_TRUE(
+        bob->until([&] { return bob->player_named("Tess") && bob->player_named("Tess")->guild == "Night Watch"; }));
 
     // Hild leaves the Lanterns for it at once; Bram is asked and says yes.
     ann->c.send_guild_invite("Hild");
@@ -79,9 +80,8 @@ TEST_F(local_world_social, a_founded_guild_takes_in_a_figure_and_a_hero_and_its_
     bob->c.send_guild_answer(true);
     ASSERT_TRUE(bob->until([&] { return bob->c.guild().members.size() == 3; }));
     EXPECT_EQ(bob->c.guild().own_rank, 0);
-    ASSERT_TRUE(ann->until([&] {
-        return std::find(ann->news.begin(), ann->news.end(), "Bram joined the guild.") != ann->news.end();
-    }));
+    ASSERT_TRUE(ann->until(
+        [&] { return std::find(ann->news.begin(), ann->news.end(), "Bram joined the guild.") != ann->news.end(); }));
 
     // A member asks nobody in; the leader makes Bram an officer, and on leaving he leads.
     bob->c.send_guild_invite("Wren");
@@ -146,9 +146,8 @@ TEST_F(local_world_social, hild_asked_about_a_guild_brings_a_human_into_the_lant
     EXPECT_EQ(member(*ann, "Hild")->rank, 1);
     EXPECT_TRUE(member(*ann, "Hild")->online);
     EXPECT_TRUE(member(*ann, "Tess")->online);
-    ASSERT_TRUE(ann->until([&] {
-        return std::find(ann->news.begin(), ann->news.end(), "Tess joined the guild.") != ann->news.end();
-    }));
+    ASSERT_TRUE(ann->until(
+        [&] { return std::find(ann->news.begin(), ann->news.end(), "Tess joined the guild.") != ann->news.end(); }));
     ann->c.send_chat(1, "Hild, another guild?");
     ASSERT_TRUE(ann->until([&] { return ann->heard("Hild", "You have a guild already."); }));
 }
