@@ -88,7 +88,8 @@ TEST_F(local_world_standing, the_board_ranks_by_honour_with_the_heros_own_place_
     const auto heroes = ann->c.honour_ladder();
     EXPECT_EQ(heroes[0].name, "Aldric");
     EXPECT_EQ(heroes[0].honour, 5200u);
-    EXPECT_TRUE(std::is_sorted(heroes.begin(), heroes.end(), [](const auto& a, const auto& b) { return a.honour > b.honour; }));
+    EXPECT_TRUE(
+        std::is_sorted(heroes.begin(), heroes.end(), [](const auto& a, const auto& b) { return a.honour > b.honour; }));
     const auto tess = std::find_if(heroes.begin(), heroes.end(), [](const auto& r) { return r.name == "Tess"; });
     ASSERT_NE(tess, heroes.end());
     EXPECT_EQ(ann->c.own_guild_name(), "Night Watch");
