@@ -73,6 +73,14 @@ const vessarine::net::player_entry* world_player::player_named(const std::string
     return nullptr;
 }
 
+bool world_player::take_welcome()
+{
+    if (c.letters().empty())
+        return false;
+    c.send_letter_take(c.letters().back().id);
+    return until([&] { return c.inventory().count_of(world_starter_item, 0) == int(world_starter_count); });
+}
+
 void world_fixture::SetUpTestSuite()
 {
     vessarine::load_item_defs(data_dir() / "assets");

@@ -36,6 +36,8 @@ struct world_player {
     // Whether a chat line of that sender and text came (text may be a part).
     bool heard(const std::string& sender, const std::string& text) const;
     const vessarine::net::player_entry* player_named(const std::string& name) const;
+    // Takes what the letter of welcome carries into the bag (true once it is there).
+    bool take_welcome();
     ~world_player() { c.stop(); }
 };
 

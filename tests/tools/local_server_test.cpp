@@ -110,9 +110,9 @@ TEST_F(local_server_program, plays_the_world_its_options_ask_for_and_keeps_it_wh
         EXPECT_EQ(p.c.warchiefs().seconds_to_election_day, 0) << "the world starts on election day";
         p.c.send_travel("wildmark", 0, 0, -64, 0);
         ASSERT_TRUE(p.until([&] {
-            return p.c.players().size() == 2 &&
-                std::count_if(p.monsters.begin(), p.monsters.end(),
-                              [](const auto& e) { return e.event == monster_event_kind::spawned; }) == 4;
+            return p.c.players().size() == 2 && std::count_if(p.monsters.begin(), p.monsters.end(), [](const auto& e) {
+                                                    return e.event == monster_event_kind::spawned;
+                                                }) == 4;
         })) << "Gorm, one rover, two ratlings and two more monsters";
     }
     ASSERT_EQ(::kill(server, SIGTERM), 0);

@@ -60,8 +60,7 @@ TEST_F(local_world_letters, a_letter_carries_a_draught_to_a_hero_in_the_world_or
     auto ann = enter("ann", "Tess");
     auto bob = enter("bob", "Bram");
     ASSERT_TRUE(ann && bob);
-    ann->c.send_letter_take(ann->c.letters()[0].id);
-    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == 3; }));
+    ASSERT_TRUE(ann->take_welcome());
 
     ann->c.send_letter("Bram", "For the road", "Drink it before the ratlings.", {{world_starter_item, 1, 0, 0}});
     EXPECT_TRUE(answered(*ann, 0));
@@ -98,8 +97,7 @@ TEST_F(local_world_letters, a_letter_that_cannot_go_is_answered_with_why)
     auto ann = enter("ann", "Tess");
     auto bob = enter("bob", "Bram");
     ASSERT_TRUE(ann && bob);
-    ann->c.send_letter_take(ann->c.letters()[0].id);
-    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == 3; }));
+    ASSERT_TRUE(ann->take_welcome());
     const struct {
         const char* to;
         const char* text;

@@ -53,8 +53,7 @@ TEST_F(local_world_market, the_traders_sell_and_buy_at_the_prices_the_counter_sh
     const std::int64_t paid = 3 * merchant.buy_price(draught, 0);
     EXPECT_EQ(ann->c.inventory().coins(), world_starting_coins - paid);
 
-    ann->c.send_letter_take(ann->c.letters()[0].id);
-    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == 3; }));
+    ASSERT_TRUE(ann->take_welcome());
     ann->c.send_trader_sell("merchant", world_starter_item, 0, 2);
     ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == 1; }));
     EXPECT_EQ(ann->c.inventory().coins(), world_starting_coins - paid + 2 * merchant.sell_price(mana, 0));
@@ -104,8 +103,7 @@ TEST_F(local_world_market, a_hero_sells_to_another_is_paid_and_takes_back_what_d
     auto ann = enter("ann", "Tess");
     auto bob = enter("bob", "Bram");
     ASSERT_TRUE(ann && bob);
-    ann->c.send_letter_take(ann->c.letters()[0].id);
-    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().count_of(world_starter_item, 0) == 3; }));
+    ASSERT_TRUE(ann->take_welcome());
 
     EXPECT_EQ(result_of(*ann, [&] { ann->c.send_market_sell(world_starter_item, 0, 2, 30); }), "done");
     ASSERT_TRUE(ann->until([&] { return ann->c.market_page_is_own() && ann->c.market_offers().size() == 1; }));
