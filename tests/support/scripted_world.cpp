@@ -24,8 +24,8 @@ struct request_kind {
     request_handler answer;
 };
 
-// Every request the client sends, and its answer (list characters and letter box
-// have no sender in the client, and pings need none).
+// Every request the client sends, and its answer (pings need none). List characters
+// and letter box have no sender in the client; they are answered all the same.
 constexpr request_kind requests[] = {
     {message_kind::login, false,
      [](world_state&, visitor& v, message_reader&) {
@@ -65,6 +65,11 @@ constexpr request_kind requests[] = {
              redeem_boost(w, v, boost, id);
      }},
     {message_kind::leave_world, false, [](world_state& w, visitor& v, message_reader&) { leave_world(w, v); }},
+    {message_kind::list_characters, false,
+     [](world_state& w, visitor& v, message_reader&) {
+         if (!v.account.empty())
+             send(v, hero_list_body(w, v.account));
+     }},
     {message_kind::wear_skin, false,
      [](world_state& w, visitor& v, message_reader& r) {
          const std::string skin = r.get_string();
@@ -210,6 +215,8 @@ constexpr request_kind requests[] = {
          if (r.ok())
              chat(w, v, channel, text);
      }},
+    {message_kind::letter_box, true,
+     [](world_state& w, visitor& v, message_reader&) { send(v, letters_body(w, v.in_world->name)); }},
     {message_kind::letter_send, true, [](world_state& w, visitor& v, message_reader& r) { letter_send(w, v, r); }},
     {message_kind::letter_read, true,
      [](world_state& w, visitor& v, message_reader& r) {
