@@ -132,18 +132,30 @@ std::unique_ptr<world_player> world_fixture::enter(const std::string& account, c
     if (!p)
         return nullptr;
     p->c.send_create_character(hero, side, calling);
-    EXPECT_TRUE(p->until([&] { return !p->c.characters().empty(); })) << p->c.last_error();
-    if (p->c.characters().empty())
+    // The list the sign-in brought may come after the sign-in itself: the new hero is
+    // the one of that name.
+    std::uint64_t made = 0;
+    EXPECT_TRUE(p->until([&] {
+        for (const auto& one : p->c.characters()) {
+            if (one.name == hero)
+                made = one.id;
+        }
+        return made != 0;
+    })) << hero
+        << " was not made: " << p->c.last_error();
+    if (made == 0)
         return nullptr;
-    const std::uint64_t made = p->c.characters().back().id;
     return go_in(std::move(p), made);
 }
 
 std::unique_ptr<world_player> world_fixture::enter_kept(const std::string& account)
 {
     auto p = sign_in(account);
-    EXPECT_TRUE(p && !p->c.characters().empty()) << account << " has no hero";
-    if (!p || p->c.characters().empty())
+    if (!p)
+        return nullptr;
+    // The hero list follows the sign-in, maybe a moment later.
+    EXPECT_TRUE(p->until([&] { return !p->c.characters().empty(); })) << account << " has no hero";
+    if (p->c.characters().empty())
         return nullptr;
     const std::uint64_t first = p->c.characters().front().id;
     return go_in(std::move(p), first);

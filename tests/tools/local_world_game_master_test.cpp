@@ -120,8 +120,8 @@ TEST_F(local_world_game_master, an_unseen_game_master_leaves_the_others_sight_an
 TEST_F(local_world_game_master, a_hero_sent_away_is_disconnected_and_a_banned_account_cannot_sign_in_until_unbanned)
 {
     EXPECT_EQ(command(2, "Tess"), "Tess is sent away.");
+    ASSERT_TRUE(ann_->until([&] { return ann_->heard("", "A game master sent you away."); }));
     ASSERT_TRUE(ann_->until([&] { return ann_->c.state() != connection_state::playing; }));
-    EXPECT_TRUE(ann_->heard("", "A game master sent you away."));
     ASSERT_TRUE(gm_->until([&] { return !gm_->player_named("Tess"); }));
     EXPECT_EQ(command(2, "Tess"), "Tess is not in the world.");
 

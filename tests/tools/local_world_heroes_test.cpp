@@ -205,7 +205,7 @@ TEST_F(local_world_heroes, a_world_with_a_file_keeps_its_heroes_across_a_restart
             EXPECT_TRUE(again->c.characters().empty());
             continue;
         }
-        ASSERT_EQ(again->c.characters().size(), 1u);
+        ASSERT_TRUE(again->until([&] { return again->c.characters().size() == 1; }));
         EXPECT_EQ(again->c.characters()[0].name, "Tess");
         EXPECT_EQ(again->c.characters()[0].coins, std::uint64_t(world_starting_coins - 2 * world_drink_price));
         again->c.send_enter_world(again->c.characters()[0].id);

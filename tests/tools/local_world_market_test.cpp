@@ -32,8 +32,10 @@ struct local_world_market : world_fixture {
         return p.market_results.back();
     }
 
+    // Asks for the page and waits for it (a page decoded before does not count).
     static bool page(world_player& p, std::uint8_t which)
     {
+        p.c.take_market_page_received();
         p.c.send_market_browse(which);
         return p.until([&] { return p.c.take_market_page_received() && p.c.market_page_is_own() == (which == 1); });
     }

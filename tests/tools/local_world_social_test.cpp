@@ -26,10 +26,9 @@ TEST_F(local_world_social, hild_asks_a_human_into_a_party_when_asked_and_gorm_ke
     auto ann = enter("ann", "Tess");
     ASSERT_TRUE(ann);
     ann->c.send_chat(0, "Hild, a party?");
-    ASSERT_TRUE(ann->until([&] { return ann->c.party_invitation().pending; }));
+    ASSERT_TRUE(ann->until([&] { return ann->c.party_invitation().pending && ann->heard("Hild", "Come along"); }));
     EXPECT_EQ(ann->c.party_invitation().inviter_id, world_hild_unit);
     EXPECT_EQ(ann->c.party_invitation().inviter_name, "Hild");
-    EXPECT_TRUE(ann->heard("Hild", "Come along"));
     ann->c.send_party_answer(true);
     ASSERT_TRUE(ann->until([&] { return ann->c.party().size() == 2; }));
     EXPECT_EQ(ann->c.party()[0].name, "Hild");
@@ -73,7 +72,8 @@ TEST_F(local_world_social, a_founded_guild_takes_in_a_figure_and_a_hero_and_its_
     EXPECT_TRUE(ann->heard("Hild", "The Night Watch? Gladly."));
     EXPECT_EQ(member(*ann, "Hild")->class_name, "priest");
     EXPECT_EQ(member(*ann, "Hild")->level, 12u);
-    ASSERT_TRUE(ann->until([&] { return ann->player_named("Hild")->guild == "Night Watch"; }));
+    ASSERT_TRUE(
+        ann->until([&] { return ann->player_named("Hild") && ann->player_named("Hild")->guild == "Night Watch"; }));
     ann->c.send_guild_invite("Bram");
     ASSERT_TRUE(bob->until([&] { return bob->c.guild_invitation().guild_name == "Night Watch"; }));
     EXPECT_EQ(bob->c.guild_invitation().inviter_name, "Tess");
@@ -96,7 +96,7 @@ TEST_F(local_world_social, a_founded_guild_takes_in_a_figure_and_a_hero_and_its_
     // The leader sends Hild away; she is of no guild then.
     bob->c.send_guild_kick("Hild");
     ASSERT_TRUE(bob->until([&] { return bob->c.guild().members.size() == 1; }));
-    ASSERT_TRUE(bob->until([&] { return bob->player_named("Hild")->guild.empty(); }));
+    ASSERT_TRUE(bob->until([&] { return bob->player_named("Hild") && bob->player_named("Hild")->guild.empty(); }));
 }
 
 TEST_F(local_world_social, founding_is_refused_to_a_member_a_bad_or_taken_name_and_a_short_purse)
