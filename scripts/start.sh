@@ -4,9 +4,6 @@
 # the client exits. Their configuration folder is build/local-play/config, so the
 # player's own settings and sign-in are left alone.
 #
-# LOCAL_SERVER_OPTIONS adds options to the local test server's (tools/local_server.cpp
-# lists them), e.g. "--game-master NAME --save build/local-play/world.json".
-#
 # LOCAL_SERVER=0 builds and starts the client alone, with the player's own settings:
 # server_host, server_port and site_url in ~/.config/vessarine/settings.json name the
 # real server and website.
@@ -45,9 +42,7 @@ trap "exit 143" TERM
 python3 "$root/tests/support/test_site.py" --port-file "$run/site.port" --routes "$run/routes.json" \
     --log /dev/null >"$run/site.log" 2>&1 &
 children+=($!)
-read -ra server_options <<<"${LOCAL_SERVER_OPTIONS:-}"
-"$build/tools/local_server" --accounts "$accounts" --port-file "$run/server.port" "${server_options[@]}" \
-    >"$run/server.log" 2>&1 &
+"$build/tools/local_server" --accounts "$accounts" --port-file "$run/server.port" >"$run/server.log" 2>&1 &
 children+=($!)
 for _ in $(seq 1 300); do
     [[ -s "$run/site.port" && -s "$run/server.port" ]] && break
