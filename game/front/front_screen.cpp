@@ -106,7 +106,10 @@ bool front_screen::take_exit_request()
 
 void front_screen::settle_sent_token()
 {
-    if (token_sent && client_->state() == connection_state::logged_in)
+    // Signed in, the token has done its work; with the connection gone (failed,
+    // stopped, or starting over) its answer will never come.
+    const connection_state st = client_->state();
+    if (token_sent && st != connection_state::connected)
         token_sent = false;
 }
 

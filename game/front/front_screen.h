@@ -100,7 +100,8 @@ public:
     void log_out();
 
     // ---- the per-frame decisions (draw runs them; tests call them directly) ------------
-    // draw's first step: a token that signed the account in has done its work.
+    // draw's first step: a token that signed the account in has done its work, and
+    // one sent on a connection that is gone is answered by nobody.
     void settle_sent_token();
     // draw_credentials' steps 1 to 5: the stored token, the refresh result, a refused
     // token, the browser's token and the password result.

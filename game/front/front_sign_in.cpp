@@ -305,8 +305,10 @@ void front_screen::draw_credentials(ImVec2 size)
     ImGui::Dummy(ImVec2(0, 4));
 
     if (down) {
-        if (ui::button("Try again", ui::button_style::secondary))
+        if (ui::button("Try again", ui::button_style::secondary)) {
+            token_sent = false; // it went on the connection that is gone
             client_->connect(server_host, server_port);
+        }
     } else if (!connected || password_task.valid() || token_sent) {
         // A sent token waits on the game server as the password task waits on the site.
         ImGui::BeginDisabled(true);

@@ -54,6 +54,16 @@ bytes frame_of(std::span<const std::uint8_t> body)
     return out;
 }
 
+bytes frames_of(const std::vector<bytes>& bodies)
+{
+    bytes out;
+    for (const bytes& body : bodies) {
+        const bytes one = frame_of(body);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ peer
 
 bool test_game_server::peer::pull(std::chrono::milliseconds wait)

@@ -37,6 +37,8 @@ struct game_hello {
 
 // One frame of the stream: the uint32 little-endian body length, then the body.
 bytes frame_of(std::span<const std::uint8_t> body);
+// The frames of these bodies, back to back.
+bytes frames_of(const std::vector<bytes>& bodies);
 
 class test_game_server {
 public:

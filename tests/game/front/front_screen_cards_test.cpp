@@ -35,16 +35,6 @@ using state = net::connection_state;
 
 const ImVec2 card_screen(1280, 800);
 
-bytes framed(const std::vector<bytes>& bodies)
-{
-    bytes out;
-    for (const bytes& b : bodies) {
-        const bytes f = zorl::test::frame_of(b);
-        out.insert(out.end(), f.begin(), f.end());
-    }
-    return out;
-}
-
 bytes refused_body(const std::string& text)
 {
     net::message_writer w(net::message_kind::refused);
@@ -116,9 +106,9 @@ TEST_F(front_cards, a_connection_that_dies_at_any_stage_ends_on_the_card_with_tr
     // Each stage of signing in, ended by the server in each way right after the
     // stage's messages; every cut of the bursts is the connection tests' matter.
     const auto sign_in = zorl::test::sign_in_messages();
-    const bytes welcome = framed({sign_in[0].body});
-    const bytes logged_in = framed({sign_in[1].body, sign_in[2].body});
-    const bytes entered = framed({zorl::test::entered_world_message().body});
+    const bytes welcome = zorl::test::frames_of({sign_in[0].body});
+    const bytes logged_in = zorl::test::frames_of({sign_in[1].body, sign_in[2].body});
+    const bytes entered = zorl::test::frames_of({zorl::test::entered_world_message().body});
     const struct {
         const char* name;
         bytes ending;
@@ -181,6 +171,8 @@ TEST_F(front_cards, a_connection_that_dies_at_any_stage_ends_on_the_card_with_tr
             ASSERT_TRUE(frames_until([&] { return screen->reached() && showing("Sign in"); })) << ui.drawn_text();
             EXPECT_EQ(connection, 2);
             EXPECT_FALSE(showing("Try again"));
+            EXPECT_FALSE(showing("Signing in...")) << "a token sent on the lost connection holds nothing back";
+            EXPECT_FALSE(showing("Cancel"));
             EXPECT_FALSE(showing(ending.reason));
             game.stop();
         }
@@ -226,10 +218,10 @@ TEST_F(front_cards, a_refusal_while_signed_in_shows_on_the_hero_list)
     const auto sign_in = zorl::test::sign_in_messages();
     test_game_server server([&](test_game_server::peer& peer) {
         peer.read_hello();
-        peer.send_bytes(framed({sign_in[0].body}));
+        peer.send_bytes(zorl::test::frames_of({sign_in[0].body}));
         if (!read_until(peer, net::message_kind::login_token))
             return;
-        peer.send_bytes(framed({sign_in[1].body, sign_in[2].body}));
+        peer.send_bytes(zorl::test::frames_of({sign_in[1].body, sign_in[2].body}));
         if (!read_until(peer, net::message_kind::enter_world))
             return;
         peer.send_frame(refused_body("Brisk may not enter the war camp."));

@@ -103,8 +103,14 @@ TEST_F(front_screen_flow, a_remembered_token_is_refreshed_written_back_and_sent_
     EXPECT_TRUE(link.sent.empty());
     ASSERT_EQ(site.requests().size(), 1u);
 
-    // Signed in: the mark that a token went is cleared, so a later "Try again" is free.
+    // Signed in: the mark that a token went is cleared, so a later "Try again" is free;
+    // so it is when the connection the token went on is lost before any answer.
     link.st = state::logged_in;
+    screen.settle_sent_token();
+    EXPECT_FALSE(screen.token_sent);
+    link.st = state::connected;
+    screen.sign_in_with_token("fresh.token.two");
+    link.st = state::failed;
     screen.settle_sent_token();
     EXPECT_FALSE(screen.token_sent);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/sha256.h"
 #include "game/net/message_reader.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/test_game_server.h"
@@ -204,17 +205,6 @@ TEST(connection, a_bad_length_is_reported_at_once)
     }
 }
 
-// The bytes of a stage's messages, each framed, back to back.
-bytes stage_bytes(const std::vector<bytes>& bodies)
-{
-    bytes out;
-    for (const bytes& b : bodies) {
-        const bytes f = zorl::test::frame_of(b);
-        out.insert(out.end(), f.begin(), f.end());
-    }
-    return out;
-}
-
 TEST(connection, a_failure_at_any_stage_and_cut_stays_failed)
 {
     // Each stage of signing in (the welcome, "logged in" with the hero list and a
@@ -223,6 +213,7 @@ TEST(connection, a_failure_at_any_stage_and_cut_stays_failed)
     // ending is delivered first and decoded only once the connection has failed,
     // where it must move neither the state nor the reason, nor send the game into the
     // world.
+    zorl::test::console_capture quiet; // cut level names are reported, as they should be
     const auto messages = zorl::test::sign_in_messages();
     message_writer heroes(message_kind::character_list);
     heroes.put_u16(1);
@@ -239,11 +230,11 @@ TEST(connection, a_failure_at_any_stage_and_cut_stays_failed)
     heroes.put_string("");
     bytes refused = {65, 2};
     put_text(refused, "Your account rests until the next moon.");
-    const bytes welcome = stage_bytes({messages[0].body});
+    const bytes welcome = zorl::test::frames_of({messages[0].body});
     // A refusal after the hero list: decoded after the failure it must not replace
     // the failure's reason.
-    const bytes logged_in = stage_bytes({messages[1].body, heroes.bytes(), refused});
-    const bytes entered = stage_bytes({zorl::test::entered_world_message().body});
+    const bytes logged_in = zorl::test::frames_of({messages[1].body, heroes.bytes(), refused});
+    const bytes entered = zorl::test::frames_of({zorl::test::entered_world_message().body});
     struct stage {
         const char* name;
         bytes before; // the stages before it, whole
@@ -252,7 +243,8 @@ TEST(connection, a_failure_at_any_stage_and_cut_stays_failed)
     const stage stages[] = {
         {"welcome", {}, welcome},
         {"logged in", welcome, logged_in},
-        {"entered world", stage_bytes({messages[0].body, messages[1].body, heroes.bytes(), refused}), entered},
+        {"entered world", zorl::test::frames_of({messages[0].body, messages[1].body, heroes.bytes(), refused}),
+         entered},
     };
     bytes oversize;
     put_u32(oversize, 65537);
