@@ -14,20 +14,22 @@ namespace zorl::test {
 // Calls f(prefix) for every prefix of bytes shorter than the whole, from the empty
 // one up to size - 1 bytes. The prefix is a copy of its own, so a reader that runs
 // past its end is caught by the sanitizers.
+// The parameter is not called "bytes": that names the byte vector of the test game
+// server's header, which a unity batch may include first.
 template <class F>
-void for_each_cut(std::span<const std::uint8_t> bytes, F&& f)
+void for_each_cut(std::span<const std::uint8_t> whole, F&& f)
 {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
         f(std::span<const std::uint8_t>(prefix));
     }
 }
 
 template <class F>
-void for_each_cut(std::string_view bytes, F&& f)
+void for_each_cut(std::string_view whole, F&& f)
 {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const std::string prefix(bytes.substr(0, n));
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        const std::string prefix(whole.substr(0, n));
         f(std::string_view(prefix));
     }
 }

@@ -28,14 +28,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vessarine;
-using zorl::test::bytes;
+using wire = zorl::test::bytes;
 using zorl::test::shows;
 using zorl::test::test_game_server;
 using state = net::connection_state;
 
 const ImVec2 card_screen(1280, 800);
 
-bytes refused_body(const std::string& text)
+wire refused_body(const std::string& text)
 {
     net::message_writer w(net::message_kind::refused);
     w.put_u8(2);
@@ -106,16 +106,16 @@ TEST_F(front_cards, a_connection_that_dies_at_any_stage_ends_on_the_card_with_tr
     // Each stage of signing in, ended by the server in each way right after the
     // stage's messages; every cut of the bursts is the connection tests' matter.
     const auto sign_in = zorl::test::sign_in_messages();
-    const bytes welcome = zorl::test::frames_of({sign_in[0].body});
-    const bytes logged_in = zorl::test::frames_of({sign_in[1].body, sign_in[2].body});
-    const bytes entered = zorl::test::frames_of({zorl::test::entered_world_message().body});
+    const wire welcome = zorl::test::frames_of({sign_in[0].body});
+    const wire logged_in = zorl::test::frames_of({sign_in[1].body, sign_in[2].body});
+    const wire entered = zorl::test::frames_of({zorl::test::entered_world_message().body});
     const struct {
         const char* name;
-        bytes ending;
+        wire ending;
         const char* reason;
     } endings[] = {
         {"close", {}, "the server hung up"},
-        {"close after a frame", zorl::test::frame_of(bytes{102, 1, 2, 3}), "the server hung up"},
+        {"close after a frame", zorl::test::frame_of(wire{102, 1, 2, 3}), "the server hung up"},
         {"zero length", {0, 0, 0, 0}, "the server sent nonsense"},
         {"oversize length", {1, 0, 1, 0}, "the server sent nonsense"},
         {"garbage", {'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '4', '0', '0'}, "the server sent nonsense"},
@@ -133,7 +133,7 @@ TEST_F(front_cards, a_connection_that_dies_at_any_stage_ends_on_the_card_with_tr
                     peer.wait_for_close();
                     return;
                 }
-                bytes last = welcome;
+                wire last = welcome;
                 if (reached_stage != "welcome") {
                     peer.send_bytes(welcome);
                     if (!read_until(peer, net::message_kind::login_token))
