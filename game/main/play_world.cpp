@@ -580,6 +580,15 @@ void take_drink(play_state& state)
     apply_drink(context, *item, false, health);
 }
 
+// A refusal in the world says why in the log; one that came on the front screen was
+// shown there and is dropped here.
+void take_refusal(play_state& state)
+{
+    const std::string text = state.client.take_refusal();
+    if (!text.empty() && state.client.state() == net::connection_state::playing)
+        state.log_window.add(text, log_loss);
+}
+
 } // namespace
 
 bool enter_play_level(play_state& state, const std::string& name, const std::string& spawn)
@@ -641,6 +650,7 @@ void apply_server_state(play_state& state, float dt)
     take_chat(state);
     take_monsters(state);
     take_drink(state);
+    take_refusal(state);
     state.client.advance(dt);
     state.others.update(dt);
 }

@@ -14,6 +14,8 @@ namespace zorl::test {
 // Calls f(prefix) for every prefix of the input shorter than the whole, from the
 // empty one up to size - 1 bytes. The prefix is a copy of its own, so a reader that runs
 // past its end is caught by the sanitizers.
+// The parameter is not called "bytes": that names the byte vector of the test game
+// server's header, which a unity batch may include first.
 template <class F>
 void for_each_cut(std::span<const std::uint8_t> input, F&& f)
 {

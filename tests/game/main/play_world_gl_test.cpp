@@ -1,7 +1,8 @@
 // The server's state applied each frame, with play's real objects in a real GL context
 // and the real network client talking to the loopback game server: entering the world
 // and its level, monsters appearing, hurt, killed and replaced, loot dropped and taken,
-// chat, the world events' units and positions, and a hero switch on one connection.
+// chat, the world events' units and positions, a refusal in the log, and a hero
+// switch on one connection.
 
 #include "tests/game/main/play_world_fixture.h"
 
@@ -174,6 +175,21 @@ TEST_F(gl_play_world, loot_lines_for_the_party_and_for_strangers)
     ASSERT_EQ(state->log_window.lines().size(), 1u);
     EXPECT_TRUE(has_log_line("Gorm: 3 Wolf fang", log_neutral));
     EXPECT_FALSE(state->chests->find(600)->is_mine());
+}
+
+TEST_F(gl_play_world, a_refusal_in_the_world_is_logged)
+{
+    if (!window)
+        GTEST_SKIP();
+    ASSERT_TRUE(enter_world());
+    net::message_writer refused(net::message_kind::refused);
+    refused.put_u8(3);
+    refused.put_string("The war camp admits no humans.");
+    log->send(refused.bytes());
+    log->send(zorl::test::chat_body(0, "Gorm", "after"));
+    ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
+    EXPECT_TRUE(has_log_line("The war camp admits no humans.", log_loss));
+    EXPECT_EQ(state->client.state(), net::connection_state::playing);
 }
 
 TEST_F(gl_play_world, chat_sets_the_banner_and_speech_bubbles)
