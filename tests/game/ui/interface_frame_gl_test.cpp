@@ -1,8 +1,9 @@
 // The per-frame interface as the engine calls it, under the GL fixture, with a real
 // net client playing against the loopback game server: a scripted session whose
 // sends the server logs (a level line once, a letter notice once, a purchase at a
-// trader, a guild master on election day, a disconnect), and a saved picture of the
-// whole HUD with its world overlays over a lit scene.
+// trader, a guild master on election day, a disconnect), the steps between the
+// panels (guild news, the party, a blessing taken off, a walk away from a window),
+// and a saved picture of the whole HUD with its world overlays over a lit scene.
 #include "game/ui/interface_frame.h"
 
 #include "engine/gpu/texture.h"
@@ -269,6 +270,62 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     // last_level and last_letter live on for the run.
     EXPECT_EQ(f->last_level, 5);
     EXPECT_EQ(f->last_letter, 951);
+}
+
+// The steps the frame takes between its panels: the guild's news to the log and the
+// guild window, the party to the unit list, a blessing taken off to the server, and
+// the appearance window closed once the hero walks past twice the reach.
+TEST_F(gl_interface_frame, the_frame_carries_news_the_party_a_take_off_and_a_walk_away)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+
+    net::message_writer news(net::message_kind::guild_news);
+    news.put_string("Ivo joined the guild.");
+    c.apply_body(news.bytes());
+    EXPECT_TRUE(f->units.party().empty());
+    frame();
+    ASSERT_EQ(log_count("Ivo joined the guild."), 1u);
+    const auto line = std::find_if(f->log.lines().begin(), f->log.lines().end(),
+                                   [](const log_line& l) { return l.text == "Ivo joined the guild."; });
+    EXPECT_EQ(line->colour.x, 0.85f);
+    EXPECT_EQ(line->colour.y, 0.82f);
+    EXPECT_EQ(line->colour.z, 0.72f);
+    EXPECT_EQ(f->windows.guild.news, "Ivo joined the guild.");
+    frame();
+    EXPECT_EQ(log_count("Ivo joined the guild."), 1u) << "the news is taken once";
+
+    // The party roster of the world (Gorm) is the unit list's party.
+    ASSERT_FALSE(c.party().empty());
+    EXPECT_EQ(f->units.party(), std::vector<std::uint32_t>{c.party()[0].unit_id});
+
+    // A blessing double-clicked in the strip under the player frame is asked off.
+    status_effect song;
+    song.kind = status_kind::might;
+    song.id = "song";
+    song.seconds_left = 60;
+    f->hero->effects().add(song);
+    const ImVec2 icon(27 + 12, 120);
+    frame();
+    for (const bool down : {true, false, true, false}) {
+        ui.mouse(icon, down);
+        frame();
+    }
+    const auto cancels = of_kind(net::message_kind::cancel_status);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(net::message_reader(cancels[0]).get_string(), "song");
+
+    // The appearance window of a townsperson 3 m in reach stays open at 6 m on the
+    // ground (whatever the height) and closes beyond.
+    f->appearance_spot = {10, 0, 0};
+    f->appearance_reach = 3;
+    f->windows.appearance.open("Vela");
+    f->hero->place({16, 40, 0});
+    frame();
+    EXPECT_TRUE(f->windows.appearance.is_open());
+    f->hero->place({16.1f, 0, 0});
+    frame();
+    EXPECT_FALSE(f->windows.appearance.is_open());
 }
 
 TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
