@@ -76,7 +76,8 @@ TEST_F(gl_context_objects, releases_run_once_in_reverse_order_while_their_contex
     std::vector<std::string> ran;
     GLFWwindow* const ending = glfwGetCurrentContext();
     zorl::release_with_context([&] { ran.push_back(glfwGetCurrentContext() == ending ? "first" : "first, too late"); });
-    zorl::release_with_context([&] { ran.push_back(glfwGetCurrentContext() == ending ? "second" : "second, too late"); });
+    zorl::release_with_context(
+        [&] { ran.push_back(glfwGetCurrentContext() == ending ? "second" : "second, too late"); });
     zorl::release_with_context(nullptr); // nothing to run
     ASSERT_NO_FATAL_FAILURE(end_the_context_and_make_another());
     EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
