@@ -100,6 +100,14 @@ void drop_player(play_state& state)
         state.player_skin_effects->clear();
     state.hero.user.reset();
     state.world.server.level_name.clear();
+    // What the old hero heard, met and took on is not the new one's.
+    state.interface.chat.log.clear();
+    state.log_window.clear();
+    state.interface.quests.clear();
+    state.world.server.speech_bubbles.clear();
+    state.world.server.announcement.clear();
+    state.interface.bubbles.clear();
+    state.interface.banner_text.clear();
 }
 
 void make_player(play_state& state, const net::character_entry& hero, faction side)

@@ -1,8 +1,9 @@
 // The world-event handler in a real GL context (its beams, meshes and flights are
 // uploaded), with the fight sounds on a recording audio player: the console lines of
-// hits, deaths and loot; the flashes and the camera kick of heavy blows; projectiles
-// and the skill visual; area spells that fall from the sky; the lasting looks that follow their casters;
-// and the hit flashes' own timing.
+// hits, deaths and loot; the chests that drops in the world lie in; the flashes and
+// the camera kick of heavy blows; projectiles and the skill visual; area spells that
+// fall from the sky; the lasting looks that follow their casters; and the hit
+// flashes' own timing.
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/scene_3d.h"
@@ -14,6 +15,7 @@
 #include "game/effects/spell_particles.h"
 #include "game/effects/world_event_handlers.h"
 #include "game/items/bag.h"
+#include "game/items/chest_field.h"
 #include "game/world/player.h"
 #include "game/world/remote_avatar.h"
 #include "game/world/skills.h"
@@ -22,11 +24,13 @@
 #include "tests/game/world/test_unit.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
 #include "tests/support/recording_audio.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +70,8 @@ protected:
         }})");
         sounds = std::make_unique<vessarine::fight_sounds>(audio, dir.path().string());
         scene = std::make_shared<zorl::scene_3d>();
+        dir.write(vessarine::chest_field::model_name, zorl::test::crate_gltf().glb());
+        chests.emplace(scene, dir.path().string());
         effects = std::make_unique<vessarine::effect_manager>(scene);
         particles = std::make_unique<vessarine::spell_particles>(scene);
         flying = std::make_unique<vessarine::flights>(scene, particles.get());
@@ -89,7 +95,7 @@ protected:
                                                                                                 *effects,
                                                                                                 *flashes,
                                                                                                 *flying,
-                                                                                                nullptr,
+                                                                                                &*chests,
                                                                                                 &pack});
     }
     void TearDown() override
@@ -100,6 +106,7 @@ protected:
         flying.reset();
         particles.reset();
         effects.reset();
+        chests.reset();
         models.clear();
         scene.reset();
         vessarine::read_skills("");
@@ -146,6 +153,7 @@ protected:
     std::shared_ptr<vessarine::player> user;
     std::map<const vessarine::unit*, std::shared_ptr<zorl::mesh_instance_3d>> models;
     std::shared_ptr<zorl::scene_3d> scene;
+    std::optional<vessarine::chest_field> chests;
     std::unique_ptr<vessarine::effect_manager> effects;
     std::unique_ptr<vessarine::spell_particles> particles;
     std::unique_ptr<vessarine::flights> flying;
@@ -217,6 +225,45 @@ TEST_F(gl_world_event_handlers, loot_goes_into_the_bag_and_what_does_not_fit_is_
     coins.source = user->id() + 1000;
     (*handler)(coins);
     EXPECT_FALSE(handler->loot_taken);
+}
+
+TEST_F(gl_world_event_handlers, a_drop_in_the_world_lies_in_a_chest_with_its_stack_and_its_coins)
+{
+    struct row {
+        const char* what;
+        const char* item;
+        std::int32_t count;
+        std::int64_t coins;
+        std::size_t stacks; // in the chest; none placed when it would hold nothing
+        bool placed;
+    };
+    const row rows[] = {
+        {"a stack and coins", "potion", 2, 15, 1, true},
+        {"coins alone", "", 0, 40, 0, true},
+        {"an empty stack with coins", "potion", 0, 7, 0, true},
+        {"nothing at all", "", 0, 0, 0, false},
+    };
+    for (const row& r : rows) {
+        chests->clear();
+        world_event drop;
+        drop.kind = world_event_kind::item_dropped;
+        drop.position = vec3(4.0f, 0.0f, -2.0f);
+        drop.item = r.item;
+        drop.count = r.count;
+        drop.coins = r.coins;
+        (*handler)(drop);
+        ASSERT_EQ(chests->count(), r.placed ? 1u : 0u) << r.what;
+        if (!r.placed)
+            continue;
+        const vessarine::chest& placed = *chests->chests().front();
+        EXPECT_EQ(placed.position(), drop.position) << r.what;
+        EXPECT_EQ(placed.contents().coins, r.coins) << r.what;
+        ASSERT_EQ(placed.contents().items.size(), r.stacks) << r.what;
+        if (r.stacks > 0) {
+            EXPECT_EQ(placed.contents().items[0].id, r.item) << r.what;
+            EXPECT_EQ(placed.contents().items[0].count, r.count) << r.what;
+        }
+    }
 }
 
 TEST_F(gl_world_event_handlers, heavy_blows_flash_the_target_and_the_players_kick_the_camera)

@@ -599,7 +599,8 @@ TEST(client_decoding, social_rules)
 TEST(client_decoding, advance_runs_the_clocks)
 {
     auto c = set_up_client();
-    c->apply_body(zorl::test::player_moved_body(zorl::test::other_player, 20, 20, 1)); // shown (10, 1, 20)
+    // Shown at (10, 1, 20), reported at (20, 2, 30): every axis eases, the height too.
+    c->apply_body(zorl::test::player_moved_body(zorl::test::other_player, 20, 30, 1));
     message_writer invite(message_kind::party_invited);
     invite.put_u32(8);
     invite.put_string("Hild");
@@ -609,9 +610,12 @@ TEST(client_decoding, advance_runs_the_clocks)
 
     c->advance(0.05f); // 60 % of the way
     EXPECT_FLOAT_EQ(c->players()[0].shown_x, 16);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_y, 1.6f);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_z, 26);
     c->advance(0.1f); // all the way
     EXPECT_FLOAT_EQ(c->players()[0].shown_x, 20);
     EXPECT_FLOAT_EQ(c->players()[0].shown_y, 2);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_z, 30);
 
     // 350 toward 10 at f = 0.5 turns through 360 to 0.
     c->players()[0].shown_facing = 350;
