@@ -94,6 +94,7 @@ class third_person_camera;
 class imgui_layer;
 class input_handler_glfw;
 class gltf_instance_3d;
+class object_3d;
 } // namespace zorl
 
 namespace vessarine {
@@ -168,6 +169,8 @@ struct play_state {
     std::optional<vessarine::grass> grass_field;
     level current_level;
     std::optional<level_scene> level_view;
+    // The objects of the entered level by their 64-bit ids; entering a level empties it.
+    std::map<std::uint64_t, std::shared_ptr<zorl::object_3d>> ids;
     std::shared_ptr<zorl::terrain_3d> terrain; // the entered level's; empty until then
     std::optional<level_summaries> summaries;  // of the levels portals lead to
     std::optional<chest_field> chests;
