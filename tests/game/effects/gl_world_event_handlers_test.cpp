@@ -342,7 +342,7 @@ TEST_F(gl_world_event_handlers, a_whirlwind_spins_about_its_caster_with_a_half_b
     EXPECT_GT(arcs, 0u);
 }
 
-TEST_F(gl_world_event_handlers, lasting_looks_are_keyed_by_unit_id)
+TEST_F(gl_world_event_handlers, lasting_looks_are_keyed_by_the_players_id)
 {
     auto avatar = std::make_shared<vessarine::remote_avatar>(77, "friend", faction::humans, 100.0f);
     units.add(avatar);
@@ -356,7 +356,7 @@ TEST_F(gl_world_event_handlers, lasting_looks_are_keyed_by_unit_id)
         }
     }
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0], int(avatar->id())) << "not the server's player id 77";
+    EXPECT_EQ(keys[0], 77) << "another player's by its id on the server, not its unit id";
     EXPECT_EQ(keys[1], 1) << "the player's own key while the server has given no id";
 }
 
