@@ -19,11 +19,6 @@ void make_context(play_state& state)
     r.settings_path = settings_path();
     r.windows.window = state.window;
     r.windows.renderer = state.renderer;
-    store_panel& store = r.windows.store;
-    store.set_data_root(state.assets_folder);
-    store.set_site(state.record.site_url);
-    store.set_steam(state.steam_wrapper ? &*state.steam_wrapper : nullptr);
-    store.set_preview(state.previews[2].get());
     r.windows.appearance_look = state.previews[2].get();
     r.context = std::make_unique<interface_frame_context>(interface_frame_context{
         .host = *r.host,
