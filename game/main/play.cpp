@@ -355,10 +355,11 @@ void start_play(play_state& state)
         return before(who);
     };
 
-    // 27. The interface renderer, and the HUD over it; the line overlay goes after.
+    // 27. The interface renderer, the HUD over it, and the line overlay.
     state.interface_renderer = std::make_shared<zorl::renderer_2d>(state.shader_folder + "/ui_vert.glsl",
                                                                    state.shader_folder + "/ui_frag.glsl");
     state.hud.emplace(state.interface_renderer);
+    state.lines.emplace(state.interface_renderer);
 
     // 28. Input: the window's handler, the cursor shown, the key and mouse listeners.
     add_input_listeners(state);

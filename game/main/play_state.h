@@ -54,6 +54,7 @@
 #include "game/ui/chat_panel.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/line_overlay.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/marketplace_panel.h"
 #include "game/ui/skills_panel.h"
@@ -265,9 +266,10 @@ struct play_state {
     // 26. The other players' avatars.
     remote_players others;
 
-    // 27. The interface renderer, and the HUD over it; the line overlay goes after.
+    // 27. The interface renderer, the HUD over it, and the line overlay.
     std::shared_ptr<zorl::renderer_2d> interface_renderer;
     std::optional<hud_panel> hud;
+    std::optional<line_overlay> lines;
 
     // 28. Input, and what the listeners open and close in the interface.
     std::shared_ptr<zorl::input_handler_glfw> input;
