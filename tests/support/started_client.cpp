@@ -63,8 +63,10 @@ started_client::started_client(options how)
     // The client's folders are relative to its working directory, as they are when
     // play has entered the executable's folder.
     fs::current_path(folder_);
-    // The engine's window ends GLFW when it goes, and with it any other window.
+    // The engine's window ends GLFW when it goes, and with it any other window; GLFW
+    // starts afresh, on the display the environment names now.
     gl_context::release();
+    glfwTerminate();
     auto made = std::make_unique<vessarine::play_state>();
     try {
         vessarine::start_play(*made);
@@ -97,7 +99,9 @@ started_client::~started_client()
         unsetenv("XDG_CONFIG_HOME");
 }
 
-void started_client::frame(float seconds)
+void started_client::frame(float seconds) { frame(seconds, nullptr); }
+
+void started_client::frame(float seconds, std::vector<rgba8>* picture)
 {
     last_frame_ = std::chrono::steady_clock::now();
     game_seconds_ += seconds;
@@ -114,13 +118,26 @@ void started_client::frame(float seconds)
     }
     state_->input->poll_keyboard();
     state_->input->poll_mouse();
+    if (picture)
+        *picture = read_pixels(window.width, window.height);
     window.swap_buffers();
 }
 
-void started_client::frame()
+float started_client::seconds_since_last_frame() const
 {
     const std::chrono::duration<float> since = std::chrono::steady_clock::now() - last_frame_;
-    frame(since.count());
+    return since.count();
+}
+
+void started_client::frame() { frame(seconds_since_last_frame()); }
+
+std::vector<rgba8> started_client::frame_picture(const std::string& name)
+{
+    std::vector<rgba8> picture;
+    frame(seconds_since_last_frame(), &picture);
+    const ::zorl::window_glfw& window = *state_->window;
+    save_png(name, window.width, window.height, picture);
+    return picture;
 }
 
 bool started_client::enter_world()
@@ -132,10 +149,11 @@ bool started_client::enter_world()
     if (!frames_until([&] { return !c.characters().empty(); }))
         return false;
     c.send_enter_world(c.characters()[0].id);
+    if (!frames_until([&] { return state_->hero.user && state_->terrain; }))
+        return false;
+    entered_at_mix_byte_ = mix_.bytes();
     // The world setup ends with a market page: once it is here, so is everything before it.
-    return frames_until([&] {
-        return state_->hero.user && state_->terrain && !c.market_offers().empty() && state_->others.avatars.size() >= 2;
-    });
+    return frames_until([&] { return !c.market_offers().empty() && state_->others.avatars.size() >= 2; });
 }
 
 } // namespace zorl::test

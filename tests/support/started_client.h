@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/support/disk_mix.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/test_game_server.h"
 
@@ -66,6 +67,9 @@ public:
     // mix, which runs in real time).
     void frame(float seconds);
     void frame();
+    // One frame whose picture is read back before the swap (rows from the top, the
+    // window's size) and saved as test-output/<name>.png.
+    std::vector<rgba8> frame_picture(const std::string& name);
     // Frames until the condition holds; false when it does not within the limit.
     template <class F>
     bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(30))
@@ -83,8 +87,13 @@ public:
     // screen's client; true once the hero stands on the level's terrain and the
     // session's other players are there.
     bool enter_world();
+    // The bytes mixed when the frame that entered the level ended.
+    std::size_t entered_at_mix_byte() const { return entered_at_mix_byte_; }
 
 private:
+    void frame(float seconds, std::vector<rgba8>* picture);
+    float seconds_since_last_frame() const;
+
     temp_dir dir_;
     std::filesystem::path folder_;
     std::filesystem::path old_directory_;
@@ -96,6 +105,7 @@ private:
     std::string why_;
     std::chrono::steady_clock::time_point last_frame_;
     double game_seconds_ = 0;
+    std::size_t entered_at_mix_byte_ = 0;
 };
 
 } // namespace zorl::test
