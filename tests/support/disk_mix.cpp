@@ -30,8 +30,8 @@ void put_back(const char* name, const std::optional<std::string>& value)
 
 std::string constant_wav(int frames, int level)
 {
-    auto put = [](std::string& s, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
+    auto put = [](std::string& s, std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i)
             s += char((v >> (8 * i)) & 255);
     };
     const auto data_size = std::uint32_t(frames) * 4;

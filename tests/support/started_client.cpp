@@ -44,10 +44,10 @@ started_client::started_client(options how)
         old_config_home_ = home;
     fs::create_directories(folder_);
     copy_staged(folder_);
-    for (const auto& [path, bytes] : how.files) {
+    for (const auto& [path, contents] : how.files) {
         const fs::path file = folder_ / path;
         fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
+        std::ofstream(file, std::ios::binary) << contents;
     }
 
     server_ = std::make_unique<test_game_server>(live_session(log_, how.level));

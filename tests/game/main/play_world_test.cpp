@@ -46,10 +46,9 @@ struct back_world {
     }
     back_targets targets()
     {
-        back_targets t{&pending,      of(menu), of(marketplace), of(letters),
-                       of(world_map), of(bag),  of(skills),      user.get()};
-        t.confirmation_holds_keys = [this] { return confirming; };
-        return t;
+        return {&pending,    of(menu),      of(marketplace),
+                of(letters), of(world_map), of(bag),
+                of(skills),  user.get(),    [this] { return confirming; }};
     }
     void back() { back_and_escape(targets()); }
 };
