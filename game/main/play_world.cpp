@@ -56,15 +56,20 @@ level_entry entry_of(play_state& state)
     level_entry game;
     game.levels_folder = state.levels_folder;
     game.asset_folder = state.assets_folder;
+    game.loading = state.loading ? &*state.loading : nullptr;
     game.user = &state.hero.user;
     game.world_scene = state.world_scene;
     game.chests = state.chests ? &*state.chests : nullptr;
+    game.id_table = &state.ids;
     game.current = &state.current_level;
     game.units = &state.units;
+    game.music = state.music ? &*state.music : nullptr;
     game.scene = state.level_view ? &*state.level_view : nullptr;
     game.terrain = &state.terrain;
     game.place_warchief_statues = state.place_warchief_statues;
     game.camera = state.camera;
+    game.mini_map = &state.interface.map;
+    game.world_map = &state.world_map;
     game.vevoze = true;
     game.client = &state.client;
     game.renderer = state.renderer;
@@ -262,6 +267,8 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
 {
     const int key = int(m.source_id);
     if (m.amount <= 0) {
+        if (state.fight_sound)
+            state.fight_sound->stop_cast_loop(m.source_id);
         if (state.particles)
             state.particles->stop(key);
         if (state.effects)
@@ -275,6 +282,8 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
     if (!a || !a->instance)
         return;
     const glm::vec3 at = a->instance->position();
+    if (state.fight_sound)
+        state.fight_sound->start_cast(m.source_id, m.text, at, m.amount);
     // Kept for its emitters' storage (main thread).
     static cast_particles_look kept_look;
     if (cast_particles_look_into(m.text, kept_look)) {

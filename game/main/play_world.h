@@ -164,7 +164,7 @@ void update_surroundings(play_state& state, float dt);
 void run_recall(play_state& state, float dt);
 
 // Spell particles, status looks, stun auras, projectiles, music and sound, the skin,
-// the material by status and held weapons.
+// the material by status, held weapons and the hit flashes.
 void update_looks(play_state& state, float dt);
 
 // The camera behind the player (with its shake), the level's animation, the time of

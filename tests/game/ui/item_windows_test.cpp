@@ -178,7 +178,7 @@ TEST_F(item_windows_bag, a_slot_dropped_outside_is_thrown_away_only_when_it_is_u
     bare_frames(1);
     test::drag(ui, panel.slot_centre(6), ImVec2(200, 400), draw);
     ASSERT_TRUE(panel.throw_confirming());
-    EXPECT_TRUE(panel.takes_escape());
+    EXPECT_TRUE(panel.holds_keys());
     bare_frames(2);
     std::string drawn = ui.drawn_text();
     EXPECT_TRUE(shows(drawn, "all 12 of them"));
@@ -214,12 +214,15 @@ TEST_F(item_windows_bag, escape_closes_the_confirmation_and_leaves_the_bag_open)
     test::drag(ui, panel.slot_centre(1), ImVec2(100, 700), draw);
     ASSERT_TRUE(panel.throw_confirming());
     bare_frames(1);
-    ui.press(ImGuiKey_Escape, draw);
+    ui.key(ImGuiKey_Escape, true);
+    ui.step(draw);
     EXPECT_FALSE(panel.throw_confirming());
-    EXPECT_FALSE(panel.takes_escape());
+    EXPECT_TRUE(panel.holds_keys()) << "the Escape is the confirmation's until the next frame";
     EXPECT_TRUE(panel.is_open());
     EXPECT_EQ(hero.slot(1).id, "sword");
-    bare_frames(2);
+    ui.key(ImGuiKey_Escape, false);
+    ui.step(draw);
+    EXPECT_FALSE(panel.holds_keys());
     EXPECT_FALSE(shows(ui.drawn_text(), "Are you sure"));
 }
 
