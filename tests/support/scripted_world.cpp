@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 
 namespace zorl::test {
@@ -277,6 +278,9 @@ bytes welcome_body()
     return m.bytes();
 }
 
+// How long a connection sent away stays open after its last message.
+constexpr std::chrono::milliseconds kick_linger{1500};
+
 void play(world_state& w, test_game_server::peer& peer, session_log& log)
 {
     visitor v;
@@ -302,8 +306,14 @@ void play(world_state& w, test_game_server::peer& peer, session_log& log)
         }
         for (const bytes& body : out)
             peer.send_frame(body);
-        if (kicked)
+        if (kicked) {
+            // Sent away: the last words go out on their own before the end of the
+            // stream, for a client drops what arrives together with that end.
+            const auto until = std::chrono::steady_clock::now() + kick_linger;
+            while (!peer.stopping() && !peer.closed() && std::chrono::steady_clock::now() < until)
+                peer.read_frame(std::chrono::milliseconds(50));
             break;
+        }
         const auto frame = peer.read_frame(std::chrono::milliseconds(10));
         if (!frame || frame->empty() || message_kind((*frame)[0]) == message_kind::ping)
             continue;
