@@ -32,6 +32,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 // After play_state.h: Xlib's macros (None, Bool, Status) would spoil the game's headers.
 #include "tests/game/main/x_screen.h"
 #include "tests/game/main/x_window.h"
@@ -107,7 +109,10 @@ std::string one_colour_png(rgba8 colour)
 }
 
 // Where the loading screen saves itself past half way.
-std::filesystem::path loading_shot() { return zorl::test::output_dir() / "gl_play_started_loading.png"; }
+// The loading screen's picture is saved into the client's own folder (each process of
+// the suite starts a client of its own, and they may run side by side), then copied
+// to test-output when the test has looked at it.
+std::filesystem::path saved_loading_shot() { return zorl::test::output_dir() / "gl_play_started_loading.png"; }
 
 struct cast_request {
     std::string spell;
@@ -157,7 +162,6 @@ protected:
         client = new started_client(how);
         if (!client->ok())
             return;
-        std::filesystem::remove(loading_shot());
         client->state().loading->set_screenshot_path(loading_shot().string());
         entered = client->enter_world();
         // Hild, of the other side, joined 7 m away: far off, she calms nothing.
@@ -220,6 +224,8 @@ protected:
         return last;
     }
 
+    static std::filesystem::path loading_shot() { return client->folder() / "loading.png"; }
+
     static inline vessarine::test::private_x_server* screen = nullptr;
     static inline started_client* client = nullptr;
     static inline bool entered = false;
@@ -250,6 +256,13 @@ TEST_F(gl_play_started, entering_shows_the_loading_screen_with_the_levels_pictur
             lit += at(x, y).r > 120 ? 1 : 0;
     EXPECT_GT(lit, 100);
     stbi_image_free(rgb);
+    // Kept for people to look at: copied in under a name of this process, then renamed.
+    const std::filesystem::path kept = saved_loading_shot();
+    std::filesystem::path part = kept;
+    part += "." + std::to_string(::getpid());
+    std::error_code ignored;
+    if (std::filesystem::copy_file(shot, part, std::filesystem::copy_options::overwrite_existing, ignored))
+        std::filesystem::rename(part, kept, ignored);
 }
 
 TEST_F(gl_play_started, both_maps_show_the_levels_picture_and_marks)
