@@ -4,13 +4,15 @@
 
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
 // engine headers read after it.
+#include "game/main/interface_focus.h"
 #include "game/main/play_state.h"
 
 namespace vessarine {
 
 void back_and_escape(const back_targets& targets)
 {
-    // The bag's confirmation closes itself on Escape; the bag under it stays.
+    // The bag's confirmation closes itself on Escape, the bag under it stays; the
+    // trade dialog waits for its buttons.
     if (targets.confirmation_holds_keys && targets.confirmation_holds_keys())
         return;
     if (targets.pending_ground_slot && *targets.pending_ground_slot >= 0) {
@@ -36,7 +38,7 @@ void back_and_escape(const back_targets& targets)
 back_targets back_targets_of(play_state& state)
 {
     back_targets targets;
-    targets.confirmation_holds_keys = [&bag = state.bag_window] { return bag.holds_keys(); };
+    targets.confirmation_holds_keys = [&state] { return interface_confirmation_holds_keys(state); };
     targets.pending_ground_slot = &state.casting.pending_ground_slot;
     interface_windows& windows = state.interface.windows;
     targets.menu = switch_of(windows.menu);

@@ -13,11 +13,18 @@ inline bool interface_takes_text(const play_state& state)
     return state.interface_layer && state.interface_layer->wants_text_input();
 }
 
-// A text field, or the bag's throw-away confirmation (a modal window that answers
-// Escape), has the keys: the game's key handling leaves them alone.
+// A modal confirmation is up: the bag's throw-away confirmation (which answers
+// Escape) or the trader's trade dialog (which answers only its buttons).
+inline bool interface_confirmation_holds_keys(const play_state& state)
+{
+    return state.bag_window.holds_keys() || state.interface.counter.holds_keys();
+}
+
+// A text field or a modal confirmation has the keys: the game's key handling leaves
+// them alone.
 inline bool interface_takes_keys(const play_state& state)
 {
-    return interface_takes_text(state) || state.bag_window.holds_keys();
+    return interface_takes_text(state) || interface_confirmation_holds_keys(state);
 }
 
 inline bool interface_takes_mouse(const play_state& state)

@@ -113,6 +113,9 @@ void drop_player(play_state& state)
     state.world.server.announcement.clear();
     state.interface.bubbles.clear();
     state.interface.banner_text.clear();
+    // Nor is a letter half written or an item laid on the altar from the old bag.
+    state.interface.windows.letters.clear();
+    state.interface.altar.clear_item();
 }
 
 void make_player(play_state& state, const net::character_entry& hero, faction side)

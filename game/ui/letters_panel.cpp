@@ -137,6 +137,16 @@ void letters_panel::empty_form()
     selected_attachment = -1;
 }
 
+void letters_panel::clear()
+{
+    empty_form();
+    show_write = false;
+    reading_id = 0;
+    confirm_throw = false;
+    status.clear();
+    outgoing = outgoing_letter{};
+}
+
 void letters_panel::set_result(const std::string& text, bool ok)
 {
     if (text.empty())

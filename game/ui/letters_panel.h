@@ -64,6 +64,9 @@ struct letters_panel {
     // A letter result from the server; an empty text is none. A success empties the
     // form: only a send's result is a success (code 0, "Your letter is on its way.").
     void set_result(const std::string& text, bool ok);
+    // Forgets the draft, the letter being read, the last result and any action not
+    // yet taken (another hero signs in); the window's open flag stays.
+    void clear();
 
     // now: seconds since the epoch.
     void draw(ImVec2 screen_size, const std::vector<net::letter>& letters, const bag& b, icon_cache& icons,

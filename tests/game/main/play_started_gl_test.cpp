@@ -15,6 +15,7 @@
 #include "game/level/enter_level.h"
 #include "game/level/level.h"
 #include "game/level/level_writer.h"
+#include "game/items/traders.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "game/net/message_reader.h"
 #include "game/world/monster.h"
@@ -55,7 +56,8 @@ constexpr int chant_level = 8000;  // another player's cast
 constexpr rgba8 picture_colour{40, 120, 200, 255};
 
 // Flat ground 60 across, a humans' spawn at the origin, one music region over the
-// whole level, and for the maps a monster slot, a townsperson and a portal.
+// whole level, and for the maps a monster slot, a townsperson (who keeps a trader's
+// counter) and a portal.
 std::string test_level()
 {
     level l;
@@ -84,6 +86,8 @@ std::string test_level()
     warden.kind = "villager_rogue";
     warden.name = "Warden";
     warden.position = {-8, 0, 4};
+    warden.role = "merchant"; // a trader's counter, for the trade dialog,
+    warden.reach = 12;        // reached from the spawn
     l.npcs = {warden};
     level::portal gate;
     gate.id = "gate";
@@ -409,7 +413,7 @@ TEST_F(gl_play_started, the_worn_weapons_element_strengthens_spells_of_its_schoo
     client->server().send(zorl::test::monster_died_body(rat_id, 0));
 }
 
-TEST_F(gl_play_started, escape_on_the_bags_confirmation_closes_only_the_confirmation)
+TEST_F(gl_play_started, modal_confirmations_keep_the_games_keys)
 {
     vessarine::test::x_display x;
     ASSERT_TRUE(x.open());
@@ -467,6 +471,29 @@ TEST_F(gl_play_started, escape_on_the_bags_confirmation_closes_only_the_confirma
     EXPECT_FALSE(state().interface.windows.menu.is_open()) << "nor does Escape reach the game";
     EXPECT_EQ(state().player_bag.count_any_level("bow_legendary"), bows) << "kept";
     state().bag_window.set_open(false);
+    then_frames();
+
+    // The trader's trade dialog is modal too: it waits for its buttons.
+    market_counter& counter = state().interface.counter;
+    const trader* merchant = find_trader("merchant");
+    ASSERT_NE(merchant, nullptr);
+    ASSERT_FALSE(merchant->stock.empty());
+    counter.open(merchant);
+    counter.begin_trade(true, merchant->stock.front(), 0, 1);
+    then_frames();
+    ASSERT_EQ(counter.step(), 2);
+    press(XK_b);
+    EXPECT_FALSE(state().bag_window.is_open()) << "the bag's key does nothing while the trade dialog is up";
+    press(XK_Escape);
+    EXPECT_EQ(counter.step(), 2) << "the dialog stays until a button answers it";
+    EXPECT_FALSE(state().interface.windows.menu.is_open()) << "Escape does not open the menu under the dialog";
+    counter.close();
+    then_frames();
+    EXPECT_FALSE(state().interface.windows.menu.is_open());
+    press(XK_Escape);
+    EXPECT_TRUE(state().interface.windows.menu.is_open()) << "with the dialog gone, Escape reaches the game again";
+    state().interface.windows.menu.set_open(false);
+    then_frames();
 }
 
 } // namespace

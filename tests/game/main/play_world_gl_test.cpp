@@ -14,6 +14,7 @@
 #include "game/world/spell.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -225,6 +226,10 @@ TEST_F(gl_play_world, a_hero_switch_replaces_the_player_and_the_same_hero_keeps_
     state->interface.quests["wolves"] = 1;
     state->world.server.speech_bubbles["Ardo"] = {"I am", 1e9};
     state->world.server.announcement = "Ardo is here";
+    letters_panel& letters = state->interface.windows.letters;
+    std::snprintf(letters.to, sizeof letters.to, "%s", "Hild");
+    letters.attachments.push_back(letter_attachment{0, "bow_legendary", 0, 1});
+    state->interface.altar.lay_out("bow_legendary", 2);
     const auto keeps_ardos = [&] {
         const auto& chat = state->interface.chat.log.lines();
         const auto& lines = state->log_window.lines();
@@ -232,7 +237,8 @@ TEST_F(gl_play_world, a_hero_switch_replaces_the_player_and_the_same_hero_keeps_
             std::any_of(lines.begin(), lines.end(),
                         [](const log_line& l) { return l.text == "+3 experience for Ardo"; }) &&
             state->interface.quests.count("wolves") == 1 && state->world.server.speech_bubbles.count("Ardo") == 1 &&
-            state->world.server.announcement == "Ardo is here";
+            state->world.server.announcement == "Ardo is here" && std::string(letters.to) == "Hild" &&
+            letters.attachments.size() == 1 && state->interface.altar.item_id() == "bow_legendary";
     };
     const auto keeps_any_of_ardos = [&] {
         const auto& chat = state->interface.chat.log.lines();
@@ -241,7 +247,8 @@ TEST_F(gl_play_world, a_hero_switch_replaces_the_player_and_the_same_hero_keeps_
             std::any_of(lines.begin(), lines.end(),
                         [](const log_line& l) { return l.text == "+3 experience for Ardo"; }) ||
             !state->interface.quests.empty() || state->world.server.speech_bubbles.count("Ardo") == 1 ||
-            state->world.server.announcement == "Ardo is here";
+            state->world.server.announcement == "Ardo is here" || letters.to[0] != '\0' ||
+            !letters.attachments.empty() || !state->interface.altar.item_id().empty();
     };
 
     // The same hero again: kept, the level entered anew, and so is what it heard.
