@@ -30,6 +30,7 @@
 #include <stb_image_write.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -215,14 +216,15 @@ protected:
     }
     // Frames (the mixer runs meanwhile) until the last buffers mixed hold that level,
     // for at most 5 seconds (what the server sends, and what the game asks of the
-    // mixer, takes its time on a busy machine); the level they held last.
-    static std::optional<int> mix_level_reaching(int level)
+    // mixer, takes its time on a busy machine); the level they held last. Within the
+    // tolerance counts as reached.
+    static std::optional<int> mix_level_reaching(int level, int tolerance = 0)
     {
         std::optional<int> last;
         client->frames_until(
             [&] {
                 last = disk_mix::plateau(mix().last_chunks(3));
-                return last == level;
+                return last && std::abs(*last - level) <= tolerance;
             },
             std::chrono::seconds(5));
         return last;
@@ -344,10 +346,16 @@ TEST_F(gl_play_started, another_players_cast_sounds_at_the_effects_volume)
     ASSERT_TRUE(player_at(other_player, 0, 0));
     ASSERT_EQ(mix_level_reaching(0), 0) << "the music is off";
 
+    // The chant sounds where Gorm stands, which player_at finds within 5 cm of the
+    // hero: as many parts in a thousand quieter than at the hero's feet.
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 60, "chant", 0, 0, 0, 0));
-    EXPECT_EQ(mix_level_reaching(chant_level), chant_level);
+    const std::optional<int> full = mix_level_reaching(chant_level, chant_level / 100);
+    ASSERT_TRUE(full);
+    EXPECT_NEAR(*full, chant_level, chant_level / 100);
     state().record.sound_volume = 0.25f;
-    EXPECT_EQ(mix_level_reaching(chant_level / 4), chant_level / 4);
+    const std::optional<int> quarter = mix_level_reaching(chant_level / 4, chant_level / 400);
+    ASSERT_TRUE(quarter);
+    EXPECT_NEAR(*quarter, chant_level / 4, chant_level / 400);
 
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 0, "chant", 0, 0, 0, 0));
     EXPECT_EQ(mix_level_reaching(0), 0) << "the cast ended, and its sound with it";
