@@ -18,8 +18,10 @@
 #include "tests/support/scripted_world.h"
 #include "tests/support/test_site.h"
 
+#include "game/items/item_defs.h"
 #include "game/net/message_kind.h"
 #include "game/net/message_reader.h"
+#include "game/world/skills.h"
 
 #include <algorithm>
 #include <chrono>
@@ -162,15 +164,22 @@ inline std::vector<::zorl::test::bytes> frames_of(const std::vector<::zorl::test
 class local_client;
 
 // The test website that signs players in and tells the store what is on sale, and the
-// game server playing the scripted world, both on 127.0.0.1.
+// game server playing the scripted world, both on 127.0.0.1, the server taking every
+// connection at once. With `tables` the world reads the client's item and skill
+// tables (the staged ones) as the local test server does: its traders then sell their
+// stock, heroes start with their class's gear and its schools are the client's.
 class local_world {
 public:
-    explicit local_world(::zorl::test::world_options options = {})
+    explicit local_world(::zorl::test::world_options options = {}, bool tables = false)
     {
+        if (tables) {
+            vessarine::load_item_defs(::zorl::test::binary_dir() / "assets");
+            vessarine::load_skills(::zorl::test::binary_dir() / "assets");
+        }
         accounts_ = site_.sign_in_accounts();
         site_.store_on_sale();
         options.accounts_file = accounts_;
-        server_.emplace(::zorl::test::world_session(log_, options));
+        server_.emplace(::zorl::test::world_session(log_, options), true);
     }
 
     // The settings that point a client at them.
