@@ -151,7 +151,7 @@ inline std::vector<pixel_spot> world_health_bars(const screen_image& s, int min_
 
 // The frames of the kind among these frames, in order.
 inline std::vector<::zorl::test::bytes> frames_of(const std::vector<::zorl::test::bytes>& frames,
-                                                 net::message_kind kind)
+                                                  net::message_kind kind)
 {
     std::vector<::zorl::test::bytes> out;
     for (const auto& frame : frames) {
@@ -222,7 +222,9 @@ public:
     // walking by, unless told otherwise).
     local_client(local_world& world, std::string name,
                  std::string settings = R"("notes_seen": "0.3.0", "auto_loot": true)")
-        : world_(world), name_(std::move(name)), x_(screen_.display())
+        : world_(world)
+        , name_(std::move(name))
+        , x_(screen_.display())
     {
         world_.clients_.push_back(this);
         program_ = stage_client(dir_ / "client");
@@ -256,9 +258,9 @@ public:
             return window_.has_value();
         });
         return found && wait_until([&] {
-            x_.focus(window_->id);
-            return x_.has_focus(window_->id);
-        });
+                   x_.focus(window_->id);
+                   return x_.has_focus(window_->id);
+               });
     }
 
     client_process& process() { return *process_; }
@@ -318,8 +320,7 @@ public:
 
     // Grabs the screen until it passes the test, and saves the grab that did (or the
     // last one, to show what was there); empty when it never did.
-    std::optional<screen_image> shot_when(const std::string& step,
-                                          const std::function<bool(const screen_image&)>& seen,
+    std::optional<screen_image> shot_when(const std::string& step, const std::function<bool(const screen_image&)>& seen,
                                           std::chrono::seconds limit = std::chrono::seconds(90))
     {
         std::optional<screen_image> last;
@@ -360,8 +361,7 @@ public:
     // Until the screen's pixel at (x, y) passes the test.
     bool wait_for_pixel(int x, int y, const pixel_test& test, std::chrono::seconds limit = std::chrono::seconds(90))
     {
-        return wait_until([&] { return screen_shows([&](const screen_image& s) { return test(s.at(x, y)); }); },
-                          limit);
+        return wait_until([&] { return screen_shows([&](const screen_image& s) { return test(s.at(x, y)); }); }, limit);
     }
 
     // Until the world is drawn with the HUD over it.
@@ -397,6 +397,7 @@ public:
     }
 
     // The characters reach the text field in order however many come in one frame.
+    // Letters, digits, blanks and the punctuation of the keys' unshifted faces.
     void type(const std::string& text)
     {
         for (char c : text) {
@@ -433,7 +434,38 @@ public:
         pause_frames();
         return seen;
     }
+    // An interface button clicked (pressed and let go: it acts on the release) until
+    // the client has reacted; a click may come before the button is drawn.
+    bool click_button_until(pixel_spot at, const std::function<bool()>& reacted,
+                            std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        const auto deadline = clock::now() + limit;
+        while (clock::now() < deadline && process_->running()) {
+            click(at.first, at.second);
+            if (wait_until(reacted, std::chrono::seconds(5)))
+                return true;
+        }
+        return reacted();
+    }
     void key_down(KeySym key, bool down) { x_.key(window_->id, key, down); }
+
+    // A drag with the left button, moved in steps so that the interface sees it begin
+    // and follow to where it is let go.
+    void drag(pixel_spot from, pixel_spot to)
+    {
+        x_.move_to(window_->id, from.first, from.second);
+        pause_frames();
+        x_.button(window_->id, from.first, from.second, true);
+        pause_frames();
+        constexpr int steps = 6;
+        for (int i = 1; i <= steps; ++i) {
+            x_.move_to(window_->id, from.first + (to.first - from.first) * i / steps,
+                       from.second + (to.second - from.second) * i / steps);
+            pause_frames();
+        }
+        x_.button(window_->id, to.first, to.second, false);
+        pause_frames();
+    }
 
     // ---- the front screen --------------------------------------------------------------
 
@@ -482,6 +514,37 @@ public:
         const int before = said("vessarine-vevoze: entered," + level_line);
         click(640, 644);
         return wait_to_say("vessarine-vevoze: entered," + level_line, before + 1) && wait_for_world();
+    }
+
+    // The texts of the chat lines the server received, in order.
+    std::vector<std::string> chat_sent() const
+    {
+        std::vector<std::string> out;
+        for (const auto& frame : received(net::message_kind::chat)) {
+            net::message_reader r(frame);
+            r.get_u8(); // the channel
+            out.push_back(r.get_string());
+        }
+        return out;
+    }
+
+    // Says a line in the chat: Enter takes the chat's input, the text is typed, Enter
+    // sends it; again when the server has not heard it (a key that came while the
+    // input was not yet taken).
+    bool say(const std::string& text)
+    {
+        const auto heard = [&] {
+            const auto lines = chat_sent();
+            return std::find(lines.begin(), lines.end(), text) != lines.end();
+        };
+        for (int tries = 0; tries < 3 && !heard(); ++tries) {
+            tap(XK_Return);
+            pause_frames();
+            type(text);
+            tap(XK_Return);
+            wait_until(heard, std::chrono::seconds(20));
+        }
+        return heard();
     }
 
     // ---- walking ------------------------------------------------------------------------
