@@ -9,6 +9,10 @@
 # then config-3, ...: the first one no client holds), so that two players can meet.
 # The server and the website stop when the last of those clients has exited.
 #
+# The world (accounts, heroes, letters, guilds, market offers) is kept in
+# build/local-play/world.json from one start to the next. GAME_MASTER=<name> makes the
+# account of that sign-in name a game master.
+#
 # LOCAL_SERVER=0 builds and starts the client alone, with the player's own settings:
 # server_host, server_port and site_url in ~/.config/vessarine/settings.json name the
 # real server and website.
@@ -77,7 +81,9 @@ PY
         --log /dev/null >"$run/site.log" 2>&1 &
     children+=($!)
     echo $! >"$run/site.pid"
-    "$build/tools/local_server" --accounts "$accounts" --port-file "$run/server.port" >"$run/server.log" 2>&1 &
+    server_options=(--accounts "$accounts" --port-file "$run/server.port" --save "$run/world.json")
+    if [[ -n "${GAME_MASTER:-}" ]]; then server_options+=(--game-master "$GAME_MASTER"); fi
+    "$build/tools/local_server" "${server_options[@]}" >"$run/server.log" 2>&1 &
     children+=($!)
     echo $! >"$run/server.pid"
     for _ in $(seq 1 300); do

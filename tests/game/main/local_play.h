@@ -78,6 +78,9 @@ inline bool tan(rgba8 c) { return c.r > 110 && c.r > c.g + 10 && c.g > c.b + 10;
 inline bool gold(rgba8 c) { return c.r > 180 && c.g > 130 && c.b < 140 && c.r > c.b + 70; }
 // The ember of warnings and errors.
 inline bool ember(rgba8 c) { return c.r > 180 && c.r > c.g + 70 && c.r > c.b + 90; }
+// The letters of the interface's texts, lighter than its dark faces and than the
+// town at night behind them.
+inline bool letter(rgba8 c) { return c.r + c.g + c.b > 300; }
 
 // The runs of rows (or of columns) of the box that hold a pixel passing the test, two
 // runs apart when more than `gap` rows lie between them: buttons one under another, or
@@ -103,12 +106,21 @@ inline std::vector<run> runs_in(const screen_image& s, box b, const pixel_test& 
     return out;
 }
 
+// The lines of text in the box (runs of rows holding letters).
+inline int text_lines(const screen_image& s, box b) { return int(runs_in(s, b, letter, false, 2).size()); }
+
 // The window's places that the tests look at: the window is 1280 x 800 at the
 // screen's top left.
 namespace places {
 constexpr int window_width = 1280, window_height = 800;
 // The HUD's health bar, red at the top left while the hero is in the world.
 constexpr int bar_x = 224, bar_y = 59;
+// The chat window's lines, in the lower left corner.
+constexpr box chat_lines{24, 600, 440, 736};
+// The front screen's leave window in the top right corner: "Log out" and "Exit", 96
+// wide and 8 apart, while signed in; "Exit" alone before.
+constexpr box log_out_button{1062, 28, 1146, 50};
+constexpr box exit_button{1166, 28, 1250, 50};
 // The parts of the window the HUD covers, where no thing of the world is looked for:
 // the readouts, the minimap, the chat, the action bar, the log and the toolbar.
 constexpr box hud_boxes[] = {

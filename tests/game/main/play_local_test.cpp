@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace client_play_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,11 +60,9 @@ std::optional<pixel_spot> menu_resume(const screen_image& s)
     return std::nullopt;
 }
 
-// The front screen's leave window, its top right corner 24 pixels in from the
-// window's: "Log out" and "Exit", 96 wide and 8 apart, while signed in; "Exit" alone
-// before. Their letters are in bronze, over the sky.
-constexpr box log_out_button{1062, 28, 1146, 50};
-constexpr box exit_button{1166, 28, 1250, 50};
+// The leave window's buttons: their letters are in bronze, over the sky.
+using places::exit_button;
+using places::log_out_button;
 bool has_letters(const screen_image& s, box b) { return count_in(s, b, vessarine::test::bronze) > 15; }
 
 // The field's ratlings and where each stands (the scripted world's), and where the
@@ -359,3 +358,4 @@ TEST(client_play, a_server_that_dies_mid_session_leaves_the_player_on_the_front_
 }
 
 } // namespace
+} // namespace client_play_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace client_meeting_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,7 +46,8 @@ int party_rows(const screen_image& s)
 // The lines of text in the chat window.
 int chat_lines(const screen_image& s)
 {
-    return int(vessarine::test::runs_in(s, {24, 600, 440, 736}, [](rgba8 c) { return c.r + c.g + c.b > 300; }, false, 2)
+    return int(vessarine::test::runs_in(
+                   s, {24, 600, 440, 736}, [](rgba8 c) { return c.r + c.g + c.b > 300; }, false, 2)
                    .size());
 }
 
@@ -71,7 +73,8 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
         for (const pixel_spot& now : labels(s, human_label)) {
             bool was_there = false;
             for (const pixel_spot& old : labels(*before, human_label))
-                was_there = was_there || (std::abs(old.first - now.first) < 10 && std::abs(old.second - now.second) < 10);
+                was_there =
+                    was_there || (std::abs(old.first - now.first) < 10 && std::abs(old.second - now.second) < 10);
             if (!was_there && now.first < 640)
                 return true;
         }
@@ -98,14 +101,16 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
     for (const int below : {50, 80, 30, 110}) {
         ann.click(bob_label.first, bob_label.second + below, 3);
         // The menu opens at the pointer: his name, then "invite to party".
-        invited = ann.click_button_until({bob_label.first + 85, bob_label.second + below + 48},
-                                         [&] { return world.has_received(message_kind::party_invite); }, 10s);
+        invited = ann.click_button_until(
+            {bob_label.first + 85, bob_label.second + below + 48},
+            [&] { return world.has_received(message_kind::party_invite); }, 10s);
         if (invited)
             break;
     }
     ann.shot("invited");
     ASSERT_TRUE(invited) << "no party invitation went out";
-    ASSERT_TRUE(bob.click_button_until({560, 268}, [&] { return world.has_received(message_kind::party_answer); }, 60s))
+    ASSERT_TRUE(bob.click_button_until(
+        {560, 268}, [&] { return world.has_received(message_kind::party_answer); }, 60s))
         << "Borin sees no invitation";
     // (She stands behind his back, out of his sight.)
     EXPECT_TRUE(ann.shot_when("party", [](const screen_image& s) {
@@ -116,3 +121,4 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
 }
 
 } // namespace
+} // namespace client_meeting_test

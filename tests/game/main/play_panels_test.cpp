@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+namespace client_panels_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,19 +52,18 @@ std::vector<std::string> login_tokens(const vessarine::test::local_client& clien
     return out;
 }
 
-// The front screen's leave window: Exit at its right, in the window's top right corner.
-constexpr pixel_spot exit_button{1208, 39};
+// The front screen's Exit, in its leave window.
+constexpr pixel_spot exit_button{
+    (vessarine::test::places::exit_button.x0 + vessarine::test::places::exit_button.x1) / 2,
+    (vessarine::test::places::exit_button.y0 + vessarine::test::places::exit_button.y1) / 2};
 
 // The toolbar in the window's lower right corner, its buttons 42.5 pixels apart, the
 // last (options) at the right; counted from there for a game master (whose button
 // comes before options): 2 the store, 3 the map, 4 the letters.
 pixel_spot toolbar_button(int from_right) { return {int(1236 - 42.5 * from_right), 756}; }
 
-// The letters of the interface's texts, lighter than its dark faces and than the
-// town at night behind them.
-bool letter(rgba8 c) { return c.r + c.g + c.b > 300; }
-// The lines of text in the box (runs of rows holding letters).
-int text_lines(const screen_image& s, box b) { return int(vessarine::test::runs_in(s, b, letter, false, 2).size()); }
+using vessarine::test::letter;
+using vessarine::test::text_lines;
 bool blue(rgba8 c) { return c.b > 120 && c.b > c.r + 40; }
 // The fire skills' orange.
 bool orange(rgba8 c) { return c.r > 180 && c.g > 70 && c.g < 140 && c.b < 60; }
@@ -167,7 +167,7 @@ struct stop {
 constexpr stop hesk{"Hesk", -8, 8}, pell{"Pell", 4, -8}, asha{"Dame Asha", 14, -14}, mirelle{"Mirelle", 12, 12};
 
 // The windows the tour opens, where the interface places them (1280 x 800).
-constexpr box chat_lines{24, 600, 440, 736};
+constexpr box chat_lines = vessarine::test::places::chat_lines;
 constexpr box party_members{16, 144, 220, 320};
 constexpr pixel_spot party_join{560, 268};
 constexpr box letters_window{300, 64, 980, 564};
@@ -338,21 +338,22 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     play.shot("map");
     play.tap(XK_m);
 
-    // The market, at Hesk: the offers the world put up, each to buy.
-    ASSERT_TRUE(play.walk_to(hesk.x, hesk.z, 1.0f)) << play.moves_text();
-    ASSERT_TRUE(play.press_until(
-        XK_e, [&] { return play.has_received(message_kind::market_browse); }, 30s))
-        << play.output();
-    EXPECT_TRUE(play.shot_when("market", [](const screen_image& s) { return text_lines(s, market_rows) >= 4; }))
-        << "no offers in the market";
-
-    // The bulletin board, at Pell the crier: the ladder of the most honoured.
-    ASSERT_TRUE(play.walk_to(pell.x, pell.z, 1.0f)) << play.moves_text();
-    ASSERT_TRUE(play.press_until(
-        XK_e, [&] { return play.has_received(message_kind::ask_board); }, 30s))
-        << play.output();
-    EXPECT_TRUE(play.shot_when("board", [](const screen_image& s) { return text_lines(s, board_ladder) >= 6; }))
-        << "no ladder on the board";
+    // A townsperson's window: walked to, talked to (E) until the client asks the server
+    // for what it shows, and then showing at least that many lines of it.
+    const auto visit = [&](const stop& at, message_kind asks, const std::string& step, box shown, int lines) {
+        if (!play.walk_to(at.x, at.z, 1.0f))
+            return ::testing::AssertionFailure() << "not at " << at.name << ": " << play.moves_text();
+        if (!play.press_until(
+                XK_e, [&] { return play.has_received(asks); }, 30s))
+            return ::testing::AssertionFailure() << at.name << " did not answer: " << play.output();
+        if (!play.shot_when(step, [&](const screen_image& s) { return text_lines(s, shown) >= lines; }))
+            return ::testing::AssertionFailure() << "too little in " << at.name << "'s window";
+        return ::testing::AssertionSuccess();
+    };
+    // The market, at Hesk: the offers the world put up, each to buy; the bulletin
+    // board, at Pell the crier: the ladder of the most honoured.
+    EXPECT_TRUE(visit(hesk, message_kind::market_browse, "market", market_rows, 4));
+    EXPECT_TRUE(visit(pell, message_kind::ask_board, "board", board_ladder, 6));
 
     // The guild master, Dame Asha: the hero carries enough to found a guild (the button
     // is lit). Hild asks the hero into her guild instead, and joining shows its roll;
@@ -414,3 +415,4 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
 }
 
 } // namespace
+} // namespace client_panels_test
