@@ -81,6 +81,8 @@ inline bool ember(rgba8 c) { return c.r > 180 && c.r > c.g + 70 && c.r > c.b + 9
 // The letters of the interface's texts, lighter than its dark faces and than the
 // town at night behind them.
 inline bool letter(rgba8 c) { return c.r + c.g + c.b > 300; }
+// A letter typed into a text field, brighter than the field's greyed hint.
+inline bool typed_letter(rgba8 c) { return c.r > 200 && c.g > 190 && c.b > 160; }
 
 // The runs of rows (or of columns) of the box that hold a pixel passing the test, two
 // runs apart when more than `gap` rows lie between them: buttons one under another, or
@@ -115,8 +117,9 @@ namespace places {
 constexpr int window_width = 1280, window_height = 800;
 // The HUD's health bar, red at the top left while the hero is in the world.
 constexpr int bar_x = 224, bar_y = 59;
-// The chat window's lines, in the lower left corner.
+// The chat window's lines, in the lower left corner, and its input under them.
 constexpr box chat_lines{24, 600, 440, 736};
+constexpr box chat_input{104, 748, 440, 772};
 // The front screen's leave window in the top right corner: "Log out" and "Exit", 96
 // wide and 8 apart, while signed in; "Exit" alone before.
 constexpr box log_out_button{1062, 28, 1146, 50};
@@ -297,7 +300,7 @@ public:
     }
 
     // How many times the client has printed the text.
-    int said(const std::string& text) const
+    int printed(const std::string& text) const
     {
         int n = 0;
         const std::string& out = process_->out();
@@ -305,9 +308,9 @@ public:
             ++n;
         return n;
     }
-    bool wait_to_say(const std::string& text, int times = 1, std::chrono::seconds limit = std::chrono::seconds(90))
+    bool wait_to_print(const std::string& text, int times = 1, std::chrono::seconds limit = std::chrono::seconds(90))
     {
-        return wait_until([&] { return said(text) >= times; }, limit);
+        return wait_until([&] { return printed(text) >= times; }, limit);
     }
 
     // ---- the screen -------------------------------------------------------------------
@@ -523,9 +526,9 @@ public:
     // From the hero list into the world, its HUD drawn.
     bool enter_world(const std::string& level_line = "Dorazid")
     {
-        const int before = said("vessarine-vevoze: entered," + level_line);
+        const int before = printed("vessarine-vevoze: entered," + level_line);
         click(640, 644);
-        return wait_to_say("vessarine-vevoze: entered," + level_line, before + 1) && wait_for_world();
+        return wait_to_print("vessarine-vevoze: entered," + level_line, before + 1) && wait_for_world();
     }
 
     // The texts of the chat lines the server received, in order.
@@ -540,18 +543,39 @@ public:
         return out;
     }
 
-    // Says a line in the chat: Enter takes the chat's input, the text is typed, Enter
-    // sends it; again when the server has not heard it (a key that came while the
-    // input was not yet taken).
+    // What the server heard said, for a failure's message.
+    std::string chat_text() const
+    {
+        std::string text;
+        for (const std::string& line : chat_sent())
+            text += "\"" + line + "\"\n";
+        return text.empty() ? "(nothing said)\n" : text;
+    }
+
+    // Says a line in the chat: Enter gives the chat's input the keyboard a frame or two
+    // later, which its caret shows (a line of light as tall as a capital, blinking);
+    // then the text is typed, and Enter sends it. Again when the server has not heard it.
     bool say(const std::string& text)
     {
         const auto heard = [&] {
             const auto lines = chat_sent();
             return std::find(lines.begin(), lines.end(), text) != lines.end();
         };
+        const auto caret = [&] {
+            return screen_shows([](const screen_image& s) {
+                for (int x = places::chat_input.x0; x < places::chat_input.x1; ++x) {
+                    const auto lit =
+                        runs_in(s, {x, places::chat_input.y0, x + 1, places::chat_input.y1}, typed_letter, false, 1);
+                    if (std::any_of(lit.begin(), lit.end(), [](const run& r) { return r.to - r.from >= 12; }))
+                        return true;
+                }
+                return false;
+            });
+        };
         for (int tries = 0; tries < 3 && !heard(); ++tries) {
             tap(XK_Return);
-            pause_frames();
+            if (!wait_until(caret, std::chrono::seconds(15)))
+                continue;
             type(text);
             tap(XK_Return);
             wait_until(heard, std::chrono::seconds(20));

@@ -103,7 +103,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     vessarine::test::local_client play(world, "client_play");
     ASSERT_TRUE(play.ready()) << "no X server of the test's own (Xvfb), or no window: " << play.output();
     ASSERT_TRUE(play.wait_until([&] { return world.log().hello().has_value(); })) << play.output();
-    ASSERT_TRUE(play.wait_to_say(running_line));
+    ASSERT_TRUE(play.wait_to_print(running_line));
     ASSERT_TRUE(play.wait_for_front());
     play.shot("front");
 
@@ -145,7 +145,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
 
     // Talking to him opens his counter, and the bag beside it; its first row for sale
     // is the small health draught, its red picture at the row's start.
-    ASSERT_TRUE(play.press_until(XK_e, [&] { return play.said("Vell,:,Merchant") >= 1; })) << play.output();
+    ASSERT_TRUE(play.press_until(XK_e, [&] { return play.printed("Vell,:,Merchant") >= 1; })) << play.output();
     const auto counter = play.sight(
         "counter", [](const screen_image& s) { return find_in(s, counter_icons, vessarine::test::health_red); });
     ASSERT_TRUE(counter) << "no counter";
@@ -188,7 +188,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     ASSERT_TRUE(play.travel_through(0, 34)) << play.moves_text() << play.output();
     const auto travel = play.received(message_kind::travel).front();
     EXPECT_EQ(vessarine::net::message_reader(travel).get_string(), "wildmark");
-    ASSERT_TRUE(play.wait_to_say("vessarine-vevoze: entered,The Wildmark")) << play.output();
+    ASSERT_TRUE(play.wait_to_print("vessarine-vevoze: entered,The Wildmark")) << play.output();
     ASSERT_TRUE(play.wait_for_world()) << "no HUD in the field";
     // Past the ratlings, which then stand ahead of the camera (a key still held as the
     // hero went through the portal may have carried it on: it walks from where it is).
@@ -289,7 +289,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     ASSERT_TRUE(play.travel_through(0, -72)) << play.moves_text() << play.output();
     const auto home = play.received(message_kind::travel).back();
     EXPECT_EQ(vessarine::net::message_reader(home).get_string(), "dorazid");
-    ASSERT_TRUE(play.wait_to_say("vessarine-vevoze: entered,Dorazid", 2)) << play.output();
+    ASSERT_TRUE(play.wait_to_print("vessarine-vevoze: entered,Dorazid", 2)) << play.output();
     // The HUD again (the bar's right part: its left is under the health figures).
     ASSERT_TRUE(play.wait_for_pixel(290, places::bar_y, vessarine::test::health_red));
     play.shot("back_in_town");
@@ -310,7 +310,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
                                              vessarine::test::bronze_face, true, 12);
     play.click((letters.front().from + letters.back().to) / 2, (rows[2].from + rows[2].to) / 2);
     ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::leave_world); }, 30s)) << play.output();
-    EXPECT_EQ(play.said("vessarine-vevoze: leaving the world"), 1);
+    EXPECT_EQ(play.printed("vessarine-vevoze: leaving the world"), 1);
 
     // The heroes view, its leave window with Log out beside Exit.
     const auto heroes = play.shot_when("heroes_again", [](const screen_image& s) {

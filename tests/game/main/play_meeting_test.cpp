@@ -62,7 +62,7 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
     ASSERT_TRUE(bob.sign_in_and_create("Borin")) << bob.output();
     ASSERT_TRUE(ann.enter_world()) << ann.output();
     ASSERT_TRUE(bob.enter_world()) << bob.output();
-    ASSERT_TRUE(ann.wait_to_say("vessarine-vevoze:,Borin,(,humans")) << ann.output();
+    ASSERT_TRUE(ann.wait_to_print("vessarine-vevoze:,Borin,(,humans")) << ann.output();
     const auto before = ann.shot("met");
     ASSERT_TRUE(before);
 
@@ -90,7 +90,7 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
 
     // Anwen says hello to the city: Borin's chat shows it.
     const int bob_lines = chat_lines(*bob.shot("before_hello"));
-    ASSERT_TRUE(ann.say("hello Borin")) << ann.output();
+    ASSERT_TRUE(ann.say("hello Borin")) << ann.chat_text();
     EXPECT_TRUE(bob.shot_when("hears_anwen", [&](const screen_image& s) { return chat_lines(s) > bob_lines; }))
         << "Borin's chat does not show Anwen's line";
 

@@ -241,7 +241,7 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     // party: she answers and asks the hero in. Joining shows the party, her and the hero
     // each with a health bar.
     const int lines_before = text_lines(*town, chat_lines);
-    ASSERT_TRUE(play.say("Hild, a party with me")) << play.output();
+    ASSERT_TRUE(play.say("Hild, a party with me")) << play.chat_text();
     const auto said = play.shot_when(
         "chat", [&](const screen_image& s) { return text_lines(s, chat_lines) >= lines_before + 2; }, 30s);
     EXPECT_TRUE(said) << "the line and Hild's answer are not in the chat";
@@ -364,20 +364,28 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
         XK_e, [&] { return play.screen_shows(founding); }, 30s))
         << "no founding at the guild master";
     play.shot("guild_master");
-    ASSERT_TRUE(play.say("Hild, a guild for me")) << play.output();
+    // (Closed while the chat is typed in: Enter would give its founding field the
+    // keyboard.)
+    ASSERT_TRUE(play.press_until(
+        XK_g, [&] { return !play.screen_shows(founding); }, 30s));
+    ASSERT_TRUE(play.say("Hild, a guild for me")) << play.chat_text();
     const auto asked = play.shot_when(
         "guild_invitation", [](const screen_image& s) { return primary_button(s, guild_invitation).has_value(); });
     ASSERT_TRUE(asked) << "no invitation into Hild's guild";
     ASSERT_TRUE(play.click_button_until(
         *primary_button(*asked, guild_invitation), [&] { return play.has_received(message_kind::guild_answer); }, 30s));
-    // The roll: the guild's name in gold, and a line for each of its members.
-    const auto roll = play.shot_when("guild", [](const screen_image& s) {
+    // The roll (G): the guild's name in gold, and a line for each of its members.
+    const auto shows_roll = [](const screen_image& s) {
         const auto tab = selected_tab(s, guild_window);
         if (!tab)
             return false;
         const box below{tab->x0 - 40, tab->y1, tab->x0 + 520, tab->y1 + 300};
         return count_in(s, below, vessarine::test::gold) > 20 && text_lines(s, below) >= 6;
-    });
+    };
+    ASSERT_TRUE(play.press_until(
+        XK_g, [&] { return play.screen_shows(shows_roll); }, 30s))
+        << "no roll of the guild";
+    const auto roll = play.shot_when("guild", shows_roll);
     ASSERT_TRUE(roll) << "no roll of the guild";
     const box guild_tab = *selected_tab(*roll, guild_window);
     play.click(guild_tab.x1 + 40, (guild_tab.y0 + guild_tab.y1) / 2);
