@@ -8,13 +8,16 @@
 // that its traders ask the client's prices and its schools are the client's.
 //
 //   local_server --accounts FILE --port-file FILE [--game-master ACCOUNT]
-//                [--monsters N] [--players M] [--save FILE] [--data FOLDER]
+//                [--monsters N] [--players M] [--first-election HOURS] [--save FILE]
+//                [--data FOLDER]
 //
 // --game-master names the account that signs in as a game master; --monsters and
 // --players put that many more monsters and scripted players in the field (for the
-// frame benchmarks); --save keeps the world in that file between runs (without it
-// the world is forgotten when the server stops); --data is the game's data folder
-// ("assets" beside the client, which is the default: ../assets from this program).
+// frame benchmarks); --first-election is how long until the first election day (53
+// hours unless given; 0: the world starts on it); --save keeps the world in that file
+// between runs (without it the world is forgotten when the server stops); --data is
+// the game's data folder ("assets" beside the client, which is the default: ../assets
+// from this program).
 #include "game/items/item_defs.h"
 #include "game/world/skills.h"
 #include "tests/support/scripted_world.h"
@@ -33,7 +36,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: local_server --accounts FILE --port-file FILE [--game-master ACCOUNT] [--monsters N]"
-                 " [--players M] [--save FILE] [--data FOLDER]\n";
+                 " [--players M] [--first-election HOURS] [--save FILE] [--data FOLDER]\n";
     return 2;
 }
 
@@ -49,6 +52,7 @@ int main(int argc, char** argv)
 {
     std::filesystem::path accounts, port_file, data;
     zorl::test::world_options options;
+    int first_election = int(std::chrono::duration_cast<std::chrono::hours>(options.first_election).count());
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--accounts")
@@ -61,11 +65,13 @@ int main(int argc, char** argv)
             options.save_file = value;
         else if (option == "--data")
             data = value;
-        else if (option == "--monsters"      ? !read_count(value, options.field_monsters)
-                     : option == "--players" ? !read_count(value, options.field_players)
-                                             : true)
+        else if (option == "--monsters"             ? !read_count(value, options.field_monsters)
+                     : option == "--players"        ? !read_count(value, options.field_players)
+                     : option == "--first-election" ? !read_count(value, first_election)
+                                                    : true)
             return usage();
     }
+    options.first_election = std::chrono::hours(first_election);
     if (accounts.empty() || port_file.empty() || argc % 2 == 0)
         return usage();
     if (data.empty()) {

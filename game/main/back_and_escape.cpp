@@ -10,6 +10,9 @@ namespace vessarine {
 
 void back_and_escape(const back_targets& targets)
 {
+    // The bag's confirmation closes itself on Escape; the bag under it stays.
+    if (targets.confirmation_holds_keys && targets.confirmation_holds_keys())
+        return;
     if (targets.pending_ground_slot && *targets.pending_ground_slot >= 0) {
         *targets.pending_ground_slot = -1;
         return;
@@ -33,6 +36,7 @@ void back_and_escape(const back_targets& targets)
 back_targets back_targets_of(play_state& state)
 {
     back_targets targets;
+    targets.confirmation_holds_keys = [&bag = state.bag_window] { return bag.holds_keys(); };
     targets.pending_ground_slot = &state.casting.pending_ground_slot;
     interface_windows& windows = state.interface.windows;
     targets.menu = switch_of(windows.menu);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 
 namespace zorl::test {
@@ -24,8 +25,8 @@ struct request_kind {
     request_handler answer;
 };
 
-// Every request the client sends, and its answer (list characters and letter box
-// have no sender in the client, and pings need none).
+// Every request the client sends, and its answer (pings need none). List characters
+// and letter box have no sender in the client; they are answered all the same.
 constexpr request_kind requests[] = {
     {message_kind::login, false,
      [](world_state&, visitor& v, message_reader&) {
@@ -65,6 +66,11 @@ constexpr request_kind requests[] = {
              redeem_boost(w, v, boost, id);
      }},
     {message_kind::leave_world, false, [](world_state& w, visitor& v, message_reader&) { leave_world(w, v); }},
+    {message_kind::list_characters, false,
+     [](world_state& w, visitor& v, message_reader&) {
+         if (!v.account.empty())
+             send(v, hero_list_body(w, v.account));
+     }},
     {message_kind::wear_skin, false,
      [](world_state& w, visitor& v, message_reader& r) {
          const std::string skin = r.get_string();
@@ -210,6 +216,8 @@ constexpr request_kind requests[] = {
          if (r.ok())
              chat(w, v, channel, text);
      }},
+    {message_kind::letter_box, true,
+     [](world_state& w, visitor& v, message_reader&) { send(v, letters_body(w, v.in_world->name)); }},
     {message_kind::letter_send, true, [](world_state& w, visitor& v, message_reader& r) { letter_send(w, v, r); }},
     {message_kind::letter_read, true,
      [](world_state& w, visitor& v, message_reader& r) {
@@ -270,6 +278,9 @@ bytes welcome_body()
     return m.bytes();
 }
 
+// How long a connection sent away stays open after its last message.
+constexpr std::chrono::milliseconds kick_linger{1500};
+
 void play(world_state& w, test_game_server::peer& peer, session_log& log)
 {
     visitor v;
@@ -295,8 +306,14 @@ void play(world_state& w, test_game_server::peer& peer, session_log& log)
         }
         for (const bytes& body : out)
             peer.send_frame(body);
-        if (kicked)
+        if (kicked) {
+            // Sent away: the last words go out on their own before the end of the
+            // stream, for a client drops what arrives together with that end.
+            const auto until = std::chrono::steady_clock::now() + kick_linger;
+            while (!peer.stopping() && !peer.closed() && std::chrono::steady_clock::now() < until)
+                peer.read_frame(std::chrono::milliseconds(50));
             break;
+        }
         const auto frame = peer.read_frame(std::chrono::milliseconds(10));
         if (!frame || frame->empty() || message_kind((*frame)[0]) == message_kind::ping)
             continue;

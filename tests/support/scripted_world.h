@@ -14,6 +14,7 @@
 
 #include "tests/support/test_game_server.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,9 @@ struct world_options {
     // benchmarks), beyond its two ratlings and Gorm.
     int field_monsters = 0;
     int field_players = 0;
+    // How long after the world starts its first election day begins (each term is 14
+    // days, its last election day); zero: the world starts on election day.
+    std::chrono::seconds first_election = std::chrono::hours(2 * 24 + 5);
     // Where accounts, heroes, letters, guilds and market offers are kept between runs;
     // empty: nowhere, the world forgets everything when it ends.
     std::filesystem::path save_file;

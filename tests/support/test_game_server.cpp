@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -50,6 +51,16 @@ bytes frame_of(std::span<const std::uint8_t> body)
     for (int i = 0; i < 4; ++i)
         out.push_back(std::uint8_t(n >> (8 * i)));
     out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+bytes frames_of(const std::vector<bytes>& bodies)
+{
+    bytes out;
+    for (const bytes& body : bodies) {
+        const bytes one = frame_of(body);
+        out.insert(out.end(), one.begin(), one.end());
+    }
     return out;
 }
 
@@ -186,6 +197,16 @@ bool test_game_server::peer::wait_for_close(std::chrono::milliseconds limit)
         in_.clear();
     }
     return false;
+}
+
+bool test_game_server::peer::send_then_close(std::span<const std::uint8_t> data)
+{
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    const auto start = steady::now();
+    const bool sent = send_bytes(data);
+    close();
+    return sent && steady::now() - start < std::chrono::milliseconds(100);
 }
 
 void test_game_server::peer::close()

@@ -40,6 +40,8 @@ struct game_hello {
 
 // One frame of the stream: the uint32 little-endian body length, then the body.
 bytes frame_of(std::span<const std::uint8_t> body);
+// The frames of these bodies, back to back.
+bytes frames_of(const std::vector<bytes>& bodies);
 
 class test_game_server {
 public:
@@ -65,6 +67,13 @@ public:
         // Waits, sending nothing, until the client closes or the server stops; true
         // when the client closed.
         bool wait_for_close(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+        // Sends the bytes and hangs up in one burst: the bytes are held back (corked)
+        // until the close, which goes out with them, so the client reads them and the
+        // end of the stream together. The data must fit one segment (a few kilobytes).
+        // False when the client is gone or the hold may have run out (the kernel keeps
+        // corked bytes at most 200 ms): the end may then have come in a later burst.
+        bool send_then_close(std::span<const std::uint8_t> data);
 
         // Hangs up (an orderly close), or resets the connection (the client's
         // receive then fails instead of seeing the end of the stream).

@@ -73,6 +73,14 @@ const vessarine::net::player_entry* world_player::player_named(const std::string
     return nullptr;
 }
 
+bool world_player::take_welcome()
+{
+    if (c.letters().empty())
+        return false;
+    c.send_letter_take(c.letters().back().id);
+    return until([&] { return c.inventory().count_of(world_starter_item, 0) == int(world_starter_count); });
+}
+
 void world_fixture::SetUpTestSuite()
 {
     vessarine::load_item_defs(data_dir() / "assets");
@@ -124,15 +132,43 @@ std::unique_ptr<world_player> world_fixture::enter(const std::string& account, c
     if (!p)
         return nullptr;
     p->c.send_create_character(hero, side, calling);
-    EXPECT_TRUE(p->until([&] { return !p->c.characters().empty(); })) << p->c.last_error();
+    // The list the sign-in brought may come after the sign-in itself: the new hero is
+    // the one of that name.
+    std::uint64_t made = 0;
+    EXPECT_TRUE(p->until([&] {
+        for (const auto& one : p->c.characters()) {
+            if (one.name == hero)
+                made = one.id;
+        }
+        return made != 0;
+    })) << hero
+        << " was not made: " << p->c.last_error();
+    if (made == 0)
+        return nullptr;
+    return go_in(std::move(p), made);
+}
+
+std::unique_ptr<world_player> world_fixture::enter_kept(const std::string& account)
+{
+    auto p = sign_in(account);
+    if (!p)
+        return nullptr;
+    // The hero list follows the sign-in, maybe a moment later.
+    EXPECT_TRUE(p->until([&] { return !p->c.characters().empty(); })) << account << " has no hero";
     if (p->c.characters().empty())
         return nullptr;
-    p->c.send_enter_world(p->c.characters().back().id);
+    const std::uint64_t first = p->c.characters().front().id;
+    return go_in(std::move(p), first);
+}
+
+std::unique_ptr<world_player> world_fixture::go_in(std::unique_ptr<world_player> p, std::uint64_t hero_id)
+{
+    p->c.send_enter_world(hero_id);
     // The warchiefs come last of the hero's own state, the level's people after them.
     EXPECT_TRUE(p->until([&] {
         return (p->c.state() == vessarine::net::connection_state::playing) && p->c.warchiefs().received;
-    })) << hero
-        << " did not enter";
+    })) << "hero "
+        << hero_id << " did not enter";
     if (!(p->c.state() == vessarine::net::connection_state::playing))
         return nullptr;
     return p;

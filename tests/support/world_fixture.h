@@ -36,6 +36,8 @@ struct world_player {
     // Whether a chat line of that sender and text came (text may be a part).
     bool heard(const std::string& sender, const std::string& text) const;
     const vessarine::net::player_entry* player_named(const std::string& name) const;
+    // Takes what the letter of welcome carries into the bag (true once it is there).
+    bool take_welcome();
     ~world_player() { c.stop(); }
 };
 
@@ -60,9 +62,15 @@ protected:
 
     // The token the accounts file lists for each of ann, bob, cara and gail.
     static std::string token_of(const std::string& account) { return "token-" + account; }
+    // Signed in and in the world with the account's first hero (one kept in the
+    // world's file, say).
+    std::unique_ptr<world_player> enter_kept(const std::string& account);
     // A token in the website's form (three base64url parts) with "sub" and "exp"
     // claims (seconds since the epoch), listed for the account.
     std::string token_expiring(const std::string& account, std::int64_t expiry);
+
+    // Enters the world with the hero and waits for everything of the entry.
+    static std::unique_ptr<world_player> go_in(std::unique_ptr<world_player> p, std::uint64_t hero_id);
 
     temp_dir dir_;
     std::filesystem::path accounts_;

@@ -38,6 +38,33 @@ TEST_F(local_world_heroes, a_token_signs_in_while_the_site_lists_it_and_it_has_n
     }
 }
 
+TEST_F(local_world_heroes, a_password_is_sent_to_the_website_and_the_kinds_no_client_sends_are_answered_all_the_same)
+{
+    start();
+    for (const bool create : {false, true}) {
+        world_player p;
+        p.c.connect("127.0.0.1", server_->port());
+        p.c.send_credentials(create, "ann", "secret");
+        ASSERT_TRUE(p.until([&] { return !p.c.last_error().empty(); })) << create;
+        EXPECT_EQ(p.c.last_error(),
+                  create ? "Accounts are made on the website." : "Sign in on the website, then with its token.");
+        EXPECT_NE(p.c.state(), connection_state::logged_in);
+    }
+
+    // The client never asks for the hero list or the letterbox; the world answers
+    // both all the same (the list empties the client's letters, the box fills them).
+    auto ann = enter("ann", "Tess");
+    ASSERT_TRUE(ann);
+    ASSERT_GT(ann->c.letters_version(), 0u);
+    ann->c.queue(vessarine::net::message_writer(vessarine::net::message_kind::list_characters));
+    ASSERT_TRUE(ann->until([&] { return ann->c.letters_version() == 0; }));
+    ASSERT_EQ(ann->c.characters().size(), 1u);
+    EXPECT_EQ(ann->c.characters()[0].name, "Tess");
+    ann->c.queue(vessarine::net::message_writer(vessarine::net::message_kind::letter_box));
+    ASSERT_TRUE(ann->until([&] { return ann->c.letters().size() == 1; }));
+    EXPECT_EQ(ann->c.letters()[0].sender, world_starter_sender);
+}
+
 TEST_F(local_world_heroes, a_new_hero_is_listed_with_its_calling_gear_and_coins_and_bad_names_are_refused)
 {
     start();
@@ -178,7 +205,7 @@ TEST_F(local_world_heroes, a_world_with_a_file_keeps_its_heroes_across_a_restart
             EXPECT_TRUE(again->c.characters().empty());
             continue;
         }
-        ASSERT_EQ(again->c.characters().size(), 1u);
+        ASSERT_TRUE(again->until([&] { return again->c.characters().size() == 1; }));
         EXPECT_EQ(again->c.characters()[0].name, "Tess");
         EXPECT_EQ(again->c.characters()[0].coins, std::uint64_t(world_starting_coins - 2 * world_drink_price));
         again->c.send_enter_world(again->c.characters()[0].id);

@@ -80,7 +80,8 @@ TEST_F(local_world_meeting, a_hero_who_signs_out_or_drops_the_connection_leaves_
             bob->c.leave_world();
         ASSERT_TRUE(ann->until([&] { return !ann->player_named(name); })) << name << " is still in sight";
         if (!drops) {
-            ASSERT_TRUE(bob->until([&] { return bob->c.characters().size() == 1; })); // back on the hero list
+            // Back on the hero list, which empties the letters.
+            ASSERT_TRUE(bob->until([&] { return bob->c.letters_version() == 0 && bob->c.characters().size() == 1; }));
         }
     }
 }

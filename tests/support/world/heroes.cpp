@@ -308,9 +308,9 @@ void enter_world(world_state& w, visitor& v, std::uint64_t hero_id)
     send(v, skin_worn_body(h.skin));
     send(v, letters_body(w, h.name));
     send(v, guild_info_body(w, h.name));
-    send(v, warchiefs_body(w));
     if (v.game_master)
         send(v, gm_bosses_body());
+    send(v, warchiefs_body(w)); // the last of the hero's own
     populate(w, v);
     show_to_level(w, v, true);
     if (const guild* g = guild_of(w, h.name))

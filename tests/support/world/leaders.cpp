@@ -1,8 +1,8 @@
 // The honour board (heroes and figures, guilds by their members' honour), the side
 // leaders (Aldric of the Lanterns is the humans' Warchief; the smorcs' seat is empty)
 // and the election: a term of 14 days whose last is election day, the first election
-// day 2 days and 5 hours after the world starts, Aldric and Wren standing for the
-// humans and Urzog for the smorcs.
+// day when the options say (2 days and 5 hours after the world starts unless told),
+// Aldric and Wren standing for the humans and Urzog for the smorcs.
 #include "tests/support/world/world.h"
 
 #include "game/world/stats.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::int64_t term_seconds = 14 * 86400;
 constexpr std::int64_t election_day_starts = 13 * 86400; // into the term
-constexpr std::int64_t first_wait = 2 * 86400 + 5 * 3600;
 constexpr std::int64_t standing_price = 500'000;
 constexpr std::size_t ladder_rows = 20;
 
@@ -26,7 +25,8 @@ struct election_clock {
 election_clock clock_of(const world_state& w)
 {
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(world_clock::now() - w.started).count();
-    const std::int64_t t = (elapsed + election_day_starts - first_wait) % term_seconds;
+    const std::int64_t first_wait = w.options.first_election.count() % term_seconds;
+    const std::int64_t t = (elapsed + election_day_starts - first_wait + term_seconds) % term_seconds;
     return {std::max<std::int64_t>(0, election_day_starts - t), term_seconds - t};
 }
 
