@@ -552,9 +552,11 @@ public:
         return text.empty() ? "(nothing said)\n" : text;
     }
 
-    // Says a line in the chat: Enter gives the chat's input the keyboard a frame or two
-    // later, which its caret shows (a line of light as tall as a capital, blinking);
-    // then the text is typed, and Enter sends it. Again when the server has not heard it.
+    // Says a line in the chat: a click on the chat's input gives it the keyboard, which
+    // its caret shows (a line of light as tall as a capital, blinking); then the text is
+    // typed, and Enter sends it. Again when the server has not heard it. (The game's own
+    // Enter, looked at once a frame, misses a key let go within one slow frame; the
+    // interface gets every key and click in order.)
     bool say(const std::string& text)
     {
         const auto heard = [&] {
@@ -573,9 +575,12 @@ public:
             });
         };
         for (int tries = 0; tries < 3 && !heard(); ++tries) {
-            tap(XK_Return);
-            if (!wait_until(caret, std::chrono::seconds(15)))
+            click((places::chat_input.x0 + places::chat_input.x1) / 2,
+                  (places::chat_input.y0 + places::chat_input.y1) / 2);
+            if (!wait_until(caret, std::chrono::seconds(15))) {
+                shot("no_caret_" + std::to_string(tries));
                 continue;
+            }
             type(text);
             tap(XK_Return);
             wait_until(heard, std::chrono::seconds(20));

@@ -359,15 +359,19 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     // is lit). Hild asks the hero into her guild instead, and joining shows its roll;
     // its Warchief tab names the humans' leader and who stands in the election.
     ASSERT_TRUE(play.walk_to(asha.x, asha.z, 1.0f)) << play.moves_text();
-    const auto founding = [](const screen_image& s) { return primary_button(s, guild_window).has_value(); };
+    // (The guild window by its tabs: the town's lit walls pass for a button's bronze.)
+    const auto guild_open = [](const screen_image& s) { return selected_tab(s, guild_window).has_value(); };
+    const auto founding = [&](const screen_image& s) {
+        return guild_open(s) && primary_button(s, guild_window).has_value();
+    };
     ASSERT_TRUE(play.press_until(
         XK_e, [&] { return play.screen_shows(founding); }, 30s))
         << "no founding at the guild master";
     play.shot("guild_master");
-    // (Closed while the chat is typed in: Enter would give its founding field the
-    // keyboard.)
+    // (Closed before the chat is typed in, its founding field out of the keys' way; G
+    // opens the roll again once Hild's guild has the hero.)
     ASSERT_TRUE(play.press_until(
-        XK_g, [&] { return !play.screen_shows(founding); }, 30s));
+        XK_g, [&] { return !play.screen_shows(guild_open); }, 30s));
     ASSERT_TRUE(play.say("Hild, a guild for me")) << play.chat_text();
     const auto asked = play.shot_when(
         "guild_invitation", [](const screen_image& s) { return primary_button(s, guild_invitation).has_value(); });
@@ -417,9 +421,26 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
         30s))
         << "no appearance window";
     play.shot("appearance");
-    play.click(400, 262);
-    play.shot_when(
-        "appearance_picked", [](const screen_image&) { return false; }, 5s);
+    // Picked, the skin's row is lit and "Wear it" shows; worn, as the server says, the
+    // row reads "Frostveil   (worn)".
+    const auto row_letters = [](const screen_image& s) {
+        return count_in(s,
+                        {appearance_skin_row.first - 30, appearance_skin_row.second - 9,
+                         appearance_skin_row.first + 300, appearance_skin_row.second + 9},
+                        letter);
+    };
+    play.click(appearance_skin_row.first, appearance_skin_row.second);
+    const auto picked = play.shot_when("appearance_picked", [](const screen_image& s) {
+        return count_in(s, {wear_it.first - 20, wear_it.second - 8, wear_it.first + 20, wear_it.second + 8}, letter) >
+            10;
+    });
+    ASSERT_TRUE(picked) << "no Wear it for the skin picked";
+    ASSERT_TRUE(play.click_button_until(
+        wear_it, [&] { return play.has_received(message_kind::wear_skin); }, 30s));
+    EXPECT_EQ(vessarine::net::message_reader(play.received(message_kind::wear_skin).back()).get_string(), "frostveil");
+    EXPECT_TRUE(play.shot_when("appearance_worn", [&](const screen_image& s) {
+        return row_letters(s) > row_letters(*picked) + 30;
+    })) << "the skin is not worn";
 }
 
 } // namespace
