@@ -658,19 +658,24 @@ public:
 
     // Walks the hero to within `near` of the spot, one ground axis at a time, turning
     // back when it went past. True when the server last heard it there; it stops early
-    // once `done` holds.
+    // once `done` holds. On frames so slow that the hero's least step (a key seen down
+    // for one frame) is longer than the spot is wide, it swings past it each way: after
+    // each swing the spot counts as half as wide again, up to three times `near`.
     bool walk_to(
         float x, float z, float near, const std::function<bool()>& done = [] { return false; })
     {
-        const auto there = [&](spot at) { return std::abs(at.x - x) <= near && std::abs(at.z - z) <= near; };
+        float reach = near;
+        const auto there = [&](spot at) { return std::abs(at.x - x) <= reach && std::abs(at.z - z) <= reach; };
         for (int tries = 0; tries < 10; ++tries) {
             const std::optional<spot> at = last_move();
             if (!at || there(*at) || done())
                 break;
-            if (std::abs(at->x - x) > near)
-                walk_along(true, x, near, done);
-            else
-                walk_along(false, z, near, done);
+            const bool along_x = std::abs(at->x - x) > reach;
+            const auto off = [&](spot p) { return along_x ? p.x - x : p.z - z; };
+            walk_along(along_x, along_x ? x : z, reach, done);
+            const float after = off(*last_move());
+            if (off(*at) * after < 0 && std::abs(after) > reach)
+                reach = std::min(reach * 1.5f, near * 3);
         }
         const std::optional<spot> at = last_move();
         return at && there(*at);
