@@ -177,13 +177,20 @@ void test_site::answer_close(const std::string& method, const std::string& path)
     write_routes();
 }
 
-std::filesystem::path test_site::sign_in_accounts()
+std::filesystem::path test_site::sign_in_accounts(long long lifetime_s)
 {
     const std::filesystem::path file = dir_ / "accounts.json";
     for (const char* path : {"/game/password-sign-in", "/game/token/refresh"})
-        routes_["POST " + std::string(path)] = {{"accounts", file.string()}};
+        routes_["POST " + std::string(path)] = {{"accounts", file.string()}, {"lifetime", lifetime_s}};
     write_routes();
     return file;
+}
+
+void test_site::store_on_sale(const std::filesystem::path& catalogue)
+{
+    const std::filesystem::path file = catalogue.empty() ? binary_dir() / "assets/skins/catalog.json" : catalogue;
+    routes_["GET /store/on-sale.json"] = {{"on_sale", file.string()}};
+    write_routes();
 }
 
 void test_site::write_routes() const

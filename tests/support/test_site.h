@@ -47,9 +47,16 @@ public:
     void answer_close(const std::string& method, const std::string& path);
 
     // Signs players in as a real site would (test_site.py's accounts): a new name
-    // makes an account, a known one needs its password. The file it keeps, whose
-    // "tokens" name the account of every token given out, is returned.
-    std::filesystem::path sign_in_accounts();
+    // makes an account, a known one needs its password, and a token that has not
+    // expired is traded for a fresh one. Its tokens are web tokens whose claims name
+    // the login ("sub") and the time they were given and expire ("iat", "exp"), good
+    // for `lifetime_s` (0: expired already). The file it keeps, whose "tokens" name
+    // the account of every token given out, is returned.
+    std::filesystem::path sign_in_accounts(long long lifetime_s = 7 * 24 * 3600);
+    // Answers the store's on-sale document as test_site.py makes it from the skins
+    // catalogue (the staged one unless another is named): every offer listed, all but
+    // the last skin on sale, the last one waiting with a notice, a badge on the first.
+    void store_on_sale(const std::filesystem::path& catalogue = {});
 
     struct request {
         std::string method;

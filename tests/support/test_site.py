@@ -19,16 +19,27 @@ Unknown paths answer 404 with the body "no route".
 
 Sign-in: an answer {"accounts": FILE} on "POST /game/password-sign-in" takes the JSON
 body's login and password. A login it has not seen becomes an account with that
-password; a known one must give its password. It answers {"token": T} with a fresh
-random token, or 401 with {"error": ...}. On "POST /game/token/refresh" it answers a
-known token with itself. FILE keeps the accounts (salted PBKDF2 hashes) and the
-tokens ({"accounts": {login: [salt, hash]}, "tokens": {token: login}}), readable by
-its owner alone and replaced whole, so the game server can look tokens up in it.
+password; a known one must give its password. It answers {"token": T}, or 401 with
+{"error": ...}. On "POST /game/token/refresh" it trades a known token that has not
+expired for a fresh one. Tokens are web tokens as a real site gives them: three
+base64url parts (header, claims, HMAC-SHA256 signature) whose claims are "sub" (the
+login), "iat" and "exp" (seconds since the epoch) and a random "jti"; they last
+"lifetime" seconds (an optional member of the answer, a week unless given; 0 gives
+tokens that have expired already). FILE keeps the accounts (salted PBKDF2 hashes),
+the signing key and the tokens that have not expired
+({"accounts": {login: [salt, hash]}, "key": hex, "tokens": {token: login}}), readable
+by its owner alone and replaced whole, so the game server can look tokens up in it.
+
+Store: an answer {"on_sale": CATALOG} on "GET /store/on-sale.json" makes the store's
+on-sale document from the game's skins catalogue (skins/catalog.json): every boost and
+skin listed, all but the last skin on sale, the last "waiting" with a notice, and a
+badge on the first offer on sale.
 
 Log lines: {"method", "path", "version", "headers": [[name, value], ...], "body_hex"}.
 """
 
 import argparse
+import base64
 import hashlib
 import hmac
 import http.server
@@ -71,7 +82,9 @@ class handler(http.server.BaseHTTPRequestHandler):
                 log.write(json.dumps(entry) + "\n")
         answer = self.find_answer()
         if "accounts" in answer:
-            answer = sign_in_answer(answer["accounts"], self.path, body)
+            answer = sign_in_answer(answer["accounts"], self.path, body, answer.get("lifetime", default_lifetime))
+        elif "on_sale" in answer:
+            answer = on_sale_answer(answer["on_sale"])
         if answer.get("delay"):
             time.sleep(float(answer["delay"]))
         if answer.get("close"):
@@ -108,15 +121,20 @@ def hashed(password, salt):
     return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), bytes.fromhex(salt), 100000).hex()
 
 
+default_lifetime = 7 * 24 * 3600  # seconds a token lasts
+
+
 def read_accounts(path):
     try:
         with open(path) as f:
             kept = json.load(f)
         if isinstance(kept.get("accounts"), dict) and isinstance(kept.get("tokens"), dict):
+            if not isinstance(kept.get("key"), str):
+                kept["key"] = secrets.token_hex(32)
             return kept
     except (OSError, ValueError, AttributeError):
         pass
-    return {"accounts": {}, "tokens": {}}
+    return {"accounts": {}, "key": secrets.token_hex(32), "tokens": {}}
 
 
 def write_accounts(path, kept):
@@ -131,7 +149,46 @@ def json_answer(status, document):
     return {"status": status, "body": json.dumps(document), "headers": {"Content-Type": "application/json"}}
 
 
-def sign_in_answer(path, request_path, body):
+def base64url(data):
+    return base64.urlsafe_b64encode(data).rstrip(b"=").decode("ascii")
+
+
+def compact(document):
+    return json.dumps(document, separators=(",", ":")).encode("utf-8")
+
+
+def make_token(key, login, lifetime):
+    now = int(time.time())
+    signed = base64url(compact({"alg": "HS256", "typ": "JWT"})) + "." + base64url(
+        compact({"sub": login, "iat": now, "exp": now + int(lifetime), "jti": secrets.token_hex(8)})
+    )
+    signature = hmac.new(bytes.fromhex(key), signed.encode("ascii"), hashlib.sha256).digest()
+    return signed + "." + base64url(signature)
+
+
+def token_expiry(token):
+    """The "exp" claim of one of the site's own tokens, 0 when it cannot be read."""
+    try:
+        claims = token.split(".")[1]
+        claims = json.loads(base64.urlsafe_b64decode(claims + "=" * (-len(claims) % 4)))
+        return int(claims["exp"])
+    except (IndexError, ValueError, KeyError, TypeError):
+        return 0
+
+
+def live(token):
+    return token_expiry(token) > time.time()
+
+
+def give_token(kept, login, lifetime):
+    # Tokens that have expired are dropped, so the game server refuses them too.
+    kept["tokens"] = {t: who for t, who in kept["tokens"].items() if live(t)}
+    token = make_token(kept["key"], login, lifetime)
+    kept["tokens"][token] = login
+    return token
+
+
+def sign_in_answer(path, request_path, body, lifetime):
     try:
         asked = json.loads(body.decode("utf-8"))
         if not isinstance(asked, dict):
@@ -142,9 +199,11 @@ def sign_in_answer(path, request_path, body):
         kept = read_accounts(path)
         if request_path.startswith("/game/token/refresh"):
             token = asked.get("token")
-            if isinstance(token, str) and token in kept["tokens"]:
-                return json_answer(200, {"token": token})
-            return json_answer(401, {"error": "Please sign in again."})
+            if not isinstance(token, str) or token not in kept["tokens"] or not live(token):
+                return json_answer(401, {"error": "Please sign in again."})
+            fresh = give_token(kept, kept["tokens"][token], lifetime)
+            write_accounts(path, kept)
+            return json_answer(200, {"token": fresh})
         login, password = asked.get("login"), asked.get("password")
         if not isinstance(login, str) or not isinstance(password, str) or not login.strip() or not password:
             return json_answer(400, {"error": "Give a name and a password."})
@@ -155,10 +214,27 @@ def sign_in_answer(path, request_path, body):
             kept["accounts"][login] = [salt, hashed(password, salt)]
         elif not hmac.compare_digest(account[1], hashed(password, account[0])):
             return json_answer(401, {"error": "That name and password do not match."})
-        token = secrets.token_urlsafe(32)
-        kept["tokens"][token] = login
+        token = give_token(kept, login, lifetime)
         write_accounts(path, kept)
         return json_answer(200, {"token": token})
+
+
+def on_sale_answer(catalogue_path):
+    try:
+        with open(catalogue_path) as f:
+            catalogue = json.load(f)
+        boosts = [offer["id"] for offer in catalogue.get("boosts", [])]
+        skins = [offer["id"] for offer in catalogue["skins"]]
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return {"status": 404, "body": "no catalogue"}
+    listed = boosts + skins
+    products = boosts + skins[:-1]
+    document = {"products": products, "listed": listed}
+    if skins:
+        document["waiting"] = {skins[-1]: "Arrives with the winter fair."}
+    if products:
+        document["badges"] = {products[0]: {"text": "new", "tone": "ember"}}
+    return json_answer(200, document)
 
 
 class server(socketserver.ThreadingMixIn, http.server.HTTPServer):

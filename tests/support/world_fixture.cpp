@@ -45,6 +45,8 @@ bool world_player::until(const std::function<bool()>& condition, std::chrono::mi
             letter_results.push_back(std::move(result));
         if (std::string result = c.take_market_result(); !result.empty())
             market_results.push_back(std::move(result));
+        if (std::string text = c.take_refusal(); !text.empty())
+            refusals.push_back(std::move(text));
         std::uint64_t second = 0;
         experience_gained += c.take_experience_gained(second);
         if (condition())
@@ -62,6 +64,11 @@ bool world_player::heard(const std::string& sender, const std::string& text) con
             return true;
     }
     return false;
+}
+
+bool world_player::refused(const std::string& text) const
+{
+    return std::find(refusals.begin(), refusals.end(), text) != refusals.end();
 }
 
 const vessarine::net::player_entry* world_player::player_named(const std::string& name) const

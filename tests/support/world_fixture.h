@@ -24,7 +24,7 @@ namespace zorl::test {
 struct world_player {
     vessarine::net::client c;
     std::vector<vessarine::chat_line> chat;
-    std::vector<std::string> news, gm_replies, letter_results, market_results;
+    std::vector<std::string> news, gm_replies, letter_results, market_results, refusals;
     std::vector<vessarine::net::monster_event> monsters;
     std::vector<vessarine::net::loot_event> loot;
     std::vector<vessarine::net::world_event_message> events;
@@ -35,6 +35,8 @@ struct world_player {
     bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Whether a chat line of that sender and text came (text may be a part).
     bool heard(const std::string& sender, const std::string& text) const;
+    // Whether a "refused" message of that text came.
+    bool refused(const std::string& text) const;
     const vessarine::net::player_entry* player_named(const std::string& name) const;
     // Takes what the letter of welcome carries into the bag (true once it is there).
     bool take_welcome();

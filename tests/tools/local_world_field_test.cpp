@@ -45,7 +45,7 @@ TEST_F(local_world_field, the_field_holds_two_ratlings_at_the_gate_and_gorm_who_
 
     // A way the world does not have sends the hero back where it stood.
     ann->c.send_travel("nowhere", 0, 0, 0, 0);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "The way to nowhere is shut."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("The way to nowhere is shut."); }));
     EXPECT_EQ(ann->c.take_moved_to_level(), "wildmark");
 }
 

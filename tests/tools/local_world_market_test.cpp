@@ -61,12 +61,17 @@ TEST_F(local_world_market, the_traders_sell_and_buy_at_the_prices_the_counter_sh
     EXPECT_EQ(ann->c.inventory().coins(), world_starting_coins - paid + 2 * merchant.sell_price(mana, 0));
 
     // What a trader does not deal in, more than the bag holds (25 stacks), more than the hero has.
+    // (One at a time: the client keeps the last refusal of those that came together.)
+    const auto refusals = [&](const std::string& text) {
+        return std::count(ann->refusals.begin(), ann->refusals.end(), text);
+    };
     ann->c.send_trader_buy("merchant", "sword_rare", 1);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "The trader will not sell you that."); }));
+    ASSERT_TRUE(ann->until([&] { return refusals("The trader will not sell you that.") == 1; }));
     ann->c.send_trader_buy("merchant", "potion_health_small", 500);
+    ASSERT_TRUE(ann->until([&] { return refusals("The trader will not sell you that.") == 2; }));
     ann->c.send_trader_sell("merchant", world_starter_item, 0, 2);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "The trader will not take that."); }));
-    EXPECT_EQ(std::count_if(ann->chat.begin(), ann->chat.end(), [](const auto& l) { return l.sender.empty(); }), 3);
+    ASSERT_TRUE(ann->until([&] { return refusals("The trader will not take that.") == 1; }));
+    EXPECT_EQ(ann->refusals.size(), 3u);
     EXPECT_EQ(ann->c.inventory().count_of("potion_health_small", 0), 3);
     EXPECT_EQ(ann->c.inventory().count_of(world_starter_item, 0), 1);
 }

@@ -35,7 +35,7 @@ TEST_F(local_world_meeting, two_heroes_see_each_other_move_hear_each_other_and_p
     ASSERT_TRUE(ann->until([&] { return ann->heard("Tess", "well met"); }));
     ASSERT_TRUE(bob->until([&] { return bob->heard("Tess", "well met"); }));
     ann->c.send_chat(2, "anyone?");
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "You are in no party."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("You are in no party."); }));
 
     // Tess asks Bram into a party; he joins, and both see the two of them.
     ann->c.send_party_invite(bram);

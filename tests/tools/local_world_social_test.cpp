@@ -44,7 +44,7 @@ TEST_F(local_world_social, hild_asks_a_human_into_a_party_when_asked_and_gorm_ke
     ann->c.send_chat(1, "Gorm, a party?");
     ASSERT_TRUE(ann->until([&] { return ann->heard("Gorm", "I keep to my own side."); }));
     ann->c.send_party_invite(world_other_player);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "They are not of your side."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("They are not of your side."); }));
     EXPECT_EQ(ann->c.party().size(), 2u);
 
     // Leaving Hild: a party of one is none.
@@ -85,7 +85,7 @@ TEST_F(local_world_social, a_founded_guild_takes_in_a_figure_and_a_hero_and_its_
 
     // A member asks nobody in; the leader makes Bram an officer, and on leaving he leads.
     bob->c.send_guild_invite("Wren");
-    ASSERT_TRUE(bob->until([&] { return bob->heard("", "Only a guild's officers and leader ask people in."); }));
+    ASSERT_TRUE(bob->until([&] { return bob->refused("Only a guild's officers and leader ask people in."); }));
     ann->c.send_guild_promote("Bram", 1);
     ASSERT_TRUE(bob->until([&] { return bob->c.guild().own_rank == 1; }));
     ann->c.send_guild_leave();
@@ -119,13 +119,13 @@ TEST_F(local_world_social, founding_is_refused_to_a_member_a_bad_or_taken_name_a
         if (*one.refusal == 0) {
             ASSERT_TRUE(ann->until([&] { return ann->c.guild().name == one.name; })) << one.name;
         } else {
-            ASSERT_TRUE(ann->until([&] { return ann->heard("", one.refusal); })) << one.name;
+            ASSERT_TRUE(ann->until([&] { return ann->refused(one.refusal); })) << one.name;
         }
     }
     ann->c.send_guild_leave();
     ASSERT_TRUE(ann->until([&] { return ann->c.guild().name.empty(); }));
     ann->c.send_guild_create("Second");
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Founding a guild takes 100,000 coins."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Founding a guild takes 100,000 coins."); }));
     EXPECT_EQ(ann->c.inventory().coins(), world_starting_coins - 100'000);
 }
 

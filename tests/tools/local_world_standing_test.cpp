@@ -37,7 +37,7 @@ TEST_F(local_world_standing, points_go_where_the_class_may_put_them_and_come_bac
     ASSERT_TRUE(ann->until([&] { return c.max_health() == top + 6; }));
     EXPECT_EQ(c.health(), top + 6) << "the new health is had at once";
     c.send_spend_point(0, "strength");
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "No stat point can go there."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("No stat point can go there."); }));
     ASSERT_TRUE(answered(*ann, [&] { c.send_spend_point(2, ""); }));
     EXPECT_EQ(c.stat_points(), 1u);
     EXPECT_EQ(c.attributes().get(attribute::health), 0);
@@ -52,7 +52,7 @@ TEST_F(local_world_standing, points_go_where_the_class_may_put_them_and_come_bac
     for (const char* school : {"holy", "no_school"}) {
         ann->chat.clear();
         c.send_spend_point(1, school);
-        ASSERT_TRUE(ann->until([&] { return ann->heard("", "No skill point can go there."); })) << school;
+        ASSERT_TRUE(ann->until([&] { return ann->refused("No skill point can go there."); })) << school;
     }
     EXPECT_EQ(c.skill_points(), 1u);
 }
@@ -119,12 +119,12 @@ TEST_F(local_world_standing, before_election_day_the_side_has_its_candidates_and
     EXPECT_EQ(e.candidates[1].name, "Wren");
 
     ann->c.send_election_vote(e.candidates[0].id);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Votes are given on election day."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Votes are given on election day."); }));
     ann->c.send_election_stand();
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Only the leader of a guild may stand."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Only the leader of a guild may stand."); }));
     ann->c.send_guild_create("Night Watch");
     ann->c.send_election_stand();
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Standing takes 500,000 coins."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Standing takes 500,000 coins."); }));
     EXPECT_EQ(ann->c.election().candidates.size(), 2u);
 }
 
@@ -167,20 +167,20 @@ TEST_F(local_world_standing, on_election_day_a_veteran_guild_leader_stands_and_v
     ASSERT_TRUE(ann->until([&] { return ann->c.inventory().coins() == 100'000; }));
 
     ann->c.send_election_vote(33); // Urzog, of the smorcs
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Nobody of your side stands by that name."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Nobody of your side stands by that name."); }));
     const std::uint64_t wren = ann->c.election().candidates[1].id;
     ann->c.send_election_vote(wren);
     ASSERT_TRUE(ann->until([&] { return ann->c.election().voted_for == wren; }));
     EXPECT_EQ(ann->c.election().candidates[1].votes, 4u);
     ann->c.send_election_vote(wren);
-    ASSERT_TRUE(ann->until([&] { return ann->heard("", "Your vote is given."); }));
+    ASSERT_TRUE(ann->until([&] { return ann->refused("Your vote is given."); }));
     EXPECT_EQ(ann->c.election().candidates[1].votes, 4u);
 
     // A newcomer may not vote.
     auto bob = enter("bob", "Bram");
     ASSERT_TRUE(bob);
     bob->c.send_election_vote(wren);
-    ASSERT_TRUE(bob->until([&] { return bob->heard("", "A vote takes level 35 and 1,000 honour."); }));
+    ASSERT_TRUE(bob->until([&] { return bob->refused("A vote takes level 35 and 1,000 honour."); }));
 }
 
 } // namespace

@@ -270,6 +270,34 @@ TEST(store_on_sale_fetch, failing_and_malformed_answers_change_nothing)
     EXPECT_EQ(site.requests()[0].path, "/store/on-sale.json");
 }
 
+// The local test website's document, made from the game's own catalogue: the store
+// shows every offer, sells all but the last skin, which waits with its notice, and
+// puts the badge beside the first.
+TEST(store_on_sale_fetch, the_local_site_announces_the_last_skin_of_the_catalogue)
+{
+    zorl::test::test_site site;
+    site.store_on_sale();
+    store_panel store;
+    store.set_data_root((zorl::test::binary_dir() / "assets").string());
+    store.set_site(site.url());
+    store.load_catalogue();
+    ASSERT_GE(store.offers.size(), 2u);
+    store.ask_what_is_on_sale();
+    ASSERT_TRUE(store_test::eventually(
+        [&] { return store.on_sale_request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    store.take_on_sale_answer();
+    ASSERT_TRUE(store.products.has_value());
+    const store_panel::offer& last = store.offers.back();
+    for (const store_panel::offer& o : store.offers) {
+        EXPECT_TRUE(store.is_listed(o)) << o.id;
+        EXPECT_EQ(store.is_on_sale(o.id), &o != &last) << o.id;
+    }
+    EXPECT_EQ(store.waiting, (std::map<std::string, std::string>{{last.id, "Arrives with the winter fair."}}));
+    ASSERT_EQ(store.badges.size(), 1u);
+    EXPECT_EQ(store.badges.begin()->first, store.offers.front().id);
+    EXPECT_TRUE(store.badges.begin()->second.ember);
+}
+
 TEST(store_purchase_address, encodes_the_id_and_subject_and_goes_only_to_a_secure_site)
 {
     EXPECT_EQ(vessarine::net::percent_encode("a-Z_9.~ /?&=%+é"), "a-Z_9.~%20%2F%3F%26%3D%25%2B%C3%A9");

@@ -25,12 +25,12 @@ struct screen_image {
     ::zorl::test::rgba8 at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-inline std::optional<screen_image> grab_screen()
+// The screen of that display (":N"; a test's own X server names its display).
+inline std::optional<screen_image> grab_screen(const std::string& display)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    if (display.empty() || display.find('\'') != std::string::npos)
         return std::nullopt;
-    const std::string command = std::string("xwd -root -silent -display '") + display + "'";
+    const std::string command = "xwd -root -silent -display '" + display + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return std::nullopt;
@@ -84,11 +84,19 @@ inline std::optional<screen_image> grab_screen()
     return image;
 }
 
+// The screen of DISPLAY.
+inline std::optional<screen_image> grab_screen()
+{
+    const char* display = std::getenv("DISPLAY");
+    return grab_screen(display ? display : "");
+}
+
 // An X server of the test's own. CTest runs many GL tests at once on one shared
 // screen, and their windows come and go at its top-left corner; the screenshots
 // below need a screen on which the client's window is the only one. DISPLAY is
 // pointed at the new server for this process (and so for the client and xwd) and
-// put back afterwards.
+// put back afterwards; a test with two clients starts two of them, each client on
+// its own, and names the display wherever it looks.
 class private_x_server {
 public:
     private_x_server()
@@ -137,6 +145,8 @@ public:
     private_x_server& operator=(const private_x_server&) = delete;
 
     bool ready() const { return !display_.empty(); }
+    // ":N", the display it serves.
+    const std::string& display() const { return display_; }
 
 private:
     pid_t pid_ = -1;

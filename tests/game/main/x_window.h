@@ -22,6 +22,8 @@ struct x_window_found {
 class x_display {
 public:
     x_display() : display_(XOpenDisplay(nullptr)) {}
+    // That display (":N"), whatever DISPLAY says.
+    explicit x_display(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
     ~x_display()
     {
         if (display_)

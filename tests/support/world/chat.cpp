@@ -61,7 +61,7 @@ void chat(world_state& w, visitor& v, std::uint8_t channel, const std::string& s
     if (channel == 2) {
         const party* p = party_of(w, v.unit);
         if (!p) {
-            notice(v, "You are in no party.");
+            refuse(v, refusal::not_allowed, "You are in no party.");
             return;
         }
         for (const std::uint32_t unit : p->members) {

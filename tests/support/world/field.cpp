@@ -391,7 +391,7 @@ void take_loot(world_state& w, visitor& v, std::uint32_t id)
         return;
     vessarine::bag& b = v.in_world->bag;
     if (!it->item.empty() && !b.has_room(vessarine::bag_slot{it->item, std::int32_t(it->count), 0, 0})) {
-        notice(v, "There is no room in your bag.");
+        refuse(v, refusal::not_allowed, "There is no room in your bag.");
         return;
     }
     if (!it->item.empty())

@@ -173,19 +173,19 @@ void guild_create(world_state& w, visitor& v, const std::string& name)
         return;
     hero& h = *v.in_world;
     if (guild_of(w, h.name)) {
-        notice(v, "Leave your guild before you found one.");
+        refuse(v, refusal::not_allowed, "Leave your guild before you found one.");
         return;
     }
     if (!is_guild_name(name)) {
-        notice(v, "A guild's name is 3 to 24 letters, numbers, spaces or dashes.");
+        refuse(v, refusal::not_allowed, "A guild's name is 3 to 24 letters, numbers, spaces or dashes.");
         return;
     }
     if (std::any_of(w.guilds.begin(), w.guilds.end(), [&](const guild& g) { return same_guild_name(g.name, name); })) {
-        notice(v, "There is a guild of that name already.");
+        refuse(v, refusal::name_taken, "There is a guild of that name already.");
         return;
     }
     if (!h.bag.spend_coins(founding_price)) {
-        notice(v, "Founding a guild takes 100,000 coins.");
+        refuse(v, refusal::not_allowed, "Founding a guild takes 100,000 coins.");
         return;
     }
     w.guilds.push_back({name, h.side, {{h.name, 2}}});
@@ -203,16 +203,16 @@ void guild_invite(world_state& w, visitor& v, const std::string& name)
         return;
     guild* g = guild_of(w, v.in_world->name);
     if (!g || member_of(*g, v.in_world->name)->rank == 0) {
-        notice(v, "Only a guild's officers and leader ask people in.");
+        refuse(v, refusal::not_allowed, "Only a guild's officers and leader ask people in.");
         return;
     }
     if (member_of(*g, name)) {
-        notice(v, name + " is in your guild already.");
+        refuse(v, refusal::not_allowed, name + " is in your guild already.");
         return;
     }
     if (figure* f = figure_of_name(w, name); f && f->unit != 0 && !f->wanders) {
         if (f->side != g->side) {
-            notice(v, name + " is not of your side.");
+            refuse(v, refusal::not_allowed, name + " is not of your side.");
             return;
         }
         figure_says(v, *f, "The " + g->name + "? Gladly.");
@@ -221,11 +221,11 @@ void guild_invite(world_state& w, visitor& v, const std::string& name)
     }
     visitor* other = visitor_of_name(w, name);
     if (!other) {
-        notice(v, "Nobody called " + name + " is in the world.");
+        refuse(v, refusal::no_such_thing, "Nobody called " + name + " is in the world.");
         return;
     }
     if (other->in_world->side != g->side) {
-        notice(v, name + " is not of your side.");
+        refuse(v, refusal::not_allowed, name + " is not of your side.");
         return;
     }
     other->guild_invite = g->name;
@@ -268,7 +268,7 @@ void guild_kick(world_state& w, visitor& v, const std::string& name)
     guild_member* target = g ? member_of(*g, name) : nullptr;
     const std::uint8_t own = g ? member_of(*g, v.in_world->name)->rank : 0;
     if (!target || name == v.in_world->name || own == 0 || target->rank >= own) {
-        notice(v, "You cannot send " + name + " from the guild.");
+        refuse(v, refusal::not_allowed, "You cannot send " + name + " from the guild.");
         return;
     }
     guild_news(w, *g, name + " was sent from the guild.");
@@ -285,7 +285,7 @@ void guild_promote(world_state& w, visitor& v, const std::string& name, std::uin
     guild* g = guild_of(w, v.in_world->name);
     guild_member* target = g ? member_of(*g, name) : nullptr;
     if (!target || member_of(*g, v.in_world->name)->rank != 2 || target->rank == 2 || rank > 1) {
-        notice(v, "Only the leader makes officers.");
+        refuse(v, refusal::not_allowed, "Only the leader makes officers.");
         return;
     }
     target->rank = rank;

@@ -17,14 +17,6 @@ namespace zorl::test::world {
 
 namespace {
 
-bytes refusal_body(std::uint8_t reason, const std::string& text)
-{
-    message_writer m(message_kind::refused);
-    m.put_u8(reason);
-    m.put_string(text);
-    return m.bytes();
-}
-
 // The accounts file's list under the key for the account: the site keeps what the
 // store sold there ("skins": {account: [ids]}, "boosts": {account: [{name, level}]}).
 nlohmann::json accounts_list(const world_state& w, const char* key, const std::string& account)
@@ -150,17 +142,17 @@ void sign_in(world_state& w, visitor& v, const std::string& token)
     const std::optional<std::string> account = account_of_token(w.options.accounts_file, token);
     const std::int64_t expiry = vessarine::net::token_expiry(token);
     if (!account || (expiry != 0 && expiry <= std::int64_t(unix_seconds()))) {
-        send(v, refusal_body(2, "Your sign-in has run out. Please sign in again."));
+        refuse(v, refusal::wrong_sign_in, "Your sign-in has run out. Please sign in again.");
         return;
     }
     if (w.accounts[*account].banned) {
-        send(v, refusal_body(4, "That account is banned."));
+        refuse(v, refusal::banned, "That account is banned.");
         return;
     }
     // A second copy signing in sends the first away.
     for (visitor* other : w.visitors) {
         if (other != &v && other->account == *account) {
-            send(*other, refusal_body(12, "You signed in from another copy of the game."));
+            refuse(*other, refusal::another_copy, "You signed in from another copy of the game.");
             leave_quietly(w, *other);
             other->account.clear();
             other->kicked = true;
@@ -227,12 +219,12 @@ void create_hero(world_state& w, visitor& v, message_reader& r)
     if (!r.ok() || v.account.empty())
         return;
     if (!is_hero_name(name)) {
-        send(v, refusal_body(13, "A name is 3 to 12 letters or numbers, nothing else."));
+        refuse(v, refusal::bad_name, "A name is 3 to 12 letters or numbers, nothing else.");
         return;
     }
     account& a = w.accounts[v.account];
     if (a.heroes.size() >= 20) {
-        send(v, refusal_body(14, "An account can have at most 20 heroes."));
+        refuse(v, refusal::too_many_heroes, "An account can have at most 20 heroes.");
         return;
     }
     bool taken =
@@ -240,11 +232,11 @@ void create_hero(world_state& w, visitor& v, message_reader& r)
     for (const auto& [id, h] : w.heroes)
         taken = taken || same_name(h.name, name);
     if (taken) {
-        send(v, refusal_body(3, "That name is taken."));
+        refuse(v, refusal::name_taken, "That name is taken.");
         return;
     }
     if (!is_calling(class_name) || (side != "humans" && side != "smorcs")) {
-        send(v, refusal_body(9, "There is no such calling or side."));
+        refuse(v, refusal::nonsense, "There is no such calling or side.");
         return;
     }
     hero h;
@@ -269,7 +261,7 @@ void enter_world(world_state& w, visitor& v, std::uint64_t hero_id)
         return;
     const std::vector<std::uint64_t>& mine = w.accounts[v.account].heroes;
     if (std::find(mine.begin(), mine.end(), hero_id) == mine.end()) {
-        send(v, refusal_body(5, "There is no such hero."));
+        refuse(v, refusal::no_such_thing, "There is no such hero.");
         return;
     }
     leave_quietly(w, v);
@@ -337,7 +329,7 @@ void travel(world_state& w, visitor& v, const std::string& level)
         m.put_u8(h.level_name == town ? 1 : 0);
         m.put_u8(1);
         send(v, m);
-        notice(v, "The way to " + level + " is shut.");
+        refuse(v, refusal::not_allowed, "The way to " + level + " is shut.");
         return;
     }
     show_to_level(w, v, false);
@@ -438,7 +430,7 @@ void wear_skin(world_state& w, visitor& v, const std::string& skin)
     const std::vector<std::string> owned = skins_of(w, v.account);
     if (!skin.empty() && std::find(owned.begin(), owned.end(), skin) == owned.end()) {
         if (v.in_world)
-            notice(v, "You do not own that look.");
+            refuse(v, refusal::not_allowed, "You do not own that look.");
         return;
     }
     // Before entering the world the look goes on the account's first hero.
@@ -463,7 +455,7 @@ void redeem_boost(world_state& w, visitor& v, const std::string& boost, std::uin
     const auto offer = std::find_if(left.begin(), left.end(), [&](const boost_offer& b) { return b.name == boost; });
     const auto mine = std::find(a.heroes.begin(), a.heroes.end(), hero_id);
     if (offer == left.end() || mine == a.heroes.end() || level_of(w.heroes.at(hero_id)) >= offer->level) {
-        send(v, refusal_body(6, "That boost cannot go to that hero."));
+        refuse(v, refusal::not_allowed, "That boost cannot go to that hero.");
         return;
     }
     hero& h = w.heroes.at(hero_id);

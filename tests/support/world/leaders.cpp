@@ -164,12 +164,12 @@ void election_stand(world_state& w, visitor& v)
     hero& h = *v.in_world;
     guild* g = guild_of(w, h.name);
     if (!g || member_of(*g, h.name)->rank != 2) {
-        notice(v, "Only the leader of a guild may stand.");
+        refuse(v, refusal::not_allowed, "Only the leader of a guild may stand.");
     } else if (std::any_of(w.candidates.begin(), w.candidates.end(),
                            [&](const candidate& s) { return s.name == h.name; })) {
-        notice(v, "You stand already.");
+        refuse(v, refusal::not_allowed, "You stand already.");
     } else if (!h.bag.spend_coins(standing_price)) {
-        notice(v, "Standing takes 500,000 coins.");
+        refuse(v, refusal::not_allowed, "Standing takes 500,000 coins.");
     } else {
         w.candidates.push_back({1000 + h.id, h.name, h.side, 0});
         w.dirty = true;
@@ -185,13 +185,13 @@ void election_vote(world_state& w, visitor& v, std::uint64_t id)
     const auto it =
         std::find_if(w.candidates.begin(), w.candidates.end(), [&](const candidate& s) { return s.id == id; });
     if (clock_of(w).until_election > 0) {
-        notice(v, "Votes are given on election day.");
+        refuse(v, refusal::not_allowed, "Votes are given on election day.");
     } else if (!may_vote(h)) {
-        notice(v, "A vote takes level 35 and 1,000 honour.");
+        refuse(v, refusal::not_allowed, "A vote takes level 35 and 1,000 honour.");
     } else if (w.votes.contains(h.account)) {
-        notice(v, "Your vote is given.");
+        refuse(v, refusal::not_allowed, "Your vote is given.");
     } else if (it == w.candidates.end() || it->side != h.side) {
-        notice(v, "Nobody of your side stands by that name.");
+        refuse(v, refusal::no_such_thing, "Nobody of your side stands by that name.");
     } else {
         ++it->votes;
         w.votes[h.account] = id;

@@ -84,7 +84,7 @@ void trader_buy(world_state& w, visitor& v, const std::string& trader_name, cons
         each = std::int64_t(world_drink_price);
     const std::int64_t price = each * std::int64_t(count);
     if (each <= 0 || count == 0 || count > trader_most || !has_room_for(b, item, count, 0) || b.coins() < price) {
-        notice(v, "The trader will not sell you that.");
+        refuse(v, refusal::not_allowed, "The trader will not sell you that.");
     } else {
         b.add(item, std::int32_t(count));
         b.spend_coins(price);
@@ -106,7 +106,7 @@ void trader_sell(world_state& w, visitor& v, message_reader& r)
     const vessarine::trader* t = def ? vessarine::find_trader(trader_name) : nullptr;
     const std::int64_t each = t ? t->sell_price(*def, level) : 0;
     if (each <= 0 || count == 0 || count > trader_most || b.count_unbound(item, level) < std::int32_t(count)) {
-        notice(v, "The trader will not take that.");
+        refuse(v, refusal::not_allowed, "The trader will not take that.");
     } else {
         b.take_unbound(item, std::int32_t(count), level);
         b.add_coins(each * std::int64_t(count));

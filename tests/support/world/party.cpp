@@ -101,11 +101,11 @@ void party_invite(world_state& w, visitor& v, std::uint32_t unit)
     if (mine && std::find(mine->members.begin(), mine->members.end(), unit) != mine->members.end())
         return;
     if (mine && mine->members.size() >= party_most) {
-        notice(v, "Your party is full.");
+        refuse(v, refusal::not_allowed, "Your party is full.");
         return;
     }
     if (side_of_unit(w, unit) != v.in_world->side) {
-        notice(v, "They are not of your side.");
+        refuse(v, refusal::not_allowed, "They are not of your side.");
         return;
     }
     if (figure* f = figure_of_unit(w, unit)) {
@@ -123,7 +123,7 @@ void party_invite(world_state& w, visitor& v, std::uint32_t unit)
     if (!other)
         return;
     if (party_of(w, unit)) {
-        notice(v, other->in_world->name + " is in a party already.");
+        refuse(v, refusal::not_allowed, other->in_world->name + " is in a party already.");
         return;
     }
     other->party_invite_from = v.unit;
@@ -152,7 +152,7 @@ void party_answer(world_state& w, visitor& v, bool join)
     party_leave(w, v);
     party* p = party_for(w, from, v.unit);
     if (!p) {
-        notice(v, "That party is full.");
+        refuse(v, refusal::not_allowed, "That party is full.");
         return;
     }
     std::string name;

@@ -107,7 +107,7 @@ void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::strin
         bool ok = false;
         const vessarine::attribute which = vessarine::parse_attribute(name, ok);
         if (!ok || !vessarine::can_raise_attribute(h.class_name, level_of(h), h.spent, which)) {
-            notice(v, "No stat point can go there.");
+            refuse(v, refusal::not_allowed, "No stat point can go there.");
             return;
         }
         h.spent.set(which, h.spent.get(which) + 1);
@@ -115,7 +115,7 @@ void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::strin
         const auto it = h.schools.find(name);
         const std::int32_t points = it == h.schools.end() ? 0 : it->second;
         if (skill_points_left(h) <= 0 || points >= school_room(h, name)) {
-            notice(v, "No skill point can go there.");
+            refuse(v, refusal::not_allowed, "No skill point can go there.");
             return;
         }
         h.schools[name] = points + 1;

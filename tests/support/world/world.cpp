@@ -74,6 +74,14 @@ bytes chat_line(std::uint8_t channel, const std::string& sender, const std::stri
 
 void notice(visitor& to, const std::string& text) { send(to, chat_line(4, "", text, false)); }
 
+void refuse(visitor& to, std::uint8_t reason, const std::string& text)
+{
+    message_writer m(message_kind::refused);
+    m.put_u8(reason);
+    m.put_string(text);
+    send(to, m);
+}
+
 std::int32_t level_of(const hero& h) { return vessarine::level_from_experience(h.experience); }
 
 float max_health_of(const hero& h) { return vessarine::max_health_at_level_with(h.class_name, level_of(h), h.spent); }

@@ -202,6 +202,14 @@ void send_level(world_state& w, const std::string& level, const bytes& body, con
 void send_all(world_state& w, const bytes& body);
 // A line in the News channel, without a sender: the world telling one player.
 void notice(visitor& to, const std::string& text);
+// The reasons of the "refused" message the world gives.
+namespace refusal {
+constexpr std::uint8_t wrong_sign_in = 2, name_taken = 3, banned = 4, no_such_thing = 5, not_allowed = 6, nonsense = 9,
+                       another_copy = 12, bad_name = 13, too_many_heroes = 14;
+}
+// A "refused" message: the world turning down what the player asked, why in its own
+// words (the client puts them in the world's log).
+void refuse(visitor& to, std::uint8_t reason, const std::string& text);
 bytes chat_line(std::uint8_t channel, const std::string& sender, const std::string& text, bool game_master);
 
 std::int32_t level_of(const hero& h);
