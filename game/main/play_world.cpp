@@ -600,13 +600,14 @@ void take_drink(play_state& state)
     apply_drink(context, *item, false, health);
 }
 
-// A refusal in the world says why in the log; one that came on the front screen was
-// shown there and is dropped here.
+// Each refusal in the world says why in the log; those that came on the front screen
+// were shown there and are dropped here.
 void take_refusal(play_state& state)
 {
-    const std::string text = state.client.take_refusal();
-    if (!text.empty() && state.client.state() == net::connection_state::playing)
-        state.log_window.add(text, log_loss);
+    for (std::string text = state.client.take_refusal(); !text.empty(); text = state.client.take_refusal()) {
+        if (state.client.state() == net::connection_state::playing)
+            state.log_window.add(text, log_loss);
+    }
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -288,7 +289,8 @@ public:
     bool take_action_bar_received();
     bool take_party_changed();
     bool take_market_page_received();
-    // The text of the last "refused" message not yet taken; empty when none came.
+    // The text of the oldest "refused" message not yet taken; empty when none is
+    // left. Several may come in one burst: each is taken once, in the order they came.
     std::string take_refusal();
     void clear_raise_offer();
 
@@ -369,7 +371,10 @@ private:
 
     // Received state (main unless marked mutex).
     bool welcomed_ = false;
-    std::string refusal_; // the last refusal's text, until taken
+    std::deque<std::string> refusals_; // refusals' texts until taken, oldest first
+    // The most refusals kept untaken (a server that sends nothing else); older ones
+    // are dropped.
+    static constexpr std::size_t refusal_limit = 16;
     bool server_time_known_ = false;
     std::int64_t server_time_offset_ms_ = 0;
     std::uint64_t server_clock_shift_minutes_ = 0;

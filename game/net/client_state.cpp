@@ -198,7 +198,7 @@ void client::advance(float dt)
 void client::reset_received()
 {
     welcomed_ = false;
-    refusal_.clear();
+    refusals_.clear();
     heroes_.clear();
     players_.clear();
     player_index_fresh_ = false;
@@ -454,7 +454,14 @@ bool client::take_action_bar_received() { return std::exchange(action_bar_receiv
 bool client::take_party_changed() { return std::exchange(party_changed_, false); }
 bool client::take_market_page_received() { return std::exchange(market_page_received_, false); }
 
-std::string client::take_refusal() { return std::exchange(refusal_, {}); }
+std::string client::take_refusal()
+{
+    if (refusals_.empty())
+        return {};
+    std::string text = std::move(refusals_.front());
+    refusals_.pop_front();
+    return text;
+}
 
 void client::clear_raise_offer()
 {

@@ -61,7 +61,9 @@ void decoding::refused(client& c, message_reader& r)
     std::string text = r.get_string();
     if (!r.ok() || c.failed())
         return;
-    c.refusal_ = text;
+    if (c.refusals_.size() == client::refusal_limit)
+        c.refusals_.pop_front();
+    c.refusals_.push_back(text);
     std::lock_guard lock(c.mutex_);
     c.last_error_.swap(text);
     ++c.error_count_;

@@ -229,8 +229,23 @@ TEST(client_decoding, signing_in_sets_the_state_and_the_clock)
     EXPECT_EQ(c.state(), connection_state::logged_in);
     c.apply_body(bytes{std::uint8_t(message_kind::refused), 2});
     EXPECT_EQ(c.last_error(), "No\x1b[31m such hero");
-    // The world's log takes the refusal once.
+    // The world's log takes each refusal once, in the order they came, however many
+    // came before it looked; past the limit the oldest go.
+    message_writer second(message_kind::refused);
+    second.put_u8(3);
+    second.put_string("That name is taken.");
+    c.apply_body(second.bytes());
     EXPECT_EQ(c.take_refusal(), "No\x1b[31m such hero");
+    EXPECT_EQ(c.take_refusal(), "That name is taken.");
+    EXPECT_EQ(c.take_refusal(), "");
+    for (int i = 0; i < 20; ++i) {
+        message_writer many(message_kind::refused);
+        many.put_u8(6);
+        many.put_string(std::to_string(i));
+        c.apply_body(many.bytes());
+    }
+    for (int i = 4; i < 20; ++i)
+        EXPECT_EQ(c.take_refusal(), std::to_string(i));
     EXPECT_EQ(c.take_refusal(), "");
 }
 
