@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 namespace zorl {
 
@@ -74,6 +75,13 @@ void renderer_3d::draw_frame()
         glGenQueries(2, queries_);
     glBeginQuery(GL_TIME_ELAPSED, queries_[frame_count_ % 2]);
 
+    // Only draw_frame's own passes are timed, not a render into a texture.
+    timing_frame_ = pass_timing_;
+    if (timing_frame_) {
+        glFinish();
+        pass_times_ = {};
+        pass_mark_ = stopwatch::clock::now();
+    }
     if (!bloom_.begin(width, height)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
@@ -84,6 +92,8 @@ void renderer_3d::draw_frame()
         render(scene_, true);
     }
     bloom_.end();
+    mark_pass(pass_times_.bloom);
+    timing_frame_ = false;
     glEndQuery(GL_TIME_ELAPSED);
 
     // The query of the frame before: read only when the GPU has it, never waited on.
@@ -139,6 +149,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
             draw_state_.play_all(shadow_list_);
             draw_state_.set_shader(nullptr);
             shadow_map_.end(drawing_width(), drawing_height());
+            mark_pass(pass_times_.shadow);
         }
     }
 
@@ -208,10 +219,22 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     draw_state_.set_back_face_culling(true);
     draw_state_.play_all(main_list_);
     draw_state_.set_back_face_culling(false);
+    mark_pass(pass_times_.main);
 
     // The highlight passes work from this render's snapshot.
     draw_glows(highlighted_, context);
     draw_outlines(highlighted_, context);
+    mark_pass(pass_times_.highlights);
+}
+
+void renderer_3d::mark_pass(double& into)
+{
+    if (!timing_frame_)
+        return;
+    glFinish();
+    const stopwatch::clock::time_point now = stopwatch::clock::now();
+    into += std::chrono::duration<double, std::milli>(now - pass_mark_).count();
+    pass_mark_ = now;
 }
 
 bool renderer_3d::is_visible(render_object_3d& drawable, const glm::vec3& eye, const zorl::frustum& frustum)
