@@ -14,8 +14,9 @@
 // lighting; and the same with every pass timed (each ended by a glFinish): shadow,
 // main, highlights, bloom, interface and the swap, in milliseconds.
 //
-// The figure to read is the wall time ("Time"): the CPU column is the main thread's
-// alone, and the rasteriser shades on threads of its own. Heap allocations per frame
+// The figures to read are the wall time ("Time") and cpu_ms, the CPU time of every
+// thread of the process a frame: the CPU column is the main thread's alone, and the
+// rasteriser shades on threads of its own. Heap allocations per frame
 // once warm are counted on every thread but the loopback server's. The last frame of
 // each scene as installed is saved as test-output/play_frame_<scene>.png.
 //
@@ -55,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -99,6 +101,15 @@ void main()
     frag_colour = vec4(v_colour * texel.rgb * u_material.diffuse, texel.a * u_material.dissolve);
 }
 )";
+
+// CPU time of the whole process, the rasteriser's threads included: on a machine
+// shared with other work it tells the frame's work better than the wall time does.
+double process_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
 
 double milliseconds_since(bench_clock::time_point start)
 {
@@ -313,7 +324,12 @@ public:
     explicit flat_frames(play_state& state) : state_(state)
     {
         const std::optional<std::string> vertex = zorl::files::read(state.shader_folder + "/default_vert.glsl");
-        flat_ = std::make_shared<zorl::shader>(vertex.value_or(""), flat_fragment, zorl::shader::source_strings);
+        // BENCH_FLAT_FRAGMENT may name a file whose text is drawn instead, to find
+        // what a part of the lit program costs.
+        std::string fragment = flat_fragment;
+        if (const char* path = std::getenv("BENCH_FLAT_FRAGMENT"))
+            fragment = zorl::files::read_from_disk(path).value_or(fragment);
+        flat_ = std::make_shared<zorl::shader>(vertex.value_or(""), fragment, zorl::shader::source_strings);
         flat_->compile();
         draw_ = state.window->on_draw;
         state.window->on_draw = [this] {
@@ -443,7 +459,7 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     // Warm: a few seconds of frames in a new world, so every list, pool, cache and
     // grass cell has grown, and a few more for each arrangement, whose programs are
     // then built.
-    for (int i = 0; i < (w.warm ? 20 : 200); ++i)
+    for (int i = 0; i < (w.warm ? 20 : 120); ++i)
         w.frame();
     w.warm = true;
     if (std::getenv("BENCH_ALLOCATION_STACKS")) {
@@ -455,6 +471,7 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     const long long before = bench::allocations.load();
     const long long before_main = bench::thread_allocations;
     tracing = bench::on_allocation != nullptr;
+    const double cpu_before = process_cpu_ms();
     for (auto _ : bench_state) {
         w.frame();
         if (timed)
@@ -462,6 +479,7 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     }
     tracing = false;
     const double frames = double(bench_state.iterations());
+    bench_state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / frames;
     bench_state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / frames;
     bench_state.counters["main_thread_allocs"] = double(bench::thread_allocations - before_main) / frames;
     if (timed) {
@@ -496,13 +514,15 @@ BENCHMARK(field_frame)
     ->Args({as_installed, 0})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->UseRealTime()
+    ->MinTime(5.0);
 // The town, the hero idle.
 BENCHMARK(town_frame)
     ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed}, {0}})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->UseRealTime()
+    ->MinTime(5.0);
 
 // The world goes before the program's statics: its client and server threads stop.
 int main(int argc, char** argv)

@@ -100,6 +100,7 @@ void shader::compile()
     // Built again from the sources on their next ask.
     for (std::unique_ptr<shader>& made : variants_)
         made.reset();
+    depth_only_.reset();
     linked_ = false;
     if (program_ != 0) {
         glDeleteProgram(program_);
@@ -167,6 +168,15 @@ shader& shader::variant(std::uint32_t features)
         made->compile();
     }
     return *made;
+}
+
+shader& shader::depth_only()
+{
+    if (!depth_only_) {
+        depth_only_ = std::make_unique<shader>(vertex_source_, "#version 330 core\nvoid main() {}\n", source_strings);
+        depth_only_->compile();
+    }
+    return *depth_only_;
 }
 
 void shader::use() const

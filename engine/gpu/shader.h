@@ -61,6 +61,11 @@ public:
     // bits), built on first ask and kept with this shader; this shader itself for
     // all of them, or when the sources take none.
     ::zorl::shader& variant(std::uint32_t features);
+    // A program of this one's vertex stage and a fragment stage that writes nothing,
+    // built on first ask and kept with this shader: what the renderer's depth pass
+    // draws with, computing depth and nothing else. The vertex stage declares
+    // gl_Position invariant, so that both programs place every vertex alike.
+    ::zorl::shader& depth_only();
 
     // The location, -1 when the program has no such active uniform (or did not
     // link). Answers, misses included, are cached: after the first ask a name costs
@@ -86,6 +91,7 @@ private:
     bool takes_features_ = false;
     bool solid_surface_ = false;
     std::array<std::unique_ptr<shader>, shader_feature::all> variants_;
+    std::unique_ptr<shader> depth_only_;
 };
 
 } // namespace zorl

@@ -89,6 +89,11 @@ public:
     void set_pass_timing(bool on) { pass_timing_ = on; }
     const ::zorl::pass_times& pass_times() const { return pass_times_; }
 
+    // The main pass lays down the depth of its opaque draws before shading them
+    // (draw_state::play_depth), so that no pixel of them is shaded twice; on by default.
+    void set_depth_pass(bool on) { depth_pass_ = on; }
+    bool depth_pass() const { return depth_pass_; }
+
     // Takes effect at once (glClearColor with alpha 1).
     void set_clear_colour(const glm::vec3& colour);
     glm::vec3 clear_colour() const { return clear_colour_; }
@@ -181,6 +186,7 @@ private:
     float time_ = 0.0f;
     glm::vec3 clear_colour_{0.5f, 0.5f, 0.5f};
     bool pass_timing_ = false;
+    bool depth_pass_ = true;
     bool timing_frame_ = false; // draw_frame is timing this frame's passes
     ::zorl::pass_times pass_times_;
     stopwatch::clock::time_point pass_mark_{};

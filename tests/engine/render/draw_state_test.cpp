@@ -7,6 +7,7 @@
 #include "tests/support/lit_scene.h"
 
 #include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <memory>
@@ -266,6 +267,61 @@ TEST_F(gl_draw_state, an_instanced_draw_puts_the_matrix_attributes_back_in_the_v
         EXPECT_EQ(divisor, 0) << "attribute " << a;
     }
     glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+// More instances than one GL draw takes are drawn in runs, each run's matrices
+// found further along the one buffer: every instance lands where its own matrix
+// puts it, the last run short.
+TEST_F(gl_draw_state, a_large_instanced_draw_draws_every_instance_in_runs)
+{
+    const char* const vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 6) in mat4 a_instance_model;
+void main() { gl_Position = a_instance_model * vec4(a_position, 1.0); }
+)";
+    const char* const fragment = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0); }
+)";
+    auto program = std::make_shared<zorl::shader>(vertex, fragment, zorl::shader::source_strings);
+    program->compile();
+    auto mesh = zorl::test::box_mesh(glm::vec3(1.0f));
+    constexpr int width = 40, height = 20;
+    const std::size_t instances = 2 * zorl::draw_state::instances_per_draw + 100;
+    ASSERT_LT(instances, std::size_t(width * height));
+    // Instance i covers pixel i, row by row from the bottom left, and no other.
+    std::vector<glm::mat4> places;
+    for (std::size_t i = 0; i < instances; ++i) {
+        const float x = (float(i % width) + 0.5f) / width * 2.0f - 1.0f;
+        const float y = (float(i / width) + 0.5f) / height * 2.0f - 1.0f;
+        places.push_back(glm::translate(glm::mat4(1.0f), {x, y, 0.0f}) *
+                         glm::scale(glm::mat4(1.0f), {1.0f / width, 1.0f / height, 0.5f}));
+    }
+    zorl::test::framebuffer target(width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zorl::draw_state state;
+    state.begin({});
+    zorl::draw_list list;
+    list.use_shader(program);
+    list.draw_with_matrices(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size(),
+                            std::move(places));
+    state.play_all(list);
+    EXPECT_EQ(state.stats().draw_calls, 3u);
+
+    const std::vector<zorl::test::rgba8> pixels = zorl::test::read_pixels(width, height);
+    std::size_t lit = 0, misplaced = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool on = pixels[std::size_t((height - 1 - y) * width + x)].r > 128;
+            const bool wanted = std::size_t(y * width + x) < instances;
+            lit += on ? 1 : 0;
+            misplaced += on != wanted ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, instances);
+    EXPECT_EQ(misplaced, 0u);
     glUseProgram(0);
 }
 
