@@ -10,6 +10,8 @@ namespace zorl {
 
 namespace {
 
+std::uint64_t deleted_program_count = 0;
+
 constexpr GLsizei log_size = 1024;
 constexpr GLint shadow_sampler_unit = 15;
 
@@ -89,9 +91,12 @@ shader::~shader()
 {
     if (program_ != 0) {
         glDeleteProgram(program_);
+        ++deleted_program_count;
         gpu_count::shaders(-1);
     }
 }
+
+std::uint64_t shader::programs_deleted() { return deleted_program_count; }
 
 void shader::compile()
 {
@@ -104,6 +109,7 @@ void shader::compile()
     linked_ = false;
     if (program_ != 0) {
         glDeleteProgram(program_);
+        ++deleted_program_count;
         gpu_count::shaders(-1);
     }
     program_ = glCreateProgram();

@@ -49,6 +49,10 @@ public:
     // (program 0 is, so a broken shader draws nothing rather than with a stale one).
     void use() const;
     uint32_t id() const { return program_; }
+    // How many programs this process has deleted so far. GL may give a deleted
+    // program's name to the next program made, so whoever remembers programs by
+    // name must forget them once this has grown.
+    static std::uint64_t programs_deleted();
     // Whether the sources take feature defines (they spell "ZORL_VARIANT").
     bool takes_features() const { return takes_features_; }
     // Whether the fragment stage declares itself solid (it spells

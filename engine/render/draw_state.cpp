@@ -428,6 +428,16 @@ void draw_state::use_shader(const std::shared_ptr<zorl::shader>& recorded)
         played = &played->depth_only();
     const std::shared_ptr<zorl::shader> shader =
         played == recorded.get() ? recorded : std::shared_ptr<zorl::shader>(recorded, played);
+    // A program deleted since the last switch may have left its name to this one:
+    // what was remembered by name (the current program, the programs served and the
+    // values they hold) may be another program's.
+    if (const std::uint64_t deleted = zorl::shader::programs_deleted(); deleted != programs_deleted_) {
+        programs_deleted_ = deleted;
+        current_program_ = 0;
+        current_values_ = nullptr;
+        sent_programs_.clear();
+        ++pass_;
+    }
     if (shader->id() == current_program_) {
         current_shader_ = shader;
         ++stats_.skipped;

@@ -13,7 +13,8 @@
 // sent (arrays excepted), and does not send a value the program already holds: most
 // draws of a frame repeat the material, light and shadow values of the one before.
 // Only the draw state sets the uniforms of the programs it plays, so the memory is
-// exact; it is forgotten at every begin.
+// exact; it is forgotten at every begin, and whenever a program has been deleted
+// (shader::programs_deleted), since GL may give the freed name to a new program.
 //
 // Owned by value by the 3D renderer; main thread only, with the GL context current.
 #pragma once
@@ -150,6 +151,8 @@ private:
     std::unordered_map<std::uint32_t, std::vector<sent_value>> sent_values_;
     std::vector<sent_value>* current_values_ = nullptr;
     std::uint32_t pass_ = 1; // grows at every begin, so older values no longer count
+    // shader::programs_deleted when the names above were last known to be right.
+    std::uint64_t programs_deleted_ = 0;
     bool feature_variants_ = false;
     bool back_face_culling_ = false; // allowed (the main pass)
     bool culling_ = false;           // GL_CULL_FACE on, set by this draw state

@@ -10,6 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -41,6 +43,46 @@ GLint current_program()
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     return program;
+}
+
+// A program deleted in the middle of a pass may leave its name to the next one made:
+// that one is a program the pass has not served, and gets the frame uniforms. Mesa
+// gives a freed name again only when told to (its force_gl_names_reuse option, read
+// as the process makes its first context), so the pass runs in a process of its own
+// that starts with it.
+TEST_F(gl_draw_state, a_new_program_given_a_deleted_ones_name_is_served_afresh)
+{
+    setenv("force_gl_names_reuse", "true", 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto pass = [] {
+        auto first = small_shader();
+        auto other = small_shader();
+        zorl::draw_state state;
+        zorl::draw_context context;
+        context.time = 2.5f;
+        state.begin(context);
+        zorl::draw_list list;
+        list.use_shader(first);
+        list.use_shader(other); // the first is no longer current: deleting it frees its name
+        state.play_all(list);
+        const GLuint name = first->id();
+        list.clear();
+        first.reset();
+
+        auto next = small_shader();
+        if (next->id() != name) {
+            std::fprintf(stderr, "GL gave the new program name %u, not %u\n", next->id(), name);
+            std::exit(2);
+        }
+        list.use_shader(next);
+        state.play_all(list);
+        float time = 0;
+        glGetUniformfv(next->id(), next->uniform_location("u_time"), &time);
+        std::fprintf(stderr, "program %d current, u_time %g\n", current_program(), double(time));
+        std::exit(current_program() == GLint(name) && time == 2.5f ? 0 : 1);
+    };
+    EXPECT_EXIT(pass(), testing::ExitedWithCode(0), "program [0-9]+ current, u_time 2.5");
+    unsetenv("force_gl_names_reuse");
 }
 
 TEST_F(gl_draw_state, frame_uniforms_go_to_each_program_once_a_pass)
