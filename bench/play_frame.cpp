@@ -126,7 +126,8 @@ public:
         , log_(std::make_shared<t::session_log>())
         , server_([log = log_, level = level_](t::test_game_server::peer& peer) {
             bench::uncounted = true;
-            t::live_session(log, level == "dorazid" ? "" : level)(peer);
+            // By name: the loopback server's own town is a level the data set lacks.
+            t::live_session(log, level)(peer);
         })
     {
         // A fresh install's settings, but for the server's address; the working
