@@ -88,6 +88,13 @@ void bloom_frame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(bloom_frame)->Arg(0)->Arg(1)->Arg(4)->ArgName("passes")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(bloom_frame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgName("passes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

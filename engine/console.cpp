@@ -22,12 +22,20 @@ const char* escape_for(console_colour colour)
 }
 // Pieces often carry text from outside (the server, data files): control bytes are
 // dropped so that no piece can move the cursor, recolour the terminal or forge a line.
-void append_clean(std::string& line, std::string_view piece)
+// A piece longer than `most` characters (UTF-8 sequences counted as one) is cut at a
+// character's start and ends in "...", so one message cannot fill the console.
+void append_clean(std::string& line, std::string_view piece, std::size_t most)
 {
+    std::size_t characters = 0;
     for (char c : piece) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f)
-            line += c;
+        if (u < 0x20 || u == 0x7f)
+            continue;
+        if ((u & 0xc0) != 0x80 && ++characters > most) {
+            line += "...";
+            return;
+        }
+        line += c;
     }
 }
 } // namespace
@@ -36,7 +44,7 @@ std::string console_clean(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    append_clean(out, text);
+    append_clean(out, text, text.size());
     return out;
 }
 
@@ -47,7 +55,7 @@ std::string console_format(console_colour colour, std::initializer_list<std::str
     for (std::string_view piece : pieces) {
         if (!first)
             line += ',';
-        append_clean(line, piece);
+        append_clean(line, piece, console_piece_characters);
         first = false;
     }
     line += "\x1b[0m\n";

@@ -3,9 +3,12 @@
 // (no spaces), the reset escape and a newline to standard output, as one write.
 // Engine lines begin with their component's name ("audio: ", "bloom: ");
 // game lines with "vessarine-vevoze: ". Control characters (bytes below 0x20 and
-// 0x7f) are dropped from every piece. Safe to call from any thread.
+// 0x7f) are dropped from every piece, and a piece is cut after 200 characters with
+// "..." (a name from the server may be 4096 bytes, a level name 65536), so a line
+// stays readable whatever it quotes. Safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,6 +16,9 @@
 namespace zorl {
 
 enum class console_colour { green, yellow, red };
+
+// The most characters of one piece a line shows.
+inline constexpr std::size_t console_piece_characters = 200;
 
 // The text without its control characters, for text from outside shown elsewhere.
 std::string console_clean(std::string_view text);

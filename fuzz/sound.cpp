@@ -22,13 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string handed = zorl::mixer_bytes(std::string(bytes));
+    // The streams stay the caller's, as in the audio layer: the mixer leaks one it was
+    // asked to free when its sound-effect loader refuses the file.
     if (zorl::sound_file_problem(bytes, zorl::sound_use::effect).empty()) {
-        if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(handed.data(), int(handed.size())), 1))
-            Mix_FreeChunk(chunk);
+        if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
+            if (Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0))
+                Mix_FreeChunk(chunk);
+            SDL_RWclose(stream);
+        }
     }
     if (zorl::sound_file_problem(bytes, zorl::sound_use::music).empty()) {
-        if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(handed.data(), int(handed.size())), 1))
-            Mix_FreeMusic(music);
+        if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
+            if (Mix_Music* music = Mix_LoadMUS_RW(stream, 0))
+                Mix_FreeMusic(music);
+            SDL_RWclose(stream);
+        }
     }
     return 0;
 }

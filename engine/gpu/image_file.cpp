@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace zorl {
 
@@ -23,7 +24,44 @@ bool size_allowed(std::uint64_t width, std::uint64_t height)
         height <= std::uint64_t(max_image_side) && width * height <= std::uint64_t(max_image_pixels);
 }
 
-std::optional<image_size> png_header(const unsigned char* data, std::size_t size)
+// The filtered rows a PNG's image data inflates to: each row of each interlace pass
+// with its filter byte in front.
+struct png_rows {
+    std::uint64_t bytes = 0;
+    std::uint64_t count = 0;
+};
+
+png_rows png_raw_rows(std::uint64_t width, std::uint64_t height, std::uint64_t bits_per_pixel, bool interlaced)
+{
+    const auto row_bytes = [&](std::uint64_t w) { return 1 + (w * bits_per_pixel + 7) / 8; };
+    if (!interlaced)
+        return {row_bytes(width) * height, height};
+    // Adam7: each pass's first column and row, and its steps across and down.
+    static constexpr std::uint64_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    static constexpr std::uint64_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    png_rows rows;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (width <= x0[pass] || height <= y0[pass])
+            continue;
+        const std::uint64_t w = (width - x0[pass] + dx[pass] - 1) / dx[pass];
+        const std::uint64_t h = (height - y0[pass] + dy[pass] - 1) / dy[pass];
+        rows.bytes += row_bytes(w) * h;
+        rows.count += h;
+    }
+    return rows;
+}
+
+// The most image data an encoder can need for these rows: deflate's stored blocks add
+// 5 bytes to every block, and an encoder short of memory cuts blocks of 128 bytes; a
+// flush after every row adds a few more; the zlib header and checksum take 6.
+std::uint64_t png_max_image_data(const png_rows& rows) { return rows.bytes + rows.bytes / 16 + 16 * rows.count + 1024; }
+
+struct png_facts {
+    image_size size;
+    bool empty_data_first = false; // an empty IDAT chunk comes before the first image data
+};
+
+std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
 {
     static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     // The signature, then the IHDR chunk: length 13, type, 13 bytes of fields, CRC.
@@ -63,12 +101,56 @@ std::optional<image_size> png_header(const unsigned char* data, std::size_t size
         return std::nullopt;
     if (!size_allowed(width, height))
         return std::nullopt;
-    // Deflate packs at most 1032 bytes into one, so the rows (each with its filter
-    // byte) cannot come out of a smaller file.
-    const std::uint64_t row = 1 + (width * std::uint64_t(samples) * std::uint64_t(depth) + 7) / 8;
-    if (row * height > 1032 * std::uint64_t(size))
+    const png_rows rows = png_raw_rows(width, height, std::uint64_t(samples) * std::uint64_t(depth), data[28] == 1);
+    // Deflate packs at most 1032 bytes into one, so the rows cannot come out of a
+    // smaller file.
+    if (rows.bytes > 1032 * std::uint64_t(size))
         return std::nullopt;
-    return image_size{int(width), int(height)};
+
+    // Every chunk up to IEND must lie inside the file, with its CRC: the decoder
+    // allocates for a chunk's stated length before it finds the file too short (a
+    // few kilobytes claiming 2 GiB asked it for 2 GiB). Image data beyond what the
+    // rows can need is refused for the same reason.
+    png_facts facts{image_size{int(width), int(height)}};
+    const std::uint64_t max_data = png_max_image_data(rows);
+    std::uint64_t image_data = 0;
+    for (std::size_t at = 8;;) {
+        if (size - at < 12)
+            return std::nullopt;
+        const std::size_t length = big_endian(data + at, 4);
+        if (length > size - at - 12)
+            return std::nullopt;
+        const unsigned char* type = data + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            facts.empty_data_first = facts.empty_data_first || (length == 0 && image_data == 0);
+            image_data += length;
+            if (image_data > max_data)
+                return std::nullopt;
+        }
+        at += 12 + length;
+    }
+    if (image_data == 0)
+        return std::nullopt;
+    return facts;
+}
+
+// The file up to IEND without its empty IDAT chunks. The decoder copies each IDAT
+// chunk into its buffer of image data, and for an empty one before any data that
+// buffer is not made yet: a copy to a null pointer. Only for a file png_header passed.
+std::string without_empty_image_data(const unsigned char* data)
+{
+    std::string out(reinterpret_cast<const char*>(data), 8);
+    for (std::size_t at = 8;;) {
+        const std::size_t length = big_endian(data + at, 4);
+        const unsigned char* type = data + at + 4;
+        if (length != 0 || std::memcmp(type, "IDAT", 4) != 0)
+            out.append(reinterpret_cast<const char*>(data + at), 12 + length);
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return out;
+        at += 12 + length;
+    }
 }
 
 bool is_sof(int marker) { return marker == 0xc0 || marker == 0xc1 || marker == 0xc2; }
@@ -189,21 +271,32 @@ std::optional<image_size> read_image_header(const void* data, std::size_t size)
         return std::nullopt;
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (auto png = png_header(bytes, size))
-        return png;
+        return png->size;
     return jpeg_header(bytes, size);
 }
 
 decoded_image decode_image(const void* data, std::size_t size, int wanted_channels)
 {
     decoded_image out;
-    if (wanted_channels < 1 || wanted_channels > 4 || size > std::size_t(INT_MAX))
+    if (!data || wanted_channels < 1 || wanted_channels > 4 || size > std::size_t(INT_MAX))
         return out;
-    const std::optional<image_size> header = read_image_header(data, size);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::optional<image_size> header;
+    std::string cleaned;
+    if (const std::optional<png_facts> png = png_header(bytes, size)) {
+        header = png->size;
+        if (png->empty_data_first) {
+            cleaned = without_empty_image_data(bytes);
+            bytes = reinterpret_cast<const unsigned char*>(cleaned.data());
+            size = cleaned.size();
+        }
+    } else {
+        header = jpeg_header(bytes, size);
+    }
     if (!header)
         return out;
     int width = 0, height = 0, channels = 0;
-    out.pixels.reset(stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &width, &height, &channels,
-                                           wanted_channels));
+    out.pixels.reset(stbi_load_from_memory(bytes, int(size), &width, &height, &channels, wanted_channels));
     if (out.pixels && (width != header->width || height != header->height))
         out.pixels.reset();
     if (!out.pixels)

@@ -4,7 +4,9 @@
 // Only the formats the client ships are taken, PNG and JPEG. Their headers are read
 // and checked against the file before the decoder sees a byte: the picture's size
 // (at most max_image_side on a side and max_image_pixels in all), and whether a file
-// of that length can hold it at all. JPEG Huffman tables are checked too, since the
+// of that length can hold it at all. A PNG's chunks must each lie inside the file and
+// its image data be no more than its rows can need, since the decoder allocates what
+// a chunk claims before it reads it; JPEG Huffman tables are checked too, since the
 // decoder writes a table of more than 256 codes past its arrays.
 #pragma once
 

@@ -71,6 +71,20 @@ void point_shadow_samplers_at_their_unit(GLuint program)
     glUseProgram(GLuint(previous));
 }
 
+// A program deleted while in use lives on until another replaces it, and its name
+// dies then: whoever saved the name to put it back (the interface's renderer does)
+// would put back a name that is gone. So it is let go first.
+void delete_program(GLuint program)
+{
+    GLint in_use = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);
+    if (static_cast<GLuint>(in_use) == program)
+        glUseProgram(0);
+    glDeleteProgram(program);
+    ++deleted_program_count;
+    gpu_count::shaders(-1);
+}
+
 } // namespace
 
 shader::shader(const std::string& vertex, const std::string& fragment, int source_kind)
@@ -89,11 +103,8 @@ shader::shader(const std::string& vertex, const std::string& fragment, int sourc
 
 shader::~shader()
 {
-    if (program_ != 0) {
-        glDeleteProgram(program_);
-        ++deleted_program_count;
-        gpu_count::shaders(-1);
-    }
+    if (program_ != 0)
+        delete_program(program_);
 }
 
 std::uint64_t shader::programs_deleted() { return deleted_program_count; }
@@ -107,11 +118,8 @@ void shader::compile()
         made.reset();
     depth_only_.reset();
     linked_ = false;
-    if (program_ != 0) {
-        glDeleteProgram(program_);
-        ++deleted_program_count;
-        gpu_count::shaders(-1);
-    }
+    if (program_ != 0)
+        delete_program(program_);
     program_ = glCreateProgram();
     if (program_ == 0)
         console_red({"error creating shader program"});

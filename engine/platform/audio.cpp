@@ -11,14 +11,19 @@
 
 namespace zorl {
 
-// The music streams from its file's bytes, so they live as long as it does.
+// The music streams from its file's bytes through its stream, so both live as long
+// as it does. The stream is the record's, not the mixer's: this system's mixer does not
+// close a stream it was asked to free on every path where its loader gives up.
 struct audio::music_record {
     std::string bytes;
+    SDL_RWops* stream = nullptr;
     Mix_Music* music = nullptr;
     ~music_record()
     {
         if (music)
             Mix_FreeMusic(music);
+        if (stream)
+            SDL_RWclose(stream);
     }
 };
 
@@ -187,9 +192,9 @@ audio::music_record* audio::music_for(const std::string& name)
     }
     auto record = std::make_unique<music_record>();
     record->bytes = mixer_bytes(std::move(*bytes));
-    if (SDL_RWops* stream = SDL_RWFromConstMem(record->bytes.data(), int(record->bytes.size()))) {
-        record->music = Mix_LoadMUS_RW(stream, 1); // the music closes the stream
-    }
+    record->stream = SDL_RWFromConstMem(record->bytes.data(), int(record->bytes.size()));
+    if (record->stream)
+        record->music = Mix_LoadMUS_RW(record->stream, 0);
     if (!record->music) {
         console_red({"audio: could not load", name, ":", SDL_GetError()});
         music_cache_.emplace(name, nullptr);
@@ -216,7 +221,10 @@ audio::sound_record* audio::sound_for(const std::string& name)
     auto record = std::make_unique<sound_record>();
     const std::string handed = mixer_bytes(std::move(*bytes));
     if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
-        record->chunk = Mix_LoadWAV_RW(stream, 1); // the loader frees the stream
+        // The stream is closed here, whatever the loader did: asked to free it, this
+        // system's mixer leaks it when the loader refuses the file.
+        record->chunk = Mix_LoadWAV_RW(stream, 0);
+        SDL_RWclose(stream);
     }
     if (!record->chunk) {
         console_red({"audio: could not load", name, ":", SDL_GetError()});

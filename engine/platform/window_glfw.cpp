@@ -1,6 +1,7 @@
 #include "engine/platform/window_glfw.h"
 
 #include "engine/console.h"
+#include "engine/gpu/context_objects.h"
 #include "engine/platform/x_errors.h"
 
 #include <GL/glew.h>
@@ -160,6 +161,11 @@ window_glfw::window_glfw(int initial_width, int initial_height, const std::strin
 
 window_glfw::~window_glfw()
 {
+    // What the process keeps of this context goes with it, not later without one.
+    if (handle_) {
+        glfwMakeContextCurrent(handle_);
+        release_context_objects();
+    }
     glfwDestroyWindow(handle_);
     glfwTerminate();
     // The members then go in reverse order: the input handler, then the callbacks.

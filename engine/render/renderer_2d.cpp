@@ -72,7 +72,16 @@ void renderer_2d::begin(const glm::vec2& viewport)
     draw_calls_ = 0;
     quads_ = 0;
     current_ = white_;
+    keeping_ = keep_next_;
+    keep_next_ = false;
+    kept_vertices_.clear();
+    kept_draws_.clear();
+    if (!keeping_)
+        use_program();
+}
 
+void renderer_2d::use_program()
+{
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -90,8 +99,10 @@ void renderer_2d::begin(const glm::vec2& viewport)
 void renderer_2d::end()
 {
     flush();
-    glEnable(GL_DEPTH_TEST);
     begun_ = false;
+    if (keeping_)
+        return;
+    glEnable(GL_DEPTH_TEST);
     last_draw_calls_ = draw_calls_;
 }
 
@@ -99,18 +110,48 @@ void renderer_2d::flush()
 {
     if (quads_ == 0)
         return;
+    if (keeping_) {
+        kept_vertices_.insert(kept_vertices_.end(), batch_.begin(), batch_.begin() + ptrdiff_t(quads_ * 4));
+        kept_draws_.push_back({current_, quads_});
+        quads_ = 0;
+        return;
+    }
+    draw_batch(batch_.data(), quads_);
+    quads_ = 0;
+}
+
+void renderer_2d::draw_kept()
+{
+    if (keeping_ && begun_)
+        return; // the frame is still being kept
+    if (kept_draws_.empty())
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    use_program();
+    draw_calls_ = 0;
+    const vertex* corners = kept_vertices_.data();
+    for (const kept_draw& d : kept_draws_) {
+        current_ = d.picture;
+        draw_batch(corners, d.quads);
+        corners += d.quads * 4;
+    }
+    glEnable(GL_DEPTH_TEST);
+    last_draw_calls_ = draw_calls_;
+}
+
+void renderer_2d::draw_batch(const vertex* corners, size_t quads)
+{
     glBindVertexArray(vertex_array_);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
     // New storage of just the batch's size with every draw, rather than writing over
     // storage the previous draw may still read: with Mesa's software driver this
     // halves the CPU time of a frame of many batches (bench/renderer_2d.cpp).
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_ * 4 * sizeof(vertex)), batch_.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads * 4 * sizeof(vertex)), corners, GL_DYNAMIC_DRAW);
     current_->bind(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
-    glDrawElements(GL_TRIANGLES, GLsizei(quads_ * 6), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++draw_calls_;
-    quads_ = 0;
 }
 
 void renderer_2d::set_texture(const std::shared_ptr<texture>& t)

@@ -5,6 +5,10 @@
 // splash and the game's HUD. Needs the GL context current whenever it is used.
 //
 // A frame is begin(viewport) -> shapes -> end(); shapes outside it are dropped.
+// After keep_next_frame() the next frame is kept instead of drawn, for draw_kept to
+// draw later: the HUD records its pictures before the interface frame and draws them
+// from inside the interface's render, over the labels on the world and under the
+// windows.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -47,6 +51,14 @@ public:
     void end();
     void flush();
 
+    // The next begin..end touches no GL state and draws nothing: its batches are kept
+    // (until the begin after it) for draw_kept.
+    void keep_next_frame() { keep_next_ = true; }
+    // Draws the kept frame, if any, as end() would have drawn it, whatever the GL state
+    // it finds (the interface's render, inside a draw callback): blending on, depth
+    // and scissor tests off, then depth testing back on.
+    void draw_kept();
+
     // Null selects the white texture. A different texture flushes the batch first.
     void set_texture(const std::shared_ptr<texture>& t);
 
@@ -75,6 +87,10 @@ public:
 
 private:
     void make_gpu_buffers();
+    // Blending on, depth testing off, the program and its projection in use.
+    void use_program();
+    // One draw of the quads' corners with the current texture.
+    void draw_batch(const vertex* corners, size_t quads);
     void append(const glm::vec2& position, const glm::vec2& size, const glm::vec2& uv0, const glm::vec2& uv1,
                 const glm::vec4& colour);
 
@@ -91,6 +107,16 @@ private:
     size_t capacity_ = quads_per_draw;
     glm::vec2 viewport_{1.0f, 1.0f}; // pixels
     bool begun_ = false;
+    // A kept frame: its corners and, per draw, the texture and quad count; the lists
+    // keep their capacity from frame to frame.
+    struct kept_draw {
+        std::shared_ptr<texture> picture;
+        size_t quads = 0;
+    };
+    bool keep_next_ = false;
+    bool keeping_ = false;
+    std::vector<vertex> kept_vertices_;
+    std::vector<kept_draw> kept_draws_;
     uint64_t last_draw_calls_ = 0;
     uint64_t draw_calls_ = 0;
 };

@@ -1,9 +1,10 @@
 #include "engine/scene/particle_emitter.h"
 
+#include "engine/gpu/context_objects.h"
+#include "engine/gpu/shader.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/detail/particle_shaders.h"
-#include "engine/gpu/shader.h"
 
 #include <GL/glew.h>
 
@@ -19,8 +20,7 @@ constexpr float thinning_cut_off = 60.0f;
 // Nearer than this, a thinned emitter draws every particle.
 constexpr float thinning_full = 15.0f;
 
-// The quad and program of every emitter. Made once and kept for the life of the
-// process, never deleted: the GL context may be gone by the time statics die.
+// The quad and program of every emitter: made once a context and released with it.
 struct shared_quad {
     GLuint vertex_array = 0;
     GLuint vertex_buffer = 0;
@@ -30,8 +30,18 @@ struct shared_quad {
 
 shared_quad& quad()
 {
+    // Never destroyed: it is emptied while its context lives, not at process exit.
     static shared_quad* made = new shared_quad();
     return *made;
+}
+
+void release_quad()
+{
+    shared_quad& shared = quad();
+    glDeleteBuffers(1, &shared.index_buffer);
+    glDeleteBuffers(1, &shared.vertex_buffer);
+    glDeleteVertexArrays(1, &shared.vertex_array);
+    shared = shared_quad{};
 }
 
 } // namespace
@@ -102,6 +112,7 @@ void particle_emitter::build_shaders()
     shared.program = std::make_shared<zorl::shader>(particle_vertex_source(), particle_fragment_source(),
                                                     zorl::shader::source_strings);
     shared.program->compile();
+    release_with_context(release_quad);
 }
 
 void particle_emitter::draw(draw_list& list, const draw_context& context)

@@ -1,9 +1,10 @@
 #include "engine/scene/sky.h"
 
-#include "engine/render/draw_context.h"
-#include "engine/render/draw_list.h"
+#include "engine/gpu/context_objects.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/shader.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/draw_list.h"
 #include "engine/scene/detail/sky_shaders.h"
 
 #include <GL/glew.h>
@@ -20,25 +21,12 @@ namespace {
 // The smallest sun disc, as an angular radius in degrees.
 constexpr float smallest_sun = 0.05f;
 
-// Shared by every sky and kept for the life of the process, never deleted: the GL
-// context may be gone by the time statics die.
+// Shared by every sky: made once a context and released with it.
 std::shared_ptr<zorl::shader>& sky_program()
 {
+    // Never destroyed: it is emptied while its context lives, not at process exit.
     static auto* program = new std::shared_ptr<zorl::shader>();
     return *program;
-}
-
-// Whether the kept program still names the sky program in the current GL context.
-// A process that makes a second context (the tests do) finds the name dangling or
-// given to another program there, one without the sky's uniforms.
-bool names_the_sky_program(const zorl::shader& program)
-{
-    const GLuint id = program.id();
-    if (id == 0 || !glIsProgram(id))
-        return false;
-    GLint linked = GL_FALSE;
-    glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE && glGetUniformLocation(id, "u_zenith") >= 0;
 }
 
 void record_bank(draw_list& list, int index, const fog_bank_data& stored)
@@ -75,16 +63,11 @@ void sky::draw(draw_list& list, const draw_context& context)
     if (!geometry)
         return;
     std::shared_ptr<zorl::shader>& program = sky_program();
-    if (program && !names_the_sky_program(*program)) {
-        // Made in a context that is gone: deleting it would delete whatever program
-        // holds its name now, so it is let go undeleted.
-        new std::shared_ptr<zorl::shader>(std::move(program));
-        program.reset();
-    }
     if (!program) {
         program =
             std::make_shared<zorl::shader>(sky_vertex_source(), sky_fragment_source(), zorl::shader::source_strings);
         program->compile();
+        release_with_context([] { sky_program().reset(); });
     }
 
     list.use_shader(program);

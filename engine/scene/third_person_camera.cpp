@@ -98,10 +98,30 @@ float third_person_camera::allowed_distance(const glm::vec3& look_at, const glm:
     return std::min(wanted, result);
 }
 
+glm::vec3 third_person_camera::sight_direction(const glm::vec3& look_at) const
+{
+    const glm::vec3 back = back_direction();
+    if (!terrain_ || back.y >= 0.0f || under_ground(look_at))
+        return back;
+    glm::vec3 wanted = look_at + back * distance_;
+    if (!under_ground(wanted))
+        return back;
+    // Tilted down under the ground, the eye keeps its wanted place on the map and is
+    // lifted to the clearance, as the eye's own clamp lifts it; only ground rising
+    // between it and the look-at point pulls it in. Marching straight down the tilted
+    // line met the ground within a step or two instead, and the minimum distance then
+    // put the eye under the ground inside the target's body, looking up at the
+    // undersides of everything.
+    wanted.y = terrain_->height_at(wanted.x, wanted.z) + ground_clearance_;
+    const glm::vec3 d = wanted - look_at;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return length < 0.00001f ? back : d / length;
+}
+
 void third_person_camera::follow(float dt, bool easing)
 {
     const glm::vec3 look_at = look_at_point();
-    const glm::vec3 back = back_direction();
+    const glm::vec3 back = sight_direction(look_at);
     const float allowed = allowed_distance(look_at, back);
     if (!easing || current_distance_ > allowed)
         current_distance_ = allowed;

@@ -79,6 +79,9 @@ public:
 
 private:
     bool under_ground(const glm::vec3& p) const;
+    // The back direction, or, when it points down and the wanted eye would be under
+    // the ground, the direction to that eye lifted to the clearance.
+    glm::vec3 sight_direction(const glm::vec3& look_at) const;
     void follow(float dt, bool easing);
 
     glm::vec3 target_{0.0f};

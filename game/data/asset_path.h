@@ -1,5 +1,6 @@
 // The one check an asset path from game data (a level's models, textures and music
-// tracks) passes before a file path is made from it, and the one way that file path
+// tracks, the icons of items and skills, the models of looks and items) passes
+// before a file path is made from it, and the one way that file path
 // is made, so that what validation looks at is the file that loading opens.
 #pragma once
 

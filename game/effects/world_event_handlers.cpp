@@ -227,13 +227,13 @@ void world_event_handler::cast_finished(const world_event& event)
     cast.look = particle_look_for(event.spell, event.radius);
 
     if (const std::optional<particle_look> lasting = lasting_look_for(event.spell); lasting && cast.caster) {
-        // Another player's avatar is keyed by its unit id, as its cast glow and every
-        // other per-unit effect is (not by its id on the server).
+        // Another player's avatar is keyed by its player id on the server, as its cast
+        // glow is and as play follows every avatar's looks each frame.
         int key = 0;
         if (cast.caster == parts_.user)
             key = static_cast<int>(player_key());
-        else if (dynamic_cast<const remote_avatar*>(cast.caster.get()) != nullptr)
-            key = static_cast<int>(cast.caster->id());
+        else if (const auto* avatar = dynamic_cast<const remote_avatar*>(cast.caster.get()))
+            key = static_cast<int>(avatar->player_id());
         const float duration =
             cast.found != nullptr && cast.found->spell.effect == "status" ? cast.found->spell.status_seconds : 2.0f;
         parts_.particles.place(key, event.spell, cast.caster->position(), *lasting, duration);

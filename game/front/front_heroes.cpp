@@ -51,6 +51,14 @@ void text_in(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const std:
     list->AddText(font, font->FontSize, at, colour, text.c_str(), text.c_str() + text.size());
 }
 
+// The name field's filter: ASCII letters and digits pass, anything else is dropped.
+int drop_all_but_alnum(ImGuiInputTextCallbackData* data)
+{
+    const ImWchar c = data->EventChar;
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return keep ? 0 : 1;
+}
+
 } // namespace
 
 void front_screen::set_auto_sign_in(const std::string& name, const std::string& password, const std::string& side)
@@ -110,6 +118,18 @@ void front_screen::settle_heroes()
     chosen_hero = std::clamp<std::int32_t>(chosen_hero, 0, std::max<std::int32_t>(std::int32_t(n) - 1, 0));
     if (!new_hero_open)
         name_focused = false;
+    const int view = new_hero_open ? new_hero_view : hero_list_view;
+    if (view != notice_view) {
+        notice_view = view;
+        errors_seen = client_->error_count();
+    }
+}
+
+std::string front_screen::notice(int view) const
+{
+    if (view != notice_view || client_->error_count() == errors_seen)
+        return {};
+    return client_->last_error();
 }
 
 bool front_screen::can_create() const { return is_valid_hero_name(new_hero_name) && !awaiting_new_hero; }
@@ -229,6 +249,11 @@ void front_screen::draw_hero_list(ImVec2 size)
             std::memset(new_hero_name, 0, sizeof new_hero_name);
         }
     }
+    // A refused "enter world" or boost says why here, where the player looks.
+    if (const std::string refusal = notice(hero_list_view); !refusal.empty()) {
+        ImGui::Spacing();
+        wrapped(refusal, f.body, ui::ember(1.0f));
+    }
     end_card();
 }
 
@@ -243,7 +268,9 @@ void front_screen::draw_new_hero(ImVec2 size)
     // first frame, which drops a focus request.
     if (!name_focused)
         ImGui::SetKeyboardFocusHere();
-    ui::text_field("Name", "##new_name", new_hero_name, 13, 0, "letters and numbers, up to 12");
+    // Filtered as typed (and pasted), so the field shows the name that will be sent;
+    // the pass after it catches a name put there another way.
+    ui::text_field("Name", "##new_name", new_hero_name, 13, 0, "letters and numbers, up to 12", drop_all_but_alnum);
     if (ImGui::IsItemActive())
         name_focused = true;
     keep_letters_and_digits(new_hero_name);
@@ -292,6 +319,14 @@ void front_screen::draw_new_hero(ImVec2 size)
     if (ui::button("Create", ui::button_style::primary, 0.0f, 40.0f))
         press_create();
     ImGui::EndDisabled();
+    // An empty field shows its hint; a name begun but too short says why "Create" waits.
+    if (new_hero_name[0] && !is_valid_hero_name(new_hero_name)) {
+        ImGui::PushFont(or_current(f.body));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::faded(1.0f));
+        ImGui::TextUnformatted("At least 3 letters and numbers, up to 12.");
+        ImGui::PopStyleColor();
+        ImGui::PopFont();
+    }
 
     if (!client_->characters().empty()) {
         ImFont* body = or_current(f.body);
@@ -304,16 +339,10 @@ void front_screen::draw_new_hero(ImVec2 size)
     }
 
     settle_create();
-    const std::string error = client_->last_error();
-    if (!error.empty()) {
+    // Only what came since the card opened: an old refusal does not haunt a new card.
+    if (const std::string refusal = notice(new_hero_view); !refusal.empty()) {
         ImGui::Spacing();
-        ImGui::PushFont(or_current(f.body));
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::ember(1.0f));
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(error.c_str(), error.c_str() + error.size());
-        ImGui::PopTextWrapPos();
-        ImGui::PopStyleColor();
-        ImGui::PopFont();
+        wrapped(refusal, f.body, ui::ember(1.0f));
     }
     end_card();
 }

@@ -6,11 +6,13 @@
 namespace vessarine {
 
 net::connection_state client_link::state() const { return client_.state(); }
+bool client_link::welcomed() const { return client_.welcomed(); }
 std::string client_link::last_error() const { return client_.last_error(); }
 std::uint64_t client_link::error_count() const { return client_.error_count(); }
 const std::vector<net::character_entry>& client_link::characters() const { return client_.characters(); }
 std::vector<net::boost> client_link::boosts_owned() const { return client_.boosts_owned(); }
 void client_link::connect(const std::string& host, int port) { client_.connect(host, port); }
+void client_link::stop() { client_.stop(); }
 
 void client_link::send_login(const std::string& name, const std::string& password)
 {

@@ -24,12 +24,16 @@ class front_link {
 public:
     virtual ~front_link() = default;
     virtual net::connection_state state() const = 0;
+    // Whether the server greeted this connection ("welcome").
+    virtual bool welcomed() const = 0;
     virtual std::string last_error() const = 0;
     // Grows by one with every error text the client sets.
     virtual std::uint64_t error_count() const = 0;
     virtual const std::vector<net::character_entry>& characters() const = 0;
     virtual std::vector<net::boost> boosts_owned() const = 0;
     virtual void connect(const std::string& host, int port) = 0;
+    // Ends the connection (state "offline").
+    virtual void stop() = 0;
     virtual void send_login(const std::string& name, const std::string& password) = 0;
     virtual void send_create_account(const std::string& name, const std::string& password) = 0;
     virtual void send_login_token(const std::string& token) = 0;
@@ -43,11 +47,13 @@ class client_link final : public front_link {
 public:
     explicit client_link(net::client& client) : client_(client) {}
     net::connection_state state() const override;
+    bool welcomed() const override;
     std::string last_error() const override;
     std::uint64_t error_count() const override;
     const std::vector<net::character_entry>& characters() const override;
     std::vector<net::boost> boosts_owned() const override;
     void connect(const std::string& host, int port) override;
+    void stop() override;
     void send_login(const std::string& name, const std::string& password) override;
     void send_create_account(const std::string& name, const std::string& password) override;
     void send_login_token(const std::string& token) override;

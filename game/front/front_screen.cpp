@@ -2,6 +2,7 @@
 
 #include "game/front/character_preview.h"
 #include "game/front/character_stage.h"
+#include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
@@ -105,12 +106,21 @@ bool front_screen::take_exit_request()
 
 void front_screen::settle_sent_token()
 {
-    if (token_sent && client_->state() == connection_state::logged_in)
+    // Signed in, the token has done its work; with the connection gone (failed,
+    // stopped, or starting over) its answer will never come.
+    const connection_state st = client_->state();
+    if (token_sent && st != connection_state::connected)
         token_sent = false;
 }
 
 void front_screen::draw(ImVec2 size)
 {
+    // A refusal belongs to the view it came to: the views start afresh after the
+    // credentials card and after the world.
+    const int frame = ImGui::GetFrameCount();
+    if (frame != drawn_frame + 1 || !signed_in())
+        notice_view = no_view;
+    drawn_frame = frame;
     settle_sent_token();
     if (auto_sign_in && !playing())
         step_auto_sign_in(ImGui::GetIO().DeltaTime);
@@ -209,6 +219,17 @@ void front_screen::log_out()
 }
 
 std::string front_screen::site_name() const { return net::site_host(site_url); }
+
+void front_screen::wrapped(const std::string& text, ImFont* font, ImU32 colour)
+{
+    ImGui::PushFont(or_current(font));
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
 
 // ---- words of the hero cards ------------------------------------------------------------
 

@@ -100,7 +100,8 @@ public:
     void log_out();
 
     // ---- the per-frame decisions (draw runs them; tests call them directly) ------------
-    // draw's first step: a token that signed the account in has done its work.
+    // draw's first step: a token that signed the account in has done its work, and
+    // one sent on a connection that is gone is answered by nobody.
     void settle_sent_token();
     // draw_credentials' steps 1 to 5: the stored token, the refresh result, a refused
     // token, the browser's token and the password result.
@@ -111,8 +112,16 @@ public:
     void sign_in_with_token(const std::string& token);
     void keep_token(const std::string& token);
     // "Sign in" pressed (or Enter in the password field): starts the password task
-    // when nothing else is under way and both fields hold text.
+    // when nothing else is under way and both fields hold text. The fields keep
+    // what the player typed; the task signs in with copies of its own.
     void press_sign_in();
+    // The card can sign in: connected, and the server greeted the connection. Until
+    // then a server that accepted and says nothing is still being reached.
+    bool reached() const;
+    // The card waits on the game server: still reaching it, or a sent token not yet
+    // answered. "Cancel" then ends the connection, and "Try again" starts over.
+    bool waiting_on_server() const;
+    void press_cancel();
     // The automatic sign-in; dt in seconds.
     void step_auto_sign_in(float dt);
     // draw_heroes' steps 1 to 4.
@@ -120,6 +129,11 @@ public:
     void press_create();
     // After the new-hero card's name field: a new refusal makes "Create" usable again.
     void settle_create();
+    // The views of the heroes screen that show the server's refusals.
+    enum notice_views : int { no_view = 0, hero_list_view = 1, new_hero_view = 2 };
+    // The server's last error text when that view is the one shown and the text came
+    // since it opened; empty otherwise.
+    std::string notice(int view) const;
     bool can_create() const;
     void press_enter_world();
 
@@ -132,6 +146,11 @@ public:
     std::uint64_t heroes_at_create = 0;
     bool awaiting_new_hero = false;
     std::uint64_t errors_at_create = 0; // the client's error count when "Create" was pressed
+    // The view refusals belong to now, the client's error count when it opened, and
+    // the interface frame last drawn (a gap means the world was shown in between).
+    int notice_view = no_view;
+    std::uint64_t errors_seen = 0;
+    int drawn_frame = -2;
     std::string server_host = "127.0.0.1";
     std::uint16_t server_port = 7777;
     net::browser_sign_in browser;
@@ -182,6 +201,8 @@ private:
     void draw_enter(const net::character_entry& hero, float cx, float y);
     std::string site_name() const;
     const net::character_entry* chosen() const;
+    // Text from outside, unformatted and wrapped, in the font (null: the current one).
+    static void wrapped(const std::string& text, ImFont* font, ImU32 colour);
 
     std::unique_ptr<front_link> own_link_;
     front_link* client_;

@@ -53,17 +53,6 @@ std::future<net::password_answer> start_password_sign_in(std::string site, std::
                       });
 }
 
-void wrapped(const std::string& text, ImFont* font, ImU32 colour)
-{
-    ImGui::PushFont(or_current(font));
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
-}
-
 } // namespace
 
 bool front_screen::through_steam() const { return steam_ && steam_->running(); }
@@ -92,10 +81,25 @@ void front_screen::keep_token(const std::string& token)
     }
 }
 
-void front_screen::step_sign_in()
+bool front_screen::reached() const { return client_->state() == connection_state::connected && client_->welcomed(); }
+
+bool front_screen::waiting_on_server() const
 {
     const connection_state st = client_->state();
-    const bool connected = st == connection_state::connected;
+    return st == connection_state::connecting || (st == connection_state::connected && (!reached() || token_sent));
+}
+
+void front_screen::press_cancel()
+{
+    if (!waiting_on_server())
+        return;
+    token_sent = false;
+    client_->stop();
+}
+
+void front_screen::step_sign_in()
+{
+    const bool connected = reached();
 
     if (connected && !stored_token_tried && !auto_sign_in && !through_steam()) {
         stored_token_tried = true;
@@ -156,14 +160,14 @@ void front_screen::step_sign_in()
 
 void front_screen::press_sign_in()
 {
-    if (client_->state() != connection_state::connected || password_task.valid() || token_sent)
+    if (!reached() || password_task.valid() || token_sent)
         return;
     if (!name_field[0] || !password_field[0])
         return;
     sign_in_error.clear();
+    // The task wipes its copy once it has its answer; the field keeps what the player
+    // typed until the sign-in succeeds, so a refused one can be mended and sent again.
     password_task = start_password_sign_in(site_url, name_field, password_field);
-    // The task has its own copy: the password does not stay in the field.
-    wipe(password_field, sizeof password_field);
 }
 
 void front_screen::update_steam_sign_in()
@@ -171,7 +175,7 @@ void front_screen::update_steam_sign_in()
     if (!through_steam())
         return;
     const connection_state st = client_->state();
-    const bool connected = st == connection_state::connected;
+    const bool connected = reached();
 
     if (connected && !steam_tried && !auto_sign_in && !token_sent && steam_step == 0 &&
         browser.state() != net::browser_sign_in::waiting)
@@ -213,7 +217,7 @@ void front_screen::update_steam_sign_in()
                 steam_message = answer->error;
             } else if (answer->first_time) {
                 steam_first_time = true;
-            } else if (client_->state() == connection_state::connected) {
+            } else if (reached()) {
                 sign_in_with_token(answer->token);
             }
             steam_step = 0;
@@ -235,7 +239,9 @@ void front_screen::update_steam_sign_in()
 void front_screen::draw_credentials(ImVec2 size)
 {
     const connection_state st = client_->state();
-    const bool connected = st == connection_state::connected;
+    const bool connected = reached();
+    // A server that accepted the connection and never greeted it is still being reached.
+    const bool reaching = st == connection_state::connecting || (st == connection_state::connected && !connected);
     const bool down = st == connection_state::offline || st == connection_state::failed;
     step_sign_in();
 
@@ -299,16 +305,21 @@ void front_screen::draw_credentials(ImVec2 size)
     ImGui::Dummy(ImVec2(0, 4));
 
     if (down) {
-        if (ui::button("Try again", ui::button_style::secondary))
+        if (ui::button("Try again", ui::button_style::secondary)) {
+            token_sent = false; // it went on the connection that is gone
             client_->connect(server_host, server_port);
-    } else if (!connected || password_task.valid()) {
+        }
+    } else if (!connected || password_task.valid() || token_sent) {
+        // A sent token waits on the game server as the password task waits on the site.
         ImGui::BeginDisabled(true);
-        ui::button(password_task.valid() ? "Signing in...##sign_in" : "Sign in##sign_in", ui::button_style::secondary);
+        ui::button(password_task.valid() || (connected && token_sent) ? "Signing in...##sign_in" : "Sign in##sign_in",
+                   ui::button_style::secondary);
         ImGui::EndDisabled();
+        // While the server is silent the player can give up on it and try again.
+        if (waiting_on_server() && ui::button("Cancel##server", ui::button_style::secondary))
+            press_cancel();
     } else {
-        ImGui::BeginDisabled(token_sent);
         const bool pressed = ui::button("Sign in##sign_in", ui::button_style::secondary);
-        ImGui::EndDisabled();
         if (pressed || enter)
             press_sign_in();
     }
@@ -320,7 +331,7 @@ void front_screen::draw_credentials(ImVec2 size)
     draw_links();
 
     const std::string error = client_->last_error();
-    if (st == connection_state::connecting) {
+    if (reaching) {
         ImGui::Spacing();
         wrapped("Reaching the world...", f.body, ui::faded(1.0f));
     } else if (down) {
@@ -385,7 +396,7 @@ void front_screen::draw_links()
         const float indent = std::max((ImGui::GetContentRegionAvail().x - text) * 0.5f, 0.0f);
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
         if (ui::button(l.label, ui::button_style::link))
-            net::open_in_browser(base + l.path);
+            net::open_in_browser(base + l.path, base);
     }
 }
 

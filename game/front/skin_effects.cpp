@@ -1,6 +1,7 @@
 #include "game/front/skin_effects.h"
 
 #include "engine/console.h"
+#include "engine/gpu/context_objects.h"
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
@@ -45,6 +46,9 @@ std::shared_ptr<zorl::model_gltf> cached_model(const std::string& path)
         return nullptr;
     try {
         auto made = std::make_shared<zorl::model_gltf>(path);
+        // The models' GL objects go with the context, which ends with the run.
+        if (models.empty())
+            zorl::release_with_context([] { cache().clear(); });
         models.emplace(path, made);
         return made;
     } catch (const std::exception& error) {

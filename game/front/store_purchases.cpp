@@ -65,7 +65,7 @@ void store_panel::press_buy(const offer& item, store_link& client)
         }
         buying = item.id;
         status = "Finish in your browser.";
-        browser.open(address);
+        browser.open(address, site);
     }
 }
 

@@ -98,11 +98,11 @@ bool chest_field::spawn_with_id(std::uint32_t loot_id, glm::vec3 position, loot 
     return true;
 }
 
-nearest_chest chest_field::nearest_closed(glm::vec3 point)
+nearest_chest chest_field::nearest_within_reach(glm::vec3 point, bool own_only) const
 {
     nearest_chest best;
     for (const auto& c : chests_) {
-        if (c->is_open() || !c->is_mine() || !c->within(point, reach))
+        if (c->is_open() || (own_only && !c->is_mine()) || !c->within(point, reach))
             continue;
         const float dx = point.x - c->position().x;
         const float dz = point.z - c->position().z;
@@ -114,18 +114,9 @@ nearest_chest chest_field::nearest_closed(glm::vec3 point)
     return best;
 }
 
-nearest_chest chest_field::nearest(glm::vec3 point)
-{
-    nearest_chest best;
-    for (const auto& c : chests_) {
-        const float dx = point.x - c->position().x;
-        const float dz = point.z - c->position().z;
-        const float d = dx * dx + dz * dz;
-        if (!best.found || d < best.distance_squared)
-            best = {c.get(), d};
-    }
-    return best;
-}
+nearest_chest chest_field::nearest_closed(glm::vec3 point) { return nearest_within_reach(point, true); }
+
+nearest_chest chest_field::nearest(glm::vec3 point) { return nearest_within_reach(point, false); }
 
 chest* chest_field::find(std::uint32_t loot_id)
 {

@@ -82,7 +82,7 @@ public:
     bool spawn_with_id(std::uint32_t loot_id, glm::vec3 position, vessarine::loot contents, bool mine);
     // The nearest closed own chest within reach; on a tie the earlier placed one.
     nearest_chest nearest_closed(glm::vec3 point);
-    // The same over every chest, opened or another's, at any distance.
+    // The same whoever owns the chest: the nearest closed chest within reach.
     nearest_chest nearest(glm::vec3 point);
     // The first chest with that id.
     chest* find(std::uint32_t loot_id);
@@ -95,6 +95,8 @@ public:
     const std::vector<std::unique_ptr<chest>>& chests() const { return chests_; }
 
 private:
+    nearest_chest nearest_within_reach(glm::vec3 point, bool own_only) const;
+
     std::shared_ptr<zorl::scene_3d> scene_;
     std::shared_ptr<zorl::terrain_3d> terrain_;
     std::shared_ptr<zorl::model_gltf> chest_model_; // loaded on the first placement

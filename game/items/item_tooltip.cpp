@@ -209,7 +209,8 @@ void item_tooltip_body(const item_def& item, std::uint8_t level, const attribute
 
 void show_item_tooltip(const std::string& item_id, std::uint8_t level, const attributes* wearer, bool bound)
 {
-    if (!ImGui::IsItemHovered())
+    // Disabled items keep their tooltip: a trader's row the coins do not reach is one.
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         return;
     ImGui::BeginTooltip();
     if (const item_def* def = find_item_def(item_id)) {

@@ -62,8 +62,8 @@ std::vector<tooltip_line> item_tooltip_lines(const item_def& item, std::uint8_t 
 // into an open tooltip.
 void item_tooltip_body(const item_def& item, std::uint8_t level, const attributes* wearer, bool bound);
 
-// The tooltip of the last drawn item while the pointer hovers it; an id without a
-// definition gets the id and "nothing here knows what this is".
+// The tooltip of the last drawn item while the pointer hovers it, disabled or not; an
+// id without a definition gets the id and "nothing here knows what this is".
 void show_item_tooltip(const std::string& item_id, std::uint8_t level, const attributes* wearer, bool bound);
 
 // A small square, one text line high, in the item's colour.

@@ -484,9 +484,8 @@ glm::vec3 json_vec3(const json& object, const char* key, const glm::vec3& fallba
 
 void read_fog_bank(level& into, const json& e)
 {
+    // Every bank read is on (enabled is the record's default, true); no key turns one off.
     level::fog_bank b;
-    // Written only for a bank switched off, so that it stays off once saved.
-    b.enabled = json_bool(e, "enabled", true);
     b.position = json_vec3(e, "position", b.position);
     const float radius = json_float(e, "radius", b.radius);
     b.radius = radius > 1 ? radius : 1;

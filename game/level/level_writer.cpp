@@ -102,8 +102,8 @@ json terrain_to_json(const struct level::terrain& t)
         out["base_texture"] = t.base_texture;
         out["base_tiling"] = num(t.base_tiling);
     }
-    // Any bound but 0 is written, so a negative one reads back as it was.
-    if (t.bounds_radius != 0)
+    // 0 (and below, which bounds nothing either) is the reader's default.
+    if (t.bounds_radius > 0)
         out["bounds_radius"] = num(t.bounds_radius);
     if (t.cliff.enabled) {
         out["cliff"] = {
@@ -359,9 +359,7 @@ json fog_bank_to_json(const level::fog_bank& b)
         out["inner_radius"] = num(b.inner_radius);
     if (!(b.spin == 0))
         out["spin"] = num(b.spin);
-    // A bank read from a file is on; only one switched off says so, to stay off.
-    if (!b.enabled)
-        out["enabled"] = false;
+    // No key holds enabled: every bank a file holds is on.
     return out;
 }
 
@@ -393,8 +391,8 @@ json level_to_json(const level& l)
         out["fog_banks"] = array_of(l.fog_banks, fog_bank_to_json);
     if (l.horizon_wall.present)
         out["horizon_wall"] = horizon_wall_to_json(l.horizon_wall);
-    // The reader's default is 1: any other value, 0 and below included, is written.
-    if (l.min_level != 1)
+    // The reader's default is 1; a level open to every character (1 and below) says nothing.
+    if (l.min_level > 1)
         out["min_level"] = l.min_level;
     if (l.parties_across_sides)
         out["parties_across_sides"] = true;

@@ -4,12 +4,17 @@
 
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
 // engine headers read after it.
+#include "game/main/interface_focus.h"
 #include "game/main/play_state.h"
 
 namespace vessarine {
 
 void back_and_escape(const back_targets& targets)
 {
+    // The bag's confirmation closes itself on Escape, the bag under it stays; the
+    // trade dialog waits for its buttons.
+    if (targets.confirmation_holds_keys && targets.confirmation_holds_keys())
+        return;
     if (targets.pending_ground_slot && *targets.pending_ground_slot >= 0) {
         *targets.pending_ground_slot = -1;
         return;
@@ -33,6 +38,7 @@ void back_and_escape(const back_targets& targets)
 back_targets back_targets_of(play_state& state)
 {
     back_targets targets;
+    targets.confirmation_holds_keys = [&state] { return interface_confirmation_holds_keys(state); };
     targets.pending_ground_slot = &state.casting.pending_ground_slot;
     interface_windows& windows = state.interface.windows;
     targets.menu = switch_of(windows.menu);

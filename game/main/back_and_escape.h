@@ -41,12 +41,16 @@ struct back_targets {
     open_switch bag;
     open_switch skills;
     player* user = nullptr;
+    // True while a confirmation holds the keys (the bag's throw-away): Escape is its
+    // own then, and the back step does nothing. May be empty.
+    std::function<bool()> confirmation_holds_keys;
 };
 
-// The first of these that applies, and nothing else: the ground aim cancelled; the
-// menu, the marketplace, the letters, the world map, the bag, the skills window
-// closed; the player's target cleared; else the game menu opened. Other windows
-// (chat, guild, party, trader, altar, quests) are left as they are.
+// The first of these that applies, and nothing else: nothing while a confirmation
+// holds the keys; the ground aim cancelled; the menu, the marketplace, the letters,
+// the world map, the bag, the skills window closed; the player's target cleared; else
+// the game menu opened. Other windows (chat, guild, party, trader, altar, quests) are
+// left as they are.
 void back_and_escape(const back_targets& targets);
 
 // The same over play's windows, ground aim and player.

@@ -14,18 +14,22 @@ std::filesystem::path executable_dir()
     return target.parent_path();
 }
 
-std::filesystem::path config_dir()
+std::filesystem::path config_base()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
     const char* home = std::getenv("HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg) {
-        base = xdg;
-    } else if (home) {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        base = executable_dir();
-    }
+    if (home && *home == '/')
+        return std::filesystem::path(home) / ".config";
+    return {};
+}
+
+std::filesystem::path config_dir()
+{
+    const auto base = config_base();
+    if (base.empty())
+        return {};
     auto dir = base / "vessarine";
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
@@ -38,7 +42,11 @@ void enter_executable_dir()
     std::filesystem::current_path(executable_dir(), ignored);
 }
 
-std::string settings_path() { return (config_dir() / "settings.json").string(); }
+std::string settings_path()
+{
+    const auto dir = config_dir();
+    return dir.empty() ? std::string() : (dir / "settings.json").string();
+}
 
 std::string default_settings_path() { return (executable_dir() / "settings.default.json").string(); }
 

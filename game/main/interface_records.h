@@ -43,8 +43,6 @@ struct interface_records {
     minimap map;
     interface_windows windows;
 
-    character_class_id class_id = character_class_id::magician;
-    std::string worn_skin;
     glm::vec3 appearance_spot{0.0f};
     float appearance_reach = 0.0f;
     glm::vec3 quest_spot{0.0f};

@@ -184,6 +184,10 @@ void start_play(play_state& state)
     // 13. The interface records beyond their defaults (the gamepad's idle time of 1e9
     // seconds is its record's start value).
     state.skills.emplace();
+    store_panel& store = state.interface.windows.store;
+    store.set_data_root(assets);
+    store.set_site(state.record.site_url);
+    store.set_steam(&*state.steam_wrapper);
     state.shared.slot_texts_a = empty_slot_texts();
     state.shared.slot_texts_b = empty_slot_texts();
 
@@ -237,6 +241,8 @@ void start_play(play_state& state)
         release.units = &state.units;
         release.events = &state.events;
         release.monsters_by_server_id = &state.casting.monsters_by_server_id;
+        // The worn weapons' element strengthens the spells of its school.
+        release.element_bonus = [&state](const std::string& school) { return state.player_bag.element_bonus(school); };
         install_casting_listeners(state.hero.user,
                                   casting_show{*state.fight_sound, *state.particles, *state.effects, link,
                                                state.casting.online, &state.log_window},
@@ -313,6 +319,7 @@ void start_play(play_state& state)
         preview =
             std::make_unique<character_preview>(state.renderer, state.default_shader, &*state.dresser_link, assets);
     state.front->set_preview(state.previews[0].get());
+    state.interface.windows.store.set_preview(state.previews[2].get());
     state.stage.emplace(state.default_shader, &*state.dresser_link, assets, state.levels_folder);
     state.front->set_stage(&*state.stage);
     state.shared.world_clear_colour = state.renderer->clear_colour();
@@ -348,10 +355,11 @@ void start_play(play_state& state)
         return before(who);
     };
 
-    // 27. The interface renderer, and the HUD over it; the line overlay goes after.
+    // 27. The interface renderer, the HUD over it, and the line overlay.
     state.interface_renderer = std::make_shared<zorl::renderer_2d>(state.shader_folder + "/ui_vert.glsl",
                                                                    state.shader_folder + "/ui_frag.glsl");
     state.hud.emplace(state.interface_renderer);
+    state.lines.emplace(state.interface_renderer);
 
     // 28. Input: the window's handler, the cursor shown, the key and mouse listeners.
     add_input_listeners(state);

@@ -19,8 +19,6 @@
 // engine headers read after it.
 #include "game/main/play_state.h"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 
 namespace vessarine {
@@ -95,28 +93,6 @@ void pump_steam(play_state& state)
 {
     if (state.steam_wrapper)
         state.steam_wrapper->pump_callbacks();
-}
-
-// The music for where the player stands, the fight sounds' listener and their
-// loops, and the hit flashes.
-void update_sounds(play_state& state, float seconds)
-{
-    player* user = state.hero.user.get();
-    if (user && state.sound && state.music) {
-        const glm::vec3 at = user->position();
-        const std::vector<std::shared_ptr<unit>>& near = state.casting.nearby_monsters;
-        const float nearest = near.empty() ? 1e9f : glm::distance(at, near.front()->position());
-        state.music->update(*state.sound, at, nearest, state.record.music_volume, seconds);
-    }
-    if (state.fight_sound) {
-        if (user && state.camera) {
-            const glm::vec3 forward = -state.camera->back_direction();
-            state.fight_sound->set_listener(user->position(), glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
-        }
-        state.fight_sound->update(seconds);
-    }
-    if (state.flashes)
-        state.flashes->update(seconds);
 }
 
 } // namespace
@@ -213,7 +189,6 @@ void update_frame(play_state& state, float seconds)
     update_surroundings(state, seconds);
     run_recall(state, seconds);
     update_looks(state, seconds);
-    update_sounds(state, seconds);
     place_camera(state, seconds);
 }
 

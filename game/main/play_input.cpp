@@ -59,11 +59,6 @@ void call(const std::function<void()>& hook)
         hook();
 }
 
-bool in_world(const play_state& state)
-{
-    return state.hero.user && state.terrain && state.client.state() == net::connection_state::playing;
-}
-
 glm::vec2 cursor(const play_state& state)
 {
     return state.input ? glm::vec2(float(state.input->cursor_x()), float(state.input->cursor_y())) : glm::vec2(0.0f);
@@ -251,7 +246,7 @@ void drag_release(play_state& state)
     if (hud::action_bar_slot_at(window_size(state), cursor(state)) >= 0)
         return;
     const int pending = state.casting.pending_ground_slot;
-    if (pending < 0 || !in_world(state) || !state.terrain)
+    if (pending < 0 || !world_in_play(state) || !state.terrain)
         return;
     const std::optional<zorl::ray> ray = ray_under_cursor(state);
     glm::vec3 hit;
@@ -294,7 +289,7 @@ void on_key(play_state& state, int key)
             state.hooks.capture_key(key);
         return;
     }
-    if (!in_world(state) || interface_takes_text(state))
+    if (!world_in_play(state) || interface_takes_keys(state))
         return;
     const int code = key_to_handle(state.record, key);
     if (code >= 0)
@@ -304,7 +299,7 @@ void on_key(play_state& state, int key)
 void on_mouse_button(play_state& state, int button, bool pressed)
 {
     movement_values& movement = state.world.movement;
-    const bool game_takes_mouse = in_world(state) && !interface_takes_mouse(state);
+    const bool game_takes_mouse = world_in_play(state) && !interface_takes_mouse(state);
     if (button == button_right && !pressed && movement.mouse_look) {
         movement.mouse_look = false;
         show_cursor(state, true);

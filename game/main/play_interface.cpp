@@ -1,6 +1,7 @@
 #include "game/main/play_interface.h"
 
 #include "game/main/folders.h"
+#include "game/main/world_functions.h"
 #include "game/ui/interface_frame.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
@@ -19,11 +20,6 @@ void make_context(play_state& state)
     r.settings_path = settings_path();
     r.windows.window = state.window;
     r.windows.renderer = state.renderer;
-    store_panel& store = r.windows.store;
-    store.set_data_root(state.assets_folder);
-    store.set_site(state.record.site_url);
-    store.set_steam(state.steam_wrapper ? &*state.steam_wrapper : nullptr);
-    store.set_preview(state.previews[2].get());
     r.windows.appearance_look = state.previews[2].get();
     r.context = std::make_unique<interface_frame_context>(interface_frame_context{
         .host = *r.host,
@@ -43,8 +39,10 @@ void make_context(play_state& state)
         .bar_page = state.world.input.bar_page,
         .bar_entries = state.shared.slot_texts_a,
         .icons = *state.icons,
-        .class_id = r.class_id,
-        .worn_skin = r.worn_skin,
+        // The hero's own calling and skin: the portrait, the store and the appearance
+        // window dress what the hero wears.
+        .class_id = state.hero.class_id,
+        .worn_skin = state.hero.skin_id,
         .portrait = state.previews[1].get(),
         .bag_window = state.bag_window,
         .altar = r.altar,
@@ -88,12 +86,14 @@ void make_context(play_state& state)
 
 } // namespace
 
-// The front screen while the hero is not in the world, the heads-up display and
-// every window while it plays, nothing in between.
+// The front screen while the hero is not in the world; in the world the line overlay
+// over the scene, then the heads-up display and every window; nothing in between.
 void draw_interface(play_state& state)
 {
     if (!state.interface_layer || !state.window)
         return;
+    if (state.lines && world_in_play(state))
+        state.lines->draw(window_size(*state.window));
     if (interface_frame_context* context = interface_context(state))
         interface_frame(*context);
 }

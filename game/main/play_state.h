@@ -54,6 +54,7 @@
 #include "game/ui/chat_panel.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/line_overlay.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/marketplace_panel.h"
 #include "game/ui/skills_panel.h"
@@ -94,6 +95,7 @@ class third_person_camera;
 class imgui_layer;
 class input_handler_glfw;
 class gltf_instance_3d;
+class object_3d;
 } // namespace zorl
 
 namespace vessarine {
@@ -168,6 +170,8 @@ struct play_state {
     std::optional<vessarine::grass> grass_field;
     level current_level;
     std::optional<level_scene> level_view;
+    // The objects of the entered level by their 64-bit ids; entering a level empties it.
+    std::map<std::uint64_t, std::shared_ptr<zorl::object_3d>> ids;
     std::shared_ptr<zorl::terrain_3d> terrain; // the entered level's; empty until then
     std::optional<level_summaries> summaries;  // of the levels portals lead to
     std::optional<chest_field> chests;
@@ -262,9 +266,10 @@ struct play_state {
     // 26. The other players' avatars.
     remote_players others;
 
-    // 27. The interface renderer, and the HUD over it; the line overlay goes after.
+    // 27. The interface renderer, the HUD over it, and the line overlay.
     std::shared_ptr<zorl::renderer_2d> interface_renderer;
     std::optional<hud_panel> hud;
+    std::optional<line_overlay> lines;
 
     // 28. Input, and what the listeners open and close in the interface.
     std::shared_ptr<zorl::input_handler_glfw> input;

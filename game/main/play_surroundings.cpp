@@ -1,8 +1,8 @@
 // The world around the player each frame: monsters, the target and its ring, the
 // world's events, ground aiming, effects, the cursor, outlines, the panels that need a
 // townsperson in reach, chests, the honour and damage lines; then the looks: particles
-// that follow their casters, status motes, stun auras, projectiles, the skin, the
-// material by status and held weapons.
+// that follow their casters, status motes, stun auras, projectiles, the music and the
+// fight sounds, the skin, the material by status, held weapons and the hit flashes.
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/input_handler_glfw.h"
@@ -22,6 +22,8 @@
 #include "game/world/nearest_townsfolk.h"
 #include "game/world/player.h"
 #include "game/world/remote_avatar.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +290,42 @@ void sync_stun_auras(play_state& state, float dt)
         state.projectiles->update(dt);
 }
 
+// Straight-line metres to the nearest living unit that is neither the player nor a
+// friend of the player's (monsters and players of the other side alike); 1e9 for none.
+float nearest_enemy_distance(const world_units& units, const player& user)
+{
+    float nearest = 1e9f;
+    for (const std::shared_ptr<unit>& other : units.all()) {
+        if (!other || other.get() == &user || !other->is_alive() || units.are_friends(user, *other))
+            continue;
+        nearest = std::min(nearest, glm::distance(user.position(), other->position()));
+    }
+    return nearest;
+}
+
+// The music of the region the player stands in, calmer near an enemy; the fight
+// sounds heard from the player at the effects volume. While the front screen shows,
+// its own phase plays the title music and runs the player's fades.
+void play_music_and_sounds(play_state& state, float dt)
+{
+    const player& user = *state.hero.user;
+    const bool in_world = !state.shared.front_phase_ran;
+    if (in_world && state.sound && state.music)
+        state.music->update(*state.sound, user.position(), nearest_enemy_distance(state.units, user),
+                            state.record.music_volume, dt);
+    if (state.fight_sound) {
+        if (state.camera) {
+            const glm::vec3 forward = -state.camera->back_direction();
+            state.fight_sound->set_listener(user.position(), glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        if (state.sound)
+            state.sound->set_sound_volume(state.record.sound_volume);
+        state.fight_sound->update(dt);
+    }
+    if (in_world && state.sound)
+        state.sound->update(dt);
+}
+
 bool has_status(const status_effects& effects, const char* id)
 {
     for (const status_effect& e : effects.list()) {
@@ -394,7 +432,10 @@ void update_looks(play_state& state, float dt)
     follow_casters(state);
     show_status_visuals(state, dt);
     sync_stun_auras(state, dt);
+    play_music_and_sounds(state, dt);
     dress_player(state, dt);
+    if (state.flashes)
+        state.flashes->update(dt);
 }
 
 } // namespace vessarine

@@ -56,15 +56,20 @@ level_entry entry_of(play_state& state)
     level_entry game;
     game.levels_folder = state.levels_folder;
     game.asset_folder = state.assets_folder;
+    game.loading = state.loading ? &*state.loading : nullptr;
     game.user = &state.hero.user;
     game.world_scene = state.world_scene;
     game.chests = state.chests ? &*state.chests : nullptr;
+    game.id_table = &state.ids;
     game.current = &state.current_level;
     game.units = &state.units;
+    game.music = state.music ? &*state.music : nullptr;
     game.scene = state.level_view ? &*state.level_view : nullptr;
     game.terrain = &state.terrain;
     game.place_warchief_statues = state.place_warchief_statues;
     game.camera = state.camera;
+    game.mini_map = &state.interface.map;
+    game.world_map = &state.world_map;
     game.vevoze = true;
     game.client = &state.client;
     game.renderer = state.renderer;
@@ -100,6 +105,17 @@ void drop_player(play_state& state)
         state.player_skin_effects->clear();
     state.hero.user.reset();
     state.world.server.level_name.clear();
+    // What the old hero heard, met and took on is not the new one's.
+    state.interface.chat.log.clear();
+    state.log_window.clear();
+    state.interface.quests.clear();
+    state.world.server.speech_bubbles.clear();
+    state.world.server.announcement.clear();
+    state.interface.bubbles.clear();
+    state.interface.banner_text.clear();
+    // Nor is a letter half written or an item laid on the altar from the old bag.
+    state.interface.windows.letters.clear();
+    state.interface.altar.clear_item();
 }
 
 void make_player(play_state& state, const net::character_entry& hero, faction side)
@@ -254,6 +270,8 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
 {
     const int key = int(m.source_id);
     if (m.amount <= 0) {
+        if (state.fight_sound)
+            state.fight_sound->stop_cast_loop(m.source_id);
         if (state.particles)
             state.particles->stop(key);
         if (state.effects)
@@ -267,6 +285,8 @@ void cast_begins_or_ends(play_state& state, const net::world_event_message& m, c
     if (!a || !a->instance)
         return;
     const glm::vec3 at = a->instance->position();
+    if (state.fight_sound)
+        state.fight_sound->start_cast(m.source_id, m.text, at, m.amount);
     // Kept for its emitters' storage (main thread).
     static cast_particles_look kept_look;
     if (cast_particles_look_into(m.text, kept_look)) {
@@ -580,6 +600,15 @@ void take_drink(play_state& state)
     apply_drink(context, *item, false, health);
 }
 
+// A refusal in the world says why in the log; one that came on the front screen was
+// shown there and is dropped here.
+void take_refusal(play_state& state)
+{
+    const std::string text = state.client.take_refusal();
+    if (!text.empty() && state.client.state() == net::connection_state::playing)
+        state.log_window.add(text, log_loss);
+}
+
 } // namespace
 
 bool enter_play_level(play_state& state, const std::string& name, const std::string& spawn)
@@ -641,6 +670,7 @@ void apply_server_state(play_state& state, float dt)
     take_chat(state);
     take_monsters(state);
     take_drink(state);
+    take_refusal(state);
     state.client.advance(dt);
     state.others.update(dt);
 }

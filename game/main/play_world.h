@@ -147,7 +147,7 @@ std::uint8_t motion_of(const movement_keys& keys, bool dead, bool resting);
 
 // Decodes what arrived and applies it: entering the world and levels, the bag, loot,
 // experience, placements, world events, health and statuses, warchiefs, chat, monsters,
-// drinks; ends with the client's and the other players' per-frame upkeep. dt in seconds.
+// drinks, a refusal (into the log); ends with the client's and the other players' per-frame upkeep. dt in seconds.
 void apply_server_state(play_state& state, float dt);
 
 // Mouse and pad look, zoom, the movement keys, the player's own step and the grass,
@@ -164,7 +164,7 @@ void update_surroundings(play_state& state, float dt);
 void run_recall(play_state& state, float dt);
 
 // Spell particles, status looks, stun auras, projectiles, music and sound, the skin,
-// the material by status and held weapons.
+// the material by status, held weapons and the hit flashes.
 void update_looks(play_state& state, float dt);
 
 // The camera behind the player (with its shake), the level's animation, the time of

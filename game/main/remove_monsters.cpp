@@ -18,10 +18,12 @@ void remove_monsters(world_units& units, zorl::scene_3d& scene, player* user)
     for (const std::shared_ptr<unit>& member : units.all())
         if (auto found = std::dynamic_pointer_cast<monster>(member))
             monsters.push_back(std::move(found));
+    // The body leaves the scene while its unit is still listed, then the unit goes
+    // (posting "despawned").
     for (const std::shared_ptr<monster>& gone : monsters) {
-        units.remove(gone);
         if (const auto body = gone->instance())
             scene.remove_child(body);
+        units.remove(gone);
     }
     if (user)
         user->set_target(nullptr);

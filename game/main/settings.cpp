@@ -231,6 +231,8 @@ settings load_settings(const std::string& path)
 
 void save_settings(const settings& record, const std::string& path)
 {
+    if (path.empty())
+        throw std::runtime_error("there is no configuration folder: HOME and XDG_CONFIG_HOME name no absolute path");
     const std::filesystem::path target(path);
     if (target.has_parent_path()) {
         std::error_code ignored;

@@ -21,7 +21,14 @@ bool take_single_instance_lock()
 {
     if (lock_descriptor >= 0)
         return true;
-    const auto path = config_dir() / "game.lock";
+    const auto folder = config_dir();
+    if (folder.empty()) {
+        // Nowhere to keep the lock that every copy would find: the game runs unguarded.
+        zorl::console_yellow({"vessarine-vevoze: running without the single-instance lock:",
+                              "HOME and XDG_CONFIG_HOME name no absolute path"});
+        return true;
+    }
+    const auto path = folder / "game.lock";
     // Close-on-exec: a child (curl, the browser opener) that inherited the
     // descriptor would share the lock and keep refusing later starts after the
     // game itself has exited.

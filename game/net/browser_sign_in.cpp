@@ -85,12 +85,20 @@ void browser_sign_in::start(std::string site)
     while (!site.empty() && site.back() == '/')
         site.pop_back();
     signed_in_page_ = site + "/game/signed-in";
-    open(site + "/game/sign-in");
+    open(site + "/game/sign-in", site);
 }
 
-void browser_sign_in::open(const std::string& page)
+void browser_sign_in::open(const std::string& page, const std::string& site)
 {
     stop();
+    if (!is_site_address(page, site)) {
+        {
+            std::lock_guard lock(mutex_);
+            message_ = "the game opens only its website's pages";
+        }
+        state_ = failed;
+        return;
+    }
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -124,7 +132,7 @@ void browser_sign_in::open(const std::string& page)
     state_ = waiting;
     thread_ = std::thread(&browser_sign_in::wait_for_browser, this, listener, std::move(state), signed_in_page_,
                           web_origin(page));
-    if (!open_in_browser(url)) {
+    if (!open_in_browser(url, site)) {
         std::lock_guard lock(mutex_);
         message_ = "open this in a browser: " + url;
     }

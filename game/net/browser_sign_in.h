@@ -33,8 +33,9 @@ public:
     // Opens the site's sign-in page; after a post the browser goes on to the
     // site's signed-in page.
     void start(std::string site);
-    // Runs the listener and the browser for one sign-in on any page of the site.
-    void open(const std::string& page);
+    // Runs the listener and the browser for one sign-in on a page of the site. A page
+    // that is not the site's is refused (state failed), and its address is not offered.
+    void open(const std::string& page, const std::string& site);
     // Ends a pending sign-in (waiting becomes idle; a token or a failure stays).
     // May wait up to about 5 seconds while a connection is being read.
     void stop();

@@ -141,6 +141,18 @@ void client::connect(const std::string& host, int port)
     thread_ = std::thread(&client::run, this);
 }
 
+bool client::move_state(connection_state s)
+{
+    // Compared and exchanged in one step, so a failure the thread reports meanwhile is
+    // never overwritten.
+    int current = state_.load();
+    while (current != int(connection_state::failed)) {
+        if (state_.compare_exchange_weak(current, int(s)))
+            return true;
+    }
+    return false;
+}
+
 void client::stop()
 {
     stop_.store(true);
@@ -361,10 +373,11 @@ void client::deliver(frame_list& arrived, frame_list& spares)
 bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arrived, frame_list& spares)
 {
     // Whole frames are taken out after every piece, so the splitter never holds more
-    // than one piece and one unfinished frame; all frames of the burst are handed over
-    // under one lock at its end. Frames that came before an end of the stream or a bad
-    // length are delivered before the failure is reported: a refusal followed by a
-    // hang-up must reach the player.
+    // than one piece and one unfinished frame, and a bad length is seen in the piece
+    // that brings it; all frames of the burst are handed over under one lock at its
+    // end. The frames before a bad length are handed over and the failure reported at
+    // once (the stream may well stay open after it). A burst that ends the stream, or
+    // fails, is not handed over at all: its frames go back to the spares.
     std::uint8_t piece[4096];
     // Each frame goes into a spare body's storage when there is one; the one not
     // filled goes back to the spares at the end.
@@ -377,10 +390,9 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
         return body;
     };
     std::vector<std::uint8_t> frame = next_body();
-    const auto hand_over = [&] {
+    const auto keep_frame_storage = [&] {
         if (frame.capacity() > 0)
             spares.push_back(std::move(frame));
-        deliver(arrived, spares);
     };
     std::size_t taken = 0;
     for (;;) {
@@ -395,7 +407,8 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
                 frame = next_body();
             }
             if (splitter.broken()) {
-                hand_over();
+                keep_frame_storage();
+                deliver(arrived, spares);
                 fail("the server sent nonsense");
                 return false;
             }
@@ -405,11 +418,15 @@ bool client::receive_burst(int sock, frame_splitter& splitter, frame_list& arriv
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        hand_over();
+        keep_frame_storage();
+        for (auto& dropped : arrived)
+            spares.push_back(std::move(dropped));
+        arrived.clear();
         fail(n == 0 ? "the server hung up" : "the connection was lost");
         return false;
     }
-    hand_over();
+    keep_frame_storage();
+    deliver(arrived, spares);
     return true;
 }
 

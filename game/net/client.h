@@ -99,7 +99,12 @@ public:
     // connect.
     void queue(const message_writer& body);
 
+    // Once "failed", only connect leaves it: messages decoded after the failure (those
+    // that came before it) change neither the state nor the last error.
     connection_state state() const { return connection_state(state_.load()); }
+    // Whether the server greeted this connection with "welcome" (whole or short); a
+    // server that accepts and says nothing leaves it false.
+    bool welcomed() const { return welcomed_; }
     std::string last_error() const;
     // Bumped each time an error text is set (a refusal, a failed connection), so a
     // caller can tell a new refusal from an old one that reads the same.
@@ -283,6 +288,8 @@ public:
     bool take_action_bar_received();
     bool take_party_changed();
     bool take_market_page_received();
+    // The text of the last "refused" message not yet taken; empty when none came.
+    std::string take_refusal();
     void clear_raise_offer();
 
     // False until a whole "welcome" set the server clock; then the server's time in
@@ -315,6 +322,10 @@ private:
     void queue_hello();
     void fail(const std::string& error);
     void set_state(connection_state s) { state_.exchange(int(s)); }
+    // The state a message (or leave_world) moves the connection to; a failed one stays
+    // failed (only connect leaves it). Answers whether it moved.
+    bool move_state(connection_state s);
+    bool failed() const { return state() == connection_state::failed; }
     // What connect forgets of the last connection's received state.
     void reset_received();
     bool playing() const { return state() == connection_state::playing; }
@@ -357,6 +368,8 @@ private:
     static constexpr std::size_t returned_body_limit = 32;
 
     // Received state (main unless marked mutex).
+    bool welcomed_ = false;
+    std::string refusal_; // the last refusal's text, until taken
     bool server_time_known_ = false;
     std::int64_t server_time_offset_ms_ = 0;
     std::uint64_t server_clock_shift_minutes_ = 0;

@@ -92,6 +92,8 @@ std::string client::dump_state() const
     dump d;
     d.key("state").str(connection_state_name(state())).end();
     d.key("last error").str(last_error()).end();
+    d.key("welcomed").flag(welcomed_).end();
+    d.key("refusal").str(refusal_).end();
     d.key("server time").flag(server_time_known_).sig(server_time_offset_ms_).num(server_clock_shift_minutes_).end();
     d.key("game master").flag(game_master_).end();
     d.key("heroes").num(heroes_.size()).end();

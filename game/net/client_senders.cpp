@@ -119,7 +119,7 @@ void client::send_redeem_boost(const std::string& boost_name, std::uint64_t hero
 void client::leave_world()
 {
     queue(start(message_kind::leave_world));
-    set_state(connection_state::logged_in);
+    move_state(connection_state::logged_in);
     players_.clear();
     party_.clear();
     drop_party_invitation();

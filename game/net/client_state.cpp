@@ -197,6 +197,8 @@ void client::advance(float dt)
 
 void client::reset_received()
 {
+    welcomed_ = false;
+    refusal_.clear();
     heroes_.clear();
     players_.clear();
     player_index_fresh_ = false;
@@ -451,6 +453,8 @@ std::string client::take_drink_result(float& health)
 bool client::take_action_bar_received() { return std::exchange(action_bar_received_, false); }
 bool client::take_party_changed() { return std::exchange(party_changed_, false); }
 bool client::take_market_page_received() { return std::exchange(market_page_received_, false); }
+
+std::string client::take_refusal() { return std::exchange(refusal_, {}); }
 
 void client::clear_raise_offer()
 {

@@ -33,7 +33,8 @@ bool level_name_usable(const std::string& name)
 
 } // namespace
 
-// State "connected" even when short; the clock only from a whole body.
+// State "connected" even when short (but never out of "failed"); the clock only from
+// a whole body.
 void decoding::welcome(client& c, message_reader& r)
 {
     r.get_u32();
@@ -46,17 +47,21 @@ void decoding::welcome(client& c, message_reader& r)
         c.server_time_offset_ms_ = std::int64_t(std::clamp<__int128>(offset, INT64_MIN, INT64_MAX));
         c.server_clock_shift_minutes_ = shift_minutes;
     }
-    c.set_state(connection_state::connected);
+    if (c.move_state(connection_state::connected))
+        c.welcomed_ = true;
 }
 
 // A short body would give the empty text; it leaves the last error as it was rather
-// than blanking the reason the player needs to see. The state does not change.
+// than blanking the reason the player needs to see. The state does not change. A
+// refusal decoded once the connection has failed (it came before the failure) leaves
+// the failure's text, so the card always says why the connection ended.
 void decoding::refused(client& c, message_reader& r)
 {
     r.get_u8();
     std::string text = r.get_string();
-    if (!r.ok())
+    if (!r.ok() || c.failed())
         return;
+    c.refusal_ = text;
     std::lock_guard lock(c.mutex_);
     c.last_error_.swap(text);
     ++c.error_count_;
@@ -69,7 +74,7 @@ void decoding::logged_in(client& c, message_reader& r)
     r.get_string();
     const std::uint8_t master = r.get_u8();
     c.game_master_ = r.ok() && master != 0;
-    c.set_state(connection_state::logged_in);
+    c.move_state(connection_state::logged_in);
 }
 
 // The list is emptied first and each hero appended as it is read (tested first). A
@@ -104,7 +109,8 @@ void decoding::character_list(client& c, message_reader& r)
 // The fields are stored one by one as they are read, but only those read whole: a
 // body that ends early keeps the good fields before the cut and leaves the later
 // ones as they were, instead of overwriting them with zeros. The state, the
-// entered-world flag and the players change only for a whole body.
+// entered-world flag and the players change only for a whole body, and never on a
+// failed connection: that one must not send the game into the world.
 void decoding::entered_world(client& c, message_reader& r)
 {
     c.own_statuses_.clear();
@@ -148,7 +154,8 @@ void decoding::entered_world(client& c, message_reader& r)
         return;
     c.level_has_market_ = market;
 
-    c.set_state(connection_state::playing);
+    if (!c.move_state(connection_state::playing))
+        return;
     c.entered_world_ = true;
     c.players_.clear();
     std::vector<election_candidate> old;

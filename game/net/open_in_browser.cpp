@@ -56,9 +56,19 @@ bool is_browser_url(std::string_view url)
         starts_with_host(rest, "[::1]");
 }
 
-bool open_in_browser(std::string_view url)
+bool is_site_address(std::string_view url, std::string_view site)
 {
-    if (!is_browser_url(url))
+    while (!site.empty() && site.back() == '/')
+        site.remove_suffix(1);
+    if (site.empty() || !url.starts_with(site))
+        return false;
+    const std::string_view rest = url.substr(site.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool open_in_browser(std::string_view url, std::string_view site)
+{
+    if (!is_site_address(url, site) || !is_browser_url(url))
         return false;
     const std::string address(url);
     const auto candidates = xdg_open_candidates();

@@ -1,6 +1,6 @@
-// Opening a web page in the user's browser through xdg-open, detached from the
-// game. Used by the browser sign-in and by the front screen for the website's
-// other pages.
+// Opening a page of the game's website in the user's browser through xdg-open,
+// detached from the game. Used by the browser sign-in (and the store's purchases
+// through it) and by the front screen for the website's other pages.
 #pragma once
 
 #include <string_view>
@@ -11,9 +11,16 @@ namespace vessarine::net {
 // computer's loopback, with no spaces or control bytes.
 bool is_browser_url(std::string_view url);
 
+// Whether the address is one of the site's own: the site's address (its trailing "/"
+// characters dropped) followed by nothing, "/", "?" or "#". An address that only
+// begins like it ("https://site.example.com.evil.example/", "https://site@evil/")
+// is not.
+bool is_site_address(std::string_view url, std::string_view site);
+
 // Starts "xdg-open url" (found on PATH, the URL as its one argument, no shell)
 // in a grandchild that nobody has to reap, and returns true once the child that
-// made it has ended. False when the address is refused or no child could be made.
-bool open_in_browser(std::string_view url);
+// made it has ended. The game opens only its website's pages: false when the
+// address is not the site's or not a browser address, or no child could be made.
+bool open_in_browser(std::string_view url, std::string_view site);
 
 } // namespace vessarine::net

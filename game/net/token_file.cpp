@@ -1,5 +1,7 @@
 #include "game/net/token_file.h"
 
+#include "game/main/folders.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 
 namespace vessarine::net {
@@ -20,17 +21,6 @@ constexpr const char* token_name = "token";
 constexpr const char* temporary_name = "token.new";
 // A token is a few hundred bytes; a bigger file is not one of ours.
 constexpr std::size_t largest_token_file = 1 << 20;
-
-std::filesystem::path config_base()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        return std::filesystem::path(home) / ".config";
-    return {};
-}
 
 // Makes every missing folder of the path with mode 0700 and opens the last one.
 // The last folder is tightened to 0700 when it is ours and others may look in.
@@ -84,7 +74,7 @@ int base64url_value(char c)
 
 std::filesystem::path token_path()
 {
-    const auto base = config_base();
+    const auto base = vessarine::config_base();
     if (base.empty())
         return {};
     return base / "vessarine" / token_name;

@@ -18,10 +18,10 @@
 
 namespace vessarine::net {
 
-// <base>/vessarine/token, where base is $XDG_CONFIG_HOME, else $HOME/.config.
-// A base that is not an absolute path (unset, empty or relative) is skipped, so
-// the token never lands relative to the working directory (the game's own
-// folder); with neither the result is empty. Nothing is created.
+// <configuration base>/vessarine/token (config_base in game/main/folders.h: an
+// absolute $XDG_CONFIG_HOME, else an absolute $HOME/.config), so the token never
+// lands relative to the working directory (the game's own folder); empty without a
+// base. Nothing is created.
 std::filesystem::path token_path();
 
 // Replaces the stored token by this one. Missing folders are made 0700; the file

@@ -30,6 +30,12 @@ void wrapped_disabled(const char* text)
 
 void altar_panel::set_title(const std::string& name) { title_ = name.empty() ? "Altar" : name; }
 
+void altar_panel::lay_out(const std::string& id, std::uint8_t item_level)
+{
+    item_ = id;
+    level_ = item_level;
+}
+
 void altar_panel::clear_item()
 {
     item_.clear();
@@ -173,10 +179,8 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
         if (candidate == nullptr || (slot.id == item_ && slot.level == level_))
             continue;
         ImGui::PushID(row++);
-        if (ImGui::Button("lay out")) {
-            item_ = slot.id;
-            level_ = slot.level;
-        }
+        if (ImGui::Button("lay out"))
+            lay_out(slot.id, slot.level);
         ImGui::SameLine();
         if (slot.level > 0)
             ImGui::Text("%s +%u", candidate->name.c_str(), static_cast<unsigned>(slot.level));

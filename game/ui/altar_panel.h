@@ -29,6 +29,8 @@ public:
 
     const std::string& item_id() const { return item_; }
     std::uint8_t level() const { return level_; }
+    // Lays an item on the bench, as the "lay out" button does.
+    void lay_out(const std::string& id, std::uint8_t item_level);
     void clear_item();
     bool can_combine(const bag& b) const;
     // Starts the flash of the last combine's outcome at the current interface time.

@@ -111,6 +111,7 @@ void bag_panel::show_message(const std::string& text)
 
 bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
 {
+    closed_by_escape = false;
     if (!open)
         return run_throw_confirmation(b, icons);
 
@@ -394,8 +395,10 @@ bool bag_panel::run_throw_confirmation(bag& b, icon_cache& icons)
     ImGui::SameLine();
     if (ui::button("Keep it", ui::button_style::secondary, 140))
         done = true;
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         done = true;
+        closed_by_escape = true;
+    }
     if (done) {
         throw_pending = false;
         ImGui::CloseCurrentPopup();

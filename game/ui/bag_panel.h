@@ -56,9 +56,10 @@ public:
     // take-off, a move, a throw-away). While closed only the throw-away confirmation runs.
     bool draw(ImVec2 display_size, bag& b, icon_cache& icons);
 
-    // While the throw-away confirmation is up, Escape belongs to it: the back key
-    // must not also close the bag.
-    bool takes_escape() const { return throw_pending; }
+    // While the throw-away confirmation is up, the keys are its own, and so is the
+    // Escape that closed it for the rest of that frame (the game's key handling comes
+    // after the interface): the game's keys and its back step must not act on them.
+    bool holds_keys() const { return throw_pending || closed_by_escape; }
     bool throw_confirming() const { return throw_pending; }
     const std::string& last_message() const { return message; }
     float message_left() const { return message_seconds; }
@@ -88,6 +89,7 @@ private:
     std::uint64_t drop_from = 0;
     std::uint64_t drop_to = 0;
     bool throw_pending = false;
+    bool closed_by_escape = false; // in the last draw
     std::uint64_t throw_index = 0;
     bag_slot throw_record;
     bool combining_allowed = false;

@@ -4,9 +4,8 @@
 #include "game/items/item_defs.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 namespace vessarine::chat {
 
@@ -43,18 +42,21 @@ void split_words(std::string_view plain, std::uint32_t colour, std::vector<text_
 }
 
 // The level as strtol reads it (leading blanks, a sign, digits to the first other
-// character, nothing readable: 0), clamped to 0..255.
+// character, nothing readable: 0), clamped to 0..255. Read in place: the blanks and
+// zeros before the digits may be of any length, and a copy for strtol would cost an
+// allocation for every link every frame.
 std::uint8_t read_level(std::string_view text)
 {
-    // strtol needs a terminated string; what it can read of a level fits in 31 bytes
-    // unless the digits run on, and then the value is past 255 anyway.
-    char copy[32];
-    const std::size_t n = std::min(text.size(), sizeof copy - 1);
-    text.copy(copy, n);
-    copy[n] = '\0';
-    errno = 0;
-    const long value = std::strtol(copy, nullptr, 10);
-    return static_cast<std::uint8_t>(std::clamp<long>(value, 0, 255));
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    unsigned value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = std::min(value * 10 + static_cast<unsigned>(text[at] - '0'), 256u);
+    return negative ? 0 : static_cast<std::uint8_t>(std::min(value, 255u));
 }
 
 void add_link(std::string_view inner, std::vector<text_run>& out, std::size_t& used)

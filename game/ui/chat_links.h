@@ -8,7 +8,6 @@
 #include <imgui.h>
 
 #include <cstddef>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -24,6 +24,8 @@ public:
 
     // Appends a copy; the oldest go while more than 300 are held.
     void add(const chat_line& line);
+    // Every line goes (another hero has entered the world).
+    void clear() { lines_.clear(); }
     const std::deque<chat_line>& lines() const { return lines_; }
 
 private:

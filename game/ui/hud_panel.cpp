@@ -242,8 +242,9 @@ void hud_panel::draw_action_bar(const glm::vec2& screen_size, const player& hero
             const item_def* item = i < bar_entries.size() ? find_item_def(bar_entries[i]) : nullptr;
             if (item) {
                 label.name = item->name;
+                // The definition's own icon, as a skill's: none when it names none.
                 if (icons)
-                    if (auto picture = icons->item_icon(item->id))
+                    if (auto picture = icons->icon(item->icon))
                         renderer->image(p, s, picture);
                 if (is_drink(*item))
                     renderer->bar(p, s, shade_colour, drink_cooldown);

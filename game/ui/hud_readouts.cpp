@@ -38,6 +38,24 @@ bool begin_overlay(const char* id, ImVec2 position, ImVec2 size, ImVec2 padding)
     return shown;
 }
 
+// The HUD's own texts over its pictures (the slot labels, the target's health) go on
+// one window of the display's size that takes no input and stands behind every other:
+// over the pictures, which the interface draws before its windows, and under every
+// panel. On the foreground list they were drawn over open windows too.
+ImDrawList* begin_hud_texts()
+{
+    begin_overlay("##hud_texts", ImVec2(0, 0), ImGui::GetIO().DisplaySize, ImVec2(0, 0));
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->PushClipRectFullScreen();
+    return list;
+}
+
+void end_hud_texts(ImDrawList* list)
+{
+    list->PopClipRect();
+    ImGui::End();
+}
+
 void shadowed(ImDrawList* list, ImVec2 at, ImU32 colour, const char* text, ImU32 shadow, ImVec2 shadow_offset)
 {
     list->AddText(ImVec2(at.x + shadow_offset.x, at.y + shadow_offset.y), shadow, text);
@@ -150,15 +168,16 @@ void hud_panel::draw_target_readout()
         const float font_size = ImGui::GetFontSize() * 0.78f;
         const ImVec2 size = font->CalcTextSizeA(font_size, 1e9f, 0, text);
         const ImVec2 at(frame.x + (width - size.x) / 2, frame.y + target_frame_size.y - 17 + (12 - size.y) / 2);
-        ImDrawList* list = ImGui::GetForegroundDrawList();
+        ImDrawList* list = begin_hud_texts();
         list->AddText(font, font_size, ImVec2(at.x + 1, at.y + 1), bytes(0, 0, 0, 230), text);
         list->AddText(font, font_size, at, bytes(255, 255, 255, 235), text);
+        end_hud_texts(list);
     }
 }
 
 void hud_panel::draw_slot_labels()
 {
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = begin_hud_texts();
     for (const hud_slot_label& label : slot_labels) {
         if (!label.key_label.empty())
             shadowed(list, ImVec2(label.slot_corner.x + 4, label.slot_corner.y + 2), bytes(250, 236, 190, 255),
@@ -178,6 +197,7 @@ void hud_panel::draw_slot_labels()
         shadowed(list, at, label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255), cut_name_.c_str(),
                  bytes(0, 0, 0, 200), ImVec2(1, 1));
     }
+    end_hud_texts(list);
 }
 
 void hud_panel::draw_effects(const unit& hero, icon_cache* cache)

@@ -2,6 +2,7 @@
 
 #include "engine/console.h"
 #include "engine/gpu/texture.h"
+#include "game/data/asset_path.h"
 #include "game/items/item_defs.h"
 #include "game/world/skills.h"
 #include "game/world/status_effects.h"
@@ -47,11 +48,27 @@ std::shared_ptr<zorl::texture> icon_cache::load(const std::string& path)
     return texture;
 }
 
+bool icon_cache::refuse_unsafe(std::string_view name, const std::string& what)
+{
+    if (is_safe_asset_path(name))
+        return false;
+    zorl::console_red({"icons: could not load", what, ":", "not a relative path inside the assets folder"});
+    return true;
+}
+
 std::shared_ptr<zorl::texture> icon_cache::icon(std::string_view name)
 {
     if (name.empty())
         return nullptr;
     path_.assign(assets_folder_).append("/").append(name);
+    if (const auto found = pictures_.find(path_); found != pictures_.end())
+        return found->second;
+    // Names come from skills.json, items.json and the like: one that would leave the
+    // assets folder is refused once and kept as failed.
+    if (refuse_unsafe(name, path_)) {
+        pictures_.emplace(path_, nullptr);
+        return nullptr;
+    }
     return load(path_);
 }
 
@@ -69,7 +86,9 @@ std::shared_ptr<zorl::texture> icon_cache::item_icon(const std::string& item_id)
             placeholder_path_ = item_icon_path(assets_folder_, item_def{});
         return load(placeholder_path_);
     }
-    std::shared_ptr<zorl::texture> texture = load(item_icon_path(assets_folder_, *def));
+    std::shared_ptr<zorl::texture> texture;
+    if (def->icon.empty() || !refuse_unsafe(def->icon, assets_folder_ + "/" + def->icon))
+        texture = load(item_icon_path(assets_folder_, *def));
     item_icons_.emplace(item_id, texture);
     return texture;
 }

@@ -36,11 +36,14 @@ public:
     // The picture at the full path as given. The first call makes the texture (a
     // maker that throws leaves one "icons: could not load" line and an empty entry).
     std::shared_ptr<zorl::texture> load(const std::string& path);
-    // load of the assets folder, "/" and the name; empty for an empty name.
+    // load of the assets folder, "/" and the name; empty for an empty name. A name
+    // that is no safe relative asset path (is_safe_asset_path) is not loaded: one
+    // "icons: could not load" line, and an empty entry under the joined path.
     std::shared_ptr<zorl::texture> icon(std::string_view name);
     // The GL name of icon's texture; 0 for an empty name or an empty entry.
     std::uint32_t icon_id(std::string_view name);
-    // The item's icon; an id without a definition gets the placeholder picture.
+    // The item's icon; an id without a definition gets the placeholder picture. An
+    // icon named as no safe relative asset path is refused as icon refuses it.
     std::shared_ptr<zorl::texture> item_icon(const std::string& item_id);
     std::uint32_t item_icon_id(const std::string& item_id);
     // The skill or item the effect came from (its cause), else its own id.
@@ -52,6 +55,9 @@ public:
     std::size_t item_icon_count() const { return item_icons_.size(); }
 
 private:
+    // True (after one console line naming what) when the name is no safe asset path.
+    static bool refuse_unsafe(std::string_view name, const std::string& what);
+
     std::string assets_folder_;
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> item_icons_;
     std::map<std::string, std::shared_ptr<zorl::texture>, std::less<>> pictures_;

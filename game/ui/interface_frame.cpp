@@ -1,6 +1,7 @@
 #include "game/ui/interface_frame.h"
 
 #include "engine/console.h"
+#include "engine/render/renderer_2d.h"
 #include "engine/scene/scene_3d.h"
 #include "game/front/character_preview.h"
 #include "game/front/front_screen.h"
@@ -209,6 +210,23 @@ void draw_trading(interface_frame_context& c)
                       notice_colour);
 }
 
+// The HUD's pictures, kept by its 2D pass at the start of the frame, are drawn by the
+// interface's render after the background list's labels on the world (townsfolk
+// names, player labels, bubbles) and before every window: so the world's labels
+// never cover the player frame or the bar, and the panels lie over all of it.
+void draw_hud_pictures(interface_frame_context& c)
+{
+    if (!c.hud.renderer)
+        return;
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->AddCallback(
+        [](const ImDrawList*, const ImDrawCmd* command) {
+            static_cast<zorl::renderer_2d*>(command->UserCallbackData)->draw_kept();
+        },
+        c.hud.renderer.get());
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 } // namespace
 
 void carry_out_menu_action(interface_frame_context& c, int action)
@@ -257,6 +275,9 @@ void set_hud_values(interface_frame_context& c)
     c.units.set_party(scratch.party_ids);
     c.hud.set_level(static_cast<std::int32_t>(c.client.level()), static_cast<std::int64_t>(c.client.experience()),
                     static_cast<std::int64_t>(c.client.experience_needed()));
+    // Kept, and drawn from the interface's render after the labels on the world.
+    if (c.hud.renderer)
+        c.hud.renderer->keep_next_frame();
     const std::shared_ptr<unit> target = c.hero->target();
     c.hud.draw_2d(c.host.window_size(), *c.hero, c.units, c.scene ? c.scene->camera() : nullptr, target.get(),
                   c.aim_slot);
@@ -300,6 +321,7 @@ void draw_world_interface(interface_frame_context& c)
         pending::draw_game_master_window(c);
     draw_trading(c);
     draw_world_overlays(c);
+    draw_hud_pictures(c);
 }
 
 void interface_frame(interface_frame_context& c)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace vessarine {
 
@@ -63,9 +64,16 @@ void centred_faded(const char* text)
 
 } // namespace
 
+std::int64_t letter_sent_at(std::uint64_t sent_at)
+{
+    constexpr auto latest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(sent_at, latest));
+}
+
 std::string letter_time_ago(std::int64_t sent_at, std::int64_t now)
 {
-    const std::int64_t d = now - sent_at;
+    // Both are at least 0 here, so the difference cannot overflow.
+    const std::int64_t d = std::max<std::int64_t>(now, 0) - std::max<std::int64_t>(sent_at, 0);
     char text[64];
     if (d < 90)
         return "just now";
@@ -76,7 +84,7 @@ std::string letter_time_ago(std::int64_t sent_at, std::int64_t now)
     else if (d / 86400 == 1)
         return "1 day ago";
     else
-        std::snprintf(text, sizeof text, "%d days ago", static_cast<int>(d / 86400));
+        std::snprintf(text, sizeof text, "%lld days ago", static_cast<long long>(d / 86400));
     return text;
 }
 
@@ -129,15 +137,23 @@ void letters_panel::empty_form()
     selected_attachment = -1;
 }
 
+void letters_panel::clear()
+{
+    empty_form();
+    show_write = false;
+    reading_id = 0;
+    confirm_throw = false;
+    status.clear();
+    outgoing = outgoing_letter{};
+}
+
 void letters_panel::set_result(const std::string& text, bool ok)
 {
     if (text.empty())
         return;
     status = text;
-    // Results carry no letter id: the first one after a send is taken as its answer.
-    if (ok && awaiting_send)
+    if (ok)
         empty_form();
-    awaiting_send = false;
 }
 
 void letters_panel::draw(ImVec2 screen_size, const std::vector<net::letter>& letters, const bag& b, icon_cache& icons,
@@ -217,7 +233,7 @@ void letters_panel::draw_letterbox(const std::vector<net::letter>& letters, icon
         const float size = ImGui::GetFontSize();
         list->AddText(ImVec2(lo.x + 6, lo.y + 4), l.read ? ui::parchment(1) : ui::light_gold(1), l.sender.c_str(),
                       l.sender.c_str() + l.sender.size());
-        const std::string when = letter_time_ago(static_cast<std::int64_t>(l.sent_at), now);
+        const std::string when = letter_time_ago(letter_sent_at(l.sent_at), now);
         const float small = size * 0.8f;
         const float when_width = font->CalcTextSizeA(small, 1e6f, 0, when.c_str()).x;
         list->AddText(font, small, ImVec2(hi.x - (l.read ? 4 : 22) - when_width, lo.y + 4), ui::faded(1), when.c_str());
@@ -252,7 +268,7 @@ void letters_panel::draw_letter(const net::letter& shown, icon_cache& icons, std
     ImGui::PushStyleColor(ImGuiCol_Text, ui::light_gold(1));
     ImGui::TextUnformatted(shown.sender.c_str());
     ImGui::PopStyleColor();
-    const std::string when = letter_time_ago(static_cast<std::int64_t>(shown.sent_at), now);
+    const std::string when = letter_time_ago(letter_sent_at(shown.sent_at), now);
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(when.c_str()).x);
     ImGui::TextDisabled("%s", when.c_str());
     if (!shown.subject.empty()) {
@@ -458,7 +474,6 @@ void letters_panel::draw_form(const bag& b, icon_cache& icons)
         for (const letter_attachment& a : attachments)
             outgoing.items.push_back(bag_slot{a.item_id, a.count, a.plus, 0});
         status.clear();
-        awaiting_send = true;
     }
     ImGui::EndDisabled();
     if (!status.empty()) {

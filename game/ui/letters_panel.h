@@ -43,8 +43,13 @@ struct outgoing_letter {
     std::vector<bag_slot> items; // send: id, level and count of each thing
 };
 
-// "just now", "%d min ago", "%d h ago", "1 day ago", "%d days ago".
+// "just now", "%d min ago", "%d h ago", "1 day ago", "%d days ago". Both times are
+// seconds since the epoch and are taken as 0 when negative, so any pair of values
+// (sent_at is the server's) gives a text; a letter from the future is "just now".
 std::string letter_time_ago(std::int64_t sent_at, std::int64_t now);
+// The server's unsigned sent_at as the signed time letter_time_ago takes: values of
+// 2^63 and above, which no signed time holds, become the latest one.
+std::int64_t letter_sent_at(std::uint64_t sent_at);
 
 // The 44 x 44 item button of both tabs; true when pressed.
 bool item_cell(icon_cache& icons, const std::string& item_id, std::uint8_t plus, std::int32_t count, bool dim);
@@ -57,8 +62,11 @@ struct letters_panel {
     // The pending action, leaving none.
     outgoing_letter take_outgoing();
     // A letter result from the server; an empty text is none. A success empties the
-    // form only when it answers a letter this form sent.
+    // form: only a send's result is a success (code 0, "Your letter is on its way.").
     void set_result(const std::string& text, bool ok);
+    // Forgets the draft, the letter being read, the last result and any action not
+    // yet taken (another hero signs in); the window's open flag stays.
+    void clear();
 
     // now: seconds since the epoch.
     void draw(ImVec2 screen_size, const std::vector<net::letter>& letters, const bag& b, icon_cache& icons,
@@ -77,9 +85,6 @@ struct letters_panel {
     int selected_attachment = -1;
     std::string status;
     outgoing_letter outgoing;
-    // A letter sent from the form has had no answer yet: only its success may empty
-    // the form (a successful "take all" must not wipe a draft).
-    bool awaiting_send = false;
 
 private:
     void draw_letterbox(const std::vector<net::letter>& letters, icon_cache& icons, std::int64_t now);

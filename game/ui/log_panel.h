@@ -24,6 +24,12 @@ public:
     // An empty text is ignored; otherwise appended (the oldest go past 500) and the
     // view follows it if it stood at the bottom.
     void add(const std::string& text, const ImVec4& colour);
+    // Every line goes (another hero has entered the world).
+    void clear()
+    {
+        lines_.clear();
+        follow_ = false;
+    }
     // The lines as a scrolling region filling the current window.
     void draw_lines();
     // The "log" window, its bottom-right corner 6 px above the toolbar's top-right

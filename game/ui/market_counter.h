@@ -56,6 +56,10 @@ public:
 
     void draw(const bag& b, icon_cache* icons);
 
+    // While the trade dialog is up the keys are its own: it is modal, and it answers
+    // only its buttons, so the game's keys and its back step must leave them alone.
+    bool holds_keys() const { return window_open && step_ != 0; }
+
     // What the dialog and the ticks hold, for the caller and for tests.
     int step() const { return step_; }
     bool buying() const { return buying_; }

@@ -153,7 +153,8 @@ bool remember_seen_notes(release_notes& notes, settings& record, const std::stri
     try {
         save_settings(record, settings_path);
     } catch (const std::exception& e) {
-        zorl::console_red({"vessarine-vevoze: could not save settings", e.what()});
+        // Unlike the options' save, this line names no action: "vessarine-vevoze:" and the reason.
+        zorl::console_red({"vessarine-vevoze:", e.what()});
         return false;
     }
     return true;

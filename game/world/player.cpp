@@ -432,16 +432,17 @@ void player::play_clip(const std::string& name, bool loop)
         return;
     }
     const std::string& casting = class_.clip(class_clip::casting);
-    // The stand-in already plays: starting it again would hold it at its first frame.
-    if (!casting.empty() && casting != name && casting == current_clip_)
-        return;
-    if (!casting.empty() && casting != name && bones->play(casting, loop)) {
-        current_clip_ = casting;
-        if (first_warning(name)) {
-            zorl::console_yellow({"vessarine-vevoze: " + class_.display_name, "model", class_.model_path,
-                                  "has no animation named", name, "-- casting with", casting, "instead"});
+    if (!casting.empty() && casting != name) {
+        // A stand-in that already plays is not started again (that would hold it at its
+        // first frame), but the clip it stands in for is still named once.
+        if (casting == current_clip_ || bones->play(casting, loop)) {
+            current_clip_ = casting;
+            if (first_warning(name)) {
+                zorl::console_yellow({"vessarine-vevoze: " + class_.display_name, "model", class_.model_path,
+                                      "has no animation named", name, "-- casting with", casting, "instead"});
+            }
+            return;
         }
-        return;
     }
     if (first_warning(name)) {
         zorl::console_red(

@@ -24,7 +24,7 @@
 namespace zorl {
 class gltf_instance_3d;
 class model_gltf;
-class skeleton;
+struct skeleton;
 class terrain_3d;
 } // namespace zorl
 

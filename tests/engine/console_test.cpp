@@ -28,3 +28,21 @@ TEST(console, control_characters_from_outside_never_reach_the_terminal)
     using namespace std::string_view_literals;
     EXPECT_EQ(zorl::console_clean("a\tb\0c\xc3\xa9"sv), "abc\xc3\xa9"); // UTF-8 kept
 }
+
+TEST(console, a_long_piece_is_cut_after_200_characters)
+{
+    const auto body = [](const std::string& line) { return line.substr(5, line.size() - 5 - 5); }; // escapes off
+    const std::string exact(200, 'a');
+    EXPECT_EQ(body(zorl::console_format(zorl::console_colour::red, {exact})), exact);
+    // A level name of 64 KiB from the server: 200 characters and an ellipsis.
+    const std::string long_name(65536, 'b');
+    EXPECT_EQ(body(zorl::console_format(zorl::console_colour::red, {"level:", long_name, "end"})),
+              "level:," + std::string(200, 'b') + "...,end");
+    // Characters, not bytes: a two-byte letter counts once and is never split.
+    std::string letters;
+    for (int i = 0; i < 201; ++i)
+        letters += "\xc3\xa9";
+    EXPECT_EQ(body(zorl::console_format(zorl::console_colour::red, {letters})), letters.substr(0, 400) + "...");
+    // Dropped control characters count for nothing.
+    EXPECT_EQ(body(zorl::console_format(zorl::console_colour::red, {std::string(500, '\x1b') + exact})), exact);
+}

@@ -11,23 +11,25 @@
 
 namespace zorl::test {
 
-// Calls f(prefix) for every prefix of bytes shorter than the whole, from the empty
-// one up to size - 1 bytes. The prefix is a copy of its own, so a reader that runs
+// Calls f(prefix) for every prefix of the input shorter than the whole, from the
+// empty one up to size - 1 bytes. The prefix is a copy of its own, so a reader that runs
 // past its end is caught by the sanitizers.
+// The parameter is not called "bytes": that names the byte vector of the test game
+// server's header, which a unity batch may include first.
 template <class F>
-void for_each_cut(std::span<const std::uint8_t> bytes, F&& f)
+void for_each_cut(std::span<const std::uint8_t> input, F&& f)
 {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t n = 0; n < input.size(); ++n) {
+        const std::vector<std::uint8_t> prefix(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
         f(std::span<const std::uint8_t>(prefix));
     }
 }
 
 template <class F>
-void for_each_cut(std::string_view bytes, F&& f)
+void for_each_cut(std::string_view input, F&& f)
 {
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const std::string prefix(bytes.substr(0, n));
+    for (std::size_t n = 0; n < input.size(); ++n) {
+        const std::string prefix(input.substr(0, n));
         f(std::string_view(prefix));
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/support/gl_context.h"
 
+#include "engine/gpu/context_objects.h"
 #include "tests/support/paths.h"
 
 #include <GL/glew.h>
@@ -114,6 +115,8 @@ gl_context* gl_context::get(std::string* why_not)
 void gl_context::release()
 {
     if (made_context) {
+        glfwMakeContextCurrent(made_context->window_);
+        release_context_objects();
         glfwDestroyWindow(made_context->window_);
         delete made_context;
         made_context = nullptr;

@@ -43,8 +43,6 @@ imgui_frame::~imgui_frame()
     ImGui::SetCurrentContext(context_);
     if (in_frame_)
         ImGui::EndFrame();
-    // The kit's font handles must not outlive the atlas they point into.
-    vessarine::ui::forget_fonts(ImGui::GetIO().Fonts);
     ImGui::DestroyContext(context_);
 }
 

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -50,6 +51,16 @@ bytes frame_of(std::span<const std::uint8_t> body)
     for (int i = 0; i < 4; ++i)
         out.push_back(std::uint8_t(n >> (8 * i)));
     out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+bytes frames_of(const std::vector<bytes>& bodies)
+{
+    bytes out;
+    for (const bytes& body : bodies) {
+        const bytes one = frame_of(body);
+        out.insert(out.end(), one.begin(), one.end());
+    }
     return out;
 }
 
@@ -188,6 +199,16 @@ bool test_game_server::peer::wait_for_close(std::chrono::milliseconds limit)
     return false;
 }
 
+bool test_game_server::peer::send_then_close(std::span<const std::uint8_t> data)
+{
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    const auto start = steady::now();
+    const bool sent = send_bytes(data);
+    close();
+    return sent && steady::now() - start < std::chrono::milliseconds(100);
+}
+
 void test_game_server::peer::close()
 {
     if (fd_ >= 0)
@@ -206,7 +227,7 @@ void test_game_server::peer::reset()
 
 // ------------------------------------------------------------------ server
 
-test_game_server::test_game_server(script play) : play_(std::move(play))
+test_game_server::test_game_server(script play, bool concurrent) : play_(std::move(play)), concurrent_(concurrent)
 {
     listener_ = listen_on_loopback(16, port_);
     thread_ = std::thread(&test_game_server::serve, this);
@@ -220,9 +241,29 @@ test_game_server::~test_game_server()
     ::close(listener_);
 }
 
+void test_game_server::play_connection(int descriptor)
+{
+    peer connection(descriptor, &stop_);
+    if (play_)
+        play_(connection);
+    connection.close();
+    {
+        std::lock_guard lock(mutex_);
+        ++scripts_ended_;
+    }
+    ended_.notify_all();
+}
+
 void test_game_server::serve()
 {
     while (!stop_.load()) {
+        // Threads of connections that have ended are joined as they are found.
+        connection_threads_.remove_if([](connection_thread& t) {
+            if (!t.done.load())
+                return false;
+            t.thread.join();
+            return true;
+        });
         pollfd waiting{listener_, POLLIN, 0};
         if (::poll(&waiting, 1, int(slice.count())) <= 0)
             continue;
@@ -230,16 +271,19 @@ void test_game_server::serve()
         if (fd < 0)
             continue;
         accepted_.fetch_add(1);
-        peer connection(fd, &stop_);
-        if (play_)
-            play_(connection);
-        connection.close();
-        {
-            std::lock_guard lock(mutex_);
-            ++scripts_ended_;
+        if (!concurrent_) {
+            play_connection(fd);
+            continue;
         }
-        ended_.notify_all();
+        connection_thread& t = connection_threads_.emplace_back();
+        t.thread = std::thread([this, fd, &t] {
+            play_connection(fd);
+            t.done.store(true);
+        });
     }
+    for (connection_thread& t : connection_threads_)
+        t.thread.join();
+    connection_threads_.clear();
 }
 
 bool test_game_server::wait_scripts(int n, std::chrono::milliseconds limit)

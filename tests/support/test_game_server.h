@@ -1,12 +1,14 @@
 // The loopback test game server that the connection tests share: it listens on
 // 127.0.0.1 at a port the system picks and plays a script for every connection it
-// accepts, one connection after the other, on a thread of its own. The script talks
-// to the client through test_game_server::peer: it reads frames (the hello first),
-// sends frames or raw bytes (a bad length), floods, stays silent, hangs up or resets.
+// accepts: one connection after the other on a thread of its own, or, when it is
+// made concurrent, each connection on a thread of its own at the same time (the
+// scripted world, where several clients meet). The script talks to the client
+// through test_game_server::peer: it reads frames (the hello first), sends frames or
+// raw bytes (a bad length), floods, stays silent, hangs up or resets.
 //
-// Threads: the script runs on the server's thread. What it records for the test is
-// safe to read once wait_scripts has seen that script end. Every wait inside the
-// script ends when the server stops, so destruction never hangs.
+// Threads: the script runs on the server's thread, or on its connection's. What it
+// records for the test is safe to read once wait_scripts has seen that script end.
+// Every wait inside the script ends when the server stops, so destruction never hangs.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,8 @@ struct game_hello {
 
 // One frame of the stream: the uint32 little-endian body length, then the body.
 bytes frame_of(std::span<const std::uint8_t> body);
+// The frames of these bodies, back to back.
+bytes frames_of(const std::vector<bytes>& bodies);
 
 class test_game_server {
 public:
@@ -62,6 +67,13 @@ public:
         // Waits, sending nothing, until the client closes or the server stops; true
         // when the client closed.
         bool wait_for_close(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+        // Sends the bytes and hangs up in one burst: the bytes are held back (corked)
+        // until the close, which goes out with them, so the client reads them and the
+        // end of the stream together. The data must fit one segment (a few kilobytes).
+        // False when the client is gone or the hold may have run out (the kernel keeps
+        // corked bytes at most 200 ms): the end may then have come in a later burst.
+        bool send_then_close(std::span<const std::uint8_t> data);
 
         // Hangs up (an orderly close), or resets the connection (the client's
         // receive then fails instead of seeing the end of the stream).
@@ -89,7 +101,7 @@ public:
     using script = std::function<void(peer&)>;
 
     // Throws std::runtime_error when it cannot listen.
-    explicit test_game_server(script play);
+    explicit test_game_server(script play, bool concurrent = false);
     ~test_game_server();
     test_game_server(const test_game_server&) = delete;
     test_game_server& operator=(const test_game_server&) = delete;
@@ -100,9 +112,17 @@ public:
     int connections() const { return accepted_.load(); }
 
 private:
+    struct connection_thread {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
     void serve();
+    void play_connection(int descriptor);
 
     script play_;
+    bool concurrent_ = false;
+    std::list<connection_thread> connection_threads_; // the serving thread's
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};

@@ -87,6 +87,12 @@ def dorazid():
         if offhand:
             s["offhand"], s["offhand_level"] = offhand, 2
         statues.append(s)
+    # The sides' Warchief seats: the game server's leaders stand there in their own gear.
+    for side, x in (("humans", -15), ("smorcs", 15)):
+        statues.append({"id": "warchief_%s" % side, "class": "warrior", "side": side, "armour": "plate_4",
+                        "weapon": "sword_legendary", "weapon_level": 3, "clip": "Sword_Attack", "time": 0.45,
+                        "position": [x, 0, -30], "facing": 0, "scale": 1.6, "colour": [0.86, 0.8, 0.62],
+                        "warchief": side})
     return {
         "format": 1, "name": "dorazid", "display_name": "Dorazid", "min_level": 1, "day_and_night": True,
         "factions": ["humans", "smorcs"],

@@ -97,11 +97,18 @@ def rune_glyph(name):
     return lambda u, v: _ring(u, v, (0.5, 0.5), 0.34, 0.03) or any(_segment(u, v, s, e, 0.04) for s, e in strokes)
 
 
+def _gear_tooth(u, v, teeth=8):
+    """One of a gear's teeth: a short spoke just outside its rim."""
+    angle = math.atan2(v - 0.5, u - 0.5) % (2 * math.pi / teeth)
+    return 0.24 < math.hypot(u - 0.5, v - 0.5) < 0.36 and abs(angle - math.pi / teeth) < 0.22
+
+
 TOOLBAR = {
     "01-return-to-town.png": lambda u, v: (abs(u - 0.5) < 0.25 and 0.45 < v < 0.8) or (v > 0.2 and abs(u - 0.5) < (v - 0.2) * 0.9 and v < 0.47),
     "02-skill-and-stats.png": lambda u, v: _ring(u, v, (0.5, 0.5), 0.25, 0.05) or _segment(u, v, (0.5, 0.15), (0.5, 0.85), 0.04),
     "03-bag.png": lambda u, v: _disc(u, v, (0.5, 0.6), 0.26) or _segment(u, v, (0.4, 0.3), (0.6, 0.3), 0.05),
     "05-store.png": lambda u, v: _ring(u, v, (0.5, 0.5), 0.22, 0.06) or _segment(u, v, (0.5, 0.3), (0.5, 0.7), 0.03),
+    "06-options.png": lambda u, v: (_ring(u, v, (0.5, 0.5), 0.2, 0.07) or _gear_tooth(u, v)) and not _disc(u, v, (0.5, 0.5), 0.08),
     "07-sit.png": lambda u, v: _segment(u, v, (0.35, 0.25), (0.35, 0.6), 0.05) or _segment(u, v, (0.35, 0.6), (0.7, 0.6), 0.05)
     or _segment(u, v, (0.7, 0.6), (0.7, 0.85), 0.05),
     "08-run-on.png": lambda u, v: _segment(u, v, (0.2, 0.3), (0.5, 0.5), 0.05) or _segment(u, v, (0.5, 0.5), (0.2, 0.7), 0.05)

@@ -37,4 +37,18 @@ window_frame current_window_frame()
     return frame;
 }
 
+void when_context_ends(void (*what)(ImGuiContext* context))
+{
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !what)
+        return;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.UserData = reinterpret_cast<void*>(what);
+    hook.Callback = [](ImGuiContext* ending, ImGuiContextHook* self) {
+        reinterpret_cast<void (*)(ImGuiContext*)>(self->UserData)(ending);
+    };
+    ImGui::AddContextHook(context, &hook);
+}
+
 } // namespace vessarine::ui

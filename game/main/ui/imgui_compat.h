@@ -26,4 +26,8 @@ struct window_frame {
 // The current window's record; call between Begin and End.
 window_frame current_window_frame();
 
+// Calls what(context) when the current ImGui context is destroyed, after its font
+// atlas has gone (ImGui's context hook for its shutdown). Nothing without a context.
+void when_context_ends(void (*what)(ImGuiContext* context));
+
 } // namespace vessarine::ui

@@ -3,11 +3,14 @@
 #include "engine/files.h"
 #include "game/data/asset_source.h"
 #include "game/main/ui/font_check.h"
+#include "game/main/ui/imgui_compat.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace vessarine::ui {
 
@@ -18,6 +21,24 @@ std::string assets_root;
 namespace {
 
 font_set the_fonts;
+
+// The ImGui context whose atlas holds the handles, and every context told to report
+// its end. When the holder ends, the handles go with its atlas (which is gone by
+// then, so they are not read): a handle outliving its atlas would be read by the
+// next context's first title.
+ImGuiContext* fonts_context = nullptr;
+std::vector<ImGuiContext*> watched_contexts;
+
+void forget_fonts_of(ImGuiContext* ending)
+{
+    std::erase(watched_contexts, ending);
+    if (ending != fonts_context)
+        return;
+    fonts_context = nullptr;
+    the_fonts = {};
+    default_text_font = nullptr;
+    window_title_font = nullptr;
+}
 
 // The glyph ranges the atlas is asked for (ImGui's defaults), as code point pairs.
 codepoint_ranges atlas_ranges(ImFontAtlas* atlas)
@@ -65,6 +86,11 @@ bool load_fonts(const std::string& assets_folder)
     }
     const std::filesystem::path folder = std::filesystem::path(assets_folder) / "ui" / "fonts";
     const auto file = [&](const char* name) { return (folder / name).string(); };
+    fonts_context = ImGui::GetCurrentContext();
+    if (std::find(watched_contexts.begin(), watched_contexts.end(), fonts_context) == watched_contexts.end()) {
+        watched_contexts.push_back(fonts_context);
+        when_context_ends(forget_fonts_of);
+    }
 
     // This order fixes the fonts' positions in the atlas.
     the_fonts.title = load_font(atlas, file("CinzelDecorative-Bold.ttf"), 60);

@@ -41,7 +41,8 @@ bool load_fonts(const std::string& assets_folder);
 const font_set& fonts();
 
 // Clears every handle above (the set, the default text font, the window title font)
-// that lives in the atlas, for an atlas about to be destroyed with its context.
+// that lives in the atlas, for an atlas about to be destroyed with its context. The
+// handles also go by themselves when the context they were loaded into is destroyed.
 void forget_fonts(const ImFontAtlas* atlas);
 
 } // namespace vessarine::ui

@@ -1,5 +1,6 @@
 #include "game/main/ui/ui_title_logo.h"
 
+#include "engine/gpu/context_objects.h"
 #include "game/main/ui/imgui_compat.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_palette.h"
@@ -30,8 +31,10 @@ void release_title_logo() { emblem.reset(); }
 
 void draw_title_logo(ImDrawList* draw_list, ImVec2 centre, float size, float alpha)
 {
-    if (!emblem)
+    if (!emblem) {
         emblem.emplace(assets_root.empty() ? std::string() : assets_root + "/ui/emblem.png");
+        zorl::release_with_context(release_title_logo);
+    }
     const float s = size, a = std::clamp(alpha, 0.0f, 1.0f);
     ImFont* title_font = fonts().title ? fonts().title : ImGui::GetFont();
     ImFont* letter_font = fonts().heading ? fonts().heading : ImGui::GetFont();

@@ -202,8 +202,10 @@ void ornament_separator()
 }
 
 bool text_field(const char* caption, const char* id, char* buffer, std::size_t capacity, ImGuiInputTextFlags flags,
-                const char* hint)
+                const char* hint, ImGuiInputTextCallback filter)
 {
+    if (filter)
+        flags |= ImGuiInputTextFlags_CallbackCharFilter;
     if (caption && *caption) {
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 8.0f);
         field_label(caption);
@@ -230,8 +232,8 @@ bool text_field(const char* caption, const char* id, char* buffer, std::size_t c
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, faded(0.6f));
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, gold(0.35f));
     ImGui::SetNextItemWidth(A);
-    const bool result = hint ? ImGui::InputTextWithHint(id, hint, buffer, capacity, flags)
-                             : ImGui::InputText(id, buffer, capacity, flags);
+    const bool result = hint ? ImGui::InputTextWithHint(id, hint, buffer, capacity, flags, filter)
+                             : ImGui::InputText(id, buffer, capacity, flags, filter);
     const bool active = ImGui::IsItemActive();
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopStyleColor(6);

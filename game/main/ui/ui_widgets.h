@@ -44,9 +44,11 @@ void field_label(const char* text);
 void ornament_separator();
 
 // A themed single-line text field, with a caption above it when caption is neither
-// null nor empty, and a faded hint when hint is not null. Returns ImGui's result.
+// null nor empty, and a faded hint when hint is not null. A filter, when given, sees
+// every character typed or pasted and drops those it answers non-zero for, so the
+// field shows only what it keeps. Returns ImGui's result.
 bool text_field(const char* caption, const char* id, char* buffer, std::size_t capacity, ImGuiInputTextFlags flags = 0,
-                const char* hint = nullptr);
+                const char* hint = nullptr, ImGuiInputTextCallback filter = nullptr);
 
 // A centred light-gold heading over a rule.
 void section_title(const char* text);

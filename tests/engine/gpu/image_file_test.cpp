@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,13 +53,97 @@ std::string be32(std::uint32_t v)
     return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
 }
 
-// A PNG signature and IHDR claiming width x height (8-bit RGBA), then padding to size.
+// One PNG chunk. Neither the checks nor the decoder read CRCs; they are left 0.
+std::string chunk(const char* type, const std::string& body)
+{
+    return be32(std::uint32_t(body.size())) + type + body + be32(0);
+}
+
+const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
+
+std::string ihdr(std::uint32_t width, std::uint32_t height, bool interlaced = false)
+{
+    return chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00", 4) + char(interlaced));
+}
+
+// A PNG signature and IHDR claiming width x height (8-bit RGBA), then an IDAT chunk
+// of zeros and IEND filling size bytes.
 std::string png_header(std::uint32_t width, std::uint32_t height, std::size_t size)
 {
-    std::string out = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height);
-    out += std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
-    out.resize(std::max(out.size(), size), '\0');
+    const std::string head = png_signature + ihdr(width, height);
+    const std::size_t filler = size > head.size() + 25 ? size - head.size() - 24 : 1;
+    return head + chunk("IDAT", std::string(filler, '\0')) + chunk("IEND", "");
+}
+
+// The chunks of a PNG, each whole (length, type, body, CRC), after the signature.
+std::vector<std::string> chunks_of(const std::string& file)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = std::size_t(static_cast<unsigned char>(file[at])) << 24 |
+            std::size_t(static_cast<unsigned char>(file[at + 1])) << 16 |
+            std::size_t(static_cast<unsigned char>(file[at + 2])) << 8 | static_cast<unsigned char>(file[at + 3]);
+        out.push_back(file.substr(at, 12 + length));
+        at += 12 + length;
+    }
     return out;
+}
+
+std::string joined(const std::vector<std::string>& chunks)
+{
+    std::string out = png_signature;
+    for (const std::string& c : chunks)
+        out += c;
+    return out;
+}
+
+// RGBA rows of width x height in the most wasteful encoding a PNG writer can choose:
+// each row its own stored deflate block, each followed by the empty block a flush
+// writes, the stream cut into IDAT chunks of 100 bytes. Interlaced, the rows are
+// Adam7's passes. The pixels are noise_pixel's.
+char noise_pixel(int x, int y, int c) { return char(std::uint32_t(x * 37 + y * 101 + c * 53) * 2654435761u >> 24); }
+
+std::string stored_png(int width, int height, bool interlaced)
+{
+    std::vector<std::string> rows;
+    const auto add_rows = [&](int x0, int y0, int dx, int dy) {
+        for (int y = y0; y < height; y += dy) {
+            std::string row(1, '\0'); // filter: none
+            for (int x = x0; x < width; x += dx)
+                for (int c = 0; c < 4; ++c)
+                    row += noise_pixel(x, y, c);
+            if (row.size() > 1)
+                rows.push_back(row);
+        }
+    };
+    if (interlaced) {
+        const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& p : passes)
+            add_rows(p[0], p[1], p[2], p[3]);
+    } else {
+        add_rows(0, 0, 1, 1);
+    }
+    std::string stream("\x78\x01", 2);
+    std::uint32_t a = 1, b = 0; // Adler-32 of the rows
+    const auto stored_block = [&](const std::string& data, bool last) {
+        const std::uint16_t n = std::uint16_t(data.size());
+        stream += {char(last), char(n & 255), char(n >> 8), char(~n & 255), char((~n >> 8) & 255)};
+        stream += data;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (char ch : rows[i]) {
+            a = (a + static_cast<unsigned char>(ch)) % 65521;
+            b = (b + a) % 65521;
+        }
+        stored_block(rows[i], false);
+        stored_block("", i + 1 == rows.size());
+    }
+    stream += be32(b << 16 | a);
+    std::string file = png_signature + ihdr(std::uint32_t(width), std::uint32_t(height), interlaced);
+    for (std::size_t at = 0; at < stream.size(); at += 100)
+        file += chunk("IDAT", stream.substr(at, 100));
+    return file + chunk("IEND", "");
 }
 
 // A good JPEG with one more Huffman table in front, of `codes` codes (the decoder's
@@ -137,6 +225,76 @@ TEST(image_file, formats_the_client_does_not_ship_and_impossible_headers_are_ref
     EXPECT_TRUE(
         zorl::read_image_header(png_header(16384, 4096, 16384ull * 4096 * 4 / 1000).data(), 16384ull * 4096 * 4 / 1000))
         << "exactly the pixel limit, in a file that can hold it";
+}
+
+std::string fixture(const char* name)
+{
+    std::ifstream in(zorl::test::source_dir() / "tests/data/outside-input" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(image_file, damaged_png_chunks_are_refused_before_the_decoder)
+{
+    const std::vector<std::string> good = chunks_of(png(8, 8)); // IHDR, IDAT, IEND
+    ASSERT_EQ(good.size(), 3u);
+    const std::string& idat = good[1];
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Found by fuzzing: an empty IDAT chunk, then a chunk claiming 3.6 GB...
+        {"png_chunk_null_copy.png", fixture("png_chunk_null_copy.png")},
+        // ...and an IDAT chunk of about 2 GiB in 4 KB, which the decoder allocated.
+        {"png_chunk_2gib.png", fixture("png_chunk_2gib.png")},
+        {"IDAT running one byte past the end of the file",
+         joined({good[0], be32(std::uint32_t(idat.size() + 1)) + idat.substr(4), good[2]})},
+        {"a chunk of 2 GiB after the image data", joined({good[0], idat, be32(0x7fffffff) + "tEXt", good[2]})},
+        {"no IEND", joined({good[0], idat})},
+        {"IEND without its CRC", joined({good[0], idat, good[2]}).substr(0, png(8, 8).size() - 4)},
+        {"no image data", joined({good[0], good[2]})},
+        {"only empty image data", joined({good[0], chunk("IDAT", ""), good[2]})},
+        {"image data of 64 KiB for 8 x 8 pixels",
+         joined({good[0], idat, chunk("IDAT", std::string(65536, 'x')), good[2]})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(zorl::read_image_header(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_FALSE(zorl::decode_image(c.bytes.data(), c.bytes.size(), 4).pixels) << c.what;
+    }
+    const std::string whole = joined(good);
+    EXPECT_TRUE(zorl::read_image_header(whole.data(), whole.size())) << "the chunks as written";
+}
+
+TEST(image_file, empty_image_data_chunks_and_wasteful_encodings_decode)
+{
+    const std::string plain = png(7, 5);
+    const zorl::decoded_image expected = zorl::decode_image(plain.data(), plain.size(), 4);
+    ASSERT_TRUE(expected.pixels);
+    const std::vector<std::string> good = chunks_of(plain);
+    // An empty IDAT chunk is legal anywhere among them; the decoder must never see one
+    // in front of the data (it copies it into a buffer not made yet).
+    for (const std::string& file :
+         {joined({good[0], chunk("IDAT", ""), good[1], good[2]}),
+          joined({good[0], chunk("IDAT", ""), chunk("IDAT", ""), good[1], chunk("IDAT", ""), good[2]})}) {
+        const zorl::decoded_image image = zorl::decode_image(file.data(), file.size(), 4);
+        ASSERT_TRUE(image.pixels);
+        EXPECT_EQ(std::memcmp(image.pixels.get(), expected.pixels.get(), 7 * 5 * 4), 0);
+    }
+    // The bound on image data leaves room for the most wasteful encoders, interlaced or
+    // not, and for pictures one pixel wide, where a row's overhead outweighs the row.
+    for (const auto& [width, height] : {std::pair{1, 300}, std::pair{300, 2}, std::pair{13, 11}}) {
+        for (bool interlaced : {false, true}) {
+            const std::string file = stored_png(width, height, interlaced);
+            const zorl::decoded_image image = zorl::decode_image(file.data(), file.size(), 4);
+            ASSERT_TRUE(image.pixels) << width << " x " << height << (interlaced ? " interlaced" : "");
+            std::string want;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        want += noise_pixel(x, y, c);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.pixels.get()), want.size()), want)
+                << width << " x " << height << (interlaced ? " interlaced" : "");
+        }
+    }
 }
 
 TEST(image_file, every_cut_of_a_picture_is_refused_or_decoded_whole)

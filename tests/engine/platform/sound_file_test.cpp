@@ -1,5 +1,6 @@
 #include "engine/platform/sound_file.h"
 #include "engine/platform/audio.h"
+#include "engine/files.h"
 
 #include "tests/support/console_capture.h"
 #include "tests/support/cuts.h"
@@ -184,6 +185,31 @@ TEST(sound_file, the_audio_layer_refuses_a_bad_file_with_its_red_line_and_plays_
                   "\x1b[31maudio: could not load," +
                   fast + ",:,a WAV file with an unusable rate\x1b[0m\n");
     EXPECT_FALSE(player.music_playing());
+}
+
+// Found by fuzzing: seven bytes that pass the sound-effect check as an MP3 frame and
+// that the mixer's loaders refuse. The mixer leaked the stream it was asked to free,
+// one for every such file: LeakSanitizer fails this test at exit if the audio layer
+// leaves one open again.
+TEST(sound_file, a_file_the_mixer_refuses_is_reported_and_its_stream_closed)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string path = (zorl::test::source_dir() / "tests/data/outside-input/mp3_refused_by_mixer.mp3").string();
+    const std::string bytes = zorl::files::read(path).value_or("");
+    ASSERT_EQ(bytes.size(), 7u);
+    ASSERT_EQ(sound_file_problem(bytes, sound_use::effect), "");
+    ASSERT_EQ(sound_file_problem(bytes, sound_use::music), "");
+    zorl::audio player;
+    ASSERT_TRUE(player.ready());
+    zorl::test::console_capture console;
+    EXPECT_EQ(player.play_sound(path, false, 1.0f, 0.0f), 0u);
+    player.play_music(path, 0.005f);
+    player.update(0.05f);
+    EXPECT_FALSE(player.music_playing());
+    const std::string out = console.text();
+    const std::string line = "\x1b[31maudio: could not load," + path + ",:,";
+    EXPECT_EQ(out.rfind(line, 0), 0u) << out;
+    EXPECT_NE(out.find(line, line.size()), std::string::npos) << "the music too: " << out;
 }
 
 } // namespace

@@ -292,6 +292,57 @@ TEST_F(gl_renderer_2d, shapes_outside_a_frame_are_dropped_and_the_viewport_is_at
     EXPECT_EQ(zorl::test::read_pixel(8, 8, 16), black8);
 }
 
+TEST_F(gl_renderer_2d, a_kept_frame_draws_nothing_until_draw_kept_and_then_draws_it_whatever_the_state)
+{
+    constexpr int w = 32, h = 16;
+    zorl::test::framebuffer target(w, h);
+    clear_to_black();
+    auto ui = make_renderer();
+    const unsigned char texels[] = {0, 0, 255, 255};
+    auto picture = std::make_shared<zorl::texture>(texels, 1, 1, 4, false, 0);
+    auto at = [](int x, int y) { return zorl::test::read_pixel(x, y, h); };
+
+    // A frame of three draws (white, picture, white) is kept: no pixel and no state
+    // changes.
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    ui->keep_next_frame();
+    ui->begin({w, h});
+    ui->rect({0, 0}, {8, 16}, red);
+    ui->image({8, 0}, {8, 16}, picture);
+    ui->rect({16, 0}, {8, 16}, green);
+    ui->draw_kept(); // inside the frame: not yet
+    ui->end();
+    EXPECT_EQ(at(4, 8), black8);
+    EXPECT_EQ(at(12, 8), black8);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+
+    // Drawn later through a scissor box that would hide it and with another program in
+    // use, as the interface's render leaves them.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glUseProgram(0);
+    ui->draw_kept();
+    EXPECT_EQ(at(4, 8), red8);
+    EXPECT_EQ(at(12, 8), blue8);
+    EXPECT_EQ(at(20, 8), green8);
+    EXPECT_EQ(at(28, 8), black8);
+    EXPECT_EQ(ui->last_draw_calls(), 3u);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    // Only the next frame is kept: the one after draws at once and forgets the kept one.
+    clear_to_black();
+    ui->begin({w, h});
+    ui->rect({24, 0}, {8, 16}, white);
+    ui->end();
+    EXPECT_EQ(at(28, 8), white8);
+    clear_to_black();
+    ui->draw_kept();
+    EXPECT_EQ(at(4, 8), black8);
+}
+
 TEST_F(gl_renderer_2d, an_existing_shader_is_used_as_given)
 {
     auto program =

@@ -158,6 +158,38 @@ TEST_F(gl_third_person_camera, keeps_above_the_terrain)
     EXPECT_GE(camera.position().y, 5.6f - 1e-5f);
 }
 
+// Tilted up (the eye below the look-at point), the camera slides back along the
+// ground at its clearance and keeps its distance on the map, rather than sinking
+// under the ground into the target's body; ground rising in between still pulls it in.
+TEST_F(gl_third_person_camera, tilted_under_the_ground_it_slides_along_it)
+{
+    auto flat = std::make_shared<zorl::terrain_3d>(8, 200.0f);
+    flat->set_height_function([](float, float) { return 0.0f; });
+    zorl::third_person_camera camera; // as play sets it up
+    camera.set_terrain(flat);
+    camera.set_distance(15.8f);
+    camera.set_pitch_limits(-80.0f, 80.0f);
+    camera.set_min_distance(2.0f);
+    camera.set_ground_clearance(0.8f);
+    for (const float pitch : {-10.0f, -45.0f, -80.0f}) {
+        camera.set_pitch(pitch);
+        camera.snap();
+        const glm::vec3 eye = camera.position();
+        EXPECT_NEAR(eye.y, 0.8f, 1e-3f) << pitch;
+        EXPECT_NEAR(eye.z, 15.8f * std::cos(pitch * 0.017453292f), 0.01f) << pitch;
+        EXPECT_NEAR(camera.current_distance(), glm::distance(eye, camera.look_at_point()), 0.01f) << pitch;
+    }
+    EXPECT_GT(camera.position().z, 2.5f) << "at the lowest tilt still well behind the target";
+
+    // A bank 3 high from z = 4 to z = 5 stands between: the eye comes in before it.
+    flat->set_height_function([](float, float z) { return z > 4.0f && z < 5.0f ? 3.0f : 0.0f; });
+    camera.set_pitch(-45.0f);
+    camera.snap();
+    EXPECT_LE(camera.position().z, 4.0f);
+    EXPECT_GT(camera.position().z, 3.5f);
+    EXPECT_GE(camera.position().y, 0.8f - 1e-5f);
+}
+
 TEST_F(gl_third_person_camera, a_ridge_pulls_in_at_once_and_eases_back)
 {
     // A wall 8 high across x from z = 5 to z = 7; the camera stands on the +z side.

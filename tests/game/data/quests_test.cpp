@@ -1,10 +1,14 @@
 #include "game/data/quests.h"
 
 #include "tests/support/console_capture.h"
+#include "tests/support/cuts.h"
 #include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -100,6 +104,21 @@ TEST_F(quests_test, load_replaces_the_table_and_find_takes_the_first)
     zorl::test::temp_dir empty;
     vessarine::load_quests(empty.path());
     EXPECT_TRUE(vessarine::quests().empty()) << "a missing document empties the table";
+}
+
+TEST_F(quests_test, every_cut_of_a_document_loads_no_quests)
+{
+    const std::string document =
+        R"({"quests": [{"id": "rats", "title": "Rats", "text": "Hunt them."}, {"id": "chat", "words_only": true}]})";
+    zorl::test::temp_dir dir;
+    dir.write("quests/quests.json", document);
+    vessarine::load_quests(dir.path());
+    ASSERT_EQ(vessarine::quests().size(), 2u);
+    zorl::test::for_each_cut(std::string_view(document), [&](std::string_view cut) {
+        dir.write("quests/quests.json", std::string(cut));
+        vessarine::load_quests(dir.path());
+        EXPECT_TRUE(vessarine::quests().empty()) << cut;
+    });
 }
 
 TEST_F(quests_test, states_move_forward_one_step_at_a_time)

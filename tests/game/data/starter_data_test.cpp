@@ -2,8 +2,10 @@
 // it (working directory at the data folder, data folder "assets"): the tables load whole,
 // every file a table, level or look names is there, every id one table takes from another
 // exists, and every level passes validation with no problem. The tables whose readers live
-// elsewhere (looks, skins, sounds, release notes) are checked for the files they name.
+// elsewhere (looks, skins, sounds, release notes) are checked for the files they name, and
+// every file path anywhere in the shipped JSON is a safe path to a file that is there.
 #include "engine/gpu/image_file.h"
+#include "game/data/asset_path.h"
 #include "game/data/catalogue.h"
 #include "game/data/game_data.h"
 #include "game/data/level_name.h"
@@ -23,10 +25,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -253,6 +259,51 @@ TEST_F(starter_data, every_level_loads_and_validates_without_a_problem)
                                      "quest", "appearance"}));
 }
 
+// Every string in the document that ends like a file the game reads (a picture, a
+// model, a sound, a font), wherever it stands.
+void file_names_in(const json& value, std::vector<std::string>& out)
+{
+    if (value.is_object() || value.is_array()) {
+        for (const json& inner : value)
+            file_names_in(inner, out);
+        return;
+    }
+    if (!value.is_string())
+        return;
+    std::string name = value.get<std::string>();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* ending : {".png", ".jpg", ".jpeg", ".glb", ".gltf", ".bin", ".wav", ".ogg", ".mp3", ".ttf"})
+        if (lower.ends_with(ending)) {
+            out.push_back(std::move(name));
+            return;
+        }
+}
+
+TEST_F(starter_data, every_file_the_shipped_json_names_is_a_safe_path_to_a_file_that_is_there)
+{
+    std::size_t named = 0;
+    for (const char* root : {"assets", "levels"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            const json document = read_json(entry.path());
+            ASSERT_FALSE(document.is_discarded());
+            std::vector<std::string> names;
+            file_names_in(document, names);
+            // The sound table names its files beside itself; everything else is under assets.
+            const fs::path base = entry.path().filename() == "sounds.json" ? fs::path("assets/sounds") : "assets";
+            for (const std::string& name : names) {
+                EXPECT_TRUE(vessarine::is_safe_asset_path(name)) << name;
+                EXPECT_TRUE(fs::is_regular_file(base / name)) << name;
+            }
+            named += names.size();
+        }
+    }
+    EXPECT_GT(named, 100u) << "the walk found the tables' files";
+}
+
 TEST_F(starter_data, looks_skins_sounds_and_notes_name_only_files_that_are_there)
 {
     const json looks = read_json("assets/characters/looks.json");
@@ -289,6 +340,7 @@ TEST_F(starter_data, looks_skins_sounds_and_notes_name_only_files_that_are_there
         EXPECT_FALSE(note["id"].get<std::string>().empty());
     for (const char* picture : {"ui/login.png", "ui/upgrade-glow-0.png", "ui/upgrade-glow-3.png",
                                 "ui/fantasy-rpg-toolbar-icons/png-64/toolbar/01-return-to-town.png",
+                                "ui/fantasy-rpg-toolbar-icons/png-64/toolbar/06-options.png",
                                 "ui/fantasy-rpg-toolbar-icons/png-64/toolbar/11-game-master.png"})
         EXPECT_TRUE(is_png(fs::path("assets") / picture)) << picture;
 }

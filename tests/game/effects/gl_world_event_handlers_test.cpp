@@ -1,8 +1,9 @@
 // The world-event handler in a real GL context (its beams, meshes and flights are
 // uploaded), with the fight sounds on a recording audio player: the console lines of
-// hits, deaths and loot; the flashes and the camera kick of heavy blows; projectiles
-// and the skill visual; area spells that fall from the sky; the lasting looks' keys;
-// and the hit flashes' own timing.
+// hits, deaths and loot; the chests that drops in the world lie in; the flashes and
+// the camera kick of heavy blows; projectiles and the skill visual; area spells that
+// fall from the sky; the lasting looks that follow their casters; and the hit
+// flashes' own timing.
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/scene_3d.h"
@@ -14,6 +15,7 @@
 #include "game/effects/spell_particles.h"
 #include "game/effects/world_event_handlers.h"
 #include "game/items/bag.h"
+#include "game/items/chest_field.h"
 #include "game/world/player.h"
 #include "game/world/remote_avatar.h"
 #include "game/world/skills.h"
@@ -22,11 +24,13 @@
 #include "tests/game/world/test_unit.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/humanoid_gltf.h"
 #include "tests/support/paths.h"
 #include "tests/support/recording_audio.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +70,8 @@ protected:
         }})");
         sounds = std::make_unique<vessarine::fight_sounds>(audio, dir.path().string());
         scene = std::make_shared<zorl::scene_3d>();
+        dir.write(vessarine::chest_field::model_name, zorl::test::crate_gltf().glb());
+        chests.emplace(scene, dir.path().string());
         effects = std::make_unique<vessarine::effect_manager>(scene);
         particles = std::make_unique<vessarine::spell_particles>(scene);
         flying = std::make_unique<vessarine::flights>(scene, particles.get());
@@ -89,7 +95,7 @@ protected:
                                                                                                 *effects,
                                                                                                 *flashes,
                                                                                                 *flying,
-                                                                                                nullptr,
+                                                                                                &*chests,
                                                                                                 &pack});
     }
     void TearDown() override
@@ -100,6 +106,7 @@ protected:
         flying.reset();
         particles.reset();
         effects.reset();
+        chests.reset();
         models.clear();
         scene.reset();
         vessarine::read_skills("");
@@ -146,6 +153,7 @@ protected:
     std::shared_ptr<vessarine::player> user;
     std::map<const vessarine::unit*, std::shared_ptr<zorl::mesh_instance_3d>> models;
     std::shared_ptr<zorl::scene_3d> scene;
+    std::optional<vessarine::chest_field> chests;
     std::unique_ptr<vessarine::effect_manager> effects;
     std::unique_ptr<vessarine::spell_particles> particles;
     std::unique_ptr<vessarine::flights> flying;
@@ -217,6 +225,45 @@ TEST_F(gl_world_event_handlers, loot_goes_into_the_bag_and_what_does_not_fit_is_
     coins.source = user->id() + 1000;
     (*handler)(coins);
     EXPECT_FALSE(handler->loot_taken);
+}
+
+TEST_F(gl_world_event_handlers, a_drop_in_the_world_lies_in_a_chest_with_its_stack_and_its_coins)
+{
+    struct row {
+        const char* what;
+        const char* item;
+        std::int32_t count;
+        std::int64_t coins;
+        std::size_t stacks; // in the chest; none placed when it would hold nothing
+        bool placed;
+    };
+    const row rows[] = {
+        {"a stack and coins", "potion", 2, 15, 1, true},
+        {"coins alone", "", 0, 40, 0, true},
+        {"an empty stack with coins", "potion", 0, 7, 0, true},
+        {"nothing at all", "", 0, 0, 0, false},
+    };
+    for (const row& r : rows) {
+        chests->clear();
+        world_event drop;
+        drop.kind = world_event_kind::item_dropped;
+        drop.position = vec3(4.0f, 0.0f, -2.0f);
+        drop.item = r.item;
+        drop.count = r.count;
+        drop.coins = r.coins;
+        (*handler)(drop);
+        ASSERT_EQ(chests->count(), r.placed ? 1u : 0u) << r.what;
+        if (!r.placed)
+            continue;
+        const vessarine::chest& placed = *chests->chests().front();
+        EXPECT_EQ(placed.position(), drop.position) << r.what;
+        EXPECT_EQ(placed.contents().coins, r.coins) << r.what;
+        ASSERT_EQ(placed.contents().items.size(), r.stacks) << r.what;
+        if (r.stacks > 0) {
+            EXPECT_EQ(placed.contents().items[0].id, r.item) << r.what;
+            EXPECT_EQ(placed.contents().items[0].count, r.count) << r.what;
+        }
+    }
 }
 
 TEST_F(gl_world_event_handlers, heavy_blows_flash_the_target_and_the_players_kick_the_camera)
@@ -342,22 +389,36 @@ TEST_F(gl_world_event_handlers, a_whirlwind_spins_about_its_caster_with_a_half_b
     EXPECT_GT(arcs, 0u);
 }
 
-TEST_F(gl_world_event_handlers, lasting_looks_are_keyed_by_unit_id)
+TEST_F(gl_world_event_handlers, lasting_looks_follow_their_casters)
 {
     auto avatar = std::make_shared<vessarine::remote_avatar>(77, "friend", faction::humans, 100.0f);
+    avatar->set_position(vec3(5.0f, 0.0f, 0.0f));
     units.add(avatar);
     (*handler)(cast("undying_rage", avatar->id(), avatar->id()));
     (*handler)(cast("undying_rage", user->id(), user->id()));
-    std::vector<int> keys;
-    for (const auto& entry : particles->entries()) {
-        if (entry.name == "undying_rage") {
-            keys.push_back(entry.place_key);
-            EXPECT_FLOAT_EQ(entry.duration, 6.0f) << "a status lasts its status time";
-        }
+    const auto look_of = [&](int key) -> const vessarine::spell_particles::entry* {
+        for (const auto& entry : particles->entries())
+            if (entry.name == "undying_rage" && entry.place_key == key)
+                return &entry;
+        return nullptr;
+    };
+    // The keys play follows each frame: the player's own (1 while the server has given
+    // no unit id), and every other player's id on the server.
+    const auto* friends = look_of(77);
+    const auto* own = look_of(1);
+    ASSERT_TRUE(friends && own);
+    EXPECT_FLOAT_EQ(friends->duration, 6.0f) << "a status lasts its status time";
+    const float rise = friends->look.height;
+    EXPECT_EQ(friends->from, vec3(5.0f, rise, 0.0f)) << "placed on the caster";
+
+    particles->follow(77, vec3(8.0f, 0.0f, 2.0f), vec3(8.0f, 1.0f, 2.0f));
+    particles->follow(1, vec3(-3.0f, 0.0f, 0.0f), vec3(-3.0f, 1.0f, 0.0f));
+    EXPECT_EQ(look_of(77)->from, vec3(8.0f, rise, 2.0f)) << "the friend walked, the look with him";
+    EXPECT_EQ(look_of(1)->from, vec3(-3.0f, rise, 0.0f));
+    particles->follow(int(avatar->id()), vec3(50.0f, 0.0f, 0.0f), vec3(50.0f, 1.0f, 0.0f));
+    if (int(avatar->id()) != 77 && int(avatar->id()) != 1) {
+        EXPECT_EQ(look_of(77)->from, vec3(8.0f, rise, 2.0f)) << "another key moves nothing of his";
     }
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0], int(avatar->id())) << "not the server's player id 77";
-    EXPECT_EQ(keys[1], 1) << "the player's own key while the server has given no id";
 }
 
 TEST_F(gl_world_event_handlers, a_flash_warms_the_model_and_gives_its_sheen_back)

@@ -94,7 +94,8 @@ TEST_F(gl_front_screen, the_credentials_card)
     const rgba8 middle = picture.at(60, height / 2);
     EXPECT_LT(int(corner.b), int(middle.b)) << corner << " " << middle;
 
-    // Typing and Enter in the password field start the sign-in, the field empties at once.
+    // Typing and Enter in the password field start the sign-in; the fields keep what
+    // was typed while it runs and after it fails.
     ImVec2 field_min, field_max;
     ASSERT_TRUE(ui.window_rect("##credentials", field_min, field_max));
     std::snprintf(screen.name_field, sizeof screen.name_field, "%s", "ilse");
@@ -112,7 +113,7 @@ TEST_F(gl_front_screen, the_credentials_card)
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     screen.set_site("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     screen.press_sign_in();
-    EXPECT_STREQ(screen.password_field, "");
+    EXPECT_STREQ(screen.password_field, "pw");
     ui.step(draw);
     EXPECT_NE(ui.drawn_text().find("Signingin..."), std::string::npos);
 
@@ -121,6 +122,8 @@ TEST_F(gl_front_screen, the_credentials_card)
     ui.step(draw);
     EXPECT_FALSE(screen.password_task.valid());
     EXPECT_FALSE(screen.sign_in_error.empty());
+    EXPECT_STREQ(screen.name_field, "ilse");
+    EXPECT_STREQ(screen.password_field, "pw");
 
     // Down with no error text: "Try again" and "Cannot reach the world."
     link.st = state::failed;
@@ -205,6 +208,10 @@ TEST_F(gl_front_screen, the_new_hero_card_filters_the_name_and_the_limit_replace
     ui.step(draw, 2);
     EXPECT_STREQ(screen.new_hero_name, "Borinx1");
     const std::string shown = ui.text_of(draw);
+    // The field itself shows what will be sent, while it is still being typed in.
+    ImVec2 field_min, field_max;
+    ASSERT_TRUE(ui.text_rect("Borinx1", field_min, field_max)) << shown;
+    EXPECT_EQ(shown.find("Borin-x_1"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Nobodyyet."), std::string::npos);
     EXPECT_NE(shown.find("Borinx1MagicianoftheHumans"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Back"), std::string::npos); // no heroes: no way back

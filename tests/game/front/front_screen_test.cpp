@@ -103,8 +103,14 @@ TEST_F(front_screen_flow, a_remembered_token_is_refreshed_written_back_and_sent_
     EXPECT_TRUE(link.sent.empty());
     ASSERT_EQ(site.requests().size(), 1u);
 
-    // Signed in: the mark that a token went is cleared, so a later "Try again" is free.
+    // Signed in: the mark that a token went is cleared, so a later "Try again" is free;
+    // so it is when the connection the token went on is lost before any answer.
     link.st = state::logged_in;
+    screen.settle_sent_token();
+    EXPECT_FALSE(screen.token_sent);
+    link.st = state::connected;
+    screen.sign_in_with_token("fresh.token.two");
+    link.st = state::failed;
     screen.settle_sent_token();
     EXPECT_FALSE(screen.token_sent);
 }
@@ -167,7 +173,7 @@ TEST_F(front_screen_flow, only_a_refusal_after_the_token_went_removes_the_token_
     EXPECT_FALSE(std::filesystem::exists(net::token_path()));
 }
 
-TEST_F(front_screen_flow, the_password_sign_in_keeps_or_forgets_its_token_and_keeps_no_password)
+TEST_F(front_screen_flow, the_password_sign_in_keeps_or_forgets_its_token_and_the_password_until_it_succeeds)
 {
     zorl::test::test_site site;
     site.answer("POST", "/game/password-sign-in", 200, R"({"token":"pass.word.token"})");
@@ -183,11 +189,12 @@ TEST_F(front_screen_flow, the_password_sign_in_keeps_or_forgets_its_token_and_ke
         std::snprintf(screen.password_field, sizeof screen.password_field, "%s", "secret");
         screen.press_sign_in();
         ASSERT_TRUE(screen.password_task.valid());
-        EXPECT_STREQ(screen.password_field, ""); // the task has its own copy
-        screen.press_sign_in();                  // one task at a time
+        EXPECT_STREQ(screen.password_field, "secret"); // what the player typed stays while it runs
+        screen.press_sign_in();                        // one task at a time
         ASSERT_TRUE(sign_in_until([&] { return !link.sent.empty(); }));
         EXPECT_EQ(link.take_sent(), strings{"login token pass.word.token"});
         EXPECT_STREQ(screen.name_field, "ilse");
+        EXPECT_STREQ(screen.password_field, ""); // signed in: the password goes
         if (remember) {
             EXPECT_EQ(net::load_token(), "pass.word.token");
         } else {
@@ -210,6 +217,9 @@ TEST_F(front_screen_flow, the_password_sign_in_keeps_or_forgets_its_token_and_ke
     ASSERT_TRUE(sign_in_until([&] { return !screen.sign_in_error.empty(); }));
     EXPECT_EQ(screen.sign_in_error, "No such account.");
     EXPECT_TRUE(link.sent.empty());
+    // Refused: both fields keep what was typed, to be mended and sent again.
+    EXPECT_STREQ(screen.name_field, "ilse");
+    EXPECT_STREQ(screen.password_field, "secret");
 }
 
 TEST_F(front_screen_flow, steam_signs_in_links_and_reports_a_missing_ticket)

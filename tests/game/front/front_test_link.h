@@ -15,6 +15,7 @@ public:
     using state_t = vessarine::net::connection_state;
 
     state_t state() const override { return st; }
+    bool welcomed() const override { return greeted; }
     std::string last_error() const override { return error; }
     std::uint64_t error_count() const override { return errors; }
     const std::vector<vessarine::net::character_entry>& characters() const override { return heroes; }
@@ -24,6 +25,11 @@ public:
         sent.push_back("connect " + host + " " + std::to_string(port));
         st = state_t::connecting;
         error.clear();
+    }
+    void stop() override
+    {
+        sent.push_back("stop");
+        st = state_t::offline;
     }
     void send_login(const std::string& name, const std::string& password) override
     {
@@ -70,6 +76,7 @@ public:
     }
 
     state_t st = state_t::offline;
+    bool greeted = true; // "welcome" came (once connected)
     std::string error;
     std::uint64_t errors = 0;
     std::vector<vessarine::net::character_entry> heroes;

@@ -188,6 +188,7 @@ TEST_F(on_sale, the_selection_prefers_the_last_listed_skin_for_the_wearer)
         const char* wearer;
         const char* answer; // nothing: no answer applied
         const char* expected;
+        const char* for_everyone = ""; // an offer whose class is taken off for the pick
     };
     const pick picks[] = {
         {"warrior", nullptr, "hood"},
@@ -196,15 +197,22 @@ TEST_F(on_sale, the_selection_prefers_the_last_listed_skin_for_the_wearer)
         {"", nullptr, "cape"},
         {"warrior", R"({"products": ["halo", "cape"]})", "cape"},
         {"warrior", R"({"products": ["b20"]})", ""}, // a boost is never selected
+        // A skin of no class fits every wearer, before the first listed of another's.
+        {"magician", nullptr, "halo", "halo"},
+        {"warrior", nullptr, "hood", "halo"}, // the later of the two that fit
+        {"priest", nullptr, "halo", "cape"},
     };
     for (const pick& p : picks) {
         store_panel fresh;
         fresh.offers = store.offers;
+        for (store_panel::offer& o : fresh.offers)
+            if (o.id == p.for_everyone)
+                o.class_name.clear();
         fresh.wearer_class = p.wearer;
         if (p.answer)
             fresh.apply_on_sale(std::string(p.answer));
         fresh.settle_selection();
-        EXPECT_EQ(fresh.selected, p.expected) << p.wearer << " " << (p.answer ? p.answer : "");
+        EXPECT_EQ(fresh.selected, p.expected) << p.wearer << " " << (p.answer ? p.answer : "") << " " << p.for_everyone;
     }
 }
 

@@ -132,6 +132,14 @@ TEST_F(gl_chest_field, nearest_closed_takes_own_closed_chests_the_earlier_on_a_t
     EXPECT_FLOAT_EQ(near.distance_squared, 2.25f);
     EXPECT_EQ(field->nearest({0, 0, 0}).found->id(), 900u); // whoever owns it
 
+    // nearest, too, takes closed chests within reach only.
+    place({5, 0, 0});
+    field->find(900)->open();
+    ASSERT_TRUE(field->nearest({0, 0, 0}).found);
+    EXPECT_EQ(field->nearest({0, 0, 0}).found->id(), 3u) << "an opened chest is passed over";
+    EXPECT_FALSE(field->nearest({4.5f, 0, 4}).found) << "the chest at 5 is out of reach from here";
+    EXPECT_EQ(field->nearest({5, 0, 2}).found->id(), 5u);
+
     near.found->open();
     near = field->nearest_closed({0, 0, 0});
     ASSERT_TRUE(near.found);

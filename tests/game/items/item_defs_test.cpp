@@ -1,11 +1,15 @@
 #include "game/items/item_defs.h"
 
 #include "tests/support/console_capture.h"
+#include "tests/support/cuts.h"
 #include "tests/support/data_test_support.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -348,6 +352,23 @@ TEST_F(item_defs_test, unusable_items_json_falls_back_to_the_item_models)
     zorl::test::temp_dir empty;
     vessarine::load_item_defs(empty.path());
     EXPECT_TRUE(vessarine::item_defs().empty());
+}
+
+TEST_F(item_defs_test, every_cut_of_items_json_gives_the_item_models)
+{
+    zorl::test::temp_dir dir;
+    dir.write("items/Fire_Sword.glb", "");
+    const std::string document =
+        R"({"items": [{"id": "ring", "type": "ring", "name": "Ring"}, {"id": "blade", "type": "sword", "bound": true}]})";
+    dir.write("items/items.json", document);
+    vessarine::load_item_defs(dir.path());
+    ASSERT_EQ(vessarine::item_defs().size(), 2u);
+    zorl::test::for_each_cut(std::string_view(document), [&](std::string_view cut) {
+        dir.write("items/items.json", std::string(cut));
+        vessarine::load_item_defs(dir.path());
+        ASSERT_EQ(vessarine::item_defs().size(), 1u) << cut;
+        EXPECT_EQ(vessarine::item_defs()[0].id, "fire_sword") << cut;
+    });
 }
 
 TEST_F(item_defs_test, icon_search_prefers_the_small_picture)

@@ -222,7 +222,7 @@ TEST(level_reader, header_terrain_and_environment_keys)
              EXPECT_EQ(l.sky.zenith, glm::vec3(0.45f, 0.6f, 0.95f));
          }},
         {R"({"fog_bank": {"radius": 0.5, "inner_radius": 3, "bottom": 5, "top": 2},
-             "fog_banks": [{"spin": 99, "billow": 0, "density": -1}, 4]})",
+             "fog_banks": [{"spin": 99, "billow": 0, "density": -1, "enabled": false}, 4]})",
          [](const level& l) {
              ASSERT_EQ(l.fog_banks.size(), 2u) << "fog_bank first, then fog_banks, skipping non-objects";
              EXPECT_TRUE(l.fog_banks[0].enabled);
@@ -230,6 +230,7 @@ TEST(level_reader, header_terrain_and_environment_keys)
              EXPECT_EQ(l.fog_banks[0].inner_radius, 0.9f);
              EXPECT_EQ(l.fog_banks[0].bottom, 5.0f);
              EXPECT_EQ(l.fog_banks[0].top, 5.1f);
+             EXPECT_TRUE(l.fog_banks[1].enabled) << "no key switches a bank off";
              EXPECT_EQ(l.fog_banks[1].spin, 30.0f);
              EXPECT_EQ(l.fog_banks[1].billow, 1.0f);
              EXPECT_EQ(l.fog_banks[1].density, 0.0f);

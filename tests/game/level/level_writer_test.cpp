@@ -82,6 +82,7 @@ TEST(level_writer, keys_written_only_under_their_conditions)
     l.props.resize(1);
     l.props[0].landmark = true;
     l.terrain.bounds_radius = -3;
+    l.fog_banks[0].enabled = false;
     l.terrain.base_texture = "ground.png";
     l.terrain.paint_layers = {{"a", glm::vec3(0.5f), "", 10}, {"b", glm::vec3(0.5f), "b.png", 10}};
     json doc = vessarine::level_to_json(l);
@@ -91,7 +92,7 @@ TEST(level_writer, keys_written_only_under_their_conditions)
     EXPECT_TRUE(doc.contains("fog_bank") && !doc.contains("fog_banks"));
     EXPECT_EQ(keys_of(doc["fog_bank"]),
               (std::vector<std::string>{"bottom", "color", "density", "position", "radius", "top"}))
-        << "billow 38, spin 0 and inner radius 0 are left out";
+        << "billow 38, spin 0 and inner radius 0 are left out, and no bank says whether it is on";
     EXPECT_EQ(keys_of(doc["horizon_wall"]),
               (std::vector<std::string>{"gate", "haze", "height", "inset", "style", "tower_every"}));
     EXPECT_EQ(doc["statues"][0]["colour"].size(), 3u);
@@ -109,7 +110,7 @@ TEST(level_writer, keys_written_only_under_their_conditions)
     EXPECT_EQ(doc["lights"][1]["flame"], 2.0);
     EXPECT_EQ(doc["lights"][1]["night_only"], true);
     EXPECT_EQ(doc["props"][0]["landmark"], true);
-    EXPECT_EQ(doc["terrain"]["bounds_radius"], -3.0);
+    EXPECT_FALSE(doc["terrain"].contains("bounds_radius")) << "only a bound above 0 is written";
     EXPECT_EQ(doc["terrain"]["base_tiling"], 24.0);
     EXPECT_FALSE(doc["terrain"].contains("paintmap")) << "no weights, no paintmap";
     EXPECT_EQ(keys_of(doc["terrain"]["paint_layers"][0]), (std::vector<std::string>{"color", "name"}));
@@ -117,10 +118,14 @@ TEST(level_writer, keys_written_only_under_their_conditions)
               (std::vector<std::string>{"color", "name", "texture", "tiling"}));
 
     l.fog_banks.resize(2);
-    l.min_level = 1;
+    l.terrain.bounds_radius = 0.5f;
     doc = vessarine::level_to_json(l);
     EXPECT_TRUE(doc.contains("fog_banks") && !doc.contains("fog_bank"));
-    EXPECT_FALSE(doc.contains("min_level"));
+    EXPECT_EQ(doc["terrain"]["bounds_radius"], 0.5);
+    for (const int min_level : {1, 0, -8}) {
+        l.min_level = min_level;
+        EXPECT_FALSE(vessarine::level_to_json(l).contains("min_level")) << min_level;
+    }
 }
 
 TEST(level_writer, floats_are_written_with_the_digits_of_their_double)
@@ -185,15 +190,33 @@ TEST_F(level_save_test, load_save_and_load_again_gives_an_equal_level)
     expect_round_trip(every, dir.path().string());
     expect_round_trip(level(), dir.path().string());
 
-    // What the reader would otherwise put back to its defaults survives too.
-    level edge = every;
-    edge.fog_banks[1].enabled = false;
-    edge.min_level = 0;
-    edge.terrain.bounds_radius = -5;
-    edge.terrain.heightmap = {-3.25f, 100.0f, 7.5f, 0, 0, 0, 0, 0, 1e-3f};
-    expect_round_trip(edge, dir.path().string());
-    edge.min_level = -8;
-    expect_round_trip(edge, dir.path().string());
+    level uneven = every; // resolution 2: nine heights
+    uneven.terrain.heightmap = {-3.25f, 100.0f, 7.5f, 0, 0, 0, 0, 0, 1e-3f};
+    expect_round_trip(uneven, dir.path().string());
+}
+
+// Written, read and written again, a level file comes out the same to the byte:
+// every level the game ships and the fixture that sets every key. Any key the writer
+// wrote that the reader does not take back (or the other way round) shows here.
+TEST(level_writer, every_shipped_level_and_every_key_write_back_byte_for_byte)
+{
+    std::vector<std::filesystem::path> files = {vessarine::test::level_fixtures() / "every_key.json"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(zorl::test::source_dir() / "data/levels")) {
+        if (entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    }
+    ASSERT_GE(files.size(), 3u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const level first = vessarine::load_level(file.string());
+        EXPECT_TRUE(first.load_problems.empty());
+        const std::string written = vessarine::level_to_json(first).dump(2);
+        const level again = vessarine::level_from_json(json::parse(written));
+        EXPECT_EQ(vessarine::level_to_json(again).dump(2), written);
+        if (first.terrain.heightmap.empty()) {
+            EXPECT_EQ(again, first);
+        }
+    }
 }
 
 TEST_F(level_save_test, saving_makes_missing_folders_and_writes_sorted_pretty_text)

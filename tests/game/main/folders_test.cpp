@@ -1,4 +1,6 @@
 #include "game/main/folders.h"
+#include "game/main/settings.h"
+#include "game/net/token_file.h"
 
 #include "tests/support/paths.h"
 
@@ -57,6 +59,8 @@ TEST(folders, executable_dir_is_the_running_programs_folder)
 
 TEST(folders, config_dir_follows_the_environment)
 {
+    // One rule for the settings, the lock and the token: an absolute XDG_CONFIG_HOME,
+    // else an absolute HOME's .config; a relative or empty value counts for nothing.
     zorl::test::temp_dir dir;
     scoped_cwd cwd(dir.path());
     const std::string xdg = (dir / "xdg").string();
@@ -65,39 +69,48 @@ TEST(folders, config_dir_follows_the_environment)
     struct row {
         const char* what;
         std::optional<std::string> xdg, home;
-        fs::path expected;
+        fs::path expected; // empty: no configuration folder
     };
     const row rows[] = {
         {"xdg wins over home", xdg, home, dir / "xdg" / "vessarine"},
         {"xdg without home", xdg, std::nullopt, dir / "xdg" / "vessarine"},
         {"empty xdg counts as unset", std::string(), home, dir / "home" / ".config" / "vessarine"},
         {"home alone", std::nullopt, home, dir / "home" / ".config" / "vessarine"},
-        {"empty home still counts, relative", std::nullopt, std::string(), fs::path(".config") / "vessarine"},
-        {"relative xdg stays relative", std::string("rel"), home, fs::path("rel") / "vessarine"},
+        {"relative xdg is ignored", std::string("rel"), home, dir / "home" / ".config" / "vessarine"},
+        {"relative xdg and no home", std::string("rel"), std::nullopt, {}},
+        {"empty home", std::nullopt, std::string(), {}},
+        {"relative home", std::nullopt, std::string("rel"), {}},
+        {"neither", std::nullopt, std::nullopt, {}},
     };
     for (const auto& r : rows) {
         scoped_env set_xdg("XDG_CONFIG_HOME", r.xdg);
         scoped_env set_home("HOME", r.home);
         const auto got = vessarine::config_dir();
         EXPECT_EQ(got, r.expected) << r.what;
+        EXPECT_EQ(vessarine::net::token_path(), r.expected.empty() ? fs::path() : r.expected / "token") << r.what;
+        if (r.expected.empty()) {
+            EXPECT_EQ(vessarine::settings_path(), "") << r.what;
+            continue;
+        }
         EXPECT_TRUE(fs::is_directory(got)) << r.what << ": created on demand";
         EXPECT_EQ(vessarine::settings_path(), (r.expected / "settings.json").string()) << r.what;
         EXPECT_EQ(vessarine::config_dir(), got) << r.what << ": a second call gives the same folder";
     }
+    // Nothing landed relative to the working directory.
+    EXPECT_FALSE(fs::exists(dir / "rel"));
+    EXPECT_FALSE(fs::exists(dir / ".config"));
+    EXPECT_FALSE(fs::exists(dir / "vessarine"));
 }
 
-TEST(folders, config_dir_without_either_variable_lies_beside_the_executable)
+TEST(folders, without_a_configuration_folder_the_settings_are_not_saved)
 {
-    const auto expected = vessarine::executable_dir() / "vessarine";
-    const bool existed = fs::exists(expected);
-    {
-        scoped_env set_xdg("XDG_CONFIG_HOME", std::nullopt);
-        scoped_env set_home("HOME", std::nullopt);
-        EXPECT_EQ(vessarine::config_dir(), expected);
-        EXPECT_TRUE(fs::is_directory(expected));
-    }
-    if (!existed)
-        fs::remove(expected);
+    zorl::test::temp_dir dir;
+    scoped_cwd cwd(dir.path());
+    scoped_env set_xdg("XDG_CONFIG_HOME", std::string("relative"));
+    scoped_env set_home("HOME", std::nullopt);
+    EXPECT_EQ(vessarine::load_settings(vessarine::settings_path()).server_port, vessarine::settings{}.server_port);
+    EXPECT_THROW(vessarine::save_settings(vessarine::settings{}, vessarine::settings_path()), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(folders, a_folder_that_cannot_be_made_is_still_returned)

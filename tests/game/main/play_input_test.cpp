@@ -36,8 +36,10 @@ protected:
     void SetUp() override
     {
         gl_test::SetUp();
-        // "entered world" puts the client in its playing state.
+        // "entered world" puts the client in its playing state, and with it the front
+        // screen, which the in-world test asks.
         state.client.apply_body(zorl::test::entered_world_message().body);
+        state.front.emplace(state.client, "");
         state.terrain = std::make_shared<zorl::terrain_3d>(4, 40.0f);
         state.hero.user = std::make_shared<player>(character_class_id::warrior, nullptr, faction::humans, nullptr);
         state.camera = std::make_shared<zorl::third_person_camera>();

@@ -96,6 +96,8 @@ protected:
         s.others.wardrobe = &*s.dresser;
         s.others.held_item_text = s.assets_folder;
         s.others.local_player = &s.hero.user;
+        // The listeners' in-world test asks the front screen whether the world shows.
+        s.front.emplace(s.client, "");
     }
 
     void TearDown() override

@@ -1,7 +1,8 @@
 // The server's state applied each frame, with play's real objects in a real GL context
 // and the real network client talking to the loopback game server: entering the world
 // and its level, monsters appearing, hurt, killed and replaced, loot dropped and taken,
-// chat, the world events' units and positions, and a hero switch on one connection.
+// chat, the world events' units and positions, a refusal in the log, and a hero
+// switch on one connection (which leaves the old hero's chat, log and quests behind).
 
 #include "tests/game/main/play_world_fixture.h"
 
@@ -12,6 +13,8 @@
 #include "game/world/skills.h"
 #include "game/world/spell.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -176,6 +179,21 @@ TEST_F(gl_play_world, loot_lines_for_the_party_and_for_strangers)
     EXPECT_FALSE(state->chests->find(600)->is_mine());
 }
 
+TEST_F(gl_play_world, a_refusal_in_the_world_is_logged)
+{
+    if (!window)
+        GTEST_SKIP();
+    ASSERT_TRUE(enter_world());
+    net::message_writer refused(net::message_kind::refused);
+    refused.put_u8(3);
+    refused.put_string("The war camp admits no humans.");
+    log->send(refused.bytes());
+    log->send(zorl::test::chat_body(0, "Gorm", "after"));
+    ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
+    EXPECT_TRUE(has_log_line("The war camp admits no humans.", log_loss));
+    EXPECT_EQ(state->client.state(), net::connection_state::playing);
+}
+
 TEST_F(gl_play_world, chat_sets_the_banner_and_speech_bubbles)
 {
     if (!window)
@@ -201,12 +219,44 @@ TEST_F(gl_play_world, a_hero_switch_replaces_the_player_and_the_same_hero_keeps_
         GTEST_SKIP();
     ASSERT_TRUE(enter_world());
     const std::shared_ptr<player> ardo = state->hero.user;
+    // What Ardo heard, met and took on.
+    const chat_line ardo_heard{0, "Gorm", "are you Ardo?", false};
+    state->interface.chat.log.add(ardo_heard);
+    state->log_window.add("+3 experience for Ardo", ImVec4(1, 1, 1, 1));
+    state->interface.quests["wolves"] = 1;
+    state->world.server.speech_bubbles["Ardo"] = {"I am", 1e9};
+    state->world.server.announcement = "Ardo is here";
+    letters_panel& letters = state->interface.windows.letters;
+    std::snprintf(letters.to, sizeof letters.to, "%s", "Hild");
+    letters.attachments.push_back(letter_attachment{0, "bow_legendary", 0, 1});
+    state->interface.altar.lay_out("bow_legendary", 2);
+    const auto keeps_ardos = [&] {
+        const auto& chat = state->interface.chat.log.lines();
+        const auto& lines = state->log_window.lines();
+        return std::find(chat.begin(), chat.end(), ardo_heard) != chat.end() &&
+            std::any_of(lines.begin(), lines.end(),
+                        [](const log_line& l) { return l.text == "+3 experience for Ardo"; }) &&
+            state->interface.quests.count("wolves") == 1 && state->world.server.speech_bubbles.count("Ardo") == 1 &&
+            state->world.server.announcement == "Ardo is here" && std::string(letters.to) == "Hild" &&
+            letters.attachments.size() == 1 && state->interface.altar.item_id() == "bow_legendary";
+    };
+    const auto keeps_any_of_ardos = [&] {
+        const auto& chat = state->interface.chat.log.lines();
+        const auto& lines = state->log_window.lines();
+        return std::find(chat.begin(), chat.end(), ardo_heard) != chat.end() ||
+            std::any_of(lines.begin(), lines.end(),
+                        [](const log_line& l) { return l.text == "+3 experience for Ardo"; }) ||
+            !state->interface.quests.empty() || state->world.server.speech_bubbles.count("Ardo") == 1 ||
+            state->world.server.announcement == "Ardo is here" || letters.to[0] != '\0' ||
+            !letters.attachments.empty() || !state->interface.altar.item_id().empty();
+    };
 
-    // The same hero again: kept, the level entered anew.
+    // The same hero again: kept, the level entered anew, and so is what it heard.
     log->send(zorl::test::entered_world_body(own_unit, "Ardo", "rogue", "woods/edge"));
     ASSERT_TRUE(frames_until([&] { return state->current_level.name == "woods/edge"; }));
     EXPECT_EQ(state->hero.user, ardo);
     EXPECT_NEAR(ardo->position().x, -5.0f, 1e-3f);
+    EXPECT_TRUE(keeps_ardos());
 
     log->send(zorl::test::entered_world_body(own_unit, "Brisk", "warrior", "town/square"));
     ASSERT_TRUE(frames_until([&] { return state->world.server.hero_name == "Brisk"; }));
@@ -217,6 +267,8 @@ TEST_F(gl_play_world, a_hero_switch_replaces_the_player_and_the_same_hero_keeps_
     EXPECT_EQ(state->units.find(ardo->id()), nullptr);
     EXPECT_TRUE(in_scene(state->hero.user->instance()));
     EXPECT_EQ(state->current_level.name, "town/square");
+    // Brisk starts without Ardo's chat, log, quests, speech or banner.
+    EXPECT_FALSE(keeps_any_of_ardos());
 }
 
 TEST_F(gl_play_world, a_level_that_is_not_there_leaves_the_world)
@@ -232,6 +284,63 @@ TEST_F(gl_play_world, a_level_that_is_not_there_leaves_the_world)
               std::string::npos)
         << lines;
     EXPECT_EQ(state->current_level.name, "town/square") << "the level played stays";
+}
+
+// A trip through a portal disarms travel: arriving in the far level's own portal back
+// goes nowhere until the hero has stepped out of every portal.
+TEST_F(gl_play_world, a_portal_trip_travels_once_until_the_hero_steps_out)
+{
+    if (!window)
+        GTEST_SKIP();
+    const auto with_portal = [&](const std::string& name, glm::vec3 at, const std::string& to) {
+        level l;
+        l.name = name;
+        l.terrain.size = 60;
+        l.terrain.resolution = 12;
+        l.terrain.noise.amplitude = 0;
+        l.spawns = {{"home", {0, 0, 0}, 0, "humans"}, {"arrival", {at.x, 0, at.z + 0.5f}, 0, ""}};
+        level::portal gate;
+        gate.id = "to_" + to;
+        gate.position = at;
+        gate.radius = 2;
+        gate.target_level = to;
+        gate.target_spawn = "arrival";
+        l.portals = {gate};
+        save_level(l, (levels.path() / (name + ".json")).string());
+    };
+    with_portal("town/square", {20, 0, 20}, "woods/edge");
+    with_portal("woods/edge", {-10, 0, -10}, "town/square");
+    ASSERT_TRUE(enter_world());
+    play_state& s = *state;
+    ASSERT_EQ(s.current_level.name, "town/square");
+    const auto travels = [&] {
+        std::size_t n = 0;
+        for (const bytes& b : log->requests())
+            n += !b.empty() && net::message_kind(b[0]) == net::message_kind::travel;
+        return n;
+    };
+
+    s.hero.user->place({20, 0, 20});
+    for (int i = 0; i < 3; ++i)
+        use_portals(s, 0.4f);
+    ASSERT_EQ(s.current_level.name, "woods/edge");
+    EXPECT_FALSE(s.world.movement.travel_armed);
+    ASSERT_TRUE(frames_until([&] { return travels() == 1; }));
+
+    // Arrived standing in the portal back: nothing for a while.
+    for (int i = 0; i < 5; ++i)
+        use_portals(s, 0.4f);
+    EXPECT_EQ(s.current_level.name, "woods/edge");
+
+    // Out and in again: home.
+    s.hero.user->place({0, 0, 0});
+    use_portals(s, 0.1f);
+    EXPECT_TRUE(s.world.movement.travel_armed);
+    s.hero.user->place({-10, 0, -10});
+    for (int i = 0; i < 3; ++i)
+        use_portals(s, 0.4f);
+    EXPECT_EQ(s.current_level.name, "town/square");
+    EXPECT_TRUE(frames_until([&] { return travels() == 2; }));
 }
 
 TEST_F(gl_play_world, another_players_cast_moves_its_avatar_and_a_level_gain_is_logged)

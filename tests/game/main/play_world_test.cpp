@@ -36,7 +36,8 @@ std::shared_ptr<monster> make_monster()
 struct back_world {
     int pending = -1;
     bool menu = false, marketplace = false, letters = false, world_map = false, bag = false, skills = false;
-    bool guild = false; // not one of the back step's windows
+    bool guild = false;      // not one of the back step's windows
+    bool confirming = false; // the bag's throw-away confirmation holds the keys
     std::shared_ptr<player> user = make_player();
 
     static open_switch of(bool& flag)
@@ -45,7 +46,9 @@ struct back_world {
     }
     back_targets targets()
     {
-        return {&pending, of(menu), of(marketplace), of(letters), of(world_map), of(bag), of(skills), user.get()};
+        return {&pending,    of(menu),      of(marketplace),
+                of(letters), of(world_map), of(bag),
+                of(skills),  user.get(),    [this] { return confirming; }};
     }
     void back() { back_and_escape(targets()); }
 };
@@ -55,6 +58,11 @@ TEST(back_and_escape, undoes_one_thing_per_press_innermost_first)
     back_world w;
     w.pending = 2;
     w.bag = true;
+    w.confirming = true;
+    w.back();
+    EXPECT_EQ(w.pending, 2) << "the confirmation's Escape is its own";
+    EXPECT_TRUE(w.bag);
+    w.confirming = false;
     w.back();
     EXPECT_EQ(w.pending, -1) << "the ground aim goes first";
     EXPECT_TRUE(w.bag);

@@ -1,6 +1,8 @@
 #include "game/main/settings.h"
 
 #include "engine/files.h"
+#include "game/main/key_bindings.h"
+#include "tests/support/cuts.h"
 #include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,25 @@ TEST(settings_file, files_that_give_the_defaults)
     }
     EXPECT_EQ(vessarine::load_settings((dir / "missing.json").string()).max_fps, 60);
     EXPECT_EQ(vessarine::load_settings(dir.path().string()).max_fps, 60) << "a folder is not a file";
+}
+
+TEST(settings_file, every_cut_of_a_file_gives_the_defaults)
+{
+    const std::string text = R"({"max_fps": 30, "server_host": "example.org", "window_mode": "borderless",)"
+                             R"( "music_volume": 0.25, "keys": {"slot_1": 81, "autorun": 82}})";
+    const settings whole = load_text(text);
+    ASSERT_EQ(whole.max_fps, 30);
+    ASSERT_EQ(whole.keys.size(), 2u);
+    ASSERT_NE(vessarine::bound_keys(whole.keys), vessarine::bound_keys({}));
+    zorl::test::temp_dir dir;
+    zorl::test::for_each_cut(std::string_view(text), [&](std::string_view cut) {
+        const settings got = vessarine::load_settings(dir.write("settings.json", std::string(cut)).string());
+        EXPECT_EQ(got.max_fps, 60) << cut;
+        EXPECT_EQ(got.server_host, "127.0.0.1") << cut;
+        EXPECT_EQ(got.window_mode, "windowed") << cut;
+        EXPECT_EQ(got.music_volume, 0.6f) << cut;
+        EXPECT_TRUE(got.keys.empty()) << cut;
+    });
 }
 
 // A settings.json that is a FIFO gives the defaults at once instead of waiting in

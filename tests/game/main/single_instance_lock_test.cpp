@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +39,20 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
+        // The extra variables take the place of the inherited ones of their names.
+        const auto named_anew = [&extra_env](const char* entry) {
+            const std::string_view text(entry);
+            const std::string_view name = text.substr(0, text.find('=') + 1);
+            if (name == "XDG_CONFIG_HOME=")
+                return true;
+            for (const std::string& extra : extra_env)
+                if (extra.starts_with(name))
+                    return true;
+            return false;
+        };
         std::vector<std::string> env_text;
         for (char** entry = environ; *entry; ++entry) {
-            if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0)
+            if (!named_anew(*entry))
                 env_text.emplace_back(*entry);
         }
         env_text.push_back("XDG_CONFIG_HOME=" + config_home.string());
@@ -223,6 +235,26 @@ TEST(single_instance_lock, an_existing_file_keeps_its_permissions)
     EXPECT_EQ(probe("exit", home.path()).finish().out, "locked\n");
     EXPECT_EQ(fs::status(lock_file).permissions(), fs::perms(0644));
     EXPECT_EQ(fs::file_size(lock_file), 16u) << "the content is never touched";
+}
+
+TEST(single_instance_lock, without_a_configuration_folder_the_game_runs_unguarded)
+{
+    // A relative XDG_CONFIG_HOME and HOME name no folder: no lock lands in the working
+    // folder (the game's own), and every copy runs, saying so.
+    zorl::test::temp_dir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    probe first("hold", "relative", {"HOME=also-relative"});
+    probe second("exit", "relative", {"HOME=also-relative"});
+    fs::current_path(before);
+    std::string held = first.first_line(); // the notice, then "locked"
+    held += "\n" + first.first_line();
+    EXPECT_NE(held.find("running without the single-instance lock"), std::string::npos) << held;
+    EXPECT_NE(held.find("\nlocked"), std::string::npos) << held;
+    const auto result = second.finish();
+    EXPECT_NE(result.out.find("running without the single-instance lock"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("locked\n"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(single_instance_lock, taken_once_per_process)

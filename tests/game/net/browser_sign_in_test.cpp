@@ -137,7 +137,7 @@ TEST(browser_sign_in, opens_the_site_page_with_the_port_and_state)
     ASSERT_TRUE(eventually([&] { return read_text_file(browser.argv_file()).ends_with("\n"); }));
     EXPECT_EQ(read_text_file(browser.argv_file()), "1\n" + url + "\n");
 
-    sign_in.open(site_url + "/store/buy?item=7");
+    sign_in.open(site_url + "/store/buy?item=7", site_url);
     const auto second = sign_in.opened_url();
     EXPECT_TRUE(second.starts_with(site_url + "/store/buy?item=7&port=")) << second;
     EXPECT_NE(query_value(second, "state"), query_value(url, "state"));
@@ -238,11 +238,46 @@ TEST(browser_sign_in, only_https_or_loopback_addresses_reach_the_browser)
     };
     for (const auto& r : rows)
         EXPECT_EQ(vessarine::net::is_browser_url(r.url), r.opened) << r.url;
-    EXPECT_FALSE(vessarine::net::open_in_browser("file:///etc/passwd"));
-    EXPECT_TRUE(vessarine::net::open_in_browser("https://play.example.com/$(touch${IFS}pwned);x"));
+    EXPECT_FALSE(vessarine::net::open_in_browser("file:///etc/passwd", "file:///etc"));
+    EXPECT_TRUE(
+        vessarine::net::open_in_browser("https://play.example.com/$(touch${IFS}pwned);x", "https://play.example.com"));
     ASSERT_TRUE(eventually([&] { return read_text_file(browser.argv_file()).ends_with("\n"); }));
     EXPECT_EQ(read_text_file(browser.argv_file()), "1\nhttps://play.example.com/$(touch${IFS}pwned);x\n");
     EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST(browser_sign_in, only_the_websites_own_pages_reach_the_browser)
+{
+    fake_browser browser;
+    const std::string site = "https://play.example.com/";
+    struct row {
+        const char* url;
+        bool on_site;
+    };
+    const row rows[] = {
+        {"https://play.example.com", true},
+        {"https://play.example.com/game/sign-in?port=1", true},
+        {"https://play.example.com?x=1", true},
+        {"https://play.example.com#top", true},
+        {"https://play.example.com.evil.example/", false},
+        {"https://play.example.com@evil.example/", false},
+        {"https://play.example.com:8443/", false},
+        {"https://evil.example/https://play.example.com/", false},
+        {"http://play.example.com/", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(vessarine::net::is_site_address(r.url, site), r.on_site) << r.url;
+    EXPECT_FALSE(vessarine::net::is_site_address("https://play.example.com/", ""));
+
+    EXPECT_FALSE(vessarine::net::open_in_browser("https://evil.example/", site));
+    // A sign-in (or the store's purchase) on another site's page is refused before a
+    // listener is made, and its address is not offered to be opened by hand.
+    browser_sign_in sign_in;
+    sign_in.open("https://evil.example/store/buy/x", site);
+    EXPECT_EQ(sign_in.state(), browser_sign_in::failed);
+    EXPECT_EQ(sign_in.message(), "the game opens only its website's pages");
+    EXPECT_EQ(sign_in.opened_url(), "");
+    EXPECT_FALSE(fs::exists(browser.argv_file()));
 }
 
 // The whole way: the real listener, xdg-open as a real child process that posts

@@ -229,6 +229,9 @@ TEST(client_decoding, signing_in_sets_the_state_and_the_clock)
     EXPECT_EQ(c.state(), connection_state::logged_in);
     c.apply_body(bytes{std::uint8_t(message_kind::refused), 2});
     EXPECT_EQ(c.last_error(), "No\x1b[31m such hero");
+    // The world's log takes the refusal once.
+    EXPECT_EQ(c.take_refusal(), "No\x1b[31m such hero");
+    EXPECT_EQ(c.take_refusal(), "");
 }
 
 TEST(client_decoding, entering_the_world_and_travelling)
@@ -309,9 +312,19 @@ TEST(client_decoding, a_level_name_from_the_server_is_used_only_after_the_shared
     fresh.apply_body(enter.bytes());
     EXPECT_EQ(fresh.level_name(), "");
     EXPECT_EQ(fresh.state(), connection_state::playing);
+    // A name as long as a string may be is quoted, not printed whole.
+    message_writer huge(message_kind::travelled);
+    huge.put_string(std::string(4095, 'x') + "/");
+    huge.put_u8(0);
+    huge.put_u8(0);
+    huge.put_u8(1);
+    c->apply_body(huge.bytes());
+    EXPECT_EQ(c->level_name(), "town/square");
     const std::string out = console.text();
     EXPECT_NE(out.find("could not load the level the server named"), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos); // control characters never reach the terminal
+    EXPECT_NE(out.find(std::string(200, 'x') + "..."), std::string::npos);
+    EXPECT_EQ(out.find(std::string(201, 'x')), std::string::npos);
 }
 
 TEST(client_decoding, short_bodies_that_used_to_do_harm_do_none)
@@ -586,7 +599,8 @@ TEST(client_decoding, social_rules)
 TEST(client_decoding, advance_runs_the_clocks)
 {
     auto c = set_up_client();
-    c->apply_body(zorl::test::player_moved_body(zorl::test::other_player, 20, 20, 1)); // shown (10, 1, 20)
+    // Shown at (10, 1, 20), reported at (20, 2, 30): every axis eases, the height too.
+    c->apply_body(zorl::test::player_moved_body(zorl::test::other_player, 20, 30, 1));
     message_writer invite(message_kind::party_invited);
     invite.put_u32(8);
     invite.put_string("Hild");
@@ -596,9 +610,12 @@ TEST(client_decoding, advance_runs_the_clocks)
 
     c->advance(0.05f); // 60 % of the way
     EXPECT_FLOAT_EQ(c->players()[0].shown_x, 16);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_y, 1.6f);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_z, 26);
     c->advance(0.1f); // all the way
     EXPECT_FLOAT_EQ(c->players()[0].shown_x, 20);
     EXPECT_FLOAT_EQ(c->players()[0].shown_y, 2);
+    EXPECT_FLOAT_EQ(c->players()[0].shown_z, 30);
 
     // 350 toward 10 at f = 0.5 turns through 360 to 0.
     c->players()[0].shown_facing = 350;

@@ -1,13 +1,16 @@
 // The game-server connection against the loopback test game server (and the test
-// website as the server finder): the hello's bytes, frames delivered in order and
-// before an end of the stream, a bad length, errors with their exact texts, queue
-// order on the wire, reconnecting, a flood, the first ping, and a client that never
-// waits on a server that does not answer.
+// website as the server finder): the hello's bytes, frames delivered in order, a
+// burst that ends the stream dropped, a bad length, a failure at every stage and cut
+// that stays failed, errors with their exact texts, queue order on the wire,
+// reconnecting, a flood, the first ping, and a client that never waits on a server
+// that does not answer.
 #include "game/net/client.h"
 
 #include "engine/sha256.h"
 #include "game/net/message_reader.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/paths.h"
+#include "tests/support/server_messages.h"
 #include "tests/support/test_game_server.h"
 #include "tests/support/test_site.h"
 
@@ -15,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -148,27 +152,32 @@ TEST(connection, hello_carries_at_most_4096_digest_pairs)
     }
 }
 
-TEST(connection, frames_before_the_end_of_the_stream_are_delivered_first)
+TEST(connection, a_frame_and_the_end_of_the_stream_in_one_burst_are_not_delivered)
 {
-    // A refusal and the hang-up arrive in one burst: the refusal must reach the game.
+    // A burst that ends the stream is dropped whole, and the hang-up is the reason
+    // given. The server corks the frame so it travels with the end of the stream; on a
+    // machine too loaded to keep them together the attempt is made again.
     bytes refused = {65, 11};
     put_text(refused, "your game files do not match");
-    test_game_server server([&](test_game_server::peer& peer) {
-        peer.read_hello();
-        bytes both = zorl::test::frame_of(body({64, 0, 0, 0, 0, 0, 0, 0, 0}));
-        const bytes second = zorl::test::frame_of(refused);
-        both.insert(both.end(), second.begin(), second.end());
-        peer.send_bytes(both);
-        peer.close();
-    });
-    client c;
-    c.connect("127.0.0.1", server.port());
-    ASSERT_TRUE(wait_for_state(c, connection_state::failed));
-    EXPECT_EQ(c.last_error(), "the server hung up");
-    vessarine::net::frame_list frames;
-    c.take_received(frames);
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1], refused);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::atomic<bool> together{false};
+        test_game_server server([&](test_game_server::peer& peer) {
+            peer.read_hello();
+            together = peer.send_then_close(zorl::test::frame_of(refused));
+        });
+        client c;
+        c.connect("127.0.0.1", server.port());
+        ASSERT_TRUE(wait_for_state(c, connection_state::failed));
+        ASSERT_TRUE(server.wait_scripts(1));
+        if (!together)
+            continue;
+        EXPECT_EQ(c.last_error(), "the server hung up");
+        vessarine::net::frame_list frames;
+        c.take_received(frames);
+        EXPECT_TRUE(frames.empty());
+        return;
+    }
+    FAIL() << "the frame never travelled with the end of the stream";
 }
 
 TEST(connection, a_bad_length_is_reported_at_once)
@@ -193,6 +202,130 @@ TEST(connection, a_bad_length_is_reported_at_once)
         c.take_received(frames);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0], body({66}));
+    }
+}
+
+TEST(connection, a_failure_at_any_stage_and_cut_stays_failed)
+{
+    // Each stage of signing in (the welcome, "logged in" with the hero list and a
+    // refusal, "entered world") is cut at every byte and ended by the server: a hang-up, a frame and a
+    // hang-up, a zero length, an oversize length or garbage. What arrived before the
+    // ending is delivered first and decoded only once the connection has failed,
+    // where it must move neither the state nor the reason, nor send the game into the
+    // world.
+    zorl::test::console_capture quiet; // cut level names are reported, as they should be
+    const auto messages = zorl::test::sign_in_messages();
+    message_writer heroes(message_kind::character_list);
+    heroes.put_u16(1);
+    heroes.put_u64(101);
+    for (const char* text : {"Ardo", "humans", "town", ""})
+        heroes.put_string(text);
+    heroes.put_u16(3);
+    heroes.put_u64(12);
+    for (const char* text : {"rogue", "dagger"})
+        heroes.put_string(text);
+    heroes.put_u8(1);
+    heroes.put_string("");
+    heroes.put_u8(0);
+    heroes.put_string("");
+    bytes refused = {65, 2};
+    put_text(refused, "Your account rests until the next moon.");
+    const bytes welcome = zorl::test::frames_of({messages[0].body});
+    // A refusal after the hero list: decoded after the failure it must not replace
+    // the failure's reason.
+    const bytes logged_in = zorl::test::frames_of({messages[1].body, heroes.bytes(), refused});
+    const bytes entered = zorl::test::frames_of({zorl::test::entered_world_message().body});
+    struct stage {
+        const char* name;
+        bytes before; // the stages before it, whole
+        bytes burst;
+    };
+    const stage stages[] = {
+        {"welcome", {}, welcome},
+        {"logged in", welcome, logged_in},
+        {"entered world", zorl::test::frames_of({messages[0].body, messages[1].body, heroes.bytes(), refused}),
+         entered},
+    };
+    bytes oversize;
+    put_u32(oversize, 65537);
+    const std::string garbage = "HTTP/1.1 400 Bad Request\r\n\r\n";
+    const struct {
+        const char* name;
+        bytes bytes_before_the_close;
+    } endings[] = {
+        {"close", {}},
+        {"close after a frame", zorl::test::frame_of(body({102, 1, 2, 3}))},
+        {"zero length", {0, 0, 0, 0}},
+        {"oversize length", oversize},
+        {"garbage", bytes(garbage.begin(), garbage.end())},
+    };
+
+    std::mutex mutex;
+    bytes first, then;
+    std::atomic<bool> go{false};
+    test_game_server server([&](test_game_server::peer& peer) {
+        bytes a, b;
+        {
+            std::lock_guard lock(mutex);
+            a = first;
+            b = then;
+        }
+        peer.read_hello();
+        peer.send_bytes(a);
+        while (!go.load() && !peer.stopping())
+            std::this_thread::sleep_for(1ms);
+        peer.send_bytes(b);
+        peer.close();
+    });
+    client c;
+    int runs = 0;
+    for (const stage& s : stages) {
+        for (const auto& ending : endings) {
+            for (std::size_t cut = 0; cut <= s.burst.size(); ++cut) {
+                SCOPED_TRACE(std::string(s.name) + ", " + ending.name + ", cut at " + std::to_string(cut));
+                {
+                    std::lock_guard lock(mutex);
+                    first = s.before;
+                    first.insert(first.end(), s.burst.begin(), s.burst.begin() + std::ptrdiff_t(cut));
+                    then = ending.bytes_before_the_close;
+                }
+                // The reason the stream gives, and how many whole frames come first.
+                vessarine::net::frame_splitter splitter;
+                splitter.append(first.data(), first.size());
+                std::size_t whole = 0;
+                bytes frame;
+                while (splitter.next(frame))
+                    ++whole;
+                splitter.append(then.data(), then.size());
+                while (splitter.next(frame)) {}
+                const std::string reason = splitter.broken() ? "the server sent nonsense" : "the server hung up";
+
+                go = false;
+                c.connect("127.0.0.1", server.port());
+                vessarine::net::frame_list got, some;
+                ASSERT_TRUE(wait_until([&] {
+                    c.take_received(some);
+                    for (auto& f : some)
+                        got.push_back(std::move(f));
+                    return got.size() >= whole;
+                }));
+                go = true;
+                ASSERT_TRUE(wait_until([&] {
+                    c.take_received(some);
+                    for (auto& f : some)
+                        got.push_back(std::move(f));
+                    return c.state() == connection_state::failed;
+                }));
+                c.take_received(some);
+                for (auto& f : some)
+                    got.push_back(std::move(f));
+                ASSERT_TRUE(server.wait_scripts(++runs));
+                c.apply_frames(got);
+                EXPECT_EQ(c.state(), connection_state::failed);
+                EXPECT_EQ(c.last_error(), reason);
+                EXPECT_FALSE(c.take_entered_world());
+            }
+        }
     }
 }
 

@@ -73,6 +73,11 @@ TEST_F(ui_foundation_chat_links, splits_words_and_links)
         {"[[sword_golden: +7x]]", {{"[Golden Sword +7]", "sword_golden", 7, gold}}},
         {"[[sword_golden:x7]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
         {"[[a:b:2]]", {{"[Colon Thing +2]", "a:b", 2, rare}}}, // split at the last ':'
+        // Blanks and zeros before the digits, of any length, as strtol skips them.
+        {"[[sword_golden:" + std::string(40, ' ') + "\t\n" + std::string(40, '0') + "3]]",
+         {{"[Golden Sword +3]", "sword_golden", 3, gold}}},
+        {"[[sword_golden:99999999999999999999999]]", {{"[Golden Sword +255]", "sword_golden", 255, gold}}},
+        {"[[sword_golden:-99999999999999999999999]]", {{"[Golden Sword]", "sword_golden", 0, gold}}},
         {"[[nobody:1]]", {{"[nobody +1]", "nobody", 1, link_white}}},
         {"[[]]", {{"[]", "", 0, link_white}}},
         {"oops [[sword_golden", {{"oops "}, {"[[sword_golden"}}},
@@ -118,16 +123,44 @@ TEST_F(ui_foundation_chat_links, plain_text_gives_plain_text_back_and_links_show
         EXPECT_EQ(chat::plain_text(text), plain) << text;
 }
 
-TEST_F(ui_foundation_chat_links, every_cut_of_a_line_splits_without_harm)
+TEST_F(ui_foundation_chat_links, every_cut_of_a_line_shows_its_whole_links_and_the_rest_as_typed)
 {
     const std::string line = "x [[sword_golden:12]] y [[a:b:-1]] [[nobody]] [[ z";
-    zorl::test::for_each_cut(line, [](std::string_view prefix) {
+    // Each link of the line: where it starts, where its "]]" ends, its shown form.
+    const struct {
+        std::size_t from, to;
+        const char* shown;
+    } links[] = {{2, 21, "[Golden Sword +12]"}, {24, 34, "[Colon Thing]"}, {35, 45, "[nobody]"}};
+    ASSERT_EQ(line.substr(links[2].from, links[2].to - links[2].from), "[[nobody]]");
+    zorl::test::for_each_cut(line, [&](std::string_view prefix) {
+        // A link shows once its "]]" is in; before that its text is plain, as typed.
+        std::string expected;
+        std::size_t at = 0, whole = 0;
+        for (const auto& link : links)
+            if (link.to <= prefix.size()) {
+                expected.append(prefix.substr(at, link.from - at)).append(link.shown);
+                at = link.to;
+                ++whole;
+            }
+        expected.append(prefix.substr(at));
+
         std::vector<text_run> runs;
         chat::split_links(prefix, grey, runs);
         std::string joined;
-        for (const text_run& run : runs)
+        std::size_t link_runs = 0;
+        for (const text_run& run : runs) {
             joined += run.text;
-        EXPECT_EQ(joined, chat::plain_text(prefix));
+            if (run.colour != grey) {
+                ++link_runs;
+                continue;
+            }
+            // A plain run is one word with at most its trailing space.
+            const std::size_t space = run.text.find(' ');
+            EXPECT_TRUE(space == std::string::npos || space + 1 == run.text.size()) << run.text;
+        }
+        EXPECT_EQ(joined, expected);
+        EXPECT_EQ(link_runs, whole);
+        EXPECT_EQ(chat::plain_text(prefix), expected);
     });
 }
 

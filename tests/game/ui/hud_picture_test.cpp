@@ -1,6 +1,7 @@
 // The whole HUD at 1280 x 800 with a fixture hero, target and effects: the 2D pass
 // drawn by the UI renderer, the interface windows laid over it by ImGui's GL
 // renderer, saved as test-output/gl_hud_full.png with the pixels that matter checked.
+#include "engine/gpu/texture.h"
 #include "engine/render/renderer_2d.h"
 #include "engine/scene/camera.h"
 #include "game/items/bag.h"
@@ -8,6 +9,7 @@
 #include "game/ui/hud_bar_controls.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/hud_panel.h"
+#include "game/ui/icon_cache.h"
 #include "game/ui/skills_panel.h"
 #include "game/world/monster.h"
 #include "game/world/player.h"
@@ -21,6 +23,9 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -216,8 +221,9 @@ TEST_F(gl_hud, the_bar_names_its_slots_and_greys_what_cannot_be_cast)
     tonic.id = "tonic";
     tonic.name = "Tonic";
     tonic.drink.health = 0.3f;
+    tonic.icon = "items/icons/tonic.png";
     item_defs().push_back(tonic);
-    item_def arrow;
+    item_def arrow; // no icon of its own: its slot shows none, not the placeholder
     arrow.id = "arrow";
     arrow.name = "Arrow";
     arrow.stack_max = 99;
@@ -242,7 +248,14 @@ TEST_F(gl_hud, the_bar_names_its_slots_and_greys_what_cannot_be_cast)
     hud_panel hud(renderer);
     bag pack;
     hud.set_bag(&pack);
-    hud.set_bar({"volley", "costly", "shout", "tonic", "nothing_known"}, nullptr);
+    // Every picture asked for is one plain colour; which were asked for is kept.
+    std::vector<std::string> asked;
+    icon_cache icons("assets", [&asked](const std::string& path) {
+        asked.push_back(path);
+        const unsigned char mauve[] = {200, 60, 160, 255};
+        return std::make_shared<zorl::texture>(mauve, 1, 1, 4, false, 0);
+    });
+    hud.set_bar({"volley", "costly", "shout", "tonic", "nothing_known", "arrow"}, &icons);
     hud.set_key_labels({"1", "2"});
     hud.set_drink_cooldown(0.5f);
     const auto bar = [&] {
@@ -260,16 +273,20 @@ TEST_F(gl_hud, the_bar_names_its_slots_and_greys_what_cannot_be_cast)
     EXPECT_EQ(hud.slot_labels[3].name, "Tonic");
     EXPECT_TRUE(hud.slot_labels[3].usable);
     EXPECT_TRUE(hud.slot_labels[4].name.empty()); // drawn as empty
+    EXPECT_EQ(hud.slot_labels[5].name, "Arrow");
+    EXPECT_EQ(asked, std::vector<std::string>{"assets/items/icons/tonic.png"}) << "the drink's own icon, no other";
     EXPECT_EQ(hud.slot_labels[0].key_label, "1");
     EXPECT_TRUE(hud.slot_labels[2].key_label.empty());
     EXPECT_EQ(hud.slot_labels[5].name_anchor, glm::vec2(411 + 5 * 58 + 26, 724 - 16));
     EXPECT_EQ(hud.slot_labels[5].slot_corner, glm::vec2(411 + 5 * 58, 724));
 
-    // The drink's shade covers the top half of its slot.
+    // The drink shows its icon, and its shade covers the top half of its slot.
     auto pixels = zorl::test::read_pixels(width, height);
     zorl::test::save_png("gl_hud_bar", width, height, pixels);
     const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
     const int drink_x = 411 + 3 * 58 + 26;
+    EXPECT_GT(at(drink_x, 724 + 40).r, 150);
+    EXPECT_LT(at(drink_x, 724 + 40).g, 100);
     EXPECT_LT(at(drink_x, 724 + 10).b, at(drink_x, 724 + 40).b);
 
     // With experience to show, the backdrop grows 13 px downwards.

@@ -128,10 +128,46 @@ TEST_F(gl_icon_cache, empty_names_load_nothing_and_paths_join_with_one_slash)
     EXPECT_EQ(icons.item_icon_count(), 0u);
 
     icons.icon("ui/a.png");
-    icons.icon("/ui/a.png"); // a name with its own slash: a separate entry
+    icons.icon("ui/b.png");
     icons.icon("ui/a.png");
-    EXPECT_EQ(asked, (std::vector<std::string>{"assets/ui/a.png", "assets//ui/a.png"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"assets/ui/a.png", "assets/ui/b.png"}));
     EXPECT_EQ(icons.picture_count(), 2u);
+}
+
+TEST_F(gl_icon_cache, icon_names_from_data_never_leave_the_assets_folder)
+{
+    std::vector<std::string> asked;
+    icon_cache icons("assets", [&asked](const std::string& path) -> std::shared_ptr<zorl::texture> {
+        asked.push_back(path);
+        return nullptr;
+    });
+    item_def escaping;
+    escaping.id = "escaping";
+    escaping.icon = "../../secret.png";
+    item_defs().push_back(escaping);
+    read_skills(R"({"skills": [{"id": "rooted", "icon": "/etc/passwd"}]})");
+
+    std::string first, later;
+    {
+        zorl::test::console_capture console;
+        EXPECT_EQ(icons.item_icon("escaping"), nullptr);
+        EXPECT_EQ(icons.icon(find_skill("rooted")->icon), nullptr);
+        EXPECT_EQ(icons.icon("items\\..\\x.png"), nullptr);
+        first = console.text();
+    }
+    {
+        zorl::test::console_capture console;
+        EXPECT_EQ(icons.item_icon_id("escaping"), 0u);
+        EXPECT_EQ(icons.icon_id("/etc/passwd"), 0u);
+        later = console.text();
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    for (const char* path : {"assets/../../secret.png", "assets//etc/passwd", "assets/items\\..\\x.png"})
+        EXPECT_NE(first.find(std::string("icons: could not load,") + path +
+                             ",:,not a relative path inside the assets folder"),
+                  std::string::npos)
+            << path << " in " << first;
+    EXPECT_TRUE(later.empty()) << "refused once: " << later;
 }
 
 TEST_F(gl_icon_cache, items_get_their_icon_and_unknown_ids_share_the_placeholder)

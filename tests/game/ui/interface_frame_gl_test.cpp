@@ -1,8 +1,9 @@
 // The per-frame interface as the engine calls it, under the GL fixture, with a real
 // net client playing against the loopback game server: a scripted session whose
 // sends the server logs (a level line once, a letter notice once, a purchase at a
-// trader, a guild master on election day, a disconnect), and a saved picture of the
-// whole HUD with its world overlays over a lit scene.
+// trader, a guild master on election day, a disconnect), the steps between the
+// panels (guild news, the party, a blessing taken off, a walk away from a window),
+// and a saved picture of the whole HUD with its world overlays over a lit scene.
 #include "game/ui/interface_frame.h"
 
 #include "engine/gpu/texture.h"
@@ -14,6 +15,7 @@
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
 #include "game/net/message_reader.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/toolbar.h"
 #include "game/ui/toolbar_requests.h"
 #include "game/ui/townsfolk_services.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace vessarine {
@@ -271,6 +274,148 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     EXPECT_EQ(f->last_letter, 951);
 }
 
+// The steps the frame takes between its panels: the guild's news to the log and the
+// guild window, the party to the unit list, a blessing taken off to the server, and
+// the appearance window closed once the hero walks past twice the reach.
+TEST_F(gl_interface_frame, the_frame_carries_news_the_party_a_take_off_and_a_walk_away)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+
+    net::message_writer news(net::message_kind::guild_news);
+    news.put_string("Ivo joined the guild.");
+    c.apply_body(news.bytes());
+    EXPECT_TRUE(f->units.party().empty());
+    frame();
+    ASSERT_EQ(log_count("Ivo joined the guild."), 1u);
+    const auto line = std::find_if(f->log.lines().begin(), f->log.lines().end(),
+                                   [](const log_line& l) { return l.text == "Ivo joined the guild."; });
+    EXPECT_EQ(line->colour.x, 0.85f);
+    EXPECT_EQ(line->colour.y, 0.82f);
+    EXPECT_EQ(line->colour.z, 0.72f);
+    EXPECT_EQ(f->windows.guild.news, "Ivo joined the guild.");
+    frame();
+    EXPECT_EQ(log_count("Ivo joined the guild."), 1u) << "the news is taken once";
+
+    // The party roster of the world (Gorm) is the unit list's party.
+    ASSERT_FALSE(c.party().empty());
+    EXPECT_EQ(f->units.party(), std::vector<std::uint32_t>{c.party()[0].unit_id});
+
+    // A blessing double-clicked in the strip under the player frame is asked off.
+    status_effect song;
+    song.kind = status_kind::might;
+    song.id = "song";
+    song.seconds_left = 60;
+    f->hero->effects().add(song);
+    const ImVec2 icon(27 + 12, 120);
+    frame();
+    for (const bool down : {true, false, true, false}) {
+        ui.mouse(icon, down);
+        frame();
+    }
+    const auto cancels = of_kind(net::message_kind::cancel_status);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(net::message_reader(cancels[0]).get_string(), "song");
+
+    // The appearance window of a townsperson 3 m in reach stays open at 6 m on the
+    // ground (whatever the height) and closes beyond.
+    f->appearance_spot = {10, 0, 0};
+    f->appearance_reach = 3;
+    f->windows.appearance.open("Vela");
+    f->hero->place({16, 40, 0});
+    frame();
+    EXPECT_TRUE(f->windows.appearance.is_open());
+    f->hero->place({16.1f, 0, 0});
+    frame();
+    EXPECT_FALSE(f->windows.appearance.is_open());
+}
+
+// The layers from the back: the world's labels (on the interface's background list),
+// the HUD's pictures over them, the HUD's texts, then every window. Each check draws
+// the frame twice, with and without the thing that must lie under, and finds the
+// pixels of what lies over it unchanged.
+TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_the_windows)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    // A small window, where the options window reaches down over the bar.
+    const glm::vec2 size(900, 560);
+    f->host.size = size;
+    ImGui::GetIO().DisplaySize = ImVec2(size.x, size.y);
+    zorl::test::panel_picture picture(int(size.x), int(size.y));
+    ASSERT_TRUE(picture.ok());
+    const auto drawn = [&](const std::string& name) {
+        frame(2);
+        picture.new_frame();
+        frame();
+        return picture.render(name, rgba8{40, 60, 40, 255});
+    };
+    // The largest change of a colour channel between the two pictures in the box.
+    const auto change_in = [&](const std::vector<rgba8>& a, const std::vector<rgba8>& b, ImVec2 min, ImVec2 max) {
+        int largest = 0;
+        for (int y = int(min.y); y < int(max.y); ++y)
+            for (int x = int(min.x); x < int(max.x); ++x) {
+                const rgba8 p = a[std::size_t(y) * std::size_t(size.x) + std::size_t(x)];
+                const rgba8 q = b[std::size_t(y) * std::size_t(size.x) + std::size_t(x)];
+                largest = std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            }
+        return largest;
+    };
+
+    // A townsperson whose name stands on the mana meter (108, 76)..(346, 88), seen
+    // from a camera low over the ground.
+    f->scene->camera()->set_position({0, 0.5f, 12});
+    glm::vec3 spot(0.0f);
+    float nearest = 1e9f;
+    for (float x = -20; x <= 20; x += 0.25f)
+        for (float z = -30; z <= 8; z += 0.25f) {
+            glm::vec2 at;
+            if (!f->scene->camera()->world_to_screen({x, 1.9f, z}, size, at))
+                continue;
+            const float d = glm::distance(at, glm::vec2(227, 94));
+            if (d < nearest && glm::length(glm::vec2(x, z)) < 45) {
+                nearest = d;
+                spot = {x, 0, z};
+            }
+        }
+    f->add_npc("Hedda Longname", "villager", spot, 4);
+    const std::vector<rgba8> with_name = drawn("gl_interface_frame_layers_name_under_the_meter");
+    ImVec2 name_min, name_max;
+    ASSERT_TRUE(ui.text_rect("HeddaLongname", name_min, name_max)) << ui.drawn_text();
+    ASSERT_LT(name_min.y, 87.0f);
+    ASSERT_GT(name_max.y, 77.0f);
+    f->current_level.npcs.clear();
+    const std::vector<rgba8> without_name = drawn("gl_interface_frame_layers_no_name");
+    EXPECT_EQ(change_in(with_name, without_name, ImVec2(std::max(name_min.x, 109.0f), 77),
+                        ImVec2(std::min(name_max.x, 345.0f), 87)),
+              0)
+        << "the name shows over the mana meter";
+
+    // The options window over the bar: the slot labels show no more through it than
+    // anything under its nearly opaque background, though they are drawn.
+    carry_out_toolbar_action(f->context, toolbar_options);
+    ASSERT_NO_FATAL_FAILURE(click_text("Options"));
+    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_layers_options_over_the_bar");
+    ImVec2 options_min, options_max;
+    ASSERT_TRUE(ui.window_rect("Options", options_min, options_max));
+    const glm::vec2 third_slot = hud::slot_position(size, 2);
+    ASSERT_LT(options_min.x, third_slot.x);
+    ASSERT_GT(options_max.y, third_slot.y + 20);
+    const auto third_key_label = [&] {
+        for (const auto& g : ui.drawn_glyphs())
+            if (g.codepoint == '3' && std::abs(g.centre.x - third_slot.x - 7) < 6 &&
+                std::abs(g.centre.y - third_slot.y - 10) < 8)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(third_key_label());
+    f->context.keyboard_hints = false;
+    const std::vector<rgba8> without_labels = drawn("gl_interface_frame_layers_options_without_labels");
+    EXPECT_FALSE(third_key_label());
+    EXPECT_LT(change_in(with_labels, without_labels, options_min, options_max), 24)
+        << "the bar's labels show over the options window";
+    f->context.keyboard_hints = true;
+}
+
 TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
 {
     ASSERT_NO_FATAL_FAILURE(enter_world());
@@ -315,15 +460,14 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
     frame(2);
     picture.new_frame();
     frame();
-    const std::shared_ptr<unit> target = f->hero->target();
     picture.render("gl_interface_frame_full_hud", rgba8{0, 0, 0, 255}, [&] {
-        // The world frame first, as the engine draws it before the interface.
+        // The world frame first, as the engine draws it before the interface; the
+        // interface's render draws the HUD's pictures the frame kept.
         GLint drawn_into = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn_into);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, world.framebuffer());
         glBlitFramebuffer(0, 0, 1280, 800, 0, 0, 1280, 800, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn_into));
-        f->hud.draw_2d(f->host.size, *f->hero, f->units, f->scene->camera(), target.get(), -1);
     });
     // The level shows through where no window is: the sky above the horizon, the lit
     // ground below it and the box in its red, brighter on its sunlit side.

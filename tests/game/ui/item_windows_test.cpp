@@ -178,7 +178,7 @@ TEST_F(item_windows_bag, a_slot_dropped_outside_is_thrown_away_only_when_it_is_u
     bare_frames(1);
     test::drag(ui, panel.slot_centre(6), ImVec2(200, 400), draw);
     ASSERT_TRUE(panel.throw_confirming());
-    EXPECT_TRUE(panel.takes_escape());
+    EXPECT_TRUE(panel.holds_keys());
     bare_frames(2);
     std::string drawn = ui.drawn_text();
     EXPECT_TRUE(shows(drawn, "all 12 of them"));
@@ -214,12 +214,15 @@ TEST_F(item_windows_bag, escape_closes_the_confirmation_and_leaves_the_bag_open)
     test::drag(ui, panel.slot_centre(1), ImVec2(100, 700), draw);
     ASSERT_TRUE(panel.throw_confirming());
     bare_frames(1);
-    ui.press(ImGuiKey_Escape, draw);
+    ui.key(ImGuiKey_Escape, true);
+    ui.step(draw);
     EXPECT_FALSE(panel.throw_confirming());
-    EXPECT_FALSE(panel.takes_escape());
+    EXPECT_TRUE(panel.holds_keys()) << "the Escape is the confirmation's until the next frame";
     EXPECT_TRUE(panel.is_open());
     EXPECT_EQ(hero.slot(1).id, "sword");
-    bare_frames(2);
+    ui.key(ImGuiKey_Escape, false);
+    ui.step(draw);
+    EXPECT_FALSE(panel.holds_keys());
     EXPECT_FALSE(shows(ui.drawn_text(), "Are you sure"));
 }
 
@@ -496,6 +499,23 @@ TEST_F(item_windows_counter, selling_one_stack_offers_up_to_its_count_and_an_emp
     EXPECT_TRUE(shows(ui.drawn_text(), "How many to sell?"));
     click_text("Cancel", -1);
     EXPECT_EQ(counter.step(), 0);
+}
+
+TEST_F(item_windows_counter, every_stock_row_has_its_tooltip_also_when_it_cannot_be_bought)
+{
+    // The sword costs more than 5 coins: its row is disabled and still explains itself.
+    for (const std::int64_t coins : {std::int64_t{5}, std::int64_t{1000}}) {
+        SCOPED_TRACE(coins);
+        hero.set_coins(coins);
+        ui.mouse(ImVec2(0, 0), false);
+        ui.step(draw, 2);
+        ImVec2 at;
+        ASSERT_TRUE(ui.text_centre("Iron Sword", at));
+        EXPECT_EQ(ui.find_text("Iron Sword").size(), 1u);
+        ui.mouse(at, false);
+        ui.step(draw, 2);
+        EXPECT_EQ(ui.find_text("Iron Sword").size(), 2u) << "the row and its tooltip: " << ui.drawn_text();
+    }
 }
 
 TEST_F(item_windows_counter, requirement_texts)

@@ -2,9 +2,11 @@
 // harness: dragging skills and slots between the window and the HUD bar, the lock,
 // the requests, the mentor's resets and the attribute cap.
 #include "game/items/item_defs.h"
+#include "game/ui/caster_slots.h"
 #include "game/ui/hud_bar_controls.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/skills_panel.h"
+#include "game/world/player.h"
 #include "game/world/skills.h"
 
 #include "tests/support/imgui_frame.h"
@@ -168,8 +170,20 @@ TEST_F(ui_skills_panel, a_learned_skill_dragged_onto_the_hud_bar_lands_there)
     EXPECT_EQ(panel.shown_bar(sheet).slots[2], "nova");
     EXPECT_EQ(panel.drag_source_slot, -1);
 
+    // Once the server echoes the bar, the next frame loads the spell into the hero's
+    // third slot, which its bar key casts, and hands the HUD the entry to draw there.
+    sheet.bar = sent;
+    player hero(character_class_id::magician, nullptr, faction::humans, nullptr);
+    std::string synced;
+    std::vector<std::string> entries;
+    ASSERT_TRUE(refill_caster(hero, sheet.bar, 0, synced));
+    fill_bar_entries(entries, sheet.bar, 0);
+    ASSERT_NE(hero.caster_const().slot(2), nullptr);
+    EXPECT_EQ(hero.caster_const().slot(2)->id, "nova");
+    EXPECT_EQ(hero.caster_const().slot(1), nullptr) << "only the page's entries are loaded";
+    EXPECT_EQ(entries[2], "nova");
+
     // A locked rung is no drag source.
-    sheet.bar = sent; // the server's echo
     drag(cell("flare"), hud_slot(3));
     EXPECT_EQ(bar_changes, 1);
     EXPECT_TRUE(sheet.bar.slots[3].empty());

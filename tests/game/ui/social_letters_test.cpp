@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace vessarine {
 namespace {
@@ -89,6 +90,21 @@ TEST(social_letters_time, thresholds)
                  {172800, "2 days ago"}, {-5000, "just now"}};
     for (const auto& c : cases)
         EXPECT_EQ(letter_time_ago(now - c.ago, now), c.text) << c.ago;
+}
+
+TEST(social_letters_time, any_server_time_gives_a_text)
+{
+    // The server's sent_at is unsigned: 2^63 and above lie past every signed time, and
+    // before the epoch counts as the epoch (no subtraction may overflow).
+    const std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(letter_sent_at(std::uint64_t{1} << 63), max);
+    EXPECT_EQ(letter_sent_at(~std::uint64_t{0}), max);
+    EXPECT_EQ(letter_sent_at(1'700'000'000), 1'700'000'000);
+    EXPECT_EQ(letter_time_ago(letter_sent_at(~std::uint64_t{0}), now), "just now");
+    EXPECT_EQ(letter_time_ago(min, now), std::to_string(now / 86400) + " days ago");
+    EXPECT_EQ(letter_time_ago(0, max), std::to_string(max / 86400) + " days ago");
+    EXPECT_EQ(letter_time_ago(max, min), "just now");
 }
 
 TEST_F(social_letters, send_is_enabled_only_for_a_letter_that_can_go)
@@ -203,15 +219,13 @@ TEST_F(social_letters, things_must_be_taken_before_a_letter_is_thrown_away)
     EXPECT_EQ(thrown.letter_id, 900u);
 }
 
-TEST_F(social_letters, only_the_answer_to_a_send_empties_the_form)
+TEST_F(social_letters, a_success_empties_the_form_and_nothing_else_does)
 {
-    std::strcpy(panel.to, "Gorm");
-    std::strcpy(panel.about, "Draft");
-    // A successful "take all" answered while a draft is being written keeps it.
-    panel.set_result("Your letter is on its way.", true);
-    EXPECT_STREQ(panel.about, "Draft");
-    EXPECT_EQ(panel.status, "Your letter is on its way.");
-
+    const auto draft = [this] {
+        std::strcpy(panel.to, "Gorm");
+        std::strcpy(panel.about, "Draft");
+    };
+    draft();
     open_write();
     ASSERT_EQ(press("Send").action, letter_action::send);
     EXPECT_TRUE(panel.status.empty());
@@ -219,10 +233,23 @@ TEST_F(social_letters, only_the_answer_to_a_send_empties_the_form)
     EXPECT_STREQ(panel.about, "Draft");
     panel.set_result("That hero does not exist.", false);
     EXPECT_STREQ(panel.about, "Draft");
+    EXPECT_EQ(panel.status, "That hero does not exist.");
 
+    // A send, then a "take all" whose answer comes first: the send's success that
+    // follows still empties the form.
     ASSERT_EQ(press("Send").action, letter_action::send);
+    panel.set_result("Your bag is full: the rest is still in the letter.", false);
+    EXPECT_STREQ(panel.about, "Draft");
     panel.set_result("Your letter is on its way.", true);
     EXPECT_STREQ(panel.to, "");
+    EXPECT_STREQ(panel.about, "");
+    EXPECT_EQ(panel.selected_attachment, -1);
+    EXPECT_EQ(panel.status, "Your letter is on its way.");
+
+    // Only a send is answered with a success, so one empties the form whenever it
+    // comes (the answer to a send made before a restart of the window, say).
+    draft();
+    panel.set_result("Your letter is on its way.", true);
     EXPECT_STREQ(panel.about, "");
 }
 

@@ -433,6 +433,9 @@ TEST_F(gl_player, missing_clips_are_reported_once_per_body)
     p->instance()->animator()->advance(0.3f);
     p->play_clip("Nope", true);
     EXPECT_NEAR(p->instance()->animator()->time(), 0.3f, 1e-5f) << "the stand-in is not started again";
+    // Another missing clip while the stand-in plays is named all the same.
+    p->play_clip("Gone", false);
+    EXPECT_NEAR(p->instance()->animator()->time(), 0.3f, 1e-5f);
 
     p->effects().add(timed_effect(status_kind::stunned));
     p->advance(0.05f);
@@ -450,6 +453,8 @@ TEST_F(gl_player, missing_clips_are_reported_once_per_body)
     const std::string yellow = "Magician,model,hero.glb,has no animation named,Nope,-- casting with,Spell1,instead";
     const std::string reeling = "has no animation named,Stunned2,-- reeling in its idle";
     const std::string red = "model,hero.glb,has no animation named,Nope\x1b";
+    const std::string gone = "has no animation named,Gone,-- casting with,Spell1,instead";
+    EXPECT_NE(text.find(gone), std::string::npos) << text;
     EXPECT_EQ(text.find(yellow), text.rfind(yellow)) << text;
     EXPECT_NE(text.find(yellow), std::string::npos) << text;
     EXPECT_EQ(text.find(reeling), text.rfind(reeling)) << text;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -108,6 +109,24 @@ TEST(ui_fonts, with_no_faces_at_all_the_built_in_font_serves)
     EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 1);
     EXPECT_EQ(window_title_font, nullptr);
     EXPECT_EQ(load_font(ImGui::GetIO().Fonts, assets.write("empty.ttf", "").string(), 12), nullptr);
+}
+
+// A handle outliving its atlas would be read by the next context's first title.
+TEST(ui_fonts, the_handles_go_with_the_context_they_were_loaded_into)
+{
+    auto first = std::make_unique<zorl::test::imgui_frame>();
+    load_fonts(real_assets());
+    ImFont* const title = fonts().title;
+    ASSERT_NE(title, nullptr);
+    {
+        zorl::test::imgui_frame other; // loads nothing: its end leaves the handles
+    }
+    EXPECT_EQ(fonts().title, title);
+    first.reset();
+    EXPECT_EQ(fonts().title, nullptr);
+    EXPECT_EQ(fonts().body, nullptr);
+    EXPECT_EQ(default_text_font, nullptr);
+    EXPECT_EQ(window_title_font, nullptr);
 }
 
 TEST(ui_style, writes_the_colour_table_and_the_shapes)

@@ -1,0 +1,159 @@
+#include "tests/support/started_client.h"
+
+#include "tests/support/gl_context.h"
+#include "tests/support/server_messages.h"
+
+#include "engine/platform/input_handler_glfw.h"
+#include "engine/platform/window_glfw.h"
+#include "game/effects/spell_visuals.h"
+#include "game/items/item_tooltip.h"
+#include "game/main/play.h"
+#include "game/main/ui/ui_title_logo.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name (engine
+// types are spelt ::zorl:: below).
+#include "game/main/play_state.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace zorl::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void copy_staged(const fs::path& to)
+{
+    // The build stages data/ beside the executables: the starter data set.
+    for (const char* part : {"assets", "levels", "shader"})
+        fs::copy(binary_dir() / part, to / part, fs::copy_options::recursive);
+}
+
+} // namespace
+
+started_client::started_client(options how)
+    : folder_(dir_ / "client")
+    , old_directory_(fs::current_path())
+    , mix_((dir_ / "mix.raw").string())
+{
+    if (const char* home = std::getenv("XDG_CONFIG_HOME"))
+        old_config_home_ = home;
+    fs::create_directories(folder_);
+    copy_staged(folder_);
+    for (const auto& [path, contents] : how.files) {
+        const fs::path file = folder_ / path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << contents;
+    }
+
+    server_ = std::make_unique<test_game_server>(live_session(log_, how.level));
+    const fs::path config = dir_ / "config";
+    fs::create_directories(config / "vessarine");
+    std::ofstream(config / "vessarine" / "settings.json")
+        << R"({"server_host": "127.0.0.1", "server_port": )" << server_->port()
+        << R"(, "find_server": false, "vsync": false)" << (how.settings.empty() ? "" : ", ") << how.settings << "}";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    unsetenv("SteamAppId");
+    unsetenv("SteamGameId");
+
+    // The client's folders are relative to its working directory, as they are when
+    // play has entered the executable's folder.
+    fs::current_path(folder_);
+    // The engine's window ends GLFW when it goes, and with it any other window; GLFW
+    // starts afresh, on the display the environment names now.
+    gl_context::release();
+    glfwTerminate();
+    auto made = std::make_unique<vessarine::play_state>();
+    try {
+        vessarine::start_play(*made);
+    } catch (const std::runtime_error& e) {
+        const char* glfw_says = nullptr;
+        glfwGetError(&glfw_says);
+        why_ = std::string(e.what()) + " (" + (glfw_says ? glfw_says : "no GLFW error") + ")";
+        return;
+    }
+    state_ = std::move(made);
+    last_frame_ = std::chrono::steady_clock::now();
+}
+
+started_client::~started_client()
+{
+    if (state_) {
+        state_->client.stop();
+        // As play's shutdown: the process-wide hooks go before what they ask.
+        vessarine::set_item_icon_source(nullptr);
+        vessarine::spell_visuals::set_hook(nullptr);
+        vessarine::ui::release_title_logo();
+        state_.reset();
+    }
+    server_.reset();
+    std::error_code ignored;
+    fs::current_path(old_directory_, ignored);
+    if (old_config_home_)
+        setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+void started_client::frame(float seconds) { frame(seconds, nullptr); }
+
+void started_client::frame(float seconds, std::vector<rgba8>* picture)
+{
+    last_frame_ = std::chrono::steady_clock::now();
+    game_seconds_ += seconds;
+    // One pass of window_glfw::run, without its frame limiter.
+    ::zorl::window_glfw& window = *state_->window;
+    glfwGetWindowSize(window.glfw_window(), &window.width, &window.height);
+    if (window.on_update)
+        window.on_update(seconds);
+    if (window.width >= 1 && window.height >= 1) {
+        if (window.on_draw)
+            window.on_draw();
+        if (window.on_draw_ui)
+            window.on_draw_ui();
+    }
+    state_->input->poll_keyboard();
+    state_->input->poll_mouse();
+    if (picture)
+        *picture = read_pixels(window.width, window.height);
+    window.swap_buffers();
+}
+
+float started_client::seconds_since_last_frame() const
+{
+    const std::chrono::duration<float> since = std::chrono::steady_clock::now() - last_frame_;
+    return since.count();
+}
+
+void started_client::frame() { frame(seconds_since_last_frame()); }
+
+std::vector<rgba8> started_client::frame_picture(const std::string& name)
+{
+    std::vector<rgba8> picture;
+    frame(seconds_since_last_frame(), &picture);
+    const ::zorl::window_glfw& window = *state_->window;
+    save_png(name, window.width, window.height, picture);
+    return picture;
+}
+
+bool started_client::enter_world()
+{
+    vessarine::net::client& c = state_->client;
+    if (!frames_until([&] { return c.state() == vessarine::net::connection_state::connected; }))
+        return false;
+    c.send_login("ardo", "secret");
+    if (!frames_until([&] { return !c.characters().empty(); }))
+        return false;
+    c.send_enter_world(c.characters()[0].id);
+    if (!frames_until([&] { return state_->hero.user && state_->terrain; }))
+        return false;
+    entered_at_mix_byte_ = mix_.bytes();
+    // The world setup ends with a market page: once it is here, so is everything before it.
+    return frames_until([&] { return !c.market_offers().empty() && state_->others.avatars.size() >= 2; });
+}
+
+} // namespace zorl::test

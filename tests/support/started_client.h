@@ -1,0 +1,111 @@
+// The client as play starts it, in the test's own process: the real start-up
+// (vessarine::start_play, steps 4 to 29) over a copy of the staged starter data in a
+// folder of the test's own, with the test's files written over it; the settings point
+// at a loopback game server that plays the live session; engine audio mixes into a
+// file through SDL's disk driver (disk_mix); and each frame is one pass of the
+// window's loop (update, 3D draw, interface, input polling, buffer swap). Sign in
+// and enter the world, and the tests see what the player sees and hears: the window,
+// the mix, the requests the server received.
+//
+// One started client is costly (the engine, the fonts, the data digests, a level
+// built): a suite can share one across its tests (made in SetUpTestSuite). It needs
+// a display; made without one, ok() is false and why() says why. Main thread only,
+// like the client itself. Free of GoogleTest, so benchmarks can use it too.
+#pragma once
+
+#include "tests/support/disk_mix.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+#include "tests/support/test_game_server.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vessarine {
+struct play_state;
+}
+
+namespace zorl::test {
+
+class started_client {
+public:
+    struct options {
+        // The level the server puts the hero in (at the origin); empty for the live
+        // session's own, "town/square", which the starter data does not have.
+        std::string level;
+        // Files (path below the client's folder, bytes) written over the staged data:
+        // "levels/<name>.json", "assets/sounds/sounds.json" and the like.
+        std::vector<std::pair<std::string, std::string>> files;
+        // Further members of settings.json, as JSON ("music_volume": 1, ...); the
+        // server's address, no server finder and no vsync are always there.
+        std::string settings;
+    };
+
+    explicit started_client(options how);
+    ~started_client();
+    started_client(const started_client&) = delete;
+    started_client& operator=(const started_client&) = delete;
+
+    // Whether start-up ran; why not when it did not (no display, most likely).
+    bool ok() const { return state_ != nullptr; }
+    const std::string& why() const { return why_; }
+
+    vessarine::play_state& state() { return *state_; }
+    session_log& server() { return *log_; }
+    disk_mix& mix() { return mix_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    // The seconds the frames were given, summed.
+    double game_seconds() const { return game_seconds_; }
+
+    // One pass of the window's loop with the seconds given, or with the seconds since
+    // the last pass (as the engine gives them, so that the game keeps time with the
+    // mix, which runs in real time).
+    void frame(float seconds);
+    void frame();
+    // One frame whose picture is read back before the swap (rows from the top, the
+    // window's size) and saved as test-output/<name>.png.
+    std::vector<rgba8> frame_picture(const std::string& name);
+    // Frames until the condition holds; false when it does not within the limit.
+    template <class F>
+    bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // Signs in as Ardo (humans, rogue) and enters the world through the front
+    // screen's client; true once the hero stands on the level's terrain and the
+    // session's other players are there.
+    bool enter_world();
+    // The bytes mixed when the frame that entered the level ended.
+    std::size_t entered_at_mix_byte() const { return entered_at_mix_byte_; }
+
+private:
+    void frame(float seconds, std::vector<rgba8>* picture);
+    float seconds_since_last_frame() const;
+
+    temp_dir dir_;
+    std::filesystem::path folder_;
+    std::filesystem::path old_directory_;
+    std::optional<std::string> old_config_home_;
+    disk_mix mix_;
+    std::shared_ptr<session_log> log_ = std::make_shared<session_log>();
+    std::unique_ptr<test_game_server> server_;
+    std::unique_ptr<vessarine::play_state> state_;
+    std::string why_;
+    std::chrono::steady_clock::time_point last_frame_;
+    double game_seconds_ = 0;
+    std::size_t entered_at_mix_byte_ = 0;
+};
+
+} // namespace zorl::test
