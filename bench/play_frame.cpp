@@ -1,26 +1,47 @@
-// The whole client's frame in the field of the starter data set (data/, level
-// "wildmark"), as the running client does it: play's own start-up at 1280 by 800,
-// signed in and entered through the loopback game server, 50 monsters and 20 other
-// players around the hero moving as the server reports them, and spells flying
-// between them. Each frame is the window loop's: the update (the server's state
-// applied, the world steps, effects and sounds), the 3D draw, the interface with
-// the HUD, the input poll and the buffer swap (with a glFinish, so the GPU work of
-// the frame is inside it). Frame time and heap allocations per frame once warm; the
-// loopback server's thread, and the bench queueing its messages, are not counted.
+// The whole client's frame as the player gets it, in the starter data set (data/):
+// play's own start-up with the settings of a fresh install, signed in and entered
+// through the loopback game server, and then the window loop's own pass
+// (window_glfw::run_frame: the window's size read, the update, the 3D frame, the
+// interface, the input poll and the buffer swap), followed by a glFinish so that the
+// rasteriser's work of the frame is inside it. The frame-rate cap of the loop is
+// left out: the cost is measured, not the pacing.
 //
-// Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_play_frame
+// Two scenes: the field ("wildmark") with 50 monsters and 20 other players moving
+// round the hero as the server reports them, and spells flying between them (or
+// not); and the town ("dorazid") where the hero stands idle. Arrangements of each:
+// as installed; bloom off; the lit program replaced by a flat one (surface colour
+// times the material's diffuse, no light, shadow or fog), for the share of the
+// lighting; and the same with every pass timed (each ended by a glFinish): shadow,
+// main, highlights, bloom, interface and the swap, in milliseconds.
+//
+// The figures to read are the wall time ("Time") and cpu_ms, the CPU time of every
+// thread of the process a frame: the CPU column is the main thread's alone, and the
+// rasteriser shades on threads of its own. Heap allocations per frame
+// once warm are counted on every thread but the loopback server's. The last frame of
+// each scene as installed is saved as test-output/play_frame_<scene>.png.
+//
+// Run under Xvfb with the rasteriser's threads and the cores fixed, once per thread
+// count, for example:
+//   LP_NUM_THREADS=2 taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_play_frame
+// Each run's figures are to be compared with each other only: other work on the
+// machine moves the absolute times.
 #include "bench/alloc_counter.h"
 
+#include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/test_game_server.h"
 
-#include "engine/platform/input_handler_glfw.h"
+#include "engine/files.h"
+#include "engine/gpu/shader.h"
 #include "engine/platform/window_glfw.h"
+#include "engine/render/bloom.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/scene/render_object_3d.h"
+#include "engine/scene/scene_3d.h"
 #include "game/effects/spell_visuals.h"
 #include "game/items/item_tooltip.h"
 #include "game/main/play.h"
-#include "game/main/play_frame.h"
 #include "game/main/ui/ui_title_logo.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name.
@@ -35,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -43,6 +65,7 @@ namespace {
 
 using namespace vessarine;
 namespace t = zorl::test;
+using bench_clock = std::chrono::steady_clock;
 
 constexpr int monster_count = 50;
 constexpr int player_count = 20;
@@ -53,32 +76,74 @@ constexpr float dt = 1.0f / 60.0f;
 const char* const monster_kinds[] = {"plagueratling", "goblinscavenger", "wasp"};
 const char* const flying_spells[] = {"fire_staff", "ice_shard", "shadow_bolt", "basic_shot", "lightning_staff"};
 
-// Every thread of the program except the server's is counted; the messages the
-// bench queues for it are made before the count or marked uncounted.
-class field_world {
+// The lit program's surface colour without its light: vertex colour, texture and
+// the material's diffuse colour and opacity. Drawn in the lit program's place it
+// shows what the lighting, shadows and fog of the frame cost.
+const char* const flat_fragment = R"(#version 330 core
+in vec3 v_colour;
+in vec2 v_uv;
+uniform int u_texture_enabled;
+uniform sampler2D u_texture_0;
+struct Material {
+    vec3 ambient;
+    vec3 diffuse;
+    vec3 specular;
+    float shininess;
+    float dissolve;
+    int accept_light;
+    float fog_limit;
+};
+uniform Material u_material;
+out vec4 frag_colour;
+void main()
+{
+    vec4 texel = u_texture_enabled == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
+    frag_colour = vec4(v_colour * texel.rgb * u_material.diffuse, texel.a * u_material.dissolve);
+}
+)";
+
+// CPU time of the whole process, the rasteriser's threads included: on a machine
+// shared with other work it tells the frame's work better than the wall time does.
+double process_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
+double milliseconds_since(bench_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+// The client entered into one level. Every thread of the program except the
+// server's is counted; the messages the bench queues for it are made before the
+// count or marked uncounted.
+class client_world {
 public:
-    field_world()
-        : log_(std::make_shared<t::session_log>())
-        , server_([log = log_](t::test_game_server::peer& peer) {
+    explicit client_world(std::string level)
+        : level_(std::move(level))
+        , log_(std::make_shared<t::session_log>())
+        , server_([log = log_, level = level_](t::test_game_server::peer& peer) {
             bench::uncounted = true;
-            t::live_session(log, "wildmark")(peer);
+            // By name: the loopback server's own town is a level the data set lacks.
+            t::live_session(log, level)(peer);
         })
     {
-        // The user's settings point at the loopback server; the working directory
-        // is the data set's, where play's folders resolve.
+        // A fresh install's settings, but for the server's address; the working
+        // directory is the data set's, where play's folders resolve.
         std::filesystem::create_directories(config_.path() / "vessarine");
         std::ofstream(config_.path() / "vessarine" / "settings.json")
-            << R"({"server_host": "127.0.0.1", "server_port": )" << server_.port()
-            << R"(, "find_server": false, "vsync": false})";
+            << R"({"server_host": "127.0.0.1", "server_port": )" << server_.port() << R"(, "find_server": false})";
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         std::filesystem::current_path(t::data_dir());
 
         state_ = std::make_unique<play_state>();
         start_play(*state_);
-        ok_ = enter_field();
+        ok_ = enter();
     }
 
-    ~field_world()
+    ~client_world()
     {
         state_->client.stop();
         set_item_icon_source(nullptr);
@@ -88,32 +153,43 @@ public:
     }
 
     bool ok() const { return ok_; }
-    bool spells = true; // the casts flying; the motion goes on without them
+    const std::string& level() const { return level_; }
     play_state& state() { return *state_; }
+    bool spells = true; // in the field, the casts flying; the motion goes on without them
+    bool warm = false;  // past the first arrangement's warm-up
 
     // One pass of the window's loop, with the server's reports of this frame queued
-    // first: everyone's motion every third frame (20 a second), a flying spell every
-    // other frame, round the players and the monsters.
+    // first: in the field, everyone's motion every third frame (20 a second) and a
+    // flying spell every other frame.
     void frame()
     {
         ++frame_;
         queue_reports();
-        zorl::window_glfw& window = *state_->window;
-        window.on_update(dt);
-        window.on_draw();
-        window.on_draw_ui();
-        state_->input->poll_keyboard();
-        state_->input->poll_mouse();
-        window.swap_buffers();
+        state_->window->run_frame(dt);
         glFinish();
+    }
+
+    // The next frame's picture as the window shows it (read before the swap).
+    void save_next_frame(const std::string& name)
+    {
+        zorl::window_glfw& window = *state_->window;
+        const std::function<void()> ui = window.on_draw_ui;
+        window.on_draw_ui = [&, ui] {
+            ui();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            t::save_framebuffer_png(name, window.width, window.height);
+        };
+        frame();
+        window.on_draw_ui = ui;
     }
 
 private:
     template <class F>
     bool frames_until(F done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = bench_clock::now() + std::chrono::seconds(60);
+        while (bench_clock::now() < deadline) {
             frame();
             if (done())
                 return true;
@@ -122,9 +198,9 @@ private:
         return false;
     }
 
-    // Signs in and enters the world in the field, where the monsters and the other
-    // players then appear.
-    bool enter_field()
+    // Signs in and enters the world; in the field the monsters and the other players
+    // then appear.
+    bool enter()
     {
         net::client& c = state_->client;
         if (!frames_until([&] { return c.state() == net::connection_state::connected; }))
@@ -133,10 +209,12 @@ private:
         if (!frames_until([&] { return !c.characters().empty(); }))
             return false;
         c.send_enter_world(c.characters()[0].id);
-        if (!frames_until([&] { return state_->current_level.name == "wildmark" && state_->terrain; })) {
-            std::fprintf(stderr, "not in the field: level '%s'\n", state_->current_level.name.c_str());
+        if (!frames_until([&] { return state_->current_level.name == level_ && state_->terrain; })) {
+            std::fprintf(stderr, "not in %s: level '%s'\n", level_.c_str(), state_->current_level.name.c_str());
             return false;
         }
+        if (level_ == "dorazid")
+            return true;
         home_ = {state_->hero.user->position().x, state_->hero.user->position().z};
         for (int i = 0; i < player_count; ++i) {
             const glm::vec2 at = player_at(i, 0);
@@ -154,6 +232,7 @@ private:
         if (!all_there)
             std::fprintf(stderr, "in the field: %zu monsters, %zu avatars\n",
                          state_->casting.monsters_by_server_id.size(), state_->others.avatars.size());
+        moving_ = all_there;
         return all_there;
     }
 
@@ -174,7 +253,7 @@ private:
 
     void queue_reports()
     {
-        if (!ok_)
+        if (!moving_)
             return;
         const bool was = bench::uncounted;
         bench::uncounted = true;
@@ -210,18 +289,129 @@ private:
         bench::uncounted = was;
     }
 
+    std::string level_;
     t::temp_dir config_;
     std::shared_ptr<t::session_log> log_;
     t::test_game_server server_;
     std::unique_ptr<play_state> state_;
     bool ok_ = false;
+    bool moving_ = false;
     glm::vec2 home_{0.0f};
     long long frame_ = 0;
     std::vector<t::unit_motion> monsters_;
     std::vector<t::unit_motion> players_;
 };
 
-field_world* world = nullptr;
+// One world at a time: a benchmark of the other scene replaces it (the window and
+// GLFW go with it and come back with the next).
+client_world* world = nullptr;
+
+client_world& world_in(const std::string& level)
+{
+    if (world && world->level() != level) {
+        delete world;
+        world = nullptr;
+    }
+    if (!world)
+        world = new client_world(level);
+    return *world;
+}
+
+// The flat program in the lit one's place on every drawable that draws with it,
+// before each 3D frame (the world makes new drawables as it goes), and the lit one
+// back afterwards.
+class flat_frames {
+public:
+    explicit flat_frames(play_state& state) : state_(state)
+    {
+        const std::optional<std::string> vertex = zorl::files::read(state.shader_folder + "/default_vert.glsl");
+        // BENCH_FLAT_FRAGMENT may name a file whose text is drawn instead, to find
+        // what a part of the lit program costs.
+        std::string fragment = flat_fragment;
+        if (const char* path = std::getenv("BENCH_FLAT_FRAGMENT"))
+            fragment = zorl::files::read_from_disk(path).value_or(fragment);
+        flat_ = std::make_shared<zorl::shader>(vertex.value_or(""), fragment, zorl::shader::source_strings);
+        flat_->compile();
+        draw_ = state.window->on_draw;
+        state.window->on_draw = [this] {
+            swap(state_.default_shader, flat_);
+            draw_();
+        };
+    }
+    ~flat_frames()
+    {
+        state_.window->on_draw = draw_;
+        swap(flat_, state_.default_shader);
+    }
+    flat_frames(const flat_frames&) = delete;
+    flat_frames& operator=(const flat_frames&) = delete;
+
+private:
+    void swap(const std::shared_ptr<zorl::shader>& from, const std::shared_ptr<zorl::shader>& to)
+    {
+        state_.world_scene->drawables_into(drawables_);
+        for (const std::shared_ptr<zorl::render_object_3d>& drawable : drawables_) {
+            if (drawable->shader() == from)
+                drawable->set_shader(to);
+        }
+        drawables_.clear();
+    }
+
+    play_state& state_;
+    std::shared_ptr<zorl::shader> flat_;
+    std::function<void()> draw_;
+    std::vector<std::shared_ptr<zorl::render_object_3d>> drawables_;
+};
+
+// Each pass of the frame timed: the renderer's own passes, and around them the
+// update, the interface and the swap.
+class timed_passes {
+public:
+    explicit timed_passes(play_state& state) : state_(state)
+    {
+        zorl::window_glfw& window = *state.window;
+        update_ = window.on_update;
+        ui_ = window.on_draw_ui;
+        window.on_update = [this](float seconds) {
+            const bench_clock::time_point start = bench_clock::now();
+            update_(seconds);
+            update_ms += milliseconds_since(start);
+        };
+        window.on_draw_ui = [this] {
+            glFinish();
+            const bench_clock::time_point start = bench_clock::now();
+            ui_();
+            glFinish();
+            interface_ms += milliseconds_since(start);
+        };
+        state.renderer->set_pass_timing(true);
+    }
+    ~timed_passes()
+    {
+        state_.renderer->set_pass_timing(false);
+        state_.window->on_update = update_;
+        state_.window->on_draw_ui = ui_;
+    }
+    timed_passes(const timed_passes&) = delete;
+    timed_passes& operator=(const timed_passes&) = delete;
+
+    // The renderer's passes of the frame just drawn, added up.
+    void add_frame()
+    {
+        const zorl::pass_times& passes = state_.renderer->pass_times();
+        shadow_ms += passes.shadow;
+        main_ms += passes.main;
+        highlights_ms += passes.highlights;
+        bloom_ms += passes.bloom;
+    }
+
+    double update_ms = 0, shadow_ms = 0, main_ms = 0, highlights_ms = 0, bloom_ms = 0, interface_ms = 0;
+
+private:
+    play_state& state_;
+    std::function<void(float)> update_;
+    std::function<void()> ui_;
+};
 
 // With BENCH_ALLOCATION_STACKS set, each allocation of the main thread during the
 // timed frames writes its stack to stderr (symbolised by address; addr2line or
@@ -242,20 +432,37 @@ void write_stack()
     inside = false;
 }
 
-void field_frame(benchmark::State& bench_state)
+enum arrangement : int { as_installed = 0, bloom_off = 1, flat_program = 2, passes_timed = 3 };
+
+// Arguments: the arrangement, and in the field whether spells fly.
+void client_frame(benchmark::State& bench_state, const std::string& level)
 {
     // The loader's console lines are not wanted between the figures.
     std::fflush(stdout);
-    if (!world)
-        world = new field_world();
-    if (!world->ok()) {
-        bench_state.SkipWithError("the client did not enter the field");
+    client_world& w = world_in(level);
+    if (!w.ok()) {
+        bench_state.SkipWithError("the client did not enter the level");
         return;
     }
-    world->spells = bench_state.range(0) != 0;
-    // Warm: a few seconds of frames, so every list, pool and cache has grown.
-    for (int i = 0; i < 300; ++i)
-        world->frame();
+    const auto kind = arrangement(bench_state.range(0));
+    w.spells = bench_state.range(1) != 0;
+    play_state& s = w.state();
+    zorl::bloom& bloom = s.renderer->bloom();
+    const bool bloom_was = bloom.enabled();
+    bloom.set_enabled(bloom_was && kind != bloom_off);
+    std::optional<flat_frames> flat;
+    if (kind == flat_program)
+        flat.emplace(s);
+    std::optional<timed_passes> timed;
+    if (kind == passes_timed)
+        timed.emplace(s);
+
+    // Warm: a few seconds of frames in a new world, so every list, pool, cache and
+    // grass cell has grown, and a few more for each arrangement, whose programs are
+    // then built.
+    for (int i = 0; i < (w.warm ? 20 : 120); ++i)
+        w.frame();
+    w.warm = true;
     if (std::getenv("BENCH_ALLOCATION_STACKS")) {
         void* warm[2];
         backtrace(warm, 2); // loads the unwinder before the count
@@ -265,21 +472,58 @@ void field_frame(benchmark::State& bench_state)
     const long long before = bench::allocations.load();
     const long long before_main = bench::thread_allocations;
     tracing = bench::on_allocation != nullptr;
-    for (auto _ : bench_state)
-        world->frame();
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : bench_state) {
+        w.frame();
+        if (timed)
+            timed->add_frame();
+    }
     tracing = false;
     const double frames = double(bench_state.iterations());
+    bench_state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / frames;
     bench_state.counters["allocs_per_frame"] = double(bench::allocations.load() - before) / frames;
     bench_state.counters["main_thread_allocs"] = double(bench::thread_allocations - before_main) / frames;
-    play_state& s = world->state();
-    bench_state.counters["monsters"] = double(s.casting.monsters_by_server_id.size());
-    bench_state.counters["avatars"] = double(s.others.avatars.size());
+    if (timed) {
+        bench_state.counters["update_ms"] = timed->update_ms / frames;
+        bench_state.counters["shadow_ms"] = timed->shadow_ms / frames;
+        bench_state.counters["main_ms"] = timed->main_ms / frames;
+        bench_state.counters["highlights_ms"] = timed->highlights_ms / frames;
+        bench_state.counters["bloom_ms"] = timed->bloom_ms / frames;
+        bench_state.counters["interface_ms"] = timed->interface_ms / frames;
+    }
+    const zorl::draw_stats& stats = s.renderer->draw_stats();
+    bench_state.counters["draws"] = double(stats.draw_calls);
+    bench_state.counters["commands"] = double(stats.commands);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    bench_state.counters["lp_threads"] = threads ? std::atof(threads) : 0.0;
+    timed.reset();
+    flat.reset();
+    if (kind == as_installed)
+        w.save_next_frame("play_frame_" + level + (w.spells ? "" : "_still"));
+    bloom.set_enabled(bloom_was);
 }
+
+void field_frame(benchmark::State& state) { client_frame(state, "wildmark"); }
+void town_frame(benchmark::State& state) { client_frame(state, "dorazid"); }
 
 } // namespace
 
-// Argument 0: everyone moving, no spells; 1: spells flying too.
-BENCHMARK(field_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The field: arrangement (0 as installed, 1 bloom off, 2 flat program, 3 passes
+// timed), spells flying (1) or not (0).
+BENCHMARK(field_frame)
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed}, {1}})
+    ->Args({as_installed, 0})
+    ->ArgNames({"arrangement", "spells"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
+// The town, the hero idle.
+BENCHMARK(town_frame)
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed}, {0}})
+    ->ArgNames({"arrangement", "spells"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 
 // The world goes before the program's statics: its client and server threads stop.
 int main(int argc, char** argv)

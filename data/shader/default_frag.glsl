@@ -91,6 +91,10 @@ uniform vec3 u_resolution;
 uniform DirectionalLight u_directional_light;
 uniform int u_point_light_count;
 uniform PointLight u_point_lights[8];
+// Per draw: the lights that reach the draw at all (the others add nothing), as
+// indices into u_point_lights in their order; none beyond the frame's count.
+uniform int u_draw_light_count;
+uniform int u_draw_lights[8];
 uniform Sky u_sky;
 uniform int u_fog_bank_count;
 uniform FogBank u_fog_banks[16];
@@ -327,10 +331,11 @@ void main()
                                u_directional_light.specular * u_directional_light.color * specular * u_material.specular);
         }
 #ifdef ZORL_POINT_LIGHTS
+        int lights = min(u_draw_light_count, u_point_light_count);
         for (int i = 0; i < 8; ++i) {
-            if (i >= u_point_light_count)
+            if (i >= lights)
                 break;
-            colour += point_light(u_point_lights[i], base, normal, to_eye);
+            colour += point_light(u_point_lights[u_draw_lights[i]], base, normal, to_eye);
         }
 #endif
     }

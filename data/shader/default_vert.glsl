@@ -37,6 +37,10 @@ out vec3 v_normal;
 out vec3 v_colour;
 out vec2 v_uv;
 out vec4 v_light_space_position;
+// The renderer's depth pass draws opaque surfaces with this stage alone (and a
+// fragment stage that writes nothing) before they are shaded: both programs must
+// place every vertex exactly alike.
+invariant gl_Position;
 
 #ifdef ZORL_SKINNING
 mat4 skin_matrix()

@@ -10,6 +10,8 @@ namespace zorl {
 
 namespace {
 
+std::uint64_t deleted_program_count = 0;
+
 constexpr GLsizei log_size = 1024;
 constexpr GLint shadow_sampler_unit = 15;
 
@@ -79,6 +81,7 @@ void delete_program(GLuint program)
     if (static_cast<GLuint>(in_use) == program)
         glUseProgram(0);
     glDeleteProgram(program);
+    ++deleted_program_count;
     gpu_count::shaders(-1);
 }
 
@@ -104,6 +107,8 @@ shader::~shader()
         delete_program(program_);
 }
 
+std::uint64_t shader::programs_deleted() { return deleted_program_count; }
+
 void shader::compile()
 {
     uniform_cache_.clear();
@@ -111,6 +116,7 @@ void shader::compile()
     // Built again from the sources on their next ask.
     for (std::unique_ptr<shader>& made : variants_)
         made.reset();
+    depth_only_.reset();
     linked_ = false;
     if (program_ != 0)
         delete_program(program_);
@@ -176,6 +182,15 @@ shader& shader::variant(std::uint32_t features)
         made->compile();
     }
     return *made;
+}
+
+shader& shader::depth_only()
+{
+    if (!depth_only_) {
+        depth_only_ = std::make_unique<shader>(vertex_source_, "#version 330 core\nvoid main() {}\n", source_strings);
+        depth_only_->compile();
+    }
+    return *depth_only_;
 }
 
 void shader::use() const

@@ -49,6 +49,10 @@ public:
     // (program 0 is, so a broken shader draws nothing rather than with a stale one).
     void use() const;
     uint32_t id() const { return program_; }
+    // How many programs this process has deleted so far. GL may give a deleted
+    // program's name to the next program made, so whoever remembers programs by
+    // name must forget them once this has grown.
+    static std::uint64_t programs_deleted();
     // Whether the sources take feature defines (they spell "ZORL_VARIANT").
     bool takes_features() const { return takes_features_; }
     // Whether the fragment stage declares itself solid (it spells
@@ -61,6 +65,11 @@ public:
     // bits), built on first ask and kept with this shader; this shader itself for
     // all of them, or when the sources take none.
     ::zorl::shader& variant(std::uint32_t features);
+    // A program of this one's vertex stage and a fragment stage that writes nothing,
+    // built on first ask and kept with this shader: what the renderer's depth pass
+    // draws with, computing depth and nothing else. The vertex stage declares
+    // gl_Position invariant, so that both programs place every vertex alike.
+    ::zorl::shader& depth_only();
 
     // The location, -1 when the program has no such active uniform (or did not
     // link). Answers, misses included, are cached: after the first ask a name costs
@@ -86,6 +95,7 @@ private:
     bool takes_features_ = false;
     bool solid_surface_ = false;
     std::array<std::unique_ptr<shader>, shader_feature::all> variants_;
+    std::unique_ptr<shader> depth_only_;
 };
 
 } // namespace zorl

@@ -99,14 +99,28 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
         }
         const std::shared_ptr<zorl::material> surface = material_ ? material_ : p.mesh->material();
         list.set_surface(context, p.mesh->texture(), surface);
+        // A rigid part lies within its mesh's sphere carried by its matrix; a skinned
+        // one anywhere its bones take it.
+        auto rigid_bounds = [&](const glm::mat4& placed) {
+            const glm::mat3 turn(placed);
+            list.set_bounds(glm::vec3(placed[3]),
+                            p.mesh->radius() *
+                                    std::sqrt(glm::dot(turn[0], turn[0]) + glm::dot(turn[1], turn[1]) +
+                                              glm::dot(turn[2], turn[2])) +
+                                0.01f);
+        };
         if (p.skin < 0) {
             list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
-            list.set_mat4(gltf_instance_uniforms().model, m * animator_->joint_matrix(p.node));
+            const glm::mat4 placed = m * animator_->joint_matrix(p.node);
+            list.set_mat4(gltf_instance_uniforms().model, placed);
+            rigid_bounds(placed);
         } else {
             const auto& bones = animator_->skin_matrices(static_cast<std::size_t>(p.skin));
             if (bones.empty()) {
                 list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
+                rigid_bounds(m);
             } else {
+                list.set_bounds(glm::vec3(0.0f), 0.0f);
                 list.set_int(gltf_instance_uniforms().skinning_enabled, 1);
                 if (p.skin != last_skin) {
                     list.set_mat4_array(gltf_instance_uniforms().joint_matrices, bones);
@@ -125,7 +139,8 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
             list.set_float(gltf_instance_uniforms().fog_limit,
                            std::min(fog_limit_, surface ? surface->fog_limit() : 1.0f));
         }
-        draw_with_sheen(list, static_cast<unsigned>(primitive_), *p.mesh);
+        draw_with_sheen(list, static_cast<unsigned>(primitive_), *p.mesh, false,
+                        draws_opaque(surface.get(), p.mesh->texture_pointer()));
         if (see_through) {
             list.depth_mask(true);
             list.blend_mode(0);
@@ -204,7 +219,8 @@ void gltf_instance_3d::draw_batch(draw_list& list, const draw_context& context,
         }
         list.set_surface(context, p.mesh->texture(), p.mesh->material());
         list.draw_with_matrices(gl_triangles, p.mesh->vertex_array(), p.mesh->index_buffer(), p.mesh->indices().size(),
-                                std::move(matrices));
+                                std::move(matrices), false,
+                                draws_opaque(p.mesh->material().get(), p.mesh->texture_pointer()));
     }
     list.set_int(gltf_instance_uniforms().instanced, 0);
     members.clear();

@@ -176,27 +176,32 @@ void window_glfw::run()
     double previous = glfwGetTime();
     while (!glfwWindowShouldClose(handle_)) {
         const double now = glfwGetTime();
-        glfwGetWindowSize(handle_, &width, &height);
-        const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
-        const bool visible = width >= 1 && height >= 1 && !iconified;
-        if (on_update)
-            on_update(float(now - previous));
-        if (visible) {
-            if (on_draw)
-                on_draw();
-            if (on_draw_ui)
-                on_draw_ui();
-        }
-        input_->poll_keyboard();
-        input_->poll_mouse();
-        glfwSwapBuffers(handle_);
-        glfwPollEvents();
+        run_frame(float(now - previous));
         // Iconified and focused are read again: the events just taken may have changed them.
         const bool focused = glfwGetWindowAttrib(handle_, GLFW_FOCUSED) != 0;
         const bool now_iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
         limit_frame(frame_target_seconds(now_iconified, focused, foreground_cap_, background_cap_), now, glfwGetTime);
         previous = now;
     }
+}
+
+void window_glfw::run_frame(float seconds)
+{
+    glfwGetWindowSize(handle_, &width, &height);
+    const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
+    const bool visible = width >= 1 && height >= 1 && !iconified;
+    if (on_update)
+        on_update(seconds);
+    if (visible) {
+        if (on_draw)
+            on_draw();
+        if (on_draw_ui)
+            on_draw_ui();
+    }
+    input_->poll_keyboard();
+    input_->poll_mouse();
+    glfwSwapBuffers(handle_);
+    glfwPollEvents();
 }
 
 void window_glfw::close() { glfwSetWindowShouldClose(handle_, GLFW_TRUE); }

@@ -50,6 +50,11 @@ public:
     window_glfw& operator=(const window_glfw&) = delete;
 
     void run() override;
+    // One pass of the loop without the frame-rate cap: the window's size read, the
+    // update given `seconds`, the two draw callbacks when the window has area and is
+    // not iconified, keyboard and mouse polled, the buffers swapped and the events
+    // taken. run calls it every frame; a benchmark drives the client's frame by it.
+    void run_frame(float seconds);
     void close() override;
     void set_window_mode(int mode) override;
     int window_mode() const override;

@@ -41,26 +41,24 @@ void main()
 )";
 
 // The 9-tap Gaussian: 0.2270270 at the centre, 0.1945946, 0.1216216, 0.0540540 and
-// 0.0162162 at 1 to 4 steps. The source is read texel by texel (a destination
-// pixel lies on a source texel's centre, both targets being of one size), with
-// coordinates clamped to the edge as the targets' wrapping would: unfiltered reads
-// are far cheaper than filtered ones for a software rasteriser.
+// 0.0162162 at 1 to 4 steps. Each pair of neighbouring taps on one side is read as
+// one linear-filtered fetch between them, placed where the filter weighs the two
+// texels as the Gaussian does: at 1.3846154 steps with weight 0.3162162 (taps 1 and
+// 2) and at 3.2307692 with 0.0702703 (taps 3 and 4), so that five fetches give the
+// nine taps' sum. The centre lies on a texel (both targets are of one size) and is
+// read unfiltered; the targets clamp to the edge, as the taps past it must.
 const char* const blur_fragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_source;
 uniform vec2 u_direction;
 out vec4 frag_colour;
-const float weights[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162);
 void main()
 {
-    ivec2 last = textureSize(u_source, 0) - 1;
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    ivec2 step = ivec2(u_direction.x > 0.0 ? 1 : 0, u_direction.y > 0.0 ? 1 : 0);
-    vec3 sum = texelFetch(u_source, at, 0).rgb * weights[0];
-    for (int i = 1; i < 5; ++i) {
-        sum += texelFetch(u_source, clamp(at + step * i, ivec2(0), last), 0).rgb * weights[i];
-        sum += texelFetch(u_source, clamp(at - step * i, ivec2(0), last), 0).rgb * weights[i];
-    }
+    vec2 near = u_direction * 1.3846154;
+    vec2 far = u_direction * 3.2307692;
+    vec3 sum = texelFetch(u_source, ivec2(gl_FragCoord.xy), 0).rgb * 0.2270270;
+    sum += (texture(u_source, v_uv + near).rgb + texture(u_source, v_uv - near).rgb) * 0.3162162;
+    sum += (texture(u_source, v_uv + far).rgb + texture(u_source, v_uv - far).rgb) * 0.0702703;
     frag_colour = vec4(sum, 1.0);
 }
 )";
@@ -73,7 +71,9 @@ uniform float u_intensity;
 out vec4 frag_colour;
 void main()
 {
-    frag_colour = vec4(texture(u_scene, v_uv).rgb + texture(u_glow, v_uv).rgb * u_intensity, 1.0);
+    // The scene is of the window's size, a pixel on a texel: read unfiltered.
+    vec3 scene = texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0).rgb;
+    frag_colour = vec4(scene + texture(u_glow, v_uv).rgb * u_intensity, 1.0);
 }
 )";
 

@@ -3,6 +3,7 @@
 #include "engine/render/draw_context.h"
 #include "engine/scene/material.h"
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -56,6 +57,43 @@ std::uint32_t uniform_name::count() { return std::uint32_t(interned_names().name
 
 draw_list::draw_list() { commands_.reserve(100); }
 
+void draw_list::set_drop_repeats(bool on)
+{
+    drop_repeats_ = on;
+    shader_recorded_ = false;
+    recorded_polygon_mode_ = {0, -1};
+    recorded_depth_mask_ = -1;
+    recorded_blend_mode_ = -1;
+    forget_values();
+}
+
+void draw_list::forget_values()
+{
+    ++run_;
+    if (run_ == 0) { // wrapped: no old run may look current
+        for (recorded_value& value : recorded_values_)
+            value.run = 0;
+        for (recorded_texture& unit : recorded_textures_)
+            unit.run = 0;
+        run_ = 1;
+    }
+}
+
+bool draw_list::repeats(std::int32_t kind, uniform_name name, const void* value, std::uint32_t bytes)
+{
+    if (!drop_repeats_ || bytes > sizeof(recorded_value::bytes))
+        return false;
+    if (name.id() >= recorded_values_.size())
+        recorded_values_.resize(std::size_t(name.id()) + 1);
+    recorded_value& recorded = recorded_values_[name.id()];
+    if (recorded.run == run_ && recorded.kind == kind && std::memcmp(recorded.bytes, value, bytes) == 0)
+        return true;
+    recorded.run = run_;
+    recorded.kind = kind;
+    std::memcpy(recorded.bytes, value, bytes);
+    return false;
+}
+
 void draw_list::clear()
 {
     for (std::size_t at : instanced_at_) {
@@ -71,6 +109,9 @@ void draw_list::clear()
     }
     mat4_arrays_at_.clear();
     commands_.clear();
+    bounds_ = glm::vec4(0.0f);
+    if (drop_repeats_)
+        set_drop_repeats(true);
 }
 
 std::vector<glm::mat4> draw_list::take_matrices()
@@ -95,51 +136,106 @@ void draw_list::uniform(std::int32_t kind, uniform_name name, T&& value)
 
 void draw_list::polygon_mode(int face, int mode)
 {
+    if (drop_repeats_) {
+        if (recorded_polygon_mode_.face == face && recorded_polygon_mode_.mode == mode)
+            return;
+        recorded_polygon_mode_ = {face, mode};
+    }
     commands_.push_back({draw_kind::polygon_mode, polygon_mode_args{face, mode}});
 }
 
 void draw_list::use_shader(const std::shared_ptr<zorl::shader>& shader)
 {
+    if (drop_repeats_) {
+        // The list holds the shader from its first command on, so an equal pointer
+        // is the same program.
+        if (shader_recorded_ && recorded_shader_ == shader.get())
+            return;
+        shader_recorded_ = true;
+        recorded_shader_ = shader.get();
+        forget_values();
+    }
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::use_shader;
     command.payload.emplace<std::shared_ptr<zorl::shader>>(shader);
 }
 
-void draw_list::set_mat4(uniform_name name, const glm::mat4& m) { uniform(draw_kind::set_mat4, name, m); }
+void draw_list::set_mat4(uniform_name name, const glm::mat4& m)
+{
+    if (!repeats(draw_kind::set_mat4, name, &m, sizeof m))
+        uniform(draw_kind::set_mat4, name, m);
+}
 
 void draw_list::set_mat4_array(uniform_name name, const std::vector<glm::mat4>& ms)
 {
     std::vector<glm::mat4> copy = take_matrices();
     copy.assign(ms.begin(), ms.end());
+    if (drop_repeats_ && name.id() < recorded_values_.size())
+        recorded_values_[name.id()].run = 0;
     mat4_arrays_at_.push_back(commands_.size());
     uniform(draw_kind::set_mat4_array, name, std::move(copy));
 }
 
-void draw_list::set_vec3(uniform_name name, const glm::vec3& v) { uniform(draw_kind::set_vec3, name, v); }
+void draw_list::set_vec3(uniform_name name, const glm::vec3& v)
+{
+    if (!repeats(draw_kind::set_vec3, name, &v, sizeof v))
+        uniform(draw_kind::set_vec3, name, v);
+}
 
-void draw_list::set_vec4(uniform_name name, const glm::vec4& v) { uniform(draw_kind::set_vec4, name, v); }
+void draw_list::set_vec4(uniform_name name, const glm::vec4& v)
+{
+    if (!repeats(draw_kind::set_vec4, name, &v, sizeof v))
+        uniform(draw_kind::set_vec4, name, v);
+}
 
 void draw_list::set_vec4_array(uniform_name name, const std::vector<glm::vec4>& vs)
 {
+    if (drop_repeats_ && name.id() < recorded_values_.size())
+        recorded_values_[name.id()].run = 0;
     uniform(draw_kind::set_vec4_array, name, std::vector<glm::vec4>(vs));
 }
 
-void draw_list::set_float(uniform_name name, float x) { uniform(draw_kind::set_float, name, x); }
+void draw_list::set_float(uniform_name name, float x)
+{
+    if (!repeats(draw_kind::set_float, name, &x, sizeof x))
+        uniform(draw_kind::set_float, name, x);
+}
 
-void draw_list::set_int(uniform_name name, int i) { uniform(draw_kind::set_int, name, std::int32_t{i}); }
+void draw_list::set_int(uniform_name name, int i)
+{
+    const std::int32_t value = i;
+    if (!repeats(draw_kind::set_int, name, &value, sizeof value))
+        uniform(draw_kind::set_int, name, value);
+}
 
 void draw_list::bind_texture(const std::shared_ptr<zorl::texture>& texture, int unit)
 {
+    // A null texture does nothing when played, and so changes nothing recorded.
+    if (drop_repeats_ && unit >= 0 && unit < recorded_units && texture) {
+        recorded_texture& recorded = recorded_textures_[unit];
+        if (recorded.run == run_ && recorded.texture == texture.get())
+            return;
+        recorded = {run_, texture.get()};
+    }
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::bind_texture;
     command.payload.emplace<texture_binding>(texture_binding{texture, unit});
 }
 
 void draw_list::draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                              bool back_faces_hidden)
+                              bool back_faces_hidden, bool opaque)
 {
     commands_.push_back(
-        {draw_kind::draw_elements, draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden}});
+        {draw_kind::draw_elements,
+         draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden, opaque, bounds_}});
+}
+
+void draw_list::draw_range(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t first_index,
+                           std::uint64_t index_count, bool back_faces_hidden, bool opaque)
+{
+    commands_.push_back(
+        {draw_kind::draw_elements,
+         draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden, opaque, bounds_, first_index}});
 }
 
 void draw_list::draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
@@ -148,24 +244,42 @@ void draw_list::draw_instanced(unsigned mode, unsigned vertex_array, unsigned in
     if (instance_count == 0)
         return;
     commands_.push_back(
-        {draw_kind::draw_instanced, draw_args{mode, vertex_array, index_buffer, index_count, instance_count}});
+        {draw_kind::draw_instanced,
+         draw_args{mode, vertex_array, index_buffer, index_count, instance_count, false, false, bounds_}});
 }
 
 void draw_list::draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer,
-                                   std::uint64_t index_count, std::vector<glm::mat4>&& matrices, bool back_faces_hidden)
+                                   std::uint64_t index_count, std::vector<glm::mat4>&& matrices, bool back_faces_hidden,
+                                   bool opaque)
 {
     if (matrices.empty())
         return;
     instanced_at_.push_back(commands_.size());
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::draw_with_matrices;
-    command.payload.emplace<instanced_draw_args>(
-        instanced_draw_args{mode, vertex_array, index_buffer, index_count, std::move(matrices), back_faces_hidden});
+    command.payload.emplace<instanced_draw_args>(instanced_draw_args{
+        mode, vertex_array, index_buffer, index_count, std::move(matrices), back_faces_hidden, opaque, bounds_});
 }
 
-void draw_list::depth_mask(bool on) { commands_.push_back({draw_kind::depth_mask, on}); }
+void draw_list::depth_mask(bool on)
+{
+    if (drop_repeats_) {
+        if (recorded_depth_mask_ == (on ? 1 : 0))
+            return;
+        recorded_depth_mask_ = on ? 1 : 0;
+    }
+    commands_.push_back({draw_kind::depth_mask, on});
+}
 
-void draw_list::blend_mode(int mode) { commands_.push_back({draw_kind::blend_mode, std::int32_t{mode}}); }
+void draw_list::blend_mode(int mode)
+{
+    if (drop_repeats_) {
+        if (recorded_blend_mode_ == mode)
+            return;
+        recorded_blend_mode_ = mode;
+    }
+    commands_.push_back({draw_kind::blend_mode, std::int32_t{mode}});
+}
 
 namespace {
 

@@ -96,6 +96,13 @@ struct texture_binding {
 // back_faces_hidden: the drawable found that its front faces hide its back faces
 // from this eye (a closed opaque mesh wholly in front of the near plane, not
 // mirrored), so the main pass may cull them; it changes nothing else of the draw.
+// opaque: every fragment the draw writes is opaque (a solid program, dissolve 1, an
+// opaque texture or none), so its depth may be laid down before any colour is (the
+// renderer's depth pass); it changes nothing else of the draw either.
+// bounds: the sphere the draw's surface lies within (world centre, radius in world
+// units; a radius of 0 or less: anywhere), against which the draw state tests the
+// point lights it passes to the draw (draw_list::set_bounds).
+// first_index: where in the index buffer the draw's indices start (a part of a mesh).
 struct draw_args {
     std::uint32_t mode = 0; // GL primitive
     std::uint32_t vertex_array = 0;
@@ -103,6 +110,9 @@ struct draw_args {
     std::uint64_t index_count = 0; // 32-bit unsigned indices
     std::uint64_t instance_count = 1;
     bool back_faces_hidden = false;
+    bool opaque = false;
+    glm::vec4 bounds{0.0f};
+    std::uint64_t first_index = 0;
 };
 
 struct instanced_draw_args {
@@ -112,6 +122,8 @@ struct instanced_draw_args {
     std::uint64_t index_count = 0;
     std::vector<glm::mat4> matrices; // one model matrix per instance
     bool back_faces_hidden = false;  // for every instance
+    bool opaque = false;             // likewise
+    glm::vec4 bounds{0.0f};          // around every instance
 };
 
 // The alternative always matches the kind: polygon_mode_args for 0, the shader for
@@ -129,6 +141,17 @@ class draw_list {
 public:
     // Room for 100 commands.
     draw_list();
+
+    // While on, an appender whose command would change nothing once the commands
+    // before it have been played is not recorded: a program switch to the program
+    // just recorded; a single uniform value, or a texture on a unit, that the list
+    // has already recorded since it last switched programs; a polygon mode, depth
+    // mask or blend mode equal to the last one recorded. The draw state would skip
+    // them when played; dropped here, they cost neither the recording nor the
+    // playing. It holds for a list that is played whole, from its first command,
+    // with nothing else setting GL state in between, as the renderer plays its own.
+    // Off by default (every appender appends); clear forgets what was recorded.
+    void set_drop_repeats(bool on);
 
     // Destroys every command and keeps the capacity, the matrix buffers of the
     // instanced draws and of the matrix-array uniforms included (take_matrices and
@@ -165,7 +188,10 @@ public:
     void set_int(uniform_name name, int i);
     void bind_texture(const std::shared_ptr<::zorl::texture>& texture, int unit);
     void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                       bool back_faces_hidden = false);
+                       bool back_faces_hidden = false, bool opaque = false);
+    // The same for index_count indices from first_index on: a part of a mesh.
+    void draw_range(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t first_index,
+                    std::uint64_t index_count, bool back_faces_hidden = false, bool opaque = false);
     // Nothing is appended for 0 instances.
     void draw_instanced(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
                         std::uint64_t instance_count);
@@ -175,10 +201,14 @@ public:
     std::vector<glm::mat4> take_matrices();
     // Nothing is appended (and nothing moved from) for an empty vector.
     void draw_with_matrices(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                            std::vector<glm::mat4>&& matrices, bool back_faces_hidden = false);
+                            std::vector<glm::mat4>&& matrices, bool back_faces_hidden = false, bool opaque = false);
     void depth_mask(bool on);
     // 1 additive; 0 or 2 alpha blending.
     void blend_mode(int mode);
+    // The draws recorded from now on lie within this sphere (draw_args::bounds): the
+    // renderer sets it before each drawable records. A radius of 0 or less, as after
+    // clear, is anywhere.
+    void set_bounds(const glm::vec3& centre, float radius) { bounds_ = glm::vec4(centre, radius); }
 
     // The per-draw surface, material and lighting uniforms of a lit draw: texture
     // flag and unit 0, material (or neutral fog limit and waves without one), light
@@ -189,8 +219,37 @@ public:
 private:
     template <class T>
     void uniform(std::int32_t kind, uniform_name name, T&& value);
+    // With repeats dropped: true when the single value is what the list last
+    // recorded for the name since the last program switch (and then nothing is to be
+    // recorded); otherwise it is remembered and false returned.
+    bool repeats(std::int32_t kind, uniform_name name, const void* value, std::uint32_t bytes);
+    // A new run of one program: the values recorded before no longer count.
+    void forget_values();
+
+    // What the list has recorded, for dropping repeats. A run is the stretch since
+    // the last program switch (or clear): values and texture units count within one.
+    struct recorded_value {
+        std::uint32_t run = 0; // 0: none in any run
+        std::int32_t kind = 0;
+        alignas(16) unsigned char bytes[64];
+    };
+    bool drop_repeats_ = false;
+    std::uint32_t run_ = 1;
+    bool shader_recorded_ = false;
+    const ::zorl::shader* recorded_shader_ = nullptr;
+    polygon_mode_args recorded_polygon_mode_{0, -1};
+    std::int32_t recorded_depth_mask_ = -1; // -1: none recorded
+    std::int32_t recorded_blend_mode_ = -1;
+    std::vector<recorded_value> recorded_values_; // by uniform name id
+    static constexpr int recorded_units = 32;
+    struct recorded_texture {
+        std::uint32_t run = 0;
+        const ::zorl::texture* texture = nullptr;
+    };
+    recorded_texture recorded_textures_[recorded_units];
 
     std::vector<draw_command> commands_;
+    glm::vec4 bounds_{0.0f};
     std::vector<std::size_t> instanced_at_;   // the kind-12 commands, whose buffers clear keeps
     std::vector<std::size_t> mat4_arrays_at_; // the kind-3 commands, likewise
     std::vector<std::vector<glm::mat4>> spare_matrices_;

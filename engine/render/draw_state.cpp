@@ -35,6 +35,7 @@ struct array_uniform_names {
     std::array<std::array<uniform_name, point_light_members>, max_point_lights> point_lights;
     std::array<std::array<uniform_name, fog_bank_members>, max_fog_banks> fog_banks;
     std::array<uniform_name, texture_units> textures;
+    std::array<uniform_name, max_point_lights> draw_lights; // "u_draw_lights[i]"
     uniform_name view{"u_view"};
     uniform_name projection{"u_projection"};
     uniform_name eye_position{"u_eye_position"};
@@ -47,6 +48,7 @@ struct array_uniform_names {
     uniform_name light_diffuse{"u_directional_light.diffuse"};
     uniform_name light_specular{"u_directional_light.specular"};
     uniform_name point_light_count{"u_point_light_count"};
+    uniform_name draw_light_count{"u_draw_light_count"};
     uniform_name distance_fog_enabled{"u_sky.distance_fog_enabled"};
     uniform_name distance_fog_near{"u_sky.distance_fog_near"};
     uniform_name distance_fog_far{"u_sky.distance_fog_far"};
@@ -69,6 +71,8 @@ struct array_uniform_names {
                 fog_banks[i][m].assign("u_fog_banks[" + std::to_string(i) + "]." + fog_bank_member_names[m]);
         for (int unit = 0; unit < texture_units; ++unit)
             textures[unit].assign("u_texture_" + std::to_string(unit));
+        for (int i = 0; i < max_point_lights; ++i)
+            draw_lights[i].assign("u_draw_lights[" + std::to_string(i) + "]");
     }
 };
 
@@ -149,6 +153,61 @@ void draw_state::play_all(const draw_list& list)
         ++stats_.commands;
         play(command);
     }
+}
+
+void draw_state::play_depth(const draw_list& list, std::size_t count)
+{
+    const std::vector<draw_command>& commands = list.commands();
+    count = std::min(count, commands.size());
+    const draw_stats kept = stats_;
+    depth_only_ = true;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (std::size_t i = 0; i < count; ++i)
+        play(commands[i]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    depth_only_ = false;
+    const std::uint64_t drawn = stats_.draw_calls - kept.draw_calls;
+    stats_ = kept;
+    stats_.depth_draws += drawn;
+    // Back to the state the list's first command was recorded over, as begin left it.
+    reset();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    depth_mask_ = 1;
+}
+
+void draw_state::send_draw_lights(const glm::vec4& bounds)
+{
+    const int lights = int(std::min<std::size_t>(context_.point_lights.size(), max_point_lights));
+    if (lights == 0 || depth_only_)
+        return;
+    const array_uniform_names& names = array_names();
+    const int count_location = uniform_location(names.draw_light_count);
+    if (count_location < 0)
+        return;
+    auto send = [&](int location, std::int32_t value) {
+        if (location < 0)
+            return;
+        if (changes(location, &value, std::uint32_t(sizeof value))) {
+            glUniform1i(location, value);
+            ++stats_.uniform_uploads;
+        } else {
+            ++stats_.uniforms_kept;
+        }
+    };
+    // A light whose range ends short of the sphere adds exactly nothing to any of the
+    // draw's pixels (it stops at its range), so leaving it out changes none; those
+    // kept stay in the frame's order, so the sum is taken in the same order.
+    std::int32_t count = 0;
+    for (int i = 0; i < lights; ++i) {
+        const point_light_data& light = context_.point_lights[std::size_t(i)];
+        if (bounds.w > 0.0f && !(glm::length(light.position - glm::vec3(bounds)) < light.range + bounds.w))
+            continue;
+        send(uniform_location(names.draw_lights[std::size_t(count)]), i);
+        ++count;
+    }
+    send(count_location, count);
 }
 
 void draw_state::bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer)
@@ -303,19 +362,28 @@ void draw_state::play(const draw_command& command)
     case draw_kind::draw_elements:
     case draw_kind::draw_instanced: {
         const auto& args = std::get<draw_args>(command.payload);
+        if (depth_only_ && !args.opaque)
+            return;
+        send_draw_lights(args.bounds);
         bind_geometry(args.vertex_array, args.index_buffer);
         cull_for(args.back_faces_hidden);
+        const void* first = reinterpret_cast<const void*>(std::uintptr_t(args.first_index * sizeof(std::uint32_t)));
         if (command.kind == draw_kind::draw_elements)
-            glDrawElements(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, first);
         else
-            glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, first,
                                     GLsizei(args.instance_count));
         ++stats_.draw_calls;
         return;
     }
-    case draw_kind::draw_with_matrices:
-        play_instanced_matrices(std::get<instanced_draw_args>(command.payload));
+    case draw_kind::draw_with_matrices: {
+        const auto& args = std::get<instanced_draw_args>(command.payload);
+        if (depth_only_ && !args.opaque)
+            return;
+        send_draw_lights(args.bounds);
+        play_instanced_matrices(args);
         return;
+    }
     case draw_kind::depth_mask: {
         const std::int32_t on = std::get<bool>(command.payload) ? 1 : 0;
         if (on == depth_mask_) {
@@ -351,10 +419,25 @@ void draw_state::use_shader(const std::shared_ptr<zorl::shader>& recorded)
 {
     if (!recorded)
         return;
-    // The variant lives as long as the recorded shader that keeps it.
-    const std::shared_ptr<zorl::shader> shader = feature_variants_ && recorded->takes_features()
-        ? std::shared_ptr<zorl::shader>(recorded, &recorded->variant(features_))
-        : recorded;
+    // The variant, and its depth program, live as long as the recorded shader that
+    // keeps them.
+    zorl::shader* played =
+        feature_variants_ && recorded->takes_features() ? &recorded->variant(features_) : recorded.get();
+    // The depth pass draws only solid programs' draws, with their depth programs.
+    if (depth_only_ && played->solid_surface())
+        played = &played->depth_only();
+    const std::shared_ptr<zorl::shader> shader =
+        played == recorded.get() ? recorded : std::shared_ptr<zorl::shader>(recorded, played);
+    // A program deleted since the last switch may have left its name to this one:
+    // what was remembered by name (the current program, the programs served and the
+    // values they hold) may be another program's.
+    if (const std::uint64_t deleted = zorl::shader::programs_deleted(); deleted != programs_deleted_) {
+        programs_deleted_ = deleted;
+        current_program_ = 0;
+        current_values_ = nullptr;
+        sent_programs_.clear();
+        ++pass_;
+    }
     if (shader->id() == current_program_) {
         current_shader_ = shader;
         ++stats_.skipped;
@@ -522,20 +605,28 @@ void draw_state::play_instanced_matrices(const instanced_draw_args& args)
     bind_geometry(args.vertex_array, args.index_buffer);
     cull_for(args.back_faces_hidden);
 
-    const GLsizeiptr bytes = GLsizeiptr(args.matrices.size() * sizeof(glm::mat4));
+    const std::size_t instances = args.matrices.size();
+    const GLsizeiptr bytes = GLsizeiptr(instances * sizeof(glm::mat4));
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     // Orphaned and refilled: the driver need not wait for last use of the old storage.
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, args.matrices.data());
     for (GLuint a = 6; a <= 9; ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::mat4)),
-                              reinterpret_cast<const void*>(std::uintptr_t(16 * (a - 6))));
         glVertexAttribDivisor(a, 1);
     }
-    glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr,
-                            GLsizei(bytes / GLsizeiptr(sizeof(glm::mat4))));
-    ++stats_.draw_calls;
+    // One GL draw for each run of instances_per_draw, the matrices of each found by
+    // moving the attributes along the one buffer.
+    for (std::size_t first = 0; first < instances; first += instances_per_draw) {
+        const std::size_t count = std::min(instances_per_draw, instances - first);
+        for (GLuint a = 6; a <= 9; ++a) {
+            const std::uintptr_t offset = first * sizeof(glm::mat4) + 16 * (a - 6);
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::mat4)),
+                                  reinterpret_cast<const void*>(offset));
+        }
+        glDrawElementsInstanced(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, nullptr, GLsizei(count));
+        ++stats_.draw_calls;
+    }
     // The attributes live in the mesh's vertex array: its plain draws must not see them.
     for (GLuint a = 6; a <= 9; ++a) {
         glVertexAttribDivisor(a, 0);

@@ -4,17 +4,24 @@
 // frame uniforms (camera, time, lights, fog) the first time the program is made
 // current in a pass, and counts what it did in zorl::draw_stats.
 //
+// Before each draw it tells the program which of the pass's point lights reach the
+// draw (from the draw's bounds): "u_draw_light_count" of them, their indices in
+// "u_draw_lights[i]", so that a surface spends nothing on the lights that end short
+// of it.
+//
 // It also remembers, per program and for the pass, every single uniform value it has
 // sent (arrays excepted), and does not send a value the program already holds: most
 // draws of a frame repeat the material, light and shadow values of the one before.
 // Only the draw state sets the uniforms of the programs it plays, so the memory is
-// exact; it is forgotten at every begin.
+// exact; it is forgotten at every begin, and whenever a program has been deleted
+// (shader::programs_deleted), since GL may give the freed name to a new program.
 //
 // Owned by value by the 3D renderer; main thread only, with the GL context current.
 #pragma once
 
 #include "engine/render/draw_context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -37,10 +44,17 @@ struct draw_stats {
     std::uint64_t uniform_uploads = 0; // uniform values sent, frame uniforms included
     std::uint64_t skipped = 0;         // commands not passed to GL: the state was already set
     std::uint64_t uniforms_kept = 0;   // uniform values not sent: the program already held them
+    std::uint64_t depth_draws = 0;     // GL draws of the depth pass (play_depth)
 };
 
 class draw_state {
 public:
+    // An instanced draw of more instances is issued as several GL draws of at most
+    // this many: a software rasteriser runs the vertex stage of a whole draw at once
+    // on the calling thread, and a single draw of ten thousand boxes costs several
+    // times what fifty draws of two hundred do.
+    static constexpr std::size_t instances_per_draw = 256;
+
     draw_state();
     // Deletes the instance buffer.
     ~draw_state();
@@ -84,12 +98,25 @@ public:
 
     void play_all(const draw_list& list);
     void play(const draw_command& command);
+    // Lays down the depth of the opaque draws (draw_args::opaque) among the list's
+    // first `count` commands, with colour writes off: every other command is played
+    // as play_all plays it, the other draws are left out. Then the cache is reset
+    // and depth writes and alpha blending are back on, as begin left them, and the
+    // list is to be played whole; its opaque draws, tested less-or-equal against
+    // their own depth, shade each pixel once, whatever order they come in. Its draws
+    // are counted apart (depth_draws) and its commands not at all; the uniform values
+    // it sent are kept by the play that follows (uniforms_kept).
+    void play_depth(const draw_list& list, std::size_t count);
 
 private:
     void use_shader(const std::shared_ptr<::zorl::shader>& shader);
     void frame_uniforms(const std::shared_ptr<::zorl::shader>& shader);
     void play_instanced_matrices(const instanced_draw_args& args);
     void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
+    // Before a draw, while the pass has point lights: the current program gets the
+    // indices of the lights that reach the draw's bounds (draw_args::bounds; all of
+    // them for a draw that may lie anywhere), in order, and their count.
+    void send_draw_lights(const glm::vec4& bounds);
     // Culls back faces for this draw when culling is allowed and the draw hides them.
     void cull_for(bool back_faces_hidden);
     // The value a single uniform of the current program last received in this pass:
@@ -124,9 +151,12 @@ private:
     std::unordered_map<std::uint32_t, std::vector<sent_value>> sent_values_;
     std::vector<sent_value>* current_values_ = nullptr;
     std::uint32_t pass_ = 1; // grows at every begin, so older values no longer count
+    // shader::programs_deleted when the names above were last known to be right.
+    std::uint64_t programs_deleted_ = 0;
     bool feature_variants_ = false;
     bool back_face_culling_ = false; // allowed (the main pass)
     bool culling_ = false;           // GL_CULL_FACE on, set by this draw state
+    bool depth_only_ = false;        // play_depth: only opaque draws are drawn
     std::uint32_t features_ = 0;
     draw_stats stats_{};
 };

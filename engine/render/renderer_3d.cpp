@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 namespace zorl {
 
@@ -26,6 +27,12 @@ renderer_3d::renderer_3d(std::shared_ptr<window_glfw> window) : window_(std::mov
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Each pass plays the lit program built for the features its frame uses.
     draw_state_.set_feature_variants(true);
+    // The main and shadow lists are each played whole at once, so what a draw would
+    // set again over the draw before it is not recorded: most draws of a frame
+    // repeat the program, material, light and shadow values of the one before. (The
+    // outline list is played twice over uniforms set beside it, and keeps all.)
+    main_list_.set_drop_repeats(true);
+    shadow_list_.set_drop_repeats(true);
     if (window_)
         window_->on_draw = [this] { draw_frame(); };
 }
@@ -74,6 +81,13 @@ void renderer_3d::draw_frame()
         glGenQueries(2, queries_);
     glBeginQuery(GL_TIME_ELAPSED, queries_[frame_count_ % 2]);
 
+    // Only draw_frame's own passes are timed, not a render into a texture.
+    timing_frame_ = pass_timing_;
+    if (timing_frame_) {
+        glFinish();
+        pass_times_ = {};
+        pass_mark_ = stopwatch::clock::now();
+    }
     if (!bloom_.begin(width, height)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
@@ -84,6 +98,8 @@ void renderer_3d::draw_frame()
         render(scene_, true);
     }
     bloom_.end();
+    mark_pass(pass_times_.bloom);
+    timing_frame_ = false;
     glEndQuery(GL_TIME_ELAPSED);
 
     // The query of the frame before: read only when the GPU has it, never waited on.
@@ -139,6 +155,7 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
             draw_state_.play_all(shadow_list_);
             draw_state_.set_shader(nullptr);
             shadow_map_.end(drawing_width(), drawing_height());
+            mark_pass(pass_times_.shadow);
         }
     }
 
@@ -191,27 +208,47 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     for (const drawable_state& entry : opaque_by_state_)
         opaque_.push_back(entry.drawable);
     draw_batches(main_list_, context, opaque_);
+    const std::size_t opaque_commands = main_list_.commands().size();
 
     if (const std::shared_ptr<zorl::sky> sky = scene->sky()) {
         sky->set_position(context.eye_position);
+        main_list_.set_bounds(glm::vec3(0.0f), 0.0f);
         sky->draw(main_list_, context);
     }
 
     std::sort(transparent_.begin(), transparent_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [distance, drawable] : transparent_)
+    for (const auto& [distance, drawable] : transparent_) {
+        main_list_.set_bounds(glm::vec3(0.0f), 0.0f);
         drawable->draw(main_list_, context);
+    }
 
     // The lit program is played as its variant for what this frame draws.
     draw_state_.add_list_features(main_list_);
     // Closed opaque meshes lose their back faces here, which their front faces hide:
     // half the triangles of such a mesh are neither set up nor shaded.
     draw_state_.set_back_face_culling(true);
+    // The opaque draws' depth first: the lit program then shades each of their
+    // pixels once, not once for every surface drawn over it.
+    if (depth_pass_)
+        draw_state_.play_depth(main_list_, opaque_commands);
     draw_state_.play_all(main_list_);
     draw_state_.set_back_face_culling(false);
+    mark_pass(pass_times_.main);
 
     // The highlight passes work from this render's snapshot.
     draw_glows(highlighted_, context);
     draw_outlines(highlighted_, context);
+    mark_pass(pass_times_.highlights);
+}
+
+void renderer_3d::mark_pass(double& into)
+{
+    if (!timing_frame_)
+        return;
+    glFinish();
+    const stopwatch::clock::time_point now = stopwatch::clock::now();
+    into += std::chrono::duration<double, std::milli>(now - pass_mark_).count();
+    pass_mark_ = now;
 }
 
 bool renderer_3d::is_visible(render_object_3d& drawable, const glm::vec3& eye, const zorl::frustum& frustum)
@@ -253,6 +290,8 @@ void renderer_3d::draw_batches(draw_list& list, const draw_context& context,
     for (render_object_3d* drawable : drawables) {
         const void* key = drawable->batch_key();
         if (!key) {
+            // Anywhere, unless the drawable's draw says where it lies.
+            list.set_bounds(glm::vec3(0.0f), 0.0f);
             drawable->draw(list, context);
             continue;
         }
@@ -278,6 +317,7 @@ void renderer_3d::draw_batches(draw_list& list, const draw_context& context,
 
     for (std::size_t i = 0; i < groups_used_; ++i) {
         std::vector<render_object_3d*>& members = groups_[i].members;
+        list.set_bounds(glm::vec3(0.0f), 0.0f);
         if (members.size() == 1)
             members.front()->draw(list, context);
         else

@@ -42,6 +42,17 @@ struct layer_settings {
     float draw_distance = 500000.0f;
 };
 
+// Wall-clock milliseconds of the passes of the last frame drawn while pass timing
+// was on (renderer_3d::set_pass_timing): the shadow pass; the main pass (the
+// frame's clear, recording and playing the list); the glow and outline passes; and
+// bloom's bright pass, blur and composite.
+struct pass_times {
+    double shadow = 0.0;
+    double main = 0.0;
+    double highlights = 0.0;
+    double bloom = 0.0;
+};
+
 class renderer_3d {
 public:
     // Sets the GL state every frame relies on (depth test less-or-equal, alpha
@@ -70,6 +81,18 @@ public:
     // Seconds since construction at the start of the last frame.
     float time() const { return time_; }
     std::uint64_t frame_count() const { return frame_count_; }
+
+    // While on, each pass of draw_frame ends with glFinish and is timed into
+    // pass_times, so that a benchmark can tell what each costs; the waits take away
+    // the overlap of recording with the rasteriser's work, so frame times measured
+    // meanwhile are not the player's. Off by default.
+    void set_pass_timing(bool on) { pass_timing_ = on; }
+    const ::zorl::pass_times& pass_times() const { return pass_times_; }
+
+    // The main pass lays down the depth of its opaque draws before shading them
+    // (draw_state::play_depth), so that no pixel of them is shaded twice; on by default.
+    void set_depth_pass(bool on) { depth_pass_ = on; }
+    bool depth_pass() const { return depth_pass_; }
 
     // Takes effect at once (glClearColor with alpha 1).
     void set_clear_colour(const glm::vec3& colour);
@@ -134,6 +157,9 @@ private:
     void make_fog_noise();
     int drawing_width() const;
     int drawing_height() const;
+    // With pass timing on: waits for the GPU and adds the milliseconds since the
+    // last mark to `into`.
+    void mark_pass(double& into);
 
     std::shared_ptr<window_glfw> window_;
     std::shared_ptr<scene_3d> scene_;
@@ -159,6 +185,11 @@ private:
     float frame_seconds_ = 0.0f;
     float time_ = 0.0f;
     glm::vec3 clear_colour_{0.5f, 0.5f, 0.5f};
+    bool pass_timing_ = false;
+    bool depth_pass_ = true;
+    bool timing_frame_ = false; // draw_frame is timing this frame's passes
+    ::zorl::pass_times pass_times_;
+    stopwatch::clock::time_point pass_mark_{};
 
     // Scratch reused by every render so that a steady frame allocates nothing: the
     // render's context and the shadow pass's copy of it (their lists keep their

@@ -68,11 +68,25 @@ void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
         list.set_float(mesh_instance_uniforms().fog_limit,
                        surface ? std::min(fog_limit_, surface->fog_limit()) : fog_limit_);
 
-    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_, hides_back_faces(context, model, surface.get()));
+    // The placed mesh lies within its radius grown by the longest a unit vector can
+    // grow under the model matrix, and waves lift it by up to their height.
+    const glm::mat3 turn(model);
+    const float reach = mesh_->radius() *
+            std::sqrt(glm::dot(turn[0], turn[0]) + glm::dot(turn[1], turn[1]) + glm::dot(turn[2], turn[2])) +
+        (surface ? surface->waves() : 0.0f);
+    draw_mesh(list, context, model, glm::vec4(glm::vec3(model[3]), reach + 0.01f),
+              hides_back_faces(context, model, surface.get()), draws_opaque(surface.get(), mesh_->texture_pointer()));
     if (transparent) {
         list.depth_mask(true);
         list.blend_mode(0);
     }
+}
+
+void mesh_instance_3d::draw_mesh(draw_list& list, const draw_context&, const glm::mat4&, const glm::vec4& bounds,
+                                 bool back_faces_hidden, bool opaque)
+{
+    list.set_bounds(glm::vec3(bounds), bounds.w);
+    draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_, back_faces_hidden, opaque);
 }
 
 bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::mat4& model)
@@ -85,12 +99,7 @@ bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::
 {
     if (!mesh_ || primitive() != GL_TRIANGLES || render_mode() != GL_FILL)
         return false;
-    // Without a material the dissolve is whatever the program kept from its last draw.
-    if (!surface || surface->dissolve() < 1.0f)
-        return false;
-    if (const std::shared_ptr<zorl::shader> program = shader(); !program || !program->solid_surface())
-        return false;
-    if (const texture* picture = mesh_->texture_pointer(); picture && !picture->opaque())
+    if (!draws_opaque(surface, mesh_->texture_pointer()))
         return false;
     const glm::mat3 turn(model);
     if (!(glm::determinant(turn) > 0.0f))

@@ -44,6 +44,11 @@ protected:
     std::shared_ptr<::zorl::material> effective_material() const;
     // hides_back_faces with the effective material already taken.
     bool hides_back_faces(const draw_context& context, const glm::mat4& model, const ::zorl::material* surface);
+    // Records the mesh's draw (draw_with_sheen) within bounds, the placed mesh's
+    // sphere (world centre, radius). The terrain records its mesh in parts instead,
+    // each within its own sphere.
+    virtual void draw_mesh(draw_list& list, const draw_context& context, const glm::mat4& model,
+                           const glm::vec4& bounds, bool back_faces_hidden, bool opaque);
 
 private:
     std::shared_ptr<mesh_3d> mesh_;

@@ -2,6 +2,9 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/gpu/mesh_3d.h"
+#include "engine/gpu/shader.h"
+#include "engine/gpu/texture.h"
+#include "engine/scene/material.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,14 +153,22 @@ void render_object_3d::set_sheen(const glm::vec3& colour, float strength, float 
     sheen_tint_ = tint < 0.0f ? 0.0f : tint;
 }
 
-void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden) const
+bool render_object_3d::draws_opaque(const zorl::material* surface, const zorl::texture* picture) const
+{
+    return surface && !(surface->dissolve() < 1.0f) && shader_ && shader_->solid_surface() &&
+        (!picture || picture->opaque());
+}
+
+void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden,
+                                       bool opaque) const
 {
     const bool sheen = sheen_strength_ > 0.0f;
     if (sheen) {
         list.set_vec4(render_object_uniforms().sheen, glm::vec4(sheen_colour_, sheen_strength_));
         list.set_float(render_object_uniforms().sheen_tint, sheen_tint_);
     }
-    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size(), back_faces_hidden);
+    list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size(), back_faces_hidden,
+                       opaque);
     if (sheen) {
         list.set_vec4(render_object_uniforms().sheen, glm::vec4(0.0f));
         list.set_float(render_object_uniforms().sheen_tint, 0.0f);

@@ -20,6 +20,7 @@ class draw_list;
 struct draw_context;
 class shader;
 class material;
+class texture;
 class mesh_3d;
 class render_object_3d;
 
@@ -91,8 +92,14 @@ protected:
     // Records the indexed draw of the whole mesh with this object's sheen: the sheen
     // uniforms go before it and are cleared after it, since uniform values persist in
     // the program and later draws with it must see no sheen. Without a sheen, only the draw.
-    // back_faces_hidden goes with the draw (draw_args).
-    void draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden = false) const;
+    // back_faces_hidden and opaque go with the draw (draw_args).
+    void draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& mesh, bool back_faces_hidden = false,
+                         bool opaque = false) const;
+    // Whether a draw of this object's program with the surface and texture writes
+    // only opaque fragments: a solid program (shader::solid_surface), dissolve 1 and
+    // an opaque texture or none. Without a material the dissolve is whatever the
+    // program kept from its last draw, so it is not known to be.
+    bool draws_opaque(const ::zorl::material* surface, const ::zorl::texture* picture) const;
 
     // Empties that object's own container link, leaving its descendants' alone (the
     // scene root's removal of a child does this).

@@ -1,4 +1,6 @@
-// zorl::terrain_3d: the ground of a level, a square height field drawn as one mesh.
+// zorl::terrain_3d: the ground of a level, a square height field of one mesh, drawn
+// in square parts of its cells (each within its own sphere, those out of sight left
+// out), so that a point light lights only the parts it reaches.
 // Heights come from sculpted samples, a height function, or generated noise; the
 // terrain answers height, normal, slope, bounds and ray queries, takes sculpt and
 // paint strokes, colours its mesh by checker, height bands, cliffs and paint layers,
@@ -165,6 +167,8 @@ public:
     void refresh_region(int x0, int x1, int z0, int z1);
     void draw(draw_list& list, const draw_context& context) override;
     void push_uniforms(draw_list& list, const draw_context& context) override;
+    // Cells a side of one drawn part: about 16 world units, at least 4 cells.
+    int cells_per_part() const;
 
     glm::vec3 height_colour(int j, int i, const glm::vec3& normal, float height) const;
     glm::vec3 apply_paint(int j, int i, glm::vec3 colour, bool skip_textured) const;
@@ -208,6 +212,17 @@ private:
     void build_tile_mesh();
     void rebuild_splats();
     void install_mesh(const std::vector<vertex>& vertices, const std::vector<std::uint32_t>& indices);
+    // Calls cell(r, c) for every cell (row r along z, column c along x), part by
+    // part, each cell to append its six indices, and lists the parts' index ranges.
+    template <class Cell>
+    void cells_by_part(Cell&& cell);
+    // The parts one after the other, each within its sphere and seen by the context's
+    // camera; the whole mesh at once when it has a sheen or is not the one the parts
+    // were laid out for.
+    void draw_mesh(draw_list& list, const draw_context& context, const glm::mat4& model, const glm::vec4& bounds,
+                   bool back_faces_hidden, bool opaque) override;
+    // The parts' spheres, from the vertices of the current mesh.
+    void measure_parts(mesh_3d& mesh);
     // Lowest and highest world height the source can give, when known: they let a
     // ray cast skip the ground wherever the ray is clear of both.
     bool height_range(float& low, float& high) const;
@@ -235,6 +250,17 @@ private:
     terrain_noise noise_;
     bool generated_ = false;
     std::vector<std::shared_ptr<object_3d>> scattered_;
+
+    // One drawn part: a square of cells whose indices lie together in the mesh.
+    struct mesh_part {
+        std::uint64_t first_index = 0;
+        std::uint64_t index_count = 0;
+        glm::vec3 centre{0.0f}; // of the mesh, local
+        float radius = 0.0f;
+    };
+    std::vector<mesh_part> parts_;
+    const mesh_3d* parts_mesh_ = nullptr; // the mesh the parts were laid out and measured for
+    bool parts_measured_ = false;         // false after the vertices change
 
     // Local height bounds of the function when it is the generated noise; samples
     // keep theirs in the cache below, remade when they change.

@@ -4,7 +4,9 @@
 // map picture.
 #include "engine/terrain/terrain_3d.h"
 
+#include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/frustum.h"
 #include "engine/scene/material.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/gpu/texture.h"
@@ -163,6 +165,31 @@ glm::vec3 terrain_3d::vertex_colour(int j, int i, const glm::vec3& normal, float
 
 // ---------------------------------------------------------------- meshes
 
+int terrain_3d::cells_per_part() const
+{
+    constexpr float part_size = 16.0f; // world units: about twice a lamp's reach
+    return std::clamp(static_cast<int>(std::lround(part_size / step())), 4, std::max(resolution_, 4));
+}
+
+template <class Cell>
+void terrain_3d::cells_by_part(Cell&& cell)
+{
+    parts_.clear();
+    const int side = cells_per_part();
+    std::uint64_t first = 0;
+    for (int r0 = 0; r0 < resolution_; r0 += side) {
+        for (int c0 = 0; c0 < resolution_; c0 += side) {
+            const int r1 = std::min(resolution_, r0 + side), c1 = std::min(resolution_, c0 + side);
+            for (int r = r0; r < r1; ++r)
+                for (int c = c0; c < c1; ++c)
+                    cell(r, c);
+            const std::uint64_t count = static_cast<std::uint64_t>(r1 - r0) * static_cast<std::uint64_t>(c1 - c0) * 6;
+            parts_.push_back({first, count, glm::vec3(0.0f), 0.0f});
+            first += count;
+        }
+    }
+}
+
 void terrain_3d::rebuild()
 {
     splats_stale_ = true;
@@ -198,6 +225,8 @@ void terrain_3d::install_mesh(const std::vector<vertex>& vertices, const std::ve
     surface->set_shininess(8.0f);
     surface->set_dissolve(1.0f);
     mesh->set_material(surface);
+    parts_mesh_ = mesh.get();
+    parts_measured_ = false;
     set_mesh(std::move(mesh));
 }
 
@@ -256,18 +285,16 @@ void terrain_3d::build_smooth_mesh()
 
     std::vector<std::uint32_t> indices(static_cast<std::size_t>(resolution_) * resolution_ * 6);
     std::uint32_t* out = indices.data();
-    for (int r = 0; r < resolution_; ++r) {
-        for (int c = 0; c < resolution_; ++c) {
-            const std::uint32_t p0 = static_cast<std::uint32_t>(r * n + c), p1 = p0 + 1;
-            const std::uint32_t p2 = static_cast<std::uint32_t>((r + 1) * n + c), p3 = p2 + 1;
-            *out++ = p2;
-            *out++ = p3;
-            *out++ = p1;
-            *out++ = p2;
-            *out++ = p1;
-            *out++ = p0;
-        }
-    }
+    cells_by_part([&](int r, int c) {
+        const std::uint32_t p0 = static_cast<std::uint32_t>(r * n + c), p1 = p0 + 1;
+        const std::uint32_t p2 = static_cast<std::uint32_t>((r + 1) * n + c), p3 = p2 + 1;
+        *out++ = p2;
+        *out++ = p3;
+        *out++ = p1;
+        *out++ = p2;
+        *out++ = p1;
+        *out++ = p0;
+    });
     install_mesh(vertices, indices);
 }
 
@@ -284,8 +311,6 @@ void terrain_3d::build_tile_mesh()
     std::vector<vertex> vertices(static_cast<std::size_t>(resolution_) * resolution_ * 4);
     std::vector<std::uint32_t> indices(static_cast<std::size_t>(resolution_) * resolution_ * 6);
     vertex* v = vertices.data();
-    std::uint32_t* out = indices.data();
-    std::uint32_t first = 0;
     for (int i = 0; i < resolution_; ++i) {
         for (int j = 0; j < resolution_; ++j) {
             const int corners[4][2] = {{j, i + 1}, {j + 1, i + 1}, {j + 1, i}, {j, i}};
@@ -298,21 +323,26 @@ void terrain_3d::build_tile_mesh()
                 v->uv = {static_cast<float>(cj), static_cast<float>(ci)};
                 ++v;
             }
-            *out++ = first;
-            *out++ = first + 1;
-            *out++ = first + 2;
-            *out++ = first;
-            *out++ = first + 2;
-            *out++ = first + 3;
-            first += 4;
         }
     }
+    // Cell (i, j)'s four corners are vertices 4 (i resolution + j) on.
+    std::uint32_t* out = indices.data();
+    cells_by_part([&](int i, int j) {
+        const std::uint32_t first = 4u * static_cast<std::uint32_t>(i * resolution_ + j);
+        *out++ = first;
+        *out++ = first + 1;
+        *out++ = first + 2;
+        *out++ = first;
+        *out++ = first + 2;
+        *out++ = first + 3;
+    });
     install_mesh(vertices, indices);
 }
 
 void terrain_3d::refresh_region(int x0, int x1, int z0, int z1)
 {
     splats_stale_ = true;
+    parts_measured_ = false;
     const std::shared_ptr<mesh_3d> current = mesh();
     const int n = samples_per_side();
     if (!current || !smooth_mesh_ || current->vertices().size() != static_cast<std::size_t>(n) * n) {
@@ -377,6 +407,51 @@ void terrain_3d::draw(draw_list& list, const draw_context& context)
 {
     splat_texture(0);
     mesh_instance_3d::draw(list, context);
+}
+
+void terrain_3d::measure_parts(mesh_3d& mesh)
+{
+    const std::vector<vertex>& vertices = mesh.vertices();
+    const std::vector<std::uint32_t>& indices = mesh.indices();
+    for (mesh_part& part : parts_) {
+        glm::vec3 low(0.0f), high(0.0f);
+        for (std::uint64_t k = part.first_index; k < part.first_index + part.index_count; ++k) {
+            const glm::vec3& p = vertices[indices[k]].position;
+            low = k == part.first_index ? p : glm::min(low, p);
+            high = k == part.first_index ? p : glm::max(high, p);
+        }
+        part.centre = 0.5f * (low + high);
+        part.radius = 0.5f * glm::length(high - low);
+    }
+    parts_measured_ = true;
+}
+
+void terrain_3d::draw_mesh(draw_list& list, const draw_context& context, const glm::mat4& model,
+                           const glm::vec4& bounds, bool back_faces_hidden, bool opaque)
+{
+    const std::shared_ptr<mesh_3d> current = mesh();
+    if (!current || current.get() != parts_mesh_ || parts_.size() < 2 || sheen_strength() > 0.0f) {
+        mesh_instance_3d::draw_mesh(list, context, model, bounds, back_faces_hidden, opaque);
+        return;
+    }
+    if (!parts_measured_)
+        measure_parts(*current);
+    // The spheres grow as bounds' does: by the longest a unit vector grows under the
+    // model matrix. The view is the one the draw is placed by (the light's, for the
+    // shadow map).
+    const glm::mat3 turn(model);
+    const float grow = std::sqrt(glm::dot(turn[0], turn[0]) + glm::dot(turn[1], turn[1]) + glm::dot(turn[2], turn[2]));
+    const frustum seen(context.projection * context.view);
+    const unsigned mode = static_cast<unsigned>(primitive());
+    for (const mesh_part& part : parts_) {
+        const glm::vec3 centre(model * glm::vec4(part.centre, 1.0f));
+        const float radius = part.radius * grow + 0.01f;
+        if (!seen.contains_sphere(centre, radius))
+            continue;
+        list.set_bounds(centre, radius);
+        list.draw_range(mode, current->vertex_array(), current->index_buffer(), part.first_index, part.index_count,
+                        back_faces_hidden, opaque);
+    }
 }
 
 void terrain_3d::push_uniforms(draw_list& list, const draw_context&)

@@ -66,7 +66,7 @@ std::string describe(const zorl::draw_command& command)
         {
             return " " + std::to_string(d.mode) + " " + std::to_string(d.vertex_array) + " " +
                 std::to_string(d.index_buffer) + " " + std::to_string(d.index_count) + " " +
-                std::to_string(d.instance_count);
+                std::to_string(d.instance_count) + (d.first_index > 0 ? " from " + std::to_string(d.first_index) : "");
         }
         std::string operator()(const zorl::instanced_draw_args& d) const
         {

@@ -7,7 +7,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +99,65 @@ TEST_F(gl_bloom, more_blur_passes_spread_the_glow_farther)
     const int one = reach(1), two = reach(2), four = reach(4);
     EXPECT_LT(one, two);
     EXPECT_LT(two, four);
+}
+
+// The glow is the Gaussian of the bright parts, whatever fetches compute it: two
+// bright pixels, one in the middle and one in a corner (where the taps past the edge
+// read the edge), and after two blur passes every half-size texel holds what nine
+// taps a direction, clamped to the edge, give.
+TEST_F(gl_bloom, the_glow_is_the_nine_tap_gaussian_of_the_bright_pass)
+{
+    zorl::bloom bloom;
+    bloom.set_passes(2);
+    ASSERT_TRUE(bloom.begin(side, side));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    constexpr float brightness = 40.0f;
+    glClearColor(brightness, brightness, brightness, 1.0f);
+    for (auto [x, y] : {std::pair{side / 2, side / 2}, {0, 0}}) {
+        glScissor(x, y, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    bloom.end();
+
+    // The bright pass reads the frame filtered between four pixels: each bright pixel
+    // gives a quarter of its light to the one half-size texel whose four it is among.
+    constexpr int half = side / 2;
+    std::vector<double> expected(half * half, 0.0);
+    expected[std::size_t((half / 2) * half + half / 2)] = brightness / 4.0;
+    expected[0] = brightness / 4.0;
+    const double weights[5] = {0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162};
+    for (int pass = 0; pass < 4; ++pass) { // two horizontal and two vertical steps
+        const bool across = pass % 2 == 0;
+        std::vector<double> blurred(expected.size(), 0.0);
+        for (int y = 0; y < half; ++y) {
+            for (int x = 0; x < half; ++x) {
+                for (int k = -4; k <= 4; ++k) {
+                    const int from_x = across ? std::clamp(x + k, 0, half - 1) : x;
+                    const int from_y = across ? y : std::clamp(y + k, 0, half - 1);
+                    blurred[std::size_t(y * half + x)] +=
+                        weights[std::abs(k)] * expected[std::size_t(from_y * half + from_x)];
+                }
+            }
+        }
+        expected = blurred;
+    }
+
+    std::vector<float> glow(std::size_t(half * half * 4));
+    glBindTexture(GL_TEXTURE_2D, bloom.half_target().texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, glow.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const double got = glow[i * 4];
+        if (std::abs(got - expected[i]) > 0.01 * expected[i] + 1e-3 && wrong++ < 5)
+            ADD_FAILURE() << "texel " << i % half << "," << i / half << ": " << got << ", not " << expected[i];
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(expected[0], 0.5); // the corner's glow is strong enough to tell
 }
 
 // A target that cannot be made (wider than any texture) gives bloom up for good: one

@@ -278,3 +278,68 @@ TEST(draw_list, surface_block_lighting_flags)
 }
 
 } // namespace
+
+// What would change nothing once the commands before it are played is not recorded;
+// a program switch makes the values recorded before it count no more.
+TEST(draw_list, with_repeats_dropped_only_what_changes_is_recorded)
+{
+    auto shader = zorl::test::stand_in<zorl::shader>();
+    auto other = zorl::test::stand_in<zorl::shader>();
+    auto texture = zorl::test::stand_in<zorl::texture>();
+    zorl::draw_list list;
+    list.set_drop_repeats(true);
+    // One box's draw, as a mesh instance records it.
+    auto box = [&](const std::shared_ptr<zorl::shader>& program, float x, float diffuse) {
+        list.polygon_mode(0x0408, 0x1B02);
+        list.use_shader(program);
+        list.set_int("u_skinning_enabled", 0);
+        list.set_vec3("u_material.diffuse", glm::vec3(diffuse));
+        list.bind_texture(texture, 0);
+        list.set_mat4("u_model", glm::mat4(x));
+        list.draw_elements(4, 7, 8, 36);
+    };
+    box(shader, 1, 0.5f);
+    box(shader, 2, 0.5f);
+    box(shader, 3, 0.25f);
+    box(shader, 4, 0.5f);
+    box(other, 4, 0.5f);
+    list.depth_mask(false);
+    list.depth_mask(false);
+    list.blend_mode(1);
+    list.blend_mode(1);
+    list.depth_mask(true);
+    EXPECT_EQ(zorl::test::describe(list),
+              (strings{
+                  "polygon_mode 1032 6914",
+                  "use_shader shader",
+                  "set_int u_skinning_enabled 0",
+                  "set_vec3 u_material.diffuse 0.5 0.5 0.5",
+                  "bind_texture texture 0",
+                  "set_mat4 u_model mat4 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
+                  "draw_elements 4 7 8 36 1",
+                  "set_mat4 u_model mat4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 2",
+                  "draw_elements 4 7 8 36 1",
+                  "set_vec3 u_material.diffuse 0.25 0.25 0.25",
+                  "set_mat4 u_model mat4 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 3",
+                  "draw_elements 4 7 8 36 1",
+                  // Back to the first colour: the third box changed it.
+                  "set_vec3 u_material.diffuse 0.5 0.5 0.5",
+                  "set_mat4 u_model mat4 4 0 0 0 0 4 0 0 0 0 4 0 0 0 0 4",
+                  "draw_elements 4 7 8 36 1",
+                  // Another program holds none of them.
+                  "use_shader shader",
+                  "set_int u_skinning_enabled 0",
+                  "set_vec3 u_material.diffuse 0.5 0.5 0.5",
+                  "bind_texture texture 0",
+                  "set_mat4 u_model mat4 4 0 0 0 0 4 0 0 0 0 4 0 0 0 0 4",
+                  "draw_elements 4 7 8 36 1",
+                  "depth_mask false",
+                  "blend_mode 1",
+                  "depth_mask true",
+              }));
+
+    // A cleared list starts again from nothing recorded.
+    list.clear();
+    box(shader, 1, 0.5f);
+    EXPECT_EQ(list.commands().size(), 7u);
+}

@@ -7,8 +7,11 @@
 #include "tests/support/lit_scene.h"
 
 #include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -40,6 +43,46 @@ GLint current_program()
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     return program;
+}
+
+// A program deleted in the middle of a pass may leave its name to the next one made:
+// that one is a program the pass has not served, and gets the frame uniforms. Mesa
+// gives a freed name again only when told to (its force_gl_names_reuse option, read
+// as the process makes its first context), so the pass runs in a process of its own
+// that starts with it.
+TEST_F(gl_draw_state, a_new_program_given_a_deleted_ones_name_is_served_afresh)
+{
+    setenv("force_gl_names_reuse", "true", 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto pass = [] {
+        auto first = small_shader();
+        auto other = small_shader();
+        zorl::draw_state state;
+        zorl::draw_context context;
+        context.time = 2.5f;
+        state.begin(context);
+        zorl::draw_list list;
+        list.use_shader(first);
+        list.use_shader(other); // the first is no longer current: deleting it frees its name
+        state.play_all(list);
+        const GLuint name = first->id();
+        list.clear();
+        first.reset();
+
+        auto next = small_shader();
+        if (next->id() != name) {
+            std::fprintf(stderr, "GL gave the new program name %u, not %u\n", next->id(), name);
+            std::exit(2);
+        }
+        list.use_shader(next);
+        state.play_all(list);
+        float time = 0;
+        glGetUniformfv(next->id(), next->uniform_location("u_time"), &time);
+        std::fprintf(stderr, "program %d current, u_time %g\n", current_program(), double(time));
+        std::exit(current_program() == GLint(name) && time == 2.5f ? 0 : 1);
+    };
+    EXPECT_EXIT(pass(), testing::ExitedWithCode(0), "program [0-9]+ current, u_time 2.5");
+    unsetenv("force_gl_names_reuse");
 }
 
 TEST_F(gl_draw_state, frame_uniforms_go_to_each_program_once_a_pass)
@@ -266,6 +309,61 @@ TEST_F(gl_draw_state, an_instanced_draw_puts_the_matrix_attributes_back_in_the_v
         EXPECT_EQ(divisor, 0) << "attribute " << a;
     }
     glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+// More instances than one GL draw takes are drawn in runs, each run's matrices
+// found further along the one buffer: every instance lands where its own matrix
+// puts it, the last run short.
+TEST_F(gl_draw_state, a_large_instanced_draw_draws_every_instance_in_runs)
+{
+    const char* const vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 6) in mat4 a_instance_model;
+void main() { gl_Position = a_instance_model * vec4(a_position, 1.0); }
+)";
+    const char* const fragment = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0); }
+)";
+    auto program = std::make_shared<zorl::shader>(vertex, fragment, zorl::shader::source_strings);
+    program->compile();
+    auto mesh = zorl::test::box_mesh(glm::vec3(1.0f));
+    constexpr int width = 40, height = 20;
+    const std::size_t instances = 2 * zorl::draw_state::instances_per_draw + 100;
+    ASSERT_LT(instances, std::size_t(width * height));
+    // Instance i covers pixel i, row by row from the bottom left, and no other.
+    std::vector<glm::mat4> places;
+    for (std::size_t i = 0; i < instances; ++i) {
+        const float x = (float(i % width) + 0.5f) / width * 2.0f - 1.0f;
+        const float y = (float(i / width) + 0.5f) / height * 2.0f - 1.0f;
+        places.push_back(glm::translate(glm::mat4(1.0f), {x, y, 0.0f}) *
+                         glm::scale(glm::mat4(1.0f), {1.0f / width, 1.0f / height, 0.5f}));
+    }
+    zorl::test::framebuffer target(width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zorl::draw_state state;
+    state.begin({});
+    zorl::draw_list list;
+    list.use_shader(program);
+    list.draw_with_matrices(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size(),
+                            std::move(places));
+    state.play_all(list);
+    EXPECT_EQ(state.stats().draw_calls, 3u);
+
+    const std::vector<zorl::test::rgba8> pixels = zorl::test::read_pixels(width, height);
+    std::size_t lit = 0, misplaced = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool on = pixels[std::size_t((height - 1 - y) * width + x)].r > 128;
+            const bool wanted = std::size_t(y * width + x) < instances;
+            lit += on ? 1 : 0;
+            misplaced += on != wanted ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, instances);
+    EXPECT_EQ(misplaced, 0u);
     glUseProgram(0);
 }
 
