@@ -11,14 +11,17 @@
 // not); and the town ("dorazid") where the hero stands idle. Arrangements of each:
 // as installed; bloom off; the lit program replaced by a flat one (surface colour
 // times the material's diffuse, no light, shadow or fog), for the share of the
-// lighting; and the same with every pass timed (each ended by a glFinish): shadow,
+// lighting; without the main pass's depth pass, for what it saves or costs; and the
+// same with every pass timed (each ended by a glFinish): shadow,
 // main, highlights, bloom, interface and the swap, in milliseconds.
 //
 // The figures to read are the wall time ("Time") and cpu_ms, the CPU time of every
 // thread of the process a frame: the CPU column is the main thread's alone, and the
 // rasteriser shades on threads of its own. Heap allocations per frame
 // once warm are counted on every thread but the loopback server's. The last frame of
-// each scene as installed is saved as test-output/play_frame_<scene>.png.
+// each scene as installed is saved as test-output/play_frame_<scene>.png. That the
+// in-process start-up draws what the client itself shows in the same spot is the
+// test client_frame's (tests/game/main/play_frame_match_test.cpp).
 //
 // Run under Xvfb with the rasteriser's threads and the cores fixed, once per thread
 // count, for example:
@@ -432,7 +435,7 @@ void write_stack()
     inside = false;
 }
 
-enum arrangement : int { as_installed = 0, bloom_off = 1, flat_program = 2, passes_timed = 3 };
+enum arrangement : int { as_installed = 0, bloom_off = 1, flat_program = 2, passes_timed = 3, depth_pass_off = 4 };
 
 // Arguments: the arrangement, and in the field whether spells fly.
 void client_frame(benchmark::State& bench_state, const std::string& level)
@@ -450,6 +453,8 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     zorl::bloom& bloom = s.renderer->bloom();
     const bool bloom_was = bloom.enabled();
     bloom.set_enabled(bloom_was && kind != bloom_off);
+    const bool depth_pass_was = s.renderer->depth_pass();
+    s.renderer->set_depth_pass(depth_pass_was && kind != depth_pass_off);
     std::optional<flat_frames> flat;
     if (kind == flat_program)
         flat.emplace(s);
@@ -501,6 +506,7 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     if (kind == as_installed)
         w.save_next_frame("play_frame_" + level + (w.spells ? "" : "_still"));
     bloom.set_enabled(bloom_was);
+    s.renderer->set_depth_pass(depth_pass_was);
 }
 
 void field_frame(benchmark::State& state) { client_frame(state, "wildmark"); }
@@ -509,9 +515,9 @@ void town_frame(benchmark::State& state) { client_frame(state, "dorazid"); }
 } // namespace
 
 // The field: arrangement (0 as installed, 1 bloom off, 2 flat program, 3 passes
-// timed), spells flying (1) or not (0).
+// timed, 4 without the main pass's depth pass), spells flying (1) or not (0).
 BENCHMARK(field_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed}, {1}})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {1}})
     ->Args({as_installed, 0})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
@@ -519,7 +525,7 @@ BENCHMARK(field_frame)
     ->MinTime(5.0);
 // The town, the hero idle.
 BENCHMARK(town_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed}, {0}})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {0}})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -177,7 +177,8 @@ struct boxes_scene {
     std::vector<std::shared_ptr<zorl::point_light>> lamps;
 };
 
-// Arguments: boxes, materials, shadow map on, bloom on, instanced.
+// Arguments: boxes, materials, shadow map on, bloom on, instanced, and the main
+// pass's depth pass on (1, as the client draws) or off (0).
 void run_boxes(benchmark::State& state, bool lights_and_fog)
 {
     std::shared_ptr<zorl::window_glfw> window;
@@ -192,6 +193,7 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
     const bool shadow = state.range(2) != 0;
     const bool bloom = state.range(3) != 0;
     const bool instanced = state.range(4) != 0;
+    const bool depth_pass = state.range(5) != 0;
 
     boxes_scene made(count, materials, instanced, lights_and_fog);
     {
@@ -203,6 +205,7 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
         renderer.shadow_map().set_enabled(shadow);
         renderer.shadow_map().set_distance(made.reach);
         renderer.set_depth_shader(zorl::test::depth_shader());
+        renderer.set_depth_pass(depth_pass);
 
         // Warm-up: programs linked, targets made, every list at its largest, and the
         // GL driver's own late work done: llvmpipe compiles one more variant for an
@@ -247,8 +250,13 @@ void arrangements(benchmark::internal::Benchmark* b)
             for (int shadow : {0, 1})
                 for (int bloom : {0, 1})
                     for (int instanced : {0, 1})
-                        b->Args({count, materials, shadow, bloom, instanced});
-    b->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"});
+                        b->Args({count, materials, shadow, bloom, instanced, 1});
+    // The plain rows again without the depth pass.
+    for (int count : {200, 2000, 10000})
+        for (int materials : {1, 50})
+            for (int instanced : {0, 1})
+                b->Args({count, materials, 0, 0, instanced, 0});
+    b->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced", "depth"});
 }
 
 } // namespace
@@ -256,15 +264,15 @@ void arrangements(benchmark::internal::Benchmark* b)
 BENCHMARK(boxes)->Apply(arrangements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // The frame's fixed cost: clear, present and the renderer's own work without boxes.
 BENCHMARK(boxes)
-    ->Args({0, 1, 0, 0, 0})
-    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
+    ->Args({0, 1, 0, 0, 0, 1})
+    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced", "depth"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
 // Point lights, distance fog and fog banks in the frame.
 BENCHMARK(boxes_lit)
-    ->ArgsProduct({{2000}, {1}, {0, 1}, {0}, {0, 1}})
-    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced"})
+    ->ArgsProduct({{2000}, {1}, {0, 1}, {0}, {0, 1}, {1}})
+    ->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced", "depth"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -196,6 +196,13 @@ public:
         options.accounts_file = accounts_;
         server_.emplace(::zorl::test::world_session(log_, options), true);
     }
+    // The website in front of the loopback server's live session instead, which
+    // signs any account in with its own heroes and puts the hero into this level.
+    explicit local_world(const std::string& live_level)
+    {
+        accounts_ = site_.sign_in_accounts();
+        server_.emplace(::zorl::test::live_session(log_, live_level), true);
+    }
 
     // The settings that point a client at them.
     std::string settings_members() const
