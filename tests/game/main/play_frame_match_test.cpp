@@ -35,7 +35,7 @@ bool shows_the_notes(const screen_image& s)
 // of 255 a channel. The interface is drawn from the same state in both (the clock
 // runs with the session): little more than the letters' edges may differ. The town
 // moves, and the two pictures are taken at slightly different times: a few levels
-// (found within 0.2 for the interface and 3 for the town on a loaded machine).
+// (found within 0.6 for the interface and 4.5 for the town on a loaded machine).
 struct region {
     const char* name;
     box where;
