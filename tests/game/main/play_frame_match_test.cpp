@@ -73,7 +73,9 @@ TEST(client_frame, the_in_process_start_up_draws_what_the_client_shows)
     // The benchmark's frame, on the test's own display.
     screen_image in_process;
     {
-        zorl::test::started_client started({.level = town});
+        zorl::test::started_client::options how;
+        how.level = town;
+        zorl::test::started_client started(how);
         ASSERT_TRUE(started.ok()) << started.why();
         ASSERT_TRUE(started.enter_world());
         // Frames until the notes have come up over the world, in a window of the
