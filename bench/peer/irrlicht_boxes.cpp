@@ -10,6 +10,8 @@
 // calls Irrlicht reports.
 #include <irrlicht.h>
 
+#include "peer_timing.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -23,40 +25,6 @@
 namespace {
 
 using namespace irr;
-
-double process_cpu_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
-
-// The median wall time of a frame; cpu_ms gets the mean CPU time of all the
-// process's threads per frame (the rasteriser's included).
-double median_frame_ms(IrrlichtDevice* device, int frames, double& cpu_ms)
-{
-    video::IVideoDriver* driver = device->getVideoDriver();
-    scene::ISceneManager* scene = device->getSceneManager();
-    std::vector<double> times;
-    double cpu_start = 0.0;
-    for (int i = 0; i < frames + 3 && device->run(); ++i) {
-        if (i == 3)
-            cpu_start = process_cpu_ms();
-        const auto start = std::chrono::steady_clock::now();
-        driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-        scene->drawAll();
-        driver->endScene();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= 3) // warm-up
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    cpu_ms = times.empty() ? 0.0 : (process_cpu_ms() - cpu_start) / double(times.size());
-    if (times.empty())
-        return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void run(IrrlichtDevice* device, int count, int materials, int frames)
 {
@@ -96,7 +64,14 @@ void run(IrrlichtDevice* device, int count, int materials, int frames)
     camera->setFarValue(reach * 4.0f);
 
     double cpu_ms = 0.0;
-    const double ms = median_frame_ms(device, frames, cpu_ms);
+    video::IVideoDriver* driver = device->getVideoDriver();
+    const double ms = peer_timing::median_frame_ms(
+        frames, cpu_ms, [&] { return device->run(); },
+        [&] {
+            driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
+            scene->drawAll();
+            driver->endScene();
+        });
     std::printf("irrlicht boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f draws=%d\n", count, materials, ms, cpu_ms,
                 int(device->getVideoDriver()->getPrimitiveCountDrawn() / 12));
     std::fflush(stdout);
@@ -106,20 +81,14 @@ void run(IrrlichtDevice* device, int count, int materials, int frames)
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     IrrlichtDevice* device =
         createDevice(video::EDT_OPENGL, core::dimension2d<u32>(1280, 800), 32, false, false, false, nullptr);
     if (!device) {
         std::fprintf(stderr, "no Irrlicht OpenGL device (run under xvfb-run)\n");
         return 1;
     }
-    if (argc > 3) {
-        run(device, std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3])), frames);
-    } else {
-        for (int count : {200, 2000, 10000})
-            for (int materials : {1, 50})
-                run(device, count, materials, frames);
-    }
+    peer_timing::run_rows(argc, argv,
+                          [&](int count, int materials, int frames) { run(device, count, materials, frames); });
     device->drop();
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <OgreSGTechniqueResolverListener.h>
 #include <OgreRTShaderSystem.h>
 
+#include "peer_timing.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -26,42 +28,12 @@
 
 namespace {
 
-double process_cpu_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
-
 struct peer {
     Ogre::Root* root = nullptr;
     Ogre::RenderWindow* window = nullptr;
     Ogre::RTShader::ShaderGenerator* shaders = nullptr;
     Ogre::MaterialManager::Listener* resolver = nullptr;
 };
-
-// The median wall time of a frame; cpu_ms gets the mean CPU time of all the
-// process's threads per frame (the rasteriser's included).
-double median_frame_ms(peer& p, int frames, double& cpu_ms)
-{
-    std::vector<double> times;
-    double cpu_start = 0.0;
-    for (int i = 0; i < frames + 3; ++i) {
-        if (i == 3)
-            cpu_start = process_cpu_ms();
-        const auto start = std::chrono::steady_clock::now();
-        p.root->renderOneFrame();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= 3) // warm-up: programs generated and linked
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    cpu_ms = times.empty() ? 0.0 : (process_cpu_ms() - cpu_start) / double(times.size());
-    if (times.empty())
-        return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void run(peer& p, int count, int materials, int frames)
 {
@@ -119,7 +91,8 @@ void run(peer& p, int count, int materials, int frames)
     viewport->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
 
     double cpu_ms = 0.0;
-    const double ms = median_frame_ms(p, frames, cpu_ms);
+    const double ms = peer_timing::median_frame_ms(
+        frames, cpu_ms, [] { return true; }, [&] { p.root->renderOneFrame(); });
     // With OGRE_BOXES_PICTURE set, the last frame is written there (to check the scene).
     if (const char* picture = std::getenv("OGRE_BOXES_PICTURE"))
         p.window->writeContentsToFile(picture);
@@ -138,7 +111,6 @@ void run(peer& p, int count, int materials, int frames)
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     peer p;
     try {
         p.root = new Ogre::Root("", "", "");
@@ -175,13 +147,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (argc > 3) {
-        run(p, std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3])), frames);
-    } else {
-        for (int count : {200, 2000, 10000})
-            for (int materials : {1, 50})
-                run(p, count, materials, frames);
-    }
+    peer_timing::run_rows(argc, argv, [&](int count, int materials, int frames) { run(p, count, materials, frames); });
     Ogre::MaterialManager::getSingleton().removeListener(p.resolver);
     delete p.resolver;
     Ogre::RTShader::ShaderGenerator::destroy();

@@ -17,6 +17,8 @@
 #include <osg/ShapeDrawable>
 #include <osgViewer/Viewer>
 
+#include "peer_timing.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -28,36 +30,6 @@
 #include <vector>
 
 namespace {
-
-double process_cpu_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
-
-// The median wall time of a frame; cpu_ms gets the mean CPU time of all the
-// process's threads per frame (the rasteriser's included).
-double median_frame_ms(osgViewer::Viewer& viewer, int frames, double& cpu_ms)
-{
-    std::vector<double> times;
-    double cpu_start = 0.0;
-    for (int i = 0; i < frames + 3 && !viewer.done(); ++i) {
-        if (i == 3)
-            cpu_start = process_cpu_ms();
-        const auto start = std::chrono::steady_clock::now();
-        viewer.frame();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= 3) // warm-up: display lists and programs made
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    cpu_ms = times.empty() ? 0.0 : (process_cpu_ms() - cpu_start) / double(times.size());
-    if (times.empty())
-        return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void run(osgViewer::Viewer& viewer, int count, int materials, int frames)
 {
@@ -112,7 +84,8 @@ void run(osgViewer::Viewer& viewer, int count, int materials, int frames)
     camera->setViewMatrixAsLookAt(eye, eye + osg::Vec3(0.0f, std::cos(pitch), -std::sin(pitch)), osg::Vec3(0, 0, 1));
 
     double cpu_ms = 0.0;
-    const double ms = median_frame_ms(viewer, frames, cpu_ms);
+    const double ms = peer_timing::median_frame_ms(
+        frames, cpu_ms, [&] { return !viewer.done(); }, [&] { viewer.frame(); });
     std::printf("osg boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f\n", count, materials, ms, cpu_ms);
     std::fflush(stdout);
     viewer.setSceneData(nullptr);
@@ -122,7 +95,6 @@ void run(osgViewer::Viewer& viewer, int count, int materials, int frames)
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     osgViewer::Viewer viewer;
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
     viewer.setUpViewInWindow(0, 0, 1280, 800);
@@ -133,12 +105,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (argc > 3) {
-        run(viewer, std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3])), frames);
-    } else {
-        for (int count : {200, 2000, 10000})
-            for (int materials : {1, 50})
-                run(viewer, count, materials, frames);
-    }
+    peer_timing::run_rows(argc, argv,
+                          [&](int count, int materials, int frames) { run(viewer, count, materials, frames); });
     return 0;
 }
