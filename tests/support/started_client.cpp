@@ -39,6 +39,7 @@ started_client::started_client(options how)
     : folder_(dir_ / "client")
     , old_directory_(fs::current_path())
     , mix_((dir_ / "mix.raw").string())
+    , frame_seconds_(how.frame_seconds)
 {
     if (const char* home = std::getenv("XDG_CONFIG_HOME"))
         old_config_home_ = home;
@@ -77,7 +78,6 @@ started_client::started_client(options how)
         return;
     }
     state_ = std::move(made);
-    last_frame_ = std::chrono::steady_clock::now();
 }
 
 started_client::~started_client()
@@ -103,7 +103,6 @@ void started_client::frame(float seconds) { frame(seconds, nullptr); }
 
 void started_client::frame(float seconds, std::vector<rgba8>* picture)
 {
-    last_frame_ = std::chrono::steady_clock::now();
     game_seconds_ += seconds;
     // One pass of window_glfw::run, without its frame limiter.
     ::zorl::window_glfw& window = *state_->window;
@@ -123,18 +122,12 @@ void started_client::frame(float seconds, std::vector<rgba8>* picture)
     window.swap_buffers();
 }
 
-float started_client::seconds_since_last_frame() const
-{
-    const std::chrono::duration<float> since = std::chrono::steady_clock::now() - last_frame_;
-    return since.count();
-}
-
-void started_client::frame() { frame(seconds_since_last_frame()); }
+void started_client::frame() { frame(frame_seconds_); }
 
 std::vector<rgba8> started_client::frame_picture(const std::string& name)
 {
     std::vector<rgba8> picture;
-    frame(seconds_since_last_frame(), &picture);
+    frame(frame_seconds_, &picture);
     const ::zorl::window_glfw& window = *state_->window;
     save_png(name, window.width, window.height, picture);
     return picture;
@@ -152,6 +145,7 @@ bool started_client::enter_world()
     if (!frames_until([&] { return state_->hero.user && state_->terrain; }))
         return false;
     entered_at_mix_byte_ = mix_.bytes();
+    entered_at_game_seconds_ = game_seconds_;
     // The world setup ends with a market page: once it is here, so is everything before it.
     return frames_until([&] { return !c.market_offers().empty() && state_->others.avatars.size() >= 2; });
 }

@@ -44,6 +44,10 @@ public:
         // Further members of settings.json, as JSON ("music_volume": 1, ...); the
         // server's address, no server finder and no vsync are always there.
         std::string settings;
+        // The game seconds each frame() gives the update: the test's own frame time,
+        // so that what lives or fades in game time lasts as many frames on a busy
+        // machine as on an idle one.
+        float frame_seconds = 1.0f / 30.0f;
     };
 
     explicit started_client(options how);
@@ -62,17 +66,20 @@ public:
     // The seconds the frames were given, summed.
     double game_seconds() const { return game_seconds_; }
 
-    // One pass of the window's loop with the seconds given, or with the seconds since
-    // the last pass (as the engine gives them, so that the game keeps time with the
-    // mix, which runs in real time).
+    // One pass of the window's loop with the seconds given, or with the options'
+    // frame time. The game's clock is the frames' and never the wall's: the mix
+    // alone runs in real time (SDL's device thread), so a test measures sound by
+    // its level once it is reached, not by how soon it came.
     void frame(float seconds);
     void frame();
     // One frame whose picture is read back before the swap (rows from the top, the
     // window's size) and saved as test-output/<name>.png.
     std::vector<rgba8> frame_picture(const std::string& name);
-    // Frames until the condition holds; false when it does not within the limit.
+    // Frames until the condition holds; false when it does not within the limit. The
+    // limit is wall time and only ends a wait that would hang: what a test asserts
+    // is the condition, reached after however many frames the machine needed.
     template <class F>
-    bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(30))
+    bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(90))
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -89,10 +96,11 @@ public:
     bool enter_world();
     // The bytes mixed when the frame that entered the level ended.
     std::size_t entered_at_mix_byte() const { return entered_at_mix_byte_; }
+    // The game seconds when that frame ended.
+    double entered_at_game_seconds() const { return entered_at_game_seconds_; }
 
 private:
     void frame(float seconds, std::vector<rgba8>* picture);
-    float seconds_since_last_frame() const;
 
     temp_dir dir_;
     std::filesystem::path folder_;
@@ -103,9 +111,10 @@ private:
     std::unique_ptr<test_game_server> server_;
     std::unique_ptr<vessarine::play_state> state_;
     std::string why_;
-    std::chrono::steady_clock::time_point last_frame_;
+    float frame_seconds_;
     double game_seconds_ = 0;
     std::size_t entered_at_mix_byte_ = 0;
+    double entered_at_game_seconds_ = 0;
 };
 
 } // namespace zorl::test

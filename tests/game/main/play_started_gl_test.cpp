@@ -214,10 +214,10 @@ protected:
             return std::hypot(p.x - x, p.z - z) < 0.05f;
         });
     }
-    // Frames (the mixer runs meanwhile) until the last buffers mixed hold that level,
-    // for at most 5 seconds (what the server sends, and what the game asks of the
-    // mixer, takes its time on a busy machine); the level they held last. Within the
-    // tolerance counts as reached.
+    // Frames (the mixer runs meanwhile) until the last buffers mixed hold that level;
+    // the level they held last. Within the tolerance counts as reached. The wait is
+    // bounded only against a hang: what the server sends, and what the game asks of
+    // the mixer, takes its time on a busy machine.
     static std::optional<int> mix_level_reaching(int level, int tolerance = 0)
     {
         std::optional<int> last;
@@ -226,7 +226,7 @@ protected:
                 last = disk_mix::plateau(mix().last_chunks(3));
                 return last && std::abs(*last - level) <= tolerance;
             },
-            std::chrono::seconds(5));
+            std::chrono::seconds(60));
         return last;
     }
 
@@ -314,30 +314,28 @@ TEST_F(gl_play_started, the_regions_music_follows_the_title_and_calms_near_an_en
     const std::vector<zorl::test::mix_frame> before = mix().frames(0, client->entered_at_mix_byte());
     EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& f) { return f.left < -100; }))
         << "the title music played at the front screen";
-    std::ptrdiff_t field_after = -1; // frames mixed after the entry until the region's track
-    client->frames_until(
-        [&] {
-            const std::vector<zorl::test::mix_frame> after = mix().frames(client->entered_at_mix_byte());
-            const auto first = std::find_if(after.begin(), after.end(), [](const auto& f) { return f.left > 100; });
-            field_after = first == after.end() ? -1 : first - after.begin();
-            return field_after >= 0;
-        },
-        std::chrono::seconds(5));
-    ASSERT_GE(field_after, 0) << "the region's track never played";
-    EXPECT_LT(field_after, 2 * disk_mix::rate) << "within two seconds of the entry";
+    // The region's track is asked for within two seconds of game time after the
+    // entry, and the mix then carries it (however long the mixer took to get there).
+    const double entered_at = client->entered_at_game_seconds();
+    ASSERT_TRUE(client->frames_until([] { return state().sound->wanted_music().ends_with("music/field.wav"); }));
+    EXPECT_LT(client->game_seconds() - entered_at, 2.0) << "within two seconds of the entry";
+    ASSERT_TRUE(client->frames_until([&] {
+        const std::vector<zorl::test::mix_frame> after = mix().frames(client->entered_at_mix_byte());
+        return std::any_of(after.begin(), after.end(), [](const auto& f) { return f.left > 100; });
+    })) << "the region's track never played";
 
     // No enemy near: calm 1, the track at the region's volume times 0.3.
-    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 1.0f; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 1.0f; }));
     EXPECT_EQ(mix_level_reaching(field_level * 38 / 128), field_level * 38 / 128);
 
     // Hild of the other side 5 m off: half as loud.
     ASSERT_TRUE(player_at(second_player, 3, 4));
-    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 0.5f; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 0.5f; }));
     EXPECT_EQ(mix_level_reaching(field_level * 19 / 128), field_level * 19 / 128);
     ASSERT_TRUE(player_at(second_player, 200, 200));
     // Gorm, of the party, near is no enemy.
     ASSERT_TRUE(player_at(other_player, 3, 4));
-    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 1.0f; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(client->frames_until([] { return state().music->calm_factor() == 1.0f; }));
 }
 
 TEST_F(gl_play_started, another_players_cast_sounds_at_the_effects_volume)
@@ -377,8 +375,7 @@ TEST_F(gl_play_started, another_players_aura_follows_them)
     EXPECT_EQ(aura()->place_key, int(other_player)) << "keyed by the player's id on the server";
 
     move_player(other_player, 2, 0);
-    ASSERT_TRUE(client->frames_until([&] { return avatar(other_player)->instance->position().x > 1.0f; },
-                                     std::chrono::seconds(2)));
+    ASSERT_TRUE(client->frames_until([&] { return avatar(other_player)->instance->position().x > 1.0f; }));
     ASSERT_TRUE(aura()) << "still shown";
     const glm::vec3 there = avatar(other_player)->instance->position();
     EXPECT_NEAR(aura()->from.x, there.x, 0.01f);
@@ -408,8 +405,7 @@ TEST_F(gl_play_started, the_worn_weapons_element_strengthens_spells_of_its_schoo
         ASSERT_EQ(hero.try_cast(0, {}), cast_result::started) << c.id;
         hero.caster().update({}, false, 2); // past the global cooldown
     }
-    ASSERT_TRUE(
-        client->frames_until([&] { return cast_requests(client->server()).size() >= 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(client->frames_until([&] { return cast_requests(client->server()).size() >= 2; }));
     const std::vector<cast_request> sent = cast_requests(client->server());
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(sent[i].spell, cases[i].id);
@@ -427,12 +423,10 @@ TEST_F(gl_play_started, modal_confirmations_keep_the_games_keys)
     ASSERT_TRUE(x.open());
     const std::optional<vessarine::test::x_window_found> window = x.find("Vessarine Vevoze");
     ASSERT_TRUE(window);
-    ASSERT_TRUE(client->frames_until(
-        [&] {
-            x.focus(window->id);
-            return x.has_focus(window->id);
-        },
-        std::chrono::seconds(5)));
+    ASSERT_TRUE(client->frames_until([&] {
+        x.focus(window->id);
+        return x.has_focus(window->id);
+    }));
     client->frame(); // the window hears of its focus
     client->frame();
 
@@ -462,7 +456,7 @@ TEST_F(gl_play_started, modal_confirmations_keep_the_games_keys)
         then_frames();
     }
     x.button(window->id, to_x, to_y, false);
-    ASSERT_TRUE(client->frames_until([] { return state().bag_window.throw_confirming(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(client->frames_until([] { return state().bag_window.throw_confirming(); }));
 
     const auto press = [&](KeySym key) {
         x.key(window->id, key, true);
