@@ -1,21 +1,27 @@
-// One frame of the world's creatures: the player walking on terrain and 200 monsters,
-// half gliding to server reports that move every frame and half run by their own
-// brains (chasing, clawing, walking home), with the status ticks, the nearby sort and
-// the event dispatch of the per-frame step; beside it the same frame with every body's
-// animator advanced too (no drawing either way). Counts heap allocations per frame,
-// which should be zero once warm.
+// One frame of the world's creatures through play's own per-frame update: the player
+// running on terrain (autorun, the camera turning) and 200 monsters, half gliding to
+// server reports that move every frame and half run by their own brains (chasing,
+// clawing, walking home), with the status ticks, the nearby sort and the event
+// dispatch of the update's world steps; beside it the same frame with every body's
+// animator advanced too (no drawing either way, no network, no interface). Counts heap
+// allocations per frame, which should be zero once warm.
 #include "bench/alloc_counter.h"
 
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/terrain/terrain_3d.h"
+#include "engine/scene/third_person_camera.h"
 #include "game/main/play_casting.h"
+#include "game/main/play_frame.h"
 #include "game/world/monster.h"
 #include "game/world/player.h"
 #include "game/world/world_event_queue.h"
 #include "game/world/world_units.h"
 #include "tests/support/creature_gltf.h"
 #include "tests/support/gl_context.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name.
+#include "game/main/play_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +31,10 @@
 namespace {
 
 struct creature_world {
-    vessarine::world_units units;
-    vessarine::world_event_queue events;
-    vessarine::play_casting state;
+    vessarine::play_state play;
+    vessarine::world_units& units = play.units;
+    vessarine::world_event_queue& events = play.events;
+    vessarine::play_casting& state = play.casting;
     std::shared_ptr<vessarine::player> hero;
     std::vector<std::shared_ptr<vessarine::monster>> monsters;
     float clock = 0;
@@ -42,13 +49,19 @@ struct creature_world {
             {{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
 
         units.set_events(&events);
+        state.online = false;
+        play.terrain = ground;
+        play.camera = std::make_shared<zorl::third_person_camera>();
+        play.world.movement.autorun = true;
         hero = std::make_shared<vessarine::player>(vessarine::character_class_id::warrior, hero_body,
                                                    vessarine::faction::humans, nullptr);
         hero->set_max_health(1e9f);
         hero->set_health(1e9f);
         hero->set_terrain(ground);
-        hero->set_move_keys(true, false, false, false);
         units.add(hero);
+        play.hero.user = hero;
+        play.hero.units = &units;
+        play.hero.gear = &play.player_bag;
         for (int i = 0; i < 200; ++i) {
             const float angle = static_cast<float>(i) * 0.0314159f;
             const float radius = 5.0f + static_cast<float>(i % 50);
@@ -69,13 +82,13 @@ struct creature_world {
     {
         const float dt = 1.0f / 60.0f;
         clock += dt;
-        hero->set_yaw(clock * 20.0f); // walks in a wide circle
+        play.camera->set_yaw(clock * 20.0f); // the hero runs a wide circle
         for (std::size_t i = 0; i < monsters.size(); i += 2) {
             const float a = clock * 0.5f + static_cast<float>(i);
             monsters[i]->follow_server(glm::vec3(std::sin(a) * 30.0f, 0, std::cos(a) * 30.0f), a * 57.29578f);
         }
         events.clear();
-        vessarine::advance_creatures(state, units, events, hero, dt);
+        vessarine::update_frame(play, dt);
         if (!animate)
             return;
         hero->instance()->animator()->advance(dt);

@@ -101,6 +101,10 @@ def make_sounds(assets):
                  [(c, e, g), (a, c, e), (f, a * 2, c * 2), (g, d * 2, g * 2)], beat=0.4, bars=4)
     sounds.music(os.path.join(assets, "music", "wildmark.wav"), "wildmark",
                  [(a, c, e), (d, f, a * 2), (e, g, d * 2 / 2 * 2), (a, e, a * 2)], beat=0.45, bars=4)
+    # The front screen's title music, slower than either level's.
+    b = 246.9
+    sounds.music_ogg(os.path.join(assets, "audio", "MainMenu.ogg"), "title",
+                     [(d, f, a * 2), (b, d, g), (c, e, a * 2), (a, c * 2, e * 2)], beat=0.6, bars=4)
 
 
 README = """# Starter data
@@ -108,7 +112,8 @@ README = """# Starter data
 Everything under `assets/` and `levels/` that is listed here was made by
 `tools/make_starter_data.py` (with the modules in `tools/starter_data/`); run it again
 after changing the scripts rather than editing the outputs. It uses the Python 3
-standard library only and writes the same bytes on every run.
+standard library only, and oggenc (Debian's vorbis-tools) for the one Ogg Vorbis
+track, and writes the same bytes on every run.
 
 | output | made by |
 |---|---|
@@ -119,7 +124,7 @@ standard library only and writes the same bytes on every run.
 | `assets/items/items.json`, `assets/skills/skills.json`, `assets/quests/quests.json`, `assets/characters/looks.json`, `assets/skins/catalog.json`, `assets/sounds/sounds.json`, `assets/release_notes.json` | `starter_data/tables.py` |
 | `levels/dorazid.json`, `levels/wildmark.json`, `levels/stages/humans.json`, `levels/stages/smorcs.json` | `starter_data/levels.py` |
 | `assets/items/icons/`, `assets/skills/icons/`, `assets/ui/fantasy-rpg-toolbar-icons/`, `assets/ui/upgrade-glow-*.png`, `assets/ui/login.png`, `assets/loading-screens/` | `starter_data/pictures.py` |
-| `assets/sounds/*.wav`, `assets/music/*.wav` | `starter_data/sounds.py` |
+| `assets/sounds/*.wav`, `assets/music/*.wav`, `assets/audio/MainMenu.ogg` (the title music) | `starter_data/sounds.py` |
 
 The fonts, cursors, window icon, emblem and splash were there before and are not made
 by this script. All of it is original and licensed with the project.

@@ -37,6 +37,7 @@
 #include "game/data/data_manifest.h"
 #include "game/effects/spell_visuals.h"
 #include "engine/terrain/terrain_3d.h"
+#include "game/net/play_billing.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name from the
 // engine headers read after it.
@@ -115,9 +116,11 @@ void start_play(play_state& state)
     state.server_host = state.record.server_host;
     state.server_port = state.record.server_port;
 
-    // 6. Steam, only when its launcher started the process.
+    // 6. Steam, only when its launcher started the process; then the store's Google
+    // Play hooks, which start nothing on this platform.
     state.steam_wrapper.emplace();
     state.steam_wrapper->start();
+    play_billing::start();
 
     // 7. The engine: window, GL context and 3D renderer. Its start-up failures leave
     // play as exceptions.

@@ -1,7 +1,7 @@
 // The part of play's state that casting and the world's creatures need for the whole
 // run: the online flag, the ground slot that waits for a click, the server's monster
-// ids, and the per-frame step that moves the player and the monsters and hands the
-// world's events on; with the console line for a refused cast. Main thread only.
+// ids and the monsters near the player (which the per-frame update keeps); with the
+// console line for a refused cast. Main thread only.
 #pragma once
 
 #include "game/world/caster.h"
@@ -39,11 +39,5 @@ void log_cast_refusal(const player& user, std::size_t slot, cast_result result);
 // Casts the waiting ground slot at the point, logs a refusal and clears the slot.
 // Nothing happens (and -1 comes back as started) while no slot waits.
 cast_result cast_pending_ground_slot(play_casting& state, player& user, const glm::vec3& ground_point);
-
-// One frame of the world's creatures, in the update's order: the status ticks, the
-// player, every monster, the gone units dropped, the nearby monsters sorted, and the
-// queued events dispatched. The player may be empty; dt in seconds.
-void advance_creatures(play_casting& state, world_units& units, world_event_queue& events,
-                       const std::shared_ptr<player>& user, float dt);
 
 } // namespace vessarine

@@ -147,12 +147,14 @@ void use_portals(play_state& state, float dt)
     movement_values& m = state.world.movement;
     const std::string& side = state.client.own_character().side;
     const glm::vec3 at = user->position();
+    // The one cache of the run, which the portals' labels read too.
+    level_summaries& summaries = state.interface.summaries;
 
     const level::portal* standing = nullptr;
     for (const level::portal& portal : state.current_level.portals) {
         if (portal.target_level.empty())
             continue;
-        if (state.summaries && !state.summaries->get(portal.target_level).admits_side(side))
+        if (state.casting.online && !summaries.get(portal.target_level).admits_side(side))
             continue;
         const float dx = at.x - portal.position.x, dz = at.z - portal.position.z;
         if (std::sqrt(dx * dx + dz * dz) <= portal.radius) {
@@ -176,15 +178,14 @@ void use_portals(play_state& state, float dt)
         m.portal_dwell = 0;
     }
     const std::string target = standing->target_level;
-    const std::string reason = state.summaries
-        ? travel_block_reason(true, state.client.level_access(), int(state.client.level()), *state.summaries, target)
-        : std::string();
+    const std::string reason =
+        travel_block_reason(state.casting.online, state.client.level_access(), int(state.client.level()), summaries, target);
     if (!reason.empty()) {
         if (m.notified_portals.insert(target).second) {
             const std::string label = standing->label.empty() ? target : standing->label;
             const std::string line = reason == "closed"
                 ? label + " is closed for now"
-                : label + " is for level " + std::to_string(state.summaries->get(target).min_level) + " and above";
+                : label + " is for level " + std::to_string(summaries.get(target).min_level) + " and above";
             state.log_window.add(line, log_loss);
         }
         m.portal_dwell = 0;

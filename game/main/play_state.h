@@ -173,7 +173,6 @@ struct play_state {
     // The objects of the entered level by their 64-bit ids; entering a level empties it.
     std::map<std::uint64_t, std::shared_ptr<zorl::object_3d>> ids;
     std::shared_ptr<zorl::terrain_3d> terrain; // the entered level's; empty until then
-    std::optional<level_summaries> summaries;  // of the levels portals lead to
     std::optional<chest_field> chests;
     std::optional<held_item> main_hand;
     std::optional<held_item> off_hand;

@@ -406,13 +406,35 @@ std::shared_ptr<zorl::material> status_material(const play_state& state, const s
     return nullptr;
 }
 
+// The living monsters within 26 metres of the player, nearest first: once a frame,
+// in place.
+void sort_nearby_monsters(play_state& state)
+{
+    std::vector<std::shared_ptr<unit>>& nearby = state.casting.nearby_monsters;
+    nearby.clear();
+    const player& user = *state.hero.user;
+    const glm::vec3 at = user.position();
+    for (const auto& member : state.units.all()) {
+        if (!member || !member->is_alive() || dynamic_cast<const monster*>(member.get()) == nullptr)
+            continue;
+        const glm::vec3 d = member->position() - at;
+        if (d.x * d.x + d.y * d.y + d.z * d.z <= 26.0f * 26.0f)
+            nearby.push_back(member);
+    }
+    sort_units_by_distance(nearby, user);
+}
+
 void update_surroundings(play_state& state, float dt)
 {
     if (!state.hero.user)
         return;
+    // The units' statuses count down (and their ticks strike) once the server's
+    // state of this frame is in, before the monsters take their step.
+    state.units.update(dt);
     move_monsters(state, dt);
     keep_target(state, dt);
     state.units.remove_gone();
+    sort_nearby_monsters(state);
     state.events.dispatch();
     aim_at_ground(state);
     if (state.effects)

@@ -1,10 +1,17 @@
 #include "game/net/play_billing.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vessarine::play_billing {
 
-void start() {}
+namespace {
+std::atomic<bool> was_started{false};
+}
+
+void start() { was_started = true; }
+
+bool started() { return was_started; }
 
 bool available() { return false; }
 

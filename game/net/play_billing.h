@@ -24,7 +24,10 @@ struct price_answer {
     std::string price;
 };
 
+// Does nothing but remember that it ran (once a run, at start-up), which started()
+// tells.
 void start();
+bool started();
 bool available();
 // Products are named by their store ids.
 void query_products(const std::vector<std::string>& products);

@@ -10,6 +10,8 @@
 // queued events, so a press is "down for one frame, then up" (press, click).
 #pragma once
 
+#include "tests/support/drawn_text.h"
+
 #include <imgui.h>
 
 #include <functional>
@@ -98,12 +100,6 @@ public:
     bool window_rect(const char* name, ImVec2& min, ImVec2& max) const;
 
 private:
-    struct drawn_glyph {
-        std::string utf8;
-        unsigned codepoint = 0;
-        ImVec2 min, max; // screen pixels
-        ImU32 colour = 0;
-    };
     std::vector<drawn_glyph> drawn_quads() const;
     void begin_host();
 

@@ -133,6 +133,24 @@ std::vector<rgba8> started_client::frame_picture(const std::string& name)
     return picture;
 }
 
+std::vector<drawn_glyph> started_client::drawn_glyphs() const
+{
+    // The client's one ImGui context is the current one.
+    return drawn_glyphs_of_current_context();
+}
+
+std::string started_client::drawn_text() const { return drawn_text_of(drawn_glyphs()); }
+
+bool started_client::text_centre(const std::string& text, float& x, float& y, int occurrence) const
+{
+    ImVec2 min, max;
+    if (!drawn_text_rect(drawn_glyphs(), text, min, max, occurrence))
+        return false;
+    x = (min.x + max.x) / 2;
+    y = (min.y + max.y) / 2;
+    return true;
+}
+
 bool started_client::enter_world()
 {
     vessarine::net::client& c = state_->client;

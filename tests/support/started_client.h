@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/support/disk_mix.h"
+#include "tests/support/drawn_text.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/test_game_server.h"
@@ -89,6 +90,13 @@ public:
         }
         return false;
     }
+
+    // What the interface drew in the last frame (drawn_text.h), and the centre of
+    // the occurrence-th place a text is drawn (-1: the last): where a click on a
+    // button by its label goes. False when it is not drawn.
+    std::vector<drawn_glyph> drawn_glyphs() const;
+    std::string drawn_text() const;
+    bool text_centre(const std::string& text, float& x, float& y, int occurrence = 0) const;
 
     // Signs in as Ardo (humans, rogue) and enters the world through the front
     // screen's client; true once the hero stands on the level's terrain and the

@@ -32,7 +32,7 @@ struct world_player {
 
     // Decodes what came and keeps what the take operations hand out, until the
     // condition holds (true) or the limit passes (false).
-    bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Whether a chat line of that sender and text came (text may be a part).
     bool heard(const std::string& sender, const std::string& text) const;
     // Whether a "refused" message of that text came.

@@ -167,7 +167,7 @@ TEST_F(local_world_field, a_drink_heals_what_was_lost_a_draught_of_swiftness_has
     ann->c.send_cast_at_monster("fire_staff", world_first_monster, 10, 0, 0, 0);
     ASSERT_TRUE(ann->until([&] { return ann->c.health() == top - 6; }));
     ann->c.send_rest(true);
-    ASSERT_TRUE(ann->until([&] { return ann->c.health() == top; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(ann->until([&] { return ann->c.health() == top; }));
 }
 
 TEST_F(local_world_field, a_cast_at_the_ground_strikes_every_monster_inside_its_circle)

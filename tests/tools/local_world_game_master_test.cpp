@@ -97,10 +97,13 @@ TEST_F(local_world_game_master, commands_make_things_call_and_dismiss_bosses_and
 
     // The field shut, and open again.
     EXPECT_EQ(command(5, "wildmark"), "The way to wildmark is shut.");
+    // Everyone in the world hears that it is closed now, as their portals will show.
+    ASSERT_TRUE(ann_->until([&] { return ann_->c.level_access() == std::vector<std::string>{"wildmark"}; }));
     ann_->c.send_travel("wildmark", 0, 0, -64, 0);
     ASSERT_TRUE(ann_->until([&] { return ann_->refused("The way to wildmark is shut."); }));
     EXPECT_EQ(ann_->c.take_moved_to_level(), "dorazid");
     EXPECT_EQ(command(6, "wildmark"), "The way to wildmark is open.");
+    ASSERT_TRUE(ann_->until([&] { return ann_->c.level_access().empty(); }));
     ann_->c.send_travel("wildmark", 0, 0, -64, 0);
     ASSERT_TRUE(ann_->until([&] { return ann_->c.level_name() == "wildmark"; }));
 }

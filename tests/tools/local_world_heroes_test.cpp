@@ -147,7 +147,7 @@ TEST_F(local_world_heroes, a_hero_enters_the_town_with_points_to_spend_a_letter_
     EXPECT_NEAR(leaders.seconds_to_election_day, 2 * 86400 + 5 * 3600, 30);
     EXPECT_EQ(leaders.term_days, 14u);
 
-    EXPECT_EQ(c.level_access(), (std::vector<std::string>{"dorazid", "wildmark"}));
+    EXPECT_TRUE(c.level_access().empty()) << "both levels are open to a humans' priest of the first level";
     EXPECT_EQ(c.skins_owned(), std::vector<std::string>{"emberguard"});
     ASSERT_EQ(c.boosts_owned().size(), 1u);
     EXPECT_EQ(c.boosts_owned()[0].target_level, 20u);

@@ -4,7 +4,10 @@ generator stands in for noise, seeded by the sound's name, so every run writes t
 bytes."""
 import math
 import os
+import shutil
 import struct
+import subprocess
+import tempfile
 import wave
 import zlib
 
@@ -80,6 +83,22 @@ def chime(path, notes, seconds):
                 s += 0.3 * math.sin(2 * math.pi * f * (t - start)) * math.exp(-(t - start) * 5)
         samples.append(s)
     write_wav(path, samples)
+
+
+def music_ogg(path, name, chords, beat=0.5, bars=8):
+    """The same loop as music(), encoded as Ogg Vorbis with oggenc (vorbis-tools): the
+    title track, whose names the game looks for are .mp3 and .ogg only. The stream's
+    serial number is fixed so that a run writes the same bytes as the last. Without
+    oggenc the file already there is kept."""
+    encoder = shutil.which("oggenc")
+    if encoder is None:
+        print("starter data: oggenc (vorbis-tools) is missing; " + path + " is left as it was")
+        return
+    with tempfile.TemporaryDirectory() as scratch:
+        wav = os.path.join(scratch, name + ".wav")
+        music(wav, name, chords, beat, bars)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([encoder, "--quiet", "--serial", "1", "--quality", "2", "--output", path, wav], check=True)
 
 
 def music(path, name, chords, beat=0.5, bars=8):

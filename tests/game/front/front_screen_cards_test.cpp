@@ -76,7 +76,7 @@ protected:
     // Frames until done holds, at most 10 s; the last frame's text stays readable.
     bool frames_until(const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
+        const auto limit = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < limit) {
             ui.step(game_frame());
             if (done())

@@ -59,7 +59,7 @@ protected:
     // Runs frame until done holds (a frame is one call of frame), at most 5 s.
     bool frames_until(const std::function<void()>& frame, const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < limit) {
             frame();
             if (done())

@@ -1,11 +1,13 @@
-// The offline fight end to end: a magician and a monster on flat ground, the bar key
-// held down every frame, the casts resolved on this client, the monster's brain
-// clawing back, until the monster has sunk and gone. The world events and the cast
-// results are printed as they come.
+// The offline fight end to end, through play's own per-frame update: a magician and a
+// monster on flat ground, the bar key held down every frame, the casts resolved on
+// this client, the monster's brain clawing back, until the monster has sunk and gone.
+// The world events and the cast results are printed as they come.
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/terrain/terrain_3d.h"
+#include "engine/scene/third_person_camera.h"
 #include "game/main/play_casting.h"
+#include "game/main/play_frame.h"
 #include "game/world/bar_slot_use.h"
 #include "game/world/cast_release.h"
 #include "game/world/monster.h"
@@ -15,6 +17,9 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/creature_gltf.h"
 #include "tests/support/gl_test.h"
+
+// Last: it brings the engine's class zorl, which hides the namespace's name.
+#include "game/main/play_state.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +40,16 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     const auto rat_body =
         zorl::test::load_creature({{"idle", 2}, {"walk", 1}, {"attack", 0.8f}, {"death", 1}, {"hit", 0.4f, {"Arm"}}});
 
-    world_units units;
-    world_event_queue events;
+    // Play's state as far as an offline fight needs it: the units with their queue,
+    // the hero on the level's ground behind its camera, nothing on the network.
+    play_state play;
+    world_units& units = play.units;
+    world_event_queue& events = play.events;
     units.set_events(&events);
-    play_casting state;
+    play_casting& state = play.casting;
     state.online = false;
+    play.terrain = ground;
+    play.camera = std::make_shared<zorl::third_person_camera>();
 
     vessarine::character_class magician = character_class_for(character_class_id::magician);
     magician.spells = {};
@@ -65,6 +75,9 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     rat->set_terrain(ground);
     units.add(hero);
     units.add(rat);
+    play.hero.user = hero;
+    play.hero.units = &units;
+    play.hero.gear = &play.player_bag;
 
     cast_release_context release;
     release.online = state.online;
@@ -101,7 +114,7 @@ TEST_F(gl_offline_duel, a_magician_burns_down_a_monster)
     for (; frame < 30 * 20 && !(heard.size() > 2 && heard.back().kind == world_event_kind::despawned); ++frame) {
         if (rat->is_alive() && !hero->caster_const().is_casting())
             use_bar_slot(keys, 0);
-        advance_creatures(state, units, events, hero, dt);
+        update_frame(play, dt);
         hero->instance()->animator()->advance(dt);
         if (rat->instance())
             rat->instance()->animator()->advance(dt);

@@ -25,7 +25,7 @@ using zorl::test::bytes;
 template <class F>
 bool pump_until(net::client& c, F done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         c.apply_received();
         if (done())

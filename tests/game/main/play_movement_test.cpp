@@ -60,7 +60,6 @@ protected:
         state.input = std::make_shared<zorl::input_handler_glfw>(reinterpret_cast<GLFWwindow*>(&fake_device::keys),
                                                                  fake_device::calls());
         state.levels_folder = levels.path().string();
-        state.summaries.emplace(state.levels_folder);
     }
     void poll()
     {

@@ -168,6 +168,10 @@ protected:
         if (!client->ok())
             return;
         client->state().loading->set_screenshot_path(loading_shot().string());
+        // The front screen for three seconds of game time: its title music fades in
+        // over two, whatever the frames cost.
+        for (int i = 0; i < 90; ++i)
+            client->frame();
         entered = client->enter_world();
         // Hild, of the other side, joined 7 m away: far off, she calms nothing.
         if (entered)
@@ -348,6 +352,13 @@ TEST_F(gl_play_started, another_players_cast_sounds_at_the_effects_volume)
     // hero: as many parts in a thousand quieter than at the hero's feet.
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 60, "chant", 0, 0, 0, 0));
     const std::optional<int> full = mix_level_reaching(chant_level, chant_level / 100);
+    if (!full) {
+        const auto last = mix().last_chunks(3);
+        for (std::size_t i = 0; i < last.size(); i += 512)
+            std::printf("DEBUG %zu: %d %d\n", i, last[i].left, last[i].right);
+        const glm::vec3 g = avatar(other_player)->instance->position();
+        std::printf("DEBUG gorm %f %f %f hero %f %f %f\n", g.x, g.y, g.z, state().hero.user->position().x, state().hero.user->position().y, state().hero.user->position().z);
+    }
     ASSERT_TRUE(full);
     EXPECT_NEAR(*full, chant_level, chant_level / 100);
     state().record.sound_volume = 0.25f;

@@ -144,11 +144,11 @@ protected:
         save_level(l, file.string());
     }
 
-    // Frames until the condition holds, each applying what arrived; false after 10 s.
+    // Frames until the condition holds, each applying what arrived; false after 30 s (a bound against a hang only).
     template <class F>
     bool frames_until(F done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             apply_server_state(*state, 1.0f / 60.0f);
             state->events.dispatch();

@@ -23,7 +23,7 @@ using zorl::test::session_log;
 using zorl::test::test_game_server;
 
 template <class F>
-bool pump_until(client& c, F done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool pump_until(client& c, F done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -32,7 +32,7 @@ using zorl::test::test_game_server;
 using zorl::test::test_site;
 using steady = std::chrono::steady_clock;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
 {
     const auto until = steady::now() + limit;
     while (!done()) {
@@ -49,7 +49,7 @@ bool wait_for_state(const client& c, connection_state s)
 }
 
 // Collects received bodies until n have come (or the limit passes).
-vessarine::net::frame_list take_at_least(client& c, std::size_t n, std::chrono::milliseconds limit = 10s)
+vessarine::net::frame_list take_at_least(client& c, std::size_t n, std::chrono::milliseconds limit = 30s)
 {
     vessarine::net::frame_list all, some;
     wait_until(

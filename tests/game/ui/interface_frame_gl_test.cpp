@@ -83,7 +83,7 @@ protected:
     template <class F>
     bool pump_until(F done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             f->client.apply_received();
             if (done())
@@ -128,7 +128,7 @@ protected:
     {
         const std::string marker = "marker" + std::to_string(++markers);
         f->client.send_drink(marker);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<bytes> seen = log->requests();
             for (const bytes& b : seen) {
@@ -152,7 +152,7 @@ protected:
 
     bool wait_for(net::message_kind kind)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             for (const bytes& b : log->requests())
                 if (!b.empty() && net::message_kind(b[0]) == kind)

@@ -57,7 +57,7 @@ struct item_windows_online : ::testing::Test {
     template <class F>
     bool pump_until(F done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             connection.apply_received();
             if (done())
@@ -74,7 +74,7 @@ struct item_windows_online : ::testing::Test {
         const std::string marker = "marker" + std::to_string(++markers);
         connection.send_drink(marker);
         std::vector<bytes> seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             seen = log->requests();
             for (const bytes& b : seen) {

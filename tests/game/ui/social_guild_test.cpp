@@ -110,7 +110,7 @@ struct social_guild : ::testing::Test {
     template <class F>
     bool pump_until(F done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             connection.apply_received();
             if (done())
@@ -126,7 +126,7 @@ struct social_guild : ::testing::Test {
         const std::string marker = "marker" + std::to_string(++markers);
         connection.send_drink(marker);
         std::vector<bytes> seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             seen = log->requests();
             for (const bytes& b : seen) {

@@ -122,6 +122,7 @@ void gm_command(world_state& w, visitor& v, std::uint8_t action, const std::stri
             w.closed_levels.erase(text);
             reply = "The way to " + text + " is open.";
         }
+        send_level_access_to_all(w);
         break;
     case 7:
         reply = make_things(w, v, text);

@@ -266,7 +266,7 @@ void enter_world(world_state& w, visitor& v, std::uint64_t hero_id)
     }
     leave_quietly(w, v);
     hero& h = w.heroes.at(hero_id);
-    if (!is_known_level(h.level_name) || w.closed_levels.contains(h.level_name))
+    if (level_closed_for(w, h, h.level_name))
         h.level_name = town;
     v.in_world = &h;
     v.unit = w.next_unit++;
@@ -292,11 +292,7 @@ void enter_world(world_state& w, visitor& v, std::uint64_t hero_id)
     send(v, inventory_body(h.bag));
     send(v, health_body(v.unit, v.health, max_health_of(h)));
     send(v, standing_body(h, 0));
-    message_writer access(message_kind::level_access);
-    access.put_u16(2);
-    access.put_string(town);
-    access.put_string(field);
-    send(v, access);
+    send(v, level_access_body(w, h));
     send(v, skin_worn_body(h.skin));
     send(v, letters_body(w, h.name));
     send(v, guild_info_body(w, h.name));
@@ -321,7 +317,7 @@ void disconnect(world_state& w, visitor& v) { leave_quietly(w, v); }
 void travel(world_state& w, visitor& v, const std::string& level)
 {
     hero& h = *v.in_world;
-    if (!is_known_level(level) || w.closed_levels.contains(level)) {
+    if (level_closed_for(w, h, level)) {
         // Back where it came from: the client has gone through the portal already.
         message_writer m(message_kind::travelled);
         m.put_string(h.level_name);

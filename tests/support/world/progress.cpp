@@ -97,6 +97,7 @@ void gain_experience(world_state& w, visitor& v, std::int64_t amount)
     if (!v.unseen)
         send_level(w, h.level_name, geared_body(v), &v);
     w.say(h.name + " reached level " + std::to_string(now));
+    send(v, level_access_body(w, h)); // a level's least level may be met now
 }
 
 void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::string& name)

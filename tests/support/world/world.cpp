@@ -305,6 +305,58 @@ void level_start(const std::string& level, float& x, float& z, float& facing)
 
 bool is_known_level(const std::string& name) { return name == town || name == field; }
 
+namespace {
+
+// Who may go where, as the starter data's level files say: the town takes both
+// sides and the field everybody, from the first level on.
+struct level_rule {
+    const char* name;
+    std::set<std::string> sides; // empty: every side
+    std::int32_t min_level = 1;
+};
+
+const std::vector<level_rule>& level_rules()
+{
+    static const std::vector<level_rule> rules{{town, {"humans", "smorcs"}, 1}, {field, {}, 1}};
+    return rules;
+}
+
+} // namespace
+
+bool level_closed_for(const world_state& w, const hero& h, const std::string& level)
+{
+    if (!is_known_level(level) || w.closed_levels.contains(level))
+        return true;
+    for (const level_rule& rule : level_rules()) {
+        if (rule.name == level)
+            return (!rule.sides.empty() && !rule.sides.contains(h.side)) || level_of(h) < rule.min_level;
+    }
+    return false;
+}
+
+bytes level_access_body(const world_state& w, const hero& h)
+{
+    // The levels closed to this hero now; the client's portals say so and keep it out.
+    std::vector<std::string> closed;
+    for (const level_rule& rule : level_rules()) {
+        if (level_closed_for(w, h, rule.name))
+            closed.emplace_back(rule.name);
+    }
+    message_writer m(message_kind::level_access);
+    m.put_u16(std::uint16_t(closed.size()));
+    for (const std::string& name : closed)
+        m.put_string(name);
+    return m.bytes();
+}
+
+void send_level_access_to_all(world_state& w)
+{
+    for (visitor* v : w.visitors) {
+        if (v->in_world)
+            send(*v, level_access_body(w, *v->in_world));
+    }
+}
+
 std::uint64_t unix_seconds()
 {
     return std::uint64_t(

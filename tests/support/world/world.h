@@ -242,6 +242,12 @@ void put_hero_gear(message_writer& m, const hero& h, bool with_armour_level);
 // Where a hero stands on entering the level, and where it gets up after dying.
 void level_start(const std::string& level, float& x, float& z, float& facing);
 bool is_known_level(const std::string& name);
+// Whether the hero may not go to the level now: one the world does not have, one the
+// game master shut, or one whose side or least level the hero does not meet.
+bool level_closed_for(const world_state& w, const hero& h, const std::string& level);
+// The "level access" message for the hero: the levels closed to it now.
+bytes level_access_body(const world_state& w, const hero& h);
+void send_level_access_to_all(world_state& w);
 std::uint64_t unix_seconds();
 
 // ---- heroes.cpp ------------------------------------------------------------------------
