@@ -178,8 +178,8 @@ void use_portals(play_state& state, float dt)
         m.portal_dwell = 0;
     }
     const std::string target = standing->target_level;
-    const std::string reason =
-        travel_block_reason(state.casting.online, state.client.level_access(), int(state.client.level()), summaries, target);
+    const std::string reason = travel_block_reason(state.casting.online, state.client.level_access(),
+                                                   int(state.client.level()), summaries, target);
     if (!reason.empty()) {
         if (m.notified_portals.insert(target).second) {
             const std::string label = standing->label.empty() ? target : standing->label;

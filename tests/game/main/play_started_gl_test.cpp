@@ -357,7 +357,8 @@ TEST_F(gl_play_started, another_players_cast_sounds_at_the_effects_volume)
         for (std::size_t i = 0; i < last.size(); i += 512)
             std::printf("DEBUG %zu: %d %d\n", i, last[i].left, last[i].right);
         const glm::vec3 g = avatar(other_player)->instance->position();
-        std::printf("DEBUG gorm %f %f %f hero %f %f %f\n", g.x, g.y, g.z, state().hero.user->position().x, state().hero.user->position().y, state().hero.user->position().z);
+        std::printf("DEBUG gorm %f %f %f hero %f %f %f\n", g.x, g.y, g.z, state().hero.user->position().x,
+                    state().hero.user->position().y, state().hero.user->position().z);
     }
     ASSERT_TRUE(full);
     EXPECT_NEAR(*full, chant_level, chant_level / 100);
