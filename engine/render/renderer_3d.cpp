@@ -119,7 +119,7 @@ void renderer_3d::draw_frame()
 void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
 {
     draw_context& context = context_;
-    collect_into(scene, context);
+    collect(scene, context);
     scene->drawables_into(drawables_);
 
     if (shadows && shadow_map_.enabled() && depth_shader_ && context.light.enabled) {
@@ -236,8 +236,8 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     mark_pass(pass_times_.main);
 
     // The highlight passes work from this render's snapshot.
-    draw_glows(highlighted_, context);
-    draw_outlines(highlighted_, context);
+    glow_pass(highlighted_, context);
+    outline_pass(highlighted_, context);
     mark_pass(pass_times_.highlights);
 }
 

@@ -116,24 +116,20 @@ public:
     void render_to_texture(const std::shared_ptr<scene_3d>& scene, render_texture& target,
                            const glm::vec4& clear_colour);
 
-    // The frame's context from the scene's camera, light, point lights and fog.
-    draw_context collect(const std::shared_ptr<scene_3d>& scene);
-    // The same written over context, whose point-light and fog-bank lists keep their
-    // room: the renderer collects each render into a context it keeps, so that a
-    // frame with point lights and fog banks allocates nothing once warm.
-    void collect_into(const std::shared_ptr<scene_3d>& scene, draw_context& context);
+    // The frame's context from the scene's camera, light, point lights and fog,
+    // written over context, whose point-light and fog-bank lists keep their room: the
+    // renderer collects each render into a context it keeps, so that a frame with
+    // point lights and fog banks allocates nothing once warm.
+    void collect(const std::shared_ptr<scene_3d>& scene, draw_context& context);
     // The enabled banks worth drawing this frame, density faded near the cut-off,
-    // farthest first, at most 16 (the nearest).
-    static std::vector<fog_bank_data> select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
-                                                       const ::zorl::frustum& frustum);
+    // farthest first, at most 16 (the nearest), written into out, with kept as the
+    // room for the candidates (both cleared first, capacity kept).
+    static void select_fog_banks(const fog_settings& fog, const glm::vec3& eye, const ::zorl::frustum& frustum,
+                                 std::vector<std::pair<float, fog_bank_data>>& kept, std::vector<fog_bank_data>& out);
 
     // Visible flag, layer switch and draw distance, then the frustum unless the
     // bounding radius is 0 or less.
     bool is_visible(render_object_3d& drawable, const glm::vec3& eye, const ::zorl::frustum& frustum);
-
-    // The highlight passes after the main pass; neither runs without an outline shader.
-    void glow_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context);
-    void outline_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context);
 
 private:
     struct batch_group {
@@ -143,17 +139,11 @@ private:
     };
 
     void draw_batches(draw_list& list, const draw_context& context, const std::vector<render_object_3d*>& drawables);
-    // select_fog_banks written into out, with kept as the room for the candidates
-    // (both cleared first).
-    static void select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const ::zorl::frustum& frustum,
-                                      std::vector<std::pair<float, fog_bank_data>>& kept,
-                                      std::vector<fog_bank_data>& out);
-    // The two highlight passes over visible drawables already chosen; each draws those
-    // of its own width above 0.
-    void draw_glows(const std::vector<render_object_3d*>& visible, const draw_context& context);
-    void draw_outlines(const std::vector<render_object_3d*>& visible, const draw_context& context);
-    // The visible drawables of the snapshot that have a glow or an outline.
-    void highlighted_of_snapshot(const draw_context& context);
+    // The highlight passes after the main pass, over the drawables the render found
+    // visible with a glow or an outline (its own walk of the scene); each draws those
+    // of its own width above 0, and neither runs without an outline shader.
+    void glow_pass(const std::vector<render_object_3d*>& highlighted, const draw_context& context);
+    void outline_pass(const std::vector<render_object_3d*>& highlighted, const draw_context& context);
     void make_fog_noise();
     int drawing_width() const;
     int drawing_height() const;

@@ -16,14 +16,7 @@ constexpr float fog_bank_cut_off = 600.0f; // world units
 
 } // namespace
 
-draw_context renderer_3d::collect(const std::shared_ptr<scene_3d>& scene)
-{
-    draw_context context;
-    collect_into(scene, context);
-    return context;
-}
-
-void renderer_3d::collect_into(const std::shared_ptr<scene_3d>& scene, draw_context& context)
+void renderer_3d::collect(const std::shared_ptr<scene_3d>& scene, draw_context& context)
 {
     // Everything from the defaults but the room of the two lists, which is kept.
     std::vector<point_light_data> point_lights = std::move(context.point_lights);
@@ -42,28 +35,18 @@ void renderer_3d::collect_into(const std::shared_ptr<scene_3d>& scene, draw_cont
     context.frame_seconds = frame_seconds_;
     context.frustum = zorl::frustum(context.projection * context.view);
     context.light = scene->light()->shader_data();
-    scene->nearest_point_lights_into(context.eye_position, context.frustum, context.point_lights);
+    scene->nearest_point_lights(context.eye_position, context.frustum, context.point_lights);
     const fog_settings& fog = scene->fog();
     context.fog.distance_fog_enabled = fog.distance_fog_enabled;
     context.fog.distance_fog_near = fog.distance_fog_near;
     context.fog.distance_fog_far = fog.distance_fog_far;
     context.fog.distance_fog_color = fog.distance_fog_color;
     // Chosen straight from the scene's banks: the same as choosing from a copy.
-    select_fog_banks_into(fog, context.eye_position, context.frustum, fog_candidates_, context.fog.banks);
+    select_fog_banks(fog, context.eye_position, context.frustum, fog_candidates_, context.fog.banks);
 }
 
-std::vector<fog_bank_data> renderer_3d::select_fog_banks(const fog_settings& fog, const glm::vec3& eye,
-                                                         const zorl::frustum& frustum)
-{
-    std::vector<std::pair<float, fog_bank_data>> kept;
-    std::vector<fog_bank_data> out;
-    select_fog_banks_into(fog, eye, frustum, kept, out);
-    return out;
-}
-
-void renderer_3d::select_fog_banks_into(const fog_settings& fog, const glm::vec3& eye, const zorl::frustum& frustum,
-                                        std::vector<std::pair<float, fog_bank_data>>& kept,
-                                        std::vector<fog_bank_data>& out)
+void renderer_3d::select_fog_banks(const fog_settings& fog, const glm::vec3& eye, const zorl::frustum& frustum,
+                                   std::vector<std::pair<float, fog_bank_data>>& kept, std::vector<fog_bank_data>& out)
 {
     float cut_off = fog_bank_cut_off;
     if (fog.distance_fog_enabled)

@@ -5,7 +5,6 @@
 #include "engine/render/renderer_3d.h"
 
 #include "engine/scene/render_object_3d.h"
-#include "engine/scene/scene_3d.h"
 #include "engine/gpu/shader.h"
 
 #include <GL/glew.h>
@@ -41,40 +40,12 @@ bool sets_blending_or_depth_writes(const draw_list& list)
 
 } // namespace
 
-void renderer_3d::highlighted_of_snapshot(const draw_context& context)
-{
-    highlighted_.clear();
-    for (const std::shared_ptr<render_object_3d>& drawable : drawables_) {
-        if ((drawable->glow_width() > 0.0f || drawable->outline_width() > 0.0f) &&
-            is_visible(*drawable, context.eye_position, context.frustum))
-            highlighted_.push_back(drawable.get());
-    }
-}
-
-void renderer_3d::glow_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context)
-{
-    if (!outline_shader_ || !scene)
-        return;
-    scene->drawables_into(drawables_);
-    highlighted_of_snapshot(context);
-    draw_glows(highlighted_, context);
-}
-
-void renderer_3d::outline_pass(const std::shared_ptr<scene_3d>& scene, const draw_context& context)
-{
-    if (!outline_shader_ || !scene)
-        return;
-    scene->drawables_into(drawables_);
-    highlighted_of_snapshot(context);
-    draw_outlines(highlighted_, context);
-}
-
-void renderer_3d::draw_glows(const std::vector<render_object_3d*>& visible, const draw_context& context)
+void renderer_3d::glow_pass(const std::vector<render_object_3d*>& highlighted, const draw_context& context)
 {
     if (!outline_shader_)
         return;
     bool drawn = false;
-    for (render_object_3d* drawable : visible) {
+    for (render_object_3d* drawable : highlighted) {
         if (drawable->glow_width() <= 0.0f)
             continue;
         if (!drawn) {
@@ -106,12 +77,12 @@ void renderer_3d::draw_glows(const std::vector<render_object_3d*>& visible, cons
     draw_state_.reset();
 }
 
-void renderer_3d::draw_outlines(const std::vector<render_object_3d*>& visible, const draw_context& context)
+void renderer_3d::outline_pass(const std::vector<render_object_3d*>& highlighted, const draw_context& context)
 {
     if (!outline_shader_)
         return;
     bool drawn = false;
-    for (render_object_3d* drawable : visible) {
+    for (render_object_3d* drawable : highlighted) {
         if (drawable->outline_width() <= 0.0f)
             continue;
         drawn = true;

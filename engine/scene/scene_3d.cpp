@@ -56,15 +56,8 @@ void scene_3d::remove_point_light(const std::shared_ptr<point_light>& light)
     point_lights_.erase(std::remove(point_lights_.begin(), point_lights_.end(), light), point_lights_.end());
 }
 
-std::vector<point_light_data> scene_3d::nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum) const
-{
-    std::vector<point_light_data> out;
-    nearest_point_lights_into(point, frustum, out);
-    return out;
-}
-
-void scene_3d::nearest_point_lights_into(const glm::vec3& point, const zorl::frustum& frustum,
-                                         std::vector<point_light_data>& out) const
+void scene_3d::nearest_point_lights(const glm::vec3& point, const zorl::frustum& frustum,
+                                    std::vector<point_light_data>& out) const
 {
     std::vector<light_candidate>& kept = light_candidates_;
     kept.clear();

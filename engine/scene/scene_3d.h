@@ -44,12 +44,11 @@ public:
     void remove_point_light(const std::shared_ptr<point_light>& light);
     std::vector<std::shared_ptr<point_light>>& point_lights() { return point_lights_; }
     // The enabled lights whose range sphere touches the frustum, nearest to point
-    // first, at most max_point_lights.
-    std::vector<point_light_data> nearest_point_lights(const glm::vec3& point, const ::zorl::frustum& frustum) const;
-    // The same written into out (cleared first, capacity kept), with the scene's own
-    // kept room for the candidates: once warm, a frame's choice allocates nothing.
-    void nearest_point_lights_into(const glm::vec3& point, const ::zorl::frustum& frustum,
-                                   std::vector<point_light_data>& out) const;
+    // first, at most max_point_lights, written into out (cleared first, capacity
+    // kept) with the scene's own kept room for the candidates: once warm, a frame's
+    // choice allocates nothing.
+    void nearest_point_lights(const glm::vec3& point, const ::zorl::frustum& frustum,
+                              std::vector<point_light_data>& out) const;
 
     // The backdrop, drawn after the solid objects and centred on the eye. The scene
     // becomes its container and hands it its own shader. An empty pointer clears the

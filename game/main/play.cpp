@@ -214,8 +214,9 @@ void start_play(play_state& state)
     state.particles.emplace(state.world_scene);
     state.aim.emplace(state.world_scene);
     state.projectiles.emplace(state.world_scene, &*state.particles);
-    state.cast_point_of = [](const std::shared_ptr<unit>& who) { return who ? who->aim_point() : glm::vec3(0.0f); };
-    state.model_of = [](const std::shared_ptr<unit>& who) { return instance_of_unit(who); };
+    // Knowing no other players and no held weapon yet: the aim point and the units'
+    // own instances.
+    state.lookups = make_unit_lookups({});
     const auto terrain_height = [&state](float x, float z) {
         return state.terrain ? state.terrain->height_at(x, z) : 0.0f;
     };
@@ -254,7 +255,8 @@ void start_play(play_state& state)
 
     // 19. The world-event listener: visuals, sounds and log lines.
     state.flashes.emplace([&state](const std::shared_ptr<unit>& who) -> std::shared_ptr<zorl::render_object_3d> {
-        return state.model_of ? state.model_of(who) : nullptr;
+        const auto& model_of = state.lookups.instance_of_unit_with_avatars;
+        return model_of ? model_of(who) : nullptr;
     });
     state.strikes.emplace(state.units, *state.effects, *state.particles, *state.projectiles);
     state.event_handler.emplace(world_event_parts{
@@ -337,8 +339,7 @@ void start_play(play_state& state)
     }
     state.client.connect(state.server_host, state.server_port);
 
-    // 26. The other players' avatars, and the unit lookups that know them: the cast
-    // point replaces the first one, the model lookup falls back on it.
+    // 26. The other players' avatars, and the unit lookups that know them.
     remote_players& others = state.others;
     others.client = &state.client;
     others.scene = state.world_scene;
@@ -348,15 +349,7 @@ void start_play(play_state& state)
     others.local_player = &state.hero.user;
     others.status_looks = {state.looks.hidden, nullptr, state.looks.shadow_form, state.looks.enrage,
                            state.looks.bloodlust};
-    unit_lookup_sources sources;
-    sources.avatar = [&state](std::uint32_t player_id) { return state.others.visuals_of(player_id); };
-    sources.player_weapon = [&state]() -> const held_item* { return state.main_hand ? &*state.main_hand : nullptr; };
-    state.cast_point_of = [sources](const std::shared_ptr<unit>& who) { return casting_point_of_unit(who, sources); };
-    state.model_of = [sources, before = std::move(state.model_of)](const std::shared_ptr<unit>& who) {
-        if (std::dynamic_pointer_cast<remote_avatar>(who))
-            return instance_of_unit_with_avatars(who, sources);
-        return before(who);
-    };
+    install_unit_lookups(state);
 
     // 27. The interface renderer, the HUD over it, and the line overlay.
     state.interface_renderer = std::make_shared<zorl::renderer_2d>(state.shader_folder + "/ui_vert.glsl",

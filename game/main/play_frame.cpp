@@ -116,9 +116,7 @@ void run_pad_action(play_state& state, const pad_action& action)
         const auto slot = static_cast<std::size_t>(action.slot);
         int& pending = state.casting.pending_ground_slot;
         if (pending == static_cast<int>(action.slot) && state.world.around.ground_valid) {
-            const cast_result result = user->try_cast(slot, state.world.around.ground_point);
-            log_cast_refusal(*user, slot, result);
-            pending = -1;
+            cast_pending_ground_slot(state.casting, *user, state.world.around.ground_point);
             return;
         }
         bar_slot_context context;

@@ -82,12 +82,6 @@ void log_refusal(play_state& state, std::size_t slot, cast_result result)
         log_cast_refusal(*state.hero.user, slot, result);
 }
 
-void cast_at(play_state& state, int slot, const glm::vec3& point)
-{
-    state.casting.pending_ground_slot = -1;
-    log_refusal(state, std::size_t(slot), state.hero.user->try_cast(std::size_t(slot), point));
-}
-
 void select_page(play_state& state, std::uint64_t page)
 {
     input_values& input = state.world.input;
@@ -225,9 +219,9 @@ void left_press(play_state& state)
         return;
     }
     input.pressed_on_pending_slot = false;
-    if (const int pending = state.casting.pending_ground_slot; pending >= 0) {
+    if (state.casting.pending_ground_slot >= 0) {
         if (state.world.around.ground_valid)
-            cast_at(state, pending, state.world.around.ground_point);
+            cast_pending_ground_slot(state.casting, *state.hero.user, state.world.around.ground_point);
         return;
     }
     const std::optional<zorl::ray> ray = ray_under_cursor(state);
@@ -245,14 +239,13 @@ void drag_release(play_state& state)
     state.world.input.pressed_on_pending_slot = false;
     if (hud::action_bar_slot_at(window_size(state), cursor(state)) >= 0)
         return;
-    const int pending = state.casting.pending_ground_slot;
-    if (pending < 0 || !world_in_play(state) || !state.terrain)
+    if (state.casting.pending_ground_slot < 0 || !world_in_play(state) || !state.terrain)
         return;
     const std::optional<zorl::ray> ray = ray_under_cursor(state);
     glm::vec3 hit;
     if (!ray || !state.terrain->raycast(*ray, hit))
         return;
-    cast_at(state, pending, hit);
+    cast_pending_ground_slot(state.casting, *state.hero.user, hit);
 }
 
 } // namespace

@@ -234,8 +234,7 @@ struct play_state {
     std::optional<spell_particles> particles;
     std::optional<aim_marker> aim;
     std::optional<flights> projectiles;
-    std::function<glm::vec3(const std::shared_ptr<unit>&)> cast_point_of;
-    std::function<std::shared_ptr<zorl::gltf_instance_3d>(const std::shared_ptr<unit>&)> model_of;
+    unit_lookups lookups; // replaced once the other players' avatars exist (26)
     std::optional<target_ring> target;
     std::map<std::uint32_t, std::unique_ptr<status_visuals>> status_looks; // by unit key
 

@@ -637,10 +637,18 @@ std::shared_ptr<unit> unit_of_server_id(play_state& state, std::uint32_t id)
     return a ? a->unit : nullptr;
 }
 
+void install_unit_lookups(play_state& state)
+{
+    unit_lookup_sources sources;
+    sources.avatar = [&state](std::uint32_t player_id) { return state.others.visuals_of(player_id); };
+    sources.player_weapon = [&state]() -> const held_item* { return state.main_hand ? &*state.main_hand : nullptr; };
+    state.lookups = make_unit_lookups(std::move(sources));
+}
+
 glm::vec3 cast_point(const play_state& state, const std::shared_ptr<unit>& who)
 {
-    if (state.cast_point_of)
-        return state.cast_point_of(who);
+    if (state.lookups.casting_point_of_unit)
+        return state.lookups.casting_point_of_unit(who);
     return who ? who->aim_point() : glm::vec3(0.0f);
 }
 

@@ -185,6 +185,10 @@ std::shared_ptr<unit> unit_of_server_id(play_state& state, std::uint32_t id);
 // (1 while that is 0).
 int player_key(const play_state& state);
 
+// Play's unit lookups over the other players' avatar records and the player's
+// weapon-hand item, read when a lookup is called.
+void install_unit_lookups(play_state& state);
+
 // Where the unit's spell effects start: play's cast-point lookup, the unit's aim point
 // while there is none; the origin for no unit.
 glm::vec3 cast_point(const play_state& state, const std::shared_ptr<unit>& who);

@@ -1,6 +1,7 @@
 // The unit lookups of the visuals: which model instance shows a unit, and the point its
 // casts leave from. Spell visuals, projectiles and the world-event handlers ask them; play
-// makes the three function objects once (make_unit_lookups) and keeps them for the run.
+// makes the three function objects with make_unit_lookups at start-up and keeps them for
+// the run.
 // A monster and the local player carry their own instance; another player's model lives
 // in the avatar records kept beside its remote_avatar, which the lookups reach through a
 // finder. They hold no state of their own. Main thread only.

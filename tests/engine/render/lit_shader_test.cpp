@@ -131,7 +131,8 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
 
     // The same draw through a draw state that builds no variants.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const zorl::draw_context context = renderer->collect(scene);
+    zorl::draw_context context;
+    renderer->collect(scene, context);
     zorl::draw_list list;
     box->draw(list, context);
     zorl::draw_state whole;

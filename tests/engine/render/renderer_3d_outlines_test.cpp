@@ -136,45 +136,51 @@ TEST_F(gl_outline_passes, rims_of_overlapping_drawables_overlap)
     EXPECT_EQ(pixel(screen({-0.2f, -0.3f, 0.5f})), outline_yellow);
 }
 
-// With nothing glowing the glow pass leaves every GL state alone and plays nothing.
-TEST_F(gl_outline_passes, the_glow_pass_does_nothing_when_nothing_glows)
+// The GL state the highlight passes set and restore.
+struct highlight_state {
+    GLint blend = 0, source = 0, destination = 0, cull = 0, cull_face = 0;
+    GLboolean depth_writes = GL_FALSE;
+
+    static highlight_state take()
+    {
+        highlight_state s;
+        glGetIntegerv(GL_BLEND, &s.blend);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &s.source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &s.destination);
+        glGetIntegerv(GL_CULL_FACE, &s.cull);
+        glGetIntegerv(GL_CULL_FACE_MODE, &s.cull_face);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depth_writes);
+        return s;
+    }
+    bool operator==(const highlight_state&) const = default;
+};
+
+// With nothing glowing in view the glow pass plays nothing and touches no GL state: a
+// frame ends as it does with no highlight passes at all (no outline shader), the
+// blending the main pass left included. A glowing drawable on a switched-off layer
+// does not count.
+TEST_F(gl_outline_passes, a_frame_with_nothing_glowing_in_view_ends_as_the_main_pass_left_it)
 {
-    auto plain = add(round_box({0, 0, 1}), {0, 0, 0});
-    auto hidden = add(round_box({0, 0, 1}), {1, 0, 0});
+    add(round_box({0, 0, 1}), {0, 0, 0});
+    auto hidden = add(round_box({0, 0, 1}), {1.5f, 0, 0});
     hidden->set_glow({1, 0, 0}, 0.3f);
     hidden->set_render_layer(4);
     renderer->set_layer(4, {false, 100.0f});
+
+    renderer->set_outline_shader(nullptr);
     renderer->draw_frame();
+    const highlight_state main_pass = highlight_state::take();
+    const std::uint64_t main_draws = renderer->draw_stats().draw_calls;
+    const std::vector<rgba8> unlit = zorl::test::read_pixels(width, height);
+    ASSERT_EQ(main_pass.blend, 1) << "the main pass leaves blending on, which a glow pass would turn off";
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT_AND_BACK);
-    glUseProgram(0);
-    const zorl::draw_stats before = renderer->draw_stats();
-    renderer->glow_pass(scene, renderer->collect(scene));
-
-    GLint blend = 0, source = 0, destination = 0, cull = 1, cull_face = 0, program = -1;
-    GLboolean depth_writes = GL_TRUE;
-    glGetIntegerv(GL_BLEND, &blend);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    glGetIntegerv(GL_CULL_FACE, &cull);
-    glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
-    EXPECT_EQ(blend, 1);
-    EXPECT_EQ(source, GL_ZERO);
-    EXPECT_EQ(destination, GL_SRC_COLOR);
-    EXPECT_EQ(cull, 0);
-    EXPECT_EQ(cull_face, GL_FRONT_AND_BACK);
-    EXPECT_EQ(program, 0);
-    EXPECT_EQ(depth_writes, GL_FALSE);
-    EXPECT_EQ(renderer->draw_stats().commands, before.commands);
-    EXPECT_EQ(renderer->draw_stats().draw_calls, before.draw_calls);
-    glCullFace(GL_BACK);
-    glDepthMask(GL_TRUE);
+    renderer->set_outline_shader(outline);
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("glow_pass_with_nothing_glowing", width, height);
+    EXPECT_TRUE(highlight_state::take() == main_pass);
+    EXPECT_EQ(renderer->draw_stats().draw_calls, main_draws);
+    EXPECT_TRUE(zorl::test::read_pixels(width, height) == unlit) << "no halo where the hidden box stands";
+    EXPECT_EQ(pixel(screen({1.5f, 0.62f, 0.5f})), outline_grey);
 }
 
 // Glow is added onto the picture. A see-through glowing drawable leaves alpha

@@ -475,7 +475,8 @@ TEST_F(gl_renderer_3d, the_gpu_time_is_a_frame_old_and_the_frame_clock_runs_forw
 TEST_F(gl_renderer_3d, the_context_projection_follows_the_camera_and_viewport)
 {
     scene->set_viewport_size({320.0f, 0.0f});
-    const zorl::draw_context context = renderer->collect(scene);
+    zorl::draw_context context;
+    renderer->collect(scene, context);
     // The camera's fov of 45 is taken as radians.
     EXPECT_NEAR(context.projection[1][1], 1.0f / std::tan(22.5f), 1e-4f);
     EXPECT_NEAR(context.projection[1][1], 1.793f, 1e-3f);
@@ -504,7 +505,7 @@ TEST_F(gl_renderer_3d, a_context_collected_over_keeps_nothing_of_the_last_scene)
     lamp_lit->set_fog(fog);
 
     zorl::draw_context kept;
-    renderer->collect_into(lamp_lit, kept);
+    renderer->collect(lamp_lit, kept);
     ASSERT_EQ(kept.point_lights.size(), 1u);
     ASSERT_EQ(kept.fog.banks.size(), 1u);
     kept.shadows_enabled = true;
@@ -512,8 +513,9 @@ TEST_F(gl_renderer_3d, a_context_collected_over_keeps_nothing_of_the_last_scene)
     kept.shadow_softness = 3.0f;
 
     scene->set_viewport_size({64.0f, 48.0f});
-    renderer->collect_into(scene, kept);
-    const zorl::draw_context fresh = renderer->collect(scene);
+    renderer->collect(scene, kept);
+    zorl::draw_context fresh;
+    renderer->collect(scene, fresh);
     EXPECT_TRUE(kept.point_lights.empty());
     EXPECT_TRUE(kept.fog.banks.empty());
     EXPECT_FALSE(kept.fog.distance_fog_enabled);
@@ -551,6 +553,20 @@ TEST(fog_noise, is_the_same_on_every_run_and_tiles_across_its_edges)
     EXPECT_GT(*high, 195);
 }
 
+// The banks select_fog_banks keeps, into scratch lists that one test reuses over all
+// its cases as the renderer reuses its own over frames: each choice starts clean.
+struct fog_choice {
+    std::vector<std::pair<float, zorl::fog_bank_data>> candidates;
+    std::vector<zorl::fog_bank_data> kept;
+
+    const std::vector<zorl::fog_bank_data>& operator()(const zorl::fog_settings& fog, const glm::vec3& eye,
+                                                       const zorl::frustum& frustum)
+    {
+        zorl::renderer_3d::select_fog_banks(fog, eye, frustum, candidates, kept);
+        return kept;
+    }
+};
+
 zorl::fog_bank_data bank_at(float x, float density = 1.0f)
 {
     zorl::fog_bank_data bank;
@@ -564,6 +580,7 @@ zorl::fog_bank_data bank_at(float x, float density = 1.0f)
 
 TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
 {
+    fog_choice choose;
     const zorl::frustum everywhere; // all planes zero: everything is inside
     struct case_ {
         const char* name;
@@ -588,7 +605,7 @@ TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
         fog.distance_fog_enabled = c.fog_on;
         fog.distance_fog_far = c.fog_far;
         fog.banks = {bank_at(c.edge + 10.0f)};
-        const auto kept = zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0, 50, 0), everywhere);
+        const auto kept = choose(fog, glm::vec3(0, 50, 0), everywhere);
         ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
         if (c.kept) {
             EXPECT_NEAR(kept[0].density, c.density, c.density * 0.02f);
@@ -598,7 +615,7 @@ TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
     zorl::fog_settings fog;
     fog.banks = {bank_at(0.0f, 0.0f), bank_at(1.0f)};
     fog.banks[1].enabled = false;
-    EXPECT_TRUE(zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0), everywhere).empty());
+    EXPECT_TRUE(choose(fog, glm::vec3(0), everywhere).empty());
 }
 
 // Against a real view (the default camera at the origin looking down -z): a bank is
@@ -606,6 +623,7 @@ TEST(select_fog_banks, keeps_enabled_banks_within_the_cut_off_faded_near_it)
 // its top) touches the frustum.
 TEST(select_fog_banks, banks_out_of_view_are_dropped)
 {
+    fog_choice choose;
     const auto camera = std::make_shared<zorl::scene_3d>()->camera();
     const zorl::frustum view(camera->projection_matrix(1.0f) * camera->view_matrix());
     struct case_ {
@@ -631,19 +649,24 @@ TEST(select_fog_banks, banks_out_of_view_are_dropped)
         bank.bottom = 0.0f;
         bank.top = c.top;
         fog.banks = {bank};
-        EXPECT_EQ(zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0.0f), view).size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(choose(fog, glm::vec3(0.0f), view).size(), c.kept ? 1u : 0u);
     }
 }
 
 TEST(select_fog_banks, sends_the_sixteen_nearest_farthest_first)
 {
+    fog_choice choose;
     zorl::fog_settings fog;
     for (int i = 0; i < 20; ++i)
         fog.banks.push_back(bank_at(float((i * 7) % 20) * 20.0f));
-    const auto kept = zorl::renderer_3d::select_fog_banks(fog, glm::vec3(0), zorl::frustum{});
-    ASSERT_EQ(kept.size(), 16u);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(kept[std::size_t(i)].centre.x, float(15 - i) * 20.0f);
+    // Twice over the same scratch, as on two frames: the second choice is the first's.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const auto kept = choose(fog, glm::vec3(0), zorl::frustum{});
+        ASSERT_EQ(kept.size(), 16u);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(kept[std::size_t(i)].centre.x, float(15 - i) * 20.0f);
+    }
 }
 
 } // namespace

@@ -54,7 +54,9 @@ TEST(scene_3d, nearest_point_lights_are_the_eight_nearest_enabled_ones_in_view)
     scene->add_point_light(lamp_at({0, 0, 30}, 5.0f)); // behind, out of reach of the frustum
     scene->add_point_light(nullptr);
 
-    const auto chosen = scene->nearest_point_lights(glm::vec3(0.0f), view);
+    // Into a list that held a choice before, as the renderer's does from frame to frame.
+    std::vector<zorl::point_light_data> chosen(3);
+    scene->nearest_point_lights(glm::vec3(0.0f), view, chosen);
     ASSERT_EQ(chosen.size(), 8u);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(chosen[std::size_t(i)].position.z, -2.0f - float(i));
@@ -82,7 +84,9 @@ TEST(scene_3d, a_point_light_is_kept_while_its_range_reaches_the_view)
         auto camera = scene->camera();
         const zorl::frustum view(camera->projection_matrix(1.0f) * camera->view_matrix());
         scene->add_point_light(lamp_at(c.position, c.range));
-        EXPECT_EQ(scene->nearest_point_lights(glm::vec3(0.0f), view).size(), c.kept ? 1u : 0u);
+        std::vector<zorl::point_light_data> chosen;
+        scene->nearest_point_lights(glm::vec3(0.0f), view, chosen);
+        EXPECT_EQ(chosen.size(), c.kept ? 1u : 0u);
     }
 }
 

@@ -699,7 +699,8 @@ TEST_F(gl_sky_scene, the_renderer_draws_the_scene_sky_behind_the_solid_objects)
 
     renderer->draw_frame();
     zorl::test::save_framebuffer_png("sky_in_a_scene", sky_width, sky_height);
-    const zorl::draw_context context = renderer->collect(scene);
+    zorl::draw_context context;
+    renderer->collect(scene, context);
     EXPECT_EQ(sky->position(), context.eye_position);
     EXPECT_EQ(zorl::test::read_pixel(sky_width / 2, sky_height / 2, sky_height), (rgba8{255, 0, 0, 255}));
     for (glm::ivec2 at : {glm::ivec2(2, 2), glm::ivec2(sky_width - 3, sky_height - 3), glm::ivec2(2, sky_height / 2)}) {

@@ -4,8 +4,9 @@
 // an X server of the suite's own. What the player gets once in the world: the loading
 // screen while the level is built, both maps, the line overlay, the music of the
 // level's region and its calm near an enemy, the sound of another player's cast at
-// the effects volume, another player's aura that follows them, the weapon's element
-// in the cast the server receives, and Escape on the bag's throw-away confirmation.
+// the effects volume, another player's aura that follows them, another player's cast
+// glow at the weapon in their hand, the weapon's element in the cast the server
+// receives, and Escape on the bag's throw-away confirmation.
 #include "tests/support/disk_mix.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
@@ -392,6 +393,47 @@ TEST_F(gl_play_started, another_players_aura_follows_them)
     const glm::vec3 there = avatar(other_player)->instance->position();
     EXPECT_NEAR(aura()->from.x, there.x, 0.01f);
     EXPECT_NEAR(aura()->from.z, there.z, 0.01f);
+}
+
+// Start-up's unit lookups know the other players' held items: Gorm's cast glows at the
+// tip of the axe in his hand, not at his aim point.
+TEST_F(gl_play_started, another_players_cast_glows_at_the_weapon_in_his_hand)
+{
+    ASSERT_TRUE(player_at(other_player, 2, 0));
+    // The session's Gorm holds an item the starter data lacks: give him one it has.
+    const auto entry = [] {
+        for (net::player_entry& p : state().client.players())
+            if (p.id == other_player)
+                return &p;
+        return static_cast<net::player_entry*>(nullptr);
+    };
+    ASSERT_TRUE(entry());
+    const std::string held = entry()->weapon;
+    entry()->weapon = "axe_common";
+    entry()->look_changed = true;
+    const remote_players::avatar& gorm = *avatar(other_player);
+    ASSERT_TRUE(client->frames_until([&] { return gorm.weapon.tip_position().has_value(); }, std::chrono::seconds(5)))
+        << "the axe is posed in his hand";
+    const glm::vec3 tip = *gorm.weapon.tip_position();
+    ASSERT_GT(glm::distance(tip, gorm.unit->aim_point()), 0.05f) << "the tip must tell itself from the aim point";
+    ASSERT_LT(glm::distance(tip, gorm.unit->aim_point()), 3.0f) << "the tip is within the hand's reach";
+
+    const auto hand_glow = []() -> const spell_particles::entry* {
+        for (const spell_particles::entry& e : state().particles->entries())
+            if (e.cast_key == int(other_player) && e.at_hand)
+                return &e;
+        return nullptr;
+    };
+    client->server().send(zorl::test::world_event_body(3, other_player, 0, 20, "fire_staff", 0, 0, 0, 0));
+    ASSERT_TRUE(client->frames_until([&] { return hand_glow() != nullptr; }, std::chrono::seconds(5)));
+    const glm::vec3 raised = hand_glow()->from - glm::vec3(0, hand_glow()->look.height, 0);
+    EXPECT_LT(glm::distance(raised, *gorm.weapon.tip_position()), glm::distance(raised, gorm.unit->aim_point()))
+        << "nearer the tip than the aim point";
+
+    client->server().send(zorl::test::world_event_body(3, other_player, 0, 0, "fire_staff", 0, 0, 0, 0));
+    EXPECT_TRUE(client->frames_until([&] { return hand_glow() == nullptr; }, std::chrono::seconds(5)));
+    entry()->weapon = held;
+    entry()->look_changed = true;
 }
 
 TEST_F(gl_play_started, the_worn_weapons_element_strengthens_spells_of_its_school)

@@ -13,7 +13,6 @@
 #include "game/items/traders.h"
 #include "game/level/level_scene.h"
 #include "game/world/skills.h"
-#include "game/world/unit_lookups.h"
 
 #include <algorithm>
 
@@ -321,11 +320,8 @@ TEST_F(gl_play_surroundings, cast_glows_start_and_stay_at_the_casting_hand)
     ASSERT_TRUE(enter_world());
     ASSERT_TRUE(frames_until([&] { return state->others.avatars.count(other_player) == 1; }));
     play_state& s = *state;
-    // The cast point as play installs it: the weapon hand's tip within 3 m of the aim point.
-    unit_lookup_sources sources;
-    sources.avatar = [&s](std::uint32_t id) { return s.others.visuals_of(id); };
-    sources.player_weapon = [&s]() -> const held_item* { return s.main_hand ? &*s.main_hand : nullptr; };
-    s.cast_point_of = [sources](const std::shared_ptr<unit>& who) { return casting_point_of_unit(who, sources); };
+    // The cast point as start-up installs it: the weapon hand's tip within 3 m of the aim point.
+    install_unit_lookups(s);
     net::player_entry& gorm_entry = *std::find_if(s.client.players().begin(), s.client.players().end(),
                                                   [](const net::player_entry& p) { return p.id == other_player; });
     gorm_entry.weapon = "staff";
