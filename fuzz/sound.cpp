@@ -1,6 +1,12 @@
-// Sound files: the audio layer's header check, and for every file it lets through,
-// the mixer library's loaders as the audio layer calls them (SDL's dummy driver).
-#include "engine/platform/sound_file.h"
+// Sound files through the engine's audio layer as the game plays them, on SDL's dummy
+// driver: the file as a sound effect (started, moved, stopped) and as music (asked
+// for, switched to by the fade, stopped). A fresh audio object for each input, since
+// one caches every file it loaded by name for its whole life. The device is opened
+// once here, with the audio layer's settings, and stays open: the mixer counts its
+// openings, so each object's opening and closing only count, where closing the device
+// would wait for the driver's thread (about a tenth of a second an input).
+#include "engine/files.h"
+#include "engine/platform/audio.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -8,35 +14,52 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+const std::string name = "fuzz/sound";
+
+// Serves the input as the one file there is.
+class input_file : public zorl::files::source {
+public:
+    std::string bytes;
+    std::optional<std::string> read(const std::string& path) override
+    {
+        return path == name ? std::optional<std::string>(bytes) : std::nullopt;
+    }
+    bool exists(const std::string& path) override { return path == name; }
+};
+
+std::shared_ptr<input_file> file = std::make_shared<input_file>();
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048);
+    zorl::files::set_source(file);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) != 0)
+        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string handed = zorl::mixer_bytes(std::string(bytes));
-    // The streams stay the caller's, as in the audio layer: the mixer leaks one it was
-    // asked to free when its sound-effect loader refuses the file.
-    if (zorl::sound_file_problem(bytes, zorl::sound_use::effect).empty()) {
-        if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
-            if (Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0))
-                Mix_FreeChunk(chunk);
-            SDL_RWclose(stream);
-        }
-    }
-    if (zorl::sound_file_problem(bytes, zorl::sound_use::music).empty()) {
-        if (SDL_RWops* stream = SDL_RWFromConstMem(handed.data(), int(handed.size()))) {
-            if (Mix_Music* music = Mix_LoadMUS_RW(stream, 0))
-                Mix_FreeMusic(music);
-            SDL_RWclose(stream);
-        }
-    }
+    file->bytes.assign(reinterpret_cast<const char*>(data), size);
+    zorl::audio audio;
+    if (!audio.ready())
+        std::abort();
+    const zorl::audio::handle effect = audio.play_sound(name, false, 0.8f, -0.25f);
+    audio.adjust_sound(effect, 0.5f, 0.5f);
+    audio.play_music(name, 0.005f);
+    audio.update(0.02f); // the switch: the music loads and starts
+    audio.update(0.02f); // fading in
+    audio.stop_sound(effect, 0.0f);
+    audio.stop_music(0.005f);
+    audio.update(0.02f); // faded out
+    audio.update(0.02f);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/gpu/image_file.h"
 
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstring>
@@ -59,6 +60,7 @@ std::uint64_t png_max_image_data(const png_rows& rows) { return rows.bytes + row
 struct png_facts {
     image_size size;
     bool empty_data_first = false; // an empty IDAT chunk comes before the first image data
+    std::uint64_t rows_bytes = 0;  // what the image data must inflate to
 };
 
 std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
@@ -112,6 +114,7 @@ std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
     // few kilobytes claiming 2 GiB asked it for 2 GiB). Image data beyond what the
     // rows can need is refused for the same reason.
     png_facts facts{image_size{int(width), int(height)}};
+    facts.rows_bytes = rows.bytes;
     const std::uint64_t max_data = png_max_image_data(rows);
     std::uint64_t image_data = 0;
     for (std::size_t at = 8;;) {
@@ -136,6 +139,64 @@ std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
     return facts;
 }
 
+// Whether the image data, inflated, comes to no more than the rows: the decoder's
+// inflater doubles its buffer for as long as the data goes on (97 KB that inflated to
+// 100 MB made it ask for 134 MB at once), so the data is inflated here first into a
+// small buffer, counted and let go. The zlib header is checked as the decoder checks
+// it, and none is read when a CgBI chunk says there is none, as the decoder does; the
+// checksum is not read, since the decoder does not read it. Data that does not
+// inflate, or ends before its last block, is refused: the decoder refuses it too, and
+// what it would make of a stream this inflater cannot follow is unknown. Only for a
+// file png_header passed.
+bool png_inflates_within(const unsigned char* data, std::uint64_t limit)
+{
+    bool zlib_header = true;
+    for (std::size_t at = 8; std::memcmp(data + at + 4, "IEND", 4) != 0; at += 12 + big_endian(data + at, 4))
+        if (std::memcmp(data + at + 4, "CgBI", 4) == 0)
+            zlib_header = false;
+
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    unsigned char header[2];
+    int header_bytes = zlib_header ? 0 : 2;
+    unsigned char scratch[16384];
+    std::uint64_t inflated = 0;
+    int status = Z_OK;
+    for (std::size_t at = 8; status == Z_OK && std::memcmp(data + at + 4, "IEND", 4) != 0;
+         at += 12 + big_endian(data + at, 4)) {
+        if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+            continue;
+        const unsigned char* bytes = data + at + 8;
+        std::size_t length = big_endian(data + at, 4);
+        for (; header_bytes < 2 && length > 0; --length)
+            header[header_bytes++] = *bytes++;
+        if (header_bytes < 2)
+            continue;
+        if (zlib_header) {
+            zlib_header = false;
+            const int cmf = header[0], flg = header[1];
+            if ((cmf * 256 + flg) % 31 != 0 || (flg & 32) != 0 || (cmf & 15) != 8)
+                break;
+        }
+        stream.next_in = const_cast<unsigned char*>(bytes);
+        stream.avail_in = uInt(length);
+        // A chunk is at most 2^31 - 1 bytes, so it fits avail_in whole.
+        while (status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0)) {
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            status = inflate(&stream, Z_NO_FLUSH);
+            inflated += sizeof scratch - stream.avail_out;
+            if (inflated > limit)
+                status = Z_DATA_ERROR;
+            else if (status == Z_BUF_ERROR)
+                status = Z_OK; // wants the next chunk
+        }
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
 // The file up to IEND without its empty IDAT chunks. The decoder copies each IDAT
 // chunk into its buffer of image data, and for an empty one before any data that
 // buffer is not made yet: a copy to a null pointer. Only for a file png_header passed.
@@ -153,10 +214,41 @@ std::string without_empty_image_data(const unsigned char* data)
     }
 }
 
+// The Huffman tables a JPEG has defined so far, a bit for each: DC tables 0 to 3 in
+// bits 0 to 3, AC tables in bits 4 to 7.
+using huffman_set = unsigned;
+
 bool is_sof(int marker) { return marker == 0xc0 || marker == 0xc1 || marker == 0xc2; }
 
-// Every Huffman table of a DHT segment: at most 256 codes, inside the segment.
-bool huffman_tables_ok(const unsigned char* segment, std::size_t length)
+// Whether each Huffman table the scan decodes with was defined before it: the decoder
+// keeps its tables in memory it never clears, and decodes with a table no DHT segment
+// filled (a wild read). A sequential scan decodes with both of each component's
+// tables; a progressive one with the DC tables in a first DC scan, none in a DC
+// refinement, and the AC tables in an AC scan, so encoders may name a table there that
+// is defined only later, or never.
+bool scan_tables_defined(const unsigned char* body, std::size_t length, bool progressive, huffman_set defined)
+{
+    if (length < 1)
+        return false;
+    const std::size_t components = body[0];
+    if (length < 1 + 2 * components + 3)
+        return false;
+    const unsigned spectrum_start = body[1 + 2 * components], approximation_high = body[3 + 2 * components] >> 4;
+    const bool dc = !progressive || (spectrum_start == 0 && approximation_high == 0);
+    const bool ac = !progressive || spectrum_start != 0;
+    for (std::size_t c = 0; c < components; ++c) {
+        const unsigned dc_table = body[2 + 2 * c] >> 4, ac_table = body[2 + 2 * c] & 15;
+        if (dc && (dc_table > 3 || (defined & (1u << dc_table)) == 0))
+            return false;
+        if (ac && (ac_table > 3 || (defined & (1u << (4 + ac_table))) == 0))
+            return false;
+    }
+    return true;
+}
+
+// Every Huffman table of a DHT segment: at most 256 codes, inside the segment. Each
+// one read is added to defined.
+bool huffman_tables_ok(const unsigned char* segment, std::size_t length, huffman_set& defined)
 {
     std::size_t at = 0;
     while (at < length) {
@@ -165,6 +257,7 @@ bool huffman_tables_ok(const unsigned char* segment, std::size_t length)
         const int kind = segment[at] >> 4, slot = segment[at] & 15;
         if (kind > 1 || slot > 3)
             return false;
+        defined |= 1u << (4 * kind + slot);
         std::size_t codes = 0;
         for (int i = 1; i <= 16; ++i)
             codes += segment[at + std::size_t(i)];
@@ -180,6 +273,8 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
     if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
         return std::nullopt;
     std::optional<image_size> found;
+    bool progressive = false;
+    huffman_set defined = 0;
     std::uint64_t blocks = 0; // the least count of 8 x 8 blocks the scans must code
     std::size_t at = 2;
     while (at < size) {
@@ -205,7 +300,7 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
         at += length;
 
         if (marker == 0xc4) {
-            if (!huffman_tables_ok(body, body_length))
+            if (!huffman_tables_ok(body, body_length, defined))
                 return std::nullopt;
         } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc8 && marker != 0xcc) {
             // A frame: only the first counts, and only the kinds the decoder reads.
@@ -229,8 +324,9 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
             blocks = ((width + 8 * std::uint64_t(h_max) - 1) / (8 * std::uint64_t(h_max))) *
                 ((height + 8 * std::uint64_t(v_max) - 1) / (8 * std::uint64_t(v_max)));
             found = image_size{int(width), int(height)};
+            progressive = marker == 0xc2;
         } else if (marker == 0xda) {
-            if (!found)
+            if (!found || !scan_tables_defined(body, body_length, progressive, defined))
                 return std::nullopt;
             // The coded data runs to the next marker; 0xff 0x00 is a coded 0xff and
             // restart markers lie inside it.
@@ -284,6 +380,8 @@ decoded_image decode_image(const void* data, std::size_t size, int wanted_channe
     std::optional<image_size> header;
     std::string cleaned;
     if (const std::optional<png_facts> png = png_header(bytes, size)) {
+        if (!png_inflates_within(bytes, png->rows_bytes))
+            return out;
         header = png->size;
         if (png->empty_data_first) {
             cleaned = without_empty_image_data(bytes);

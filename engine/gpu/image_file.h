@@ -6,8 +6,11 @@
 // (at most max_image_side on a side and max_image_pixels in all), and whether a file
 // of that length can hold it at all. A PNG's chunks must each lie inside the file and
 // its image data be no more than its rows can need, since the decoder allocates what
-// a chunk claims before it reads it; JPEG Huffman tables are checked too, since the
-// decoder writes a table of more than 256 codes past its arrays.
+// a chunk claims before it reads it; before decoding, the image data is inflated once
+// into a small buffer and must come to no more than its rows either, since the
+// decoder's inflater grows its buffer for as long as the data goes on. JPEG Huffman
+// tables are checked too, since the decoder writes a table of more than 256 codes past
+// its arrays, and each scan may decode only with tables defined before it.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +42,8 @@ struct decoded_image {
     int channels = 0; // the channel count the file itself has; the pixels have the count asked for
 };
 
-// Decodes a checked PNG or JPEG into 8-bit pixels of wanted_channels (1 to 4), with
+// Decodes a checked PNG or JPEG (a PNG's image data inflated and counted first, which
+// read_image_header leaves out) into 8-bit pixels of wanted_channels (1 to 4), with
 // the decoder's flip-on-load setting as it stands. Empty pixels for a refused or
 // undecodable file. Silent: callers say what failed.
 decoded_image decode_image(const void* data, std::size_t size, int wanted_channels);

@@ -1,6 +1,7 @@
 #include "engine/gpu/image_file.h"
 #include "engine/gpu/texture.h"
 
+#include "tests/engine/gpu/stb_allocations.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/cuts.h"
 #include "tests/support/gl_test.h"
@@ -8,9 +9,11 @@
 
 #include <stb_image_write.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -144,6 +147,56 @@ std::string stored_png(int width, int height, bool interlaced)
     for (std::size_t at = 0; at < stream.size(); at += 100)
         file += chunk("IDAT", stream.substr(at, 100));
     return file + chunk("IEND", "");
+}
+
+// The filtered rows of a width x height RGBA picture (Adam7's passes when interlaced):
+// each row its filter byte (none) and noise_pixel's pixels.
+std::string raw_rows(int width, int height, bool interlaced)
+{
+    std::string out;
+    const auto add_rows = [&](int x0, int y0, int dx, int dy) {
+        for (int y = y0; y < height; y += dy) {
+            if (x0 >= width)
+                continue;
+            out += '\0';
+            for (int x = x0; x < width; x += dx)
+                for (int c = 0; c < 4; ++c)
+                    out += noise_pixel(x, y, c);
+        }
+    };
+    if (!interlaced)
+        add_rows(0, 0, 1, 1);
+    else
+        for (const auto& p :
+             {std::array{0, 0, 8, 8}, std::array{4, 0, 8, 8}, std::array{0, 4, 4, 8}, std::array{2, 0, 4, 4},
+              std::array{0, 2, 2, 4}, std::array{1, 0, 2, 2}, std::array{0, 1, 1, 2}})
+            add_rows(p[0], p[1], p[2], p[3]);
+    return out;
+}
+
+// The bytes deflated: a zlib stream (header and checksum) or bare deflate. Unfinished,
+// the stream stops after a flush, before any last block.
+std::string deflated(const std::string& data, bool zlib_header, bool finished = true)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, zlib_header ? 15 : -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, uLong(data.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, finished ? Z_FINISH : Z_SYNC_FLUSH), finished ? Z_STREAM_END : Z_OK);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A PNG of width x height 8-bit RGBA with the image data given, in one IDAT chunk; a
+// CgBI chunk in front says the data has no zlib header.
+std::string png_with_data(int width, int height, bool interlaced, const std::string& image_data, bool cgbi = false)
+{
+    return png_signature + ihdr(std::uint32_t(width), std::uint32_t(height), interlaced) +
+        (cgbi ? chunk("CgBI", std::string(4, '\0')) : "") + chunk("IDAT", image_data) + chunk("IEND", "");
 }
 
 // A good JPEG with one more Huffman table in front, of `codes` codes (the decoder's
@@ -297,14 +350,133 @@ TEST(image_file, empty_image_data_chunks_and_wasteful_encodings_decode)
     }
 }
 
+TEST(image_file, image_data_that_inflates_past_its_rows_is_refused_before_the_decoder_grows_for_it)
+{
+    // Found by fuzzing: 97 KB claiming 1024 x 1024 whose image data inflates to 100 MB;
+    // the decoder doubled its buffer up to 134 MB, then decoded the picture.
+    const std::string far = fixture("png_idat_inflates_far_past_its_rows.png");
+    ASSERT_EQ(far.size(), 97266u);
+    const std::size_t pixel_bytes = 1024 * 1024 * 4, rows_bytes = 1024 * (1 + 1024 * 4);
+    zorl::test::reset_stb_allocations();
+    EXPECT_FALSE(zorl::decode_image(far.data(), far.size(), 4).pixels);
+    EXPECT_LE(zorl::test::largest_stb_allocation(), pixel_bytes) << "asked for more than the picture needs";
+    // The measure sees the decoder's buffers: a good picture of that size needs its rows.
+    const std::string good = png_with_data(1024, 1024, false, deflated(raw_rows(1024, 1024, false), true));
+    zorl::test::reset_stb_allocations();
+    EXPECT_TRUE(zorl::decode_image(good.data(), good.size(), 4).pixels);
+    EXPECT_GE(zorl::test::largest_stb_allocation(), pixel_bytes);
+    EXPECT_LE(zorl::test::largest_stb_allocation(), rows_bytes);
+
+    for (const bool interlaced : {false, true}) {
+        const std::string rows = raw_rows(13, 11, interlaced);
+        std::string hundred_times;
+        for (int i = 0; i < 100; ++i)
+            hundred_times += rows;
+        const struct {
+            const char* what;
+            std::string bytes;
+            bool decodes;
+        } cases[] = {
+            {"the rows exactly", png_with_data(13, 11, interlaced, deflated(rows, true)), true},
+            {"one byte past the rows", png_with_data(13, 11, interlaced, deflated(rows + '\0', true)), false},
+            {"the rows a hundred times", png_with_data(13, 11, interlaced, deflated(hundred_times, true)), false},
+            {"the rows, the stream never ending", png_with_data(13, 11, interlaced, deflated(rows, true, false)),
+             false},
+            // The bare stream is followed by four bytes, where a zlib stream has its
+            // checksum: the decoder refuses a stream whose last codes it reads with
+            // fewer than 16 bits left in the file.
+            {"the rows without a zlib header after CgBI",
+             png_with_data(13, 11, interlaced, deflated(rows, false) + std::string(4, '\0'), true), true},
+            {"one byte past the rows after CgBI",
+             png_with_data(13, 11, interlaced, deflated(rows + '\0', false) + std::string(4, '\0'), true), false},
+        };
+        for (const auto& c : cases) {
+            EXPECT_TRUE(zorl::read_image_header(c.bytes.data(), c.bytes.size()))
+                << c.what << ": the header alone is sound";
+            EXPECT_EQ(bool(zorl::decode_image(c.bytes.data(), c.bytes.size(), 4).pixels), c.decodes)
+                << c.what << (interlaced ? ", interlaced" : "");
+        }
+    }
+}
+
+// An 8 x 8 grey progressive JPEG of one flat block, coded as a first DC scan (its DC
+// table 0 defined, its AC table 0 never) and a DC refinement scan naming tables 3,
+// neither defined: neither scan decodes with a table it names but does not use.
+std::string progressive_jpeg(int first_scan_dc_table)
+{
+    std::string j("\xff\xd8", 2);
+    // DQT: all 1. SOF2: 8 x 8, one component. DHT: DC table 0, one code, for 0.
+    j += std::string("\xff\xdb\x00\x43\x00", 5) + std::string(64, '\x01');
+    j += std::string("\xff\xc2\x00\x0b\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+    j += std::string("\xff\xc4\x00\x14\x00\x01", 6) + std::string(15, '\0') + '\0';
+    // The first DC scan (Al 1): a difference of 0. The refinement: bit 0.
+    j += std::string("\xff\xda\x00\x08\x01\x01", 6) + char(first_scan_dc_table << 4);
+    j += std::string("\x00\x00\x01\x7f", 4);
+    j += std::string("\xff\xda\x00\x08\x01\x01\x33\x00\x00\x10\x7f", 11);
+    return j + std::string("\xff\xd9", 2);
+}
+
+TEST(image_file, a_jpeg_scan_naming_a_huffman_table_never_defined_is_refused)
+{
+    const std::string baseline = jpeg(8, 8);
+    const std::size_t sos = baseline.find("\xff\xda");
+    ASSERT_NE(sos, std::string::npos);
+    const auto with_selectors = [&](char selectors) {
+        std::string j = baseline;
+        j[sos + 6] = selectors; // the first component's DC and AC tables
+        return j;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        // Found by fuzzing: a scan naming DC table 2 and AC table 3, where the file
+        // defines tables 0 and 1 of each (the decoder read a table it never filled).
+        {"jpeg_scan_uses_undefined_huffman_table.jpg", fixture("jpeg_scan_uses_undefined_huffman_table.jpg"), false},
+        {"baseline scan naming DC table 2", with_selectors('\x20'), false},
+        {"baseline scan naming AC table 3", with_selectors('\x03'), false},
+        {"baseline as written", baseline, true},
+        {"baseline scan naming a table before its DHT segment",
+         [&] {
+             // The tables moved after the scan that uses them.
+             std::string j = baseline;
+             const std::size_t dht = j.find("\xff\xc4");
+             const std::size_t length =
+                 std::size_t(static_cast<unsigned char>(j[dht + 2])) << 8 | static_cast<unsigned char>(j[dht + 3]);
+             const std::string tables = j.substr(dht, 2 + length);
+             j.erase(dht, tables.size());
+             return j.substr(0, j.size() - 2) + tables + j.substr(j.size() - 2);
+         }(),
+         false},
+        {"progressive scans naming tables they do not use", progressive_jpeg(0), true},
+        {"progressive first DC scan naming DC table 1", progressive_jpeg(1), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bool(zorl::read_image_header(c.bytes.data(), c.bytes.size())), c.decodes) << c.what;
+        const zorl::decoded_image image = zorl::decode_image(c.bytes.data(), c.bytes.size(), 4);
+        EXPECT_EQ(bool(image.pixels), c.decodes) << c.what;
+        if (image.pixels && std::string(c.what).starts_with("progressive")) {
+            EXPECT_EQ(image.pixels.get()[0], 128) << "the flat block's grey";
+        }
+    }
+}
+
 TEST(image_file, every_cut_of_a_picture_is_refused_or_decoded_whole)
 {
-    for (const std::string& file : {png(6, 4), jpeg(6, 4)}) {
-        zorl::test::for_each_cut(file, [](std::string_view cut) {
+    const struct {
+        std::string file;
+        int width, height;
+    } pictures[] = {{png(6, 4), 6, 4},
+                    {png_with_data(13, 11, true, deflated(raw_rows(13, 11, true), true)), 13, 11},
+                    {jpeg(6, 4), 6, 4},
+                    {progressive_jpeg(0), 8, 8}};
+    for (const auto& picture : pictures) {
+        zorl::test::for_each_cut(picture.file, [&](std::string_view cut) {
             const zorl::decoded_image image = zorl::decode_image(cut.data(), cut.size(), 4);
             if (image.pixels) {
-                EXPECT_EQ(image.width, 6);
-                EXPECT_EQ(image.height, 4);
+                EXPECT_EQ(image.width, picture.width);
+                EXPECT_EQ(image.height, picture.height);
             }
         });
     }

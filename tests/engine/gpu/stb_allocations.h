@@ -1,0 +1,17 @@
+// What the image decoder compiled into the image tests' program (stb_image_checked.cpp)
+// asks of the heap: every block it allocates goes through these counters. The blocks
+// it mallocs come filled with 0xff, as ASAN_OPTIONS=malloc_fill_byte=255 would fill
+// them, so that a read of memory the decoder never wrote reads the same on every run.
+#pragma once
+
+#include <cstddef>
+
+namespace zorl::test {
+
+// Forgets what was counted so far.
+void reset_stb_allocations();
+// The largest single block (malloc, or the new size of a realloc) asked for since the
+// last reset, in bytes.
+std::size_t largest_stb_allocation();
+
+} // namespace zorl::test
