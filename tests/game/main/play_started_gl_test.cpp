@@ -219,17 +219,27 @@ protected:
             return std::hypot(p.x - x, p.z - z) < 0.05f;
         });
     }
-    // Frames (the mixer runs meanwhile) until the last buffers mixed hold that level;
-    // the level they held last. Within the tolerance counts as reached. The wait is
-    // bounded only against a hang: what the server sends, and what the game asks of
-    // the mixer, takes its time on a busy machine.
+    // Frames (the mixer runs meanwhile) until every frame of the last buffers mixed
+    // holds that level on each side, within the tolerance (and the 40 a plateau
+    // allows); the level they held last (both sides' mean once reached). A sound a
+    // hair's breadth off the listener's centre line is panned by a level or two of
+    // 255, so the sides are held apart. The wait is bounded only against a hang: what
+    // the server sends, and what the game asks of the mixer, takes its time on a busy
+    // machine.
     static std::optional<int> mix_level_reaching(int level, int tolerance = 0)
     {
+        const int within = std::max(tolerance, 40);
         std::optional<int> last;
         client->frames_until(
             [&] {
-                last = disk_mix::plateau(mix().last_chunks(3));
-                return last && std::abs(*last - level) <= tolerance;
+                const std::vector<zorl::test::mix_frame> chunks = mix().last_chunks(3);
+                last = disk_mix::plateau(chunks);
+                const bool reached = !chunks.empty() && std::all_of(chunks.begin(), chunks.end(), [&](const auto& f) {
+                    return std::abs(f.left - level) <= within && std::abs(f.right - level) <= within;
+                });
+                if (reached)
+                    last = (chunks.back().left + chunks.back().right) / 2;
+                return reached;
             },
             std::chrono::seconds(60));
         return last;
@@ -353,14 +363,6 @@ TEST_F(gl_play_started, another_players_cast_sounds_at_the_effects_volume)
     // hero: as many parts in a thousand quieter than at the hero's feet.
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 60, "chant", 0, 0, 0, 0));
     const std::optional<int> full = mix_level_reaching(chant_level, chant_level / 100);
-    if (!full) {
-        const auto last = mix().last_chunks(3);
-        for (std::size_t i = 0; i < last.size(); i += 512)
-            std::printf("DEBUG %zu: %d %d\n", i, last[i].left, last[i].right);
-        const glm::vec3 g = avatar(other_player)->instance->position();
-        std::printf("DEBUG gorm %f %f %f hero %f %f %f\n", g.x, g.y, g.z, state().hero.user->position().x,
-                    state().hero.user->position().y, state().hero.user->position().z);
-    }
     ASSERT_TRUE(full);
     EXPECT_NEAR(*full, chant_level, chant_level / 100);
     state().record.sound_volume = 0.25f;
