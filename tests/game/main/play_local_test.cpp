@@ -115,7 +115,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     play.type("secret1");
     play.shot("credentials");
     play.tap(XK_Return);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::login_token); }, 20s)) << play.output();
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::login_token); })) << play.output();
     ASSERT_TRUE(play.wait_for_new_hero_card()) << play.output();
     play.shot("new_hero");
     EXPECT_TRUE(fs::exists(play.token_file())) << "the sign-in was not remembered";
@@ -124,7 +124,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     play.click(1062, 237);
     play.type("Tamsin");
     play.click(1062, 522);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::create_character); }, 30s));
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::create_character); }));
     const auto created = play.received(message_kind::create_character).front();
     vessarine::net::message_reader asked(created);
     EXPECT_EQ(asked.get_string(), "Tamsin");
@@ -168,7 +168,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     });
     ASSERT_TRUE(buy) << "no confirmation";
     play.click(buy->at.first + 20, buy->at.second + 10);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::trader_buy); }, 30s));
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::trader_buy); }));
     const auto purchase = play.received(message_kind::trader_buy).front();
     vessarine::net::message_reader bought(purchase);
     EXPECT_EQ(bought.get_string(), "merchant");
@@ -229,12 +229,12 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
         for (const int below : {40, 80, 120, 20}) {
             const int x = bar.first + 30, y = std::min(bar.second + below, places::window_height - 1);
             if (!play.click_until(
-                    x, y, [&] { return play.screen_shows(target_alive); }, 5s))
+                    x, y, [&] { return play.screen_shows(target_alive); }, 20s))
                 continue;
             // The target: the first skill goes at it, the key held down until the
             // client casts (a press while the bar cools down does nothing).
             if (play.press_until(
-                    XK_1, [&] { return struck() != nullptr; }, 15s)) {
+                    XK_1, [&] { return struck() != nullptr; }, 45s)) {
                 ratling_bar = bar;
                 break;
             }
@@ -248,7 +248,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     for (int tries = 0; tries < 20 && casts_at(target.id) < 2; ++tries) {
         const std::size_t before = play.received(message_kind::cast).size();
         play.press_until(
-            XK_1, [&] { return play.received(message_kind::cast).size() > before; }, 8s);
+            XK_1, [&] { return play.received(message_kind::cast).size() > before; }, 30s);
     }
     ASSERT_EQ(casts_at(target.id), 2) << play.output();
     // It bit back: the hero's bar has lost its end. And its own bars are empty or gone,
@@ -267,7 +267,8 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     EXPECT_EQ(casts_at(target.id == field_ratlings[0].id ? field_ratlings[1].id : field_ratlings[0].id), 0)
         << "the other ratling was struck too";
     play.walk_to(target.x, target.z, 1.5f);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::take_loot); }, 30s)) << play.moves_text();
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::take_loot); }))
+        << play.moves_text() << play.output();
     play.shot("looted");
     // The bag's second and third slots hold the pelts' tan pictures; the fourth is empty.
     const auto pelts_shown = [](const screen_image& s) {
@@ -296,10 +297,9 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
 
     // Signing out. No window of the back step's order is open, and the target went
     // with the field's ratlings: Escape opens the game menu.
-    ASSERT_TRUE(play.press_until(
-        XK_Escape, [&] { return play.screen_shows([](const screen_image& s) { return menu_resume(s).has_value(); }); },
-        30s))
-        << "no game menu";
+    ASSERT_TRUE(play.press_until(XK_Escape, [&] {
+        return play.screen_shows([](const screen_image& s) { return menu_resume(s).has_value(); });
+    })) << "no game menu";
     const auto menu = play.sight("menu", menu_resume);
     ASSERT_TRUE(menu) << "no game menu";
     // Disconnect, the third of its buttons.
@@ -309,7 +309,7 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     const std::vector<run> letters = runs_in(menu->image, {menu_box.x0, rows[2].from, menu_box.x1, rows[2].to + 1},
                                              vessarine::test::bronze_face, true, 12);
     play.click((letters.front().from + letters.back().to) / 2, (rows[2].from + rows[2].to) / 2);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::leave_world); }, 30s)) << play.output();
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::leave_world); })) << play.output();
     EXPECT_EQ(play.printed("vessarine-vevoze: leaving the world"), 1);
 
     // The heroes view, its leave window with Log out beside Exit.

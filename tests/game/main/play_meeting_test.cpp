@@ -101,9 +101,8 @@ TEST(client_meeting, two_players_see_each_other_walk_talk_and_party)
     for (const int below : {50, 80, 30, 110}) {
         ann.click(bob_label.first, bob_label.second + below, 3);
         // The menu opens at the pointer: his name, then "invite to party".
-        invited = ann.click_button_until(
-            {bob_label.first + 85, bob_label.second + below + 48},
-            [&] { return world.has_received(message_kind::party_invite); }, 10s);
+        invited = ann.click_button_until({bob_label.first + 85, bob_label.second + below + 48},
+                                         [&] { return world.has_received(message_kind::party_invite); });
         if (invited)
             break;
     }

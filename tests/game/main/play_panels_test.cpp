@@ -242,11 +242,10 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     // each with a health bar.
     const int lines_before = text_lines(*town, chat_lines);
     ASSERT_TRUE(play.say("Hild, a party with me")) << play.chat_text();
-    const auto said = play.shot_when(
-        "chat", [&](const screen_image& s) { return text_lines(s, chat_lines) >= lines_before + 2; }, 30s);
+    const auto said =
+        play.shot_when("chat", [&](const screen_image& s) { return text_lines(s, chat_lines) >= lines_before + 2; });
     EXPECT_TRUE(said) << "the line and Hild's answer are not in the chat";
-    ASSERT_TRUE(play.click_button_until(
-        party_join, [&] { return play.has_received(message_kind::party_answer); }, 30s))
+    ASSERT_TRUE(play.click_button_until(party_join, [&] { return play.has_received(message_kind::party_answer); }))
         << "no invitation into Hild's party";
     const auto party = play.shot_when("party", [](const screen_image& s) {
         return vessarine::test::runs_in(s, party_members, vessarine::test::health_red, false).size() >= 2;
@@ -268,24 +267,20 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     ASSERT_TRUE(reading) << "the letter shows no draughts to take";
     EXPECT_TRUE(play.has_received(message_kind::letter_read));
     play.click(*primary_button(*reading, reading_pane));
-    EXPECT_TRUE(play.wait_until([&] { return play.has_received(message_kind::letter_take); }, 30s));
+    EXPECT_TRUE(play.wait_until([&] { return play.has_received(message_kind::letter_take); }));
     play.click(toolbar_button(4));
 
     // The skills and stats window (K): the hero starts with a point to spend; one goes
     // into the school of ice, and the window no longer calls for it. The skill it knows
     // dragged onto the bar's second slot is sent, and the HUD's bar shows what the
     // server sends back.
-    ASSERT_TRUE(play.press_until(
-        XK_k,
-        [&] {
-            return play.screen_shows(
-                [](const screen_image& s) { return count_in(s, skills_tab_badge, vessarine::test::health_red) > 20; });
-        },
-        30s))
-        << "no skill point to spend";
+    ASSERT_TRUE(play.press_until(XK_k, [&] {
+        return play.screen_shows(
+            [](const screen_image& s) { return count_in(s, skills_tab_badge, vessarine::test::health_red) > 20; });
+    })) << "no skill point to spend";
     play.shot("skills");
     play.click(ice_point.first, ice_point.second);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::spend_point); }, 30s));
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::spend_point); }));
     EXPECT_TRUE(play.shot_when("skills_spent", [](const screen_image& s) {
         return count_in(s, skills_tab_badge, vessarine::test::health_red) == 0;
     })) << "the point is still waiting";
@@ -295,7 +290,7 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto slot_one = middle_of(*skills, bar_slot_one, orange);
     ASSERT_TRUE(known && slot_one) << "no skill to drag, or no bar to drag it to";
     play.drag(*known, {slot_one->first + 52, slot_one->second});
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::set_action_bar); }, 30s));
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::set_action_bar); }));
     play.tap(XK_k);
     EXPECT_TRUE(play.shot_when("action_bar", [](const screen_image& s) {
         return count_in(s, hud_slot_two, [](rgba8 c) { return c.r > 150 && c.r > c.b + 60; }) > 30;
@@ -307,34 +302,26 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto before_store = play.shot("before_store");
     ASSERT_TRUE(before_store);
     play.click(toolbar_button(2));
-    const auto store = play.shot_when(
-        "store",
-        [&](const screen_image& s) {
-            return window_at(s, store_window) &&
-                count_in(s, store_list, vessarine::test::ember) >
-                count_in(*before_store, store_list, vessarine::test::ember) + 40 &&
-                count_in(s, store_picture, [](rgba8 c) { return c.r > 90; }) > 400;
-        },
-        30s);
+    const auto store = play.shot_when("store", [&](const screen_image& s) {
+        return window_at(s, store_window) &&
+            count_in(s, store_list, vessarine::test::ember) >
+            count_in(*before_store, store_list, vessarine::test::ember) + 40 &&
+            count_in(s, store_picture, [](rgba8 c) { return c.r > 90; }) > 400;
+    });
     EXPECT_TRUE(store) << "no store with the website's notice and badge";
     play.click(toolbar_button(2));
 
     // The game master's window (F9), for the account the world names: every item to make.
-    ASSERT_TRUE(play.press_until(
-        XK_F9, [&] { return play.screen_shows([](const screen_image& s) { return text_lines(s, gm_list) >= 6; }); },
-        30s))
-        << "no game master's window";
+    ASSERT_TRUE(play.press_until(XK_F9, [&] {
+        return play.screen_shows([](const screen_image& s) { return text_lines(s, gm_list) >= 6; });
+    })) << "no game master's window";
     play.shot("game_master");
     play.tap(XK_F9);
 
     // The world map (M).
-    ASSERT_TRUE(play.press_until(
-        XK_m,
-        [&] {
-            return play.screen_shows([](const screen_image& s) { return text_lines(s, {360, 662, 920, 692}) >= 1; });
-        },
-        30s))
-        << "no world map";
+    ASSERT_TRUE(play.press_until(XK_m, [&] {
+        return play.screen_shows([](const screen_image& s) { return text_lines(s, {360, 662, 920, 692}) >= 1; });
+    })) << "no world map";
     play.shot("map");
     play.tap(XK_m);
 
@@ -343,8 +330,7 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto visit = [&](const stop& at, message_kind asks, const std::string& step, box shown, int lines) {
         if (!play.walk_to(at.x, at.z, 1.0f))
             return ::testing::AssertionFailure() << "not at " << at.name << ": " << play.moves_text();
-        if (!play.press_until(
-                XK_e, [&] { return play.has_received(asks); }, 30s))
+        if (!play.press_until(XK_e, [&] { return play.has_received(asks); }))
             return ::testing::AssertionFailure() << at.name << " did not answer: " << play.output();
         if (!play.shot_when(step, [&](const screen_image& s) { return text_lines(s, shown) >= lines; }))
             return ::testing::AssertionFailure() << "too little in " << at.name << "'s window";
@@ -364,20 +350,18 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto founding = [&](const screen_image& s) {
         return guild_open(s) && primary_button(s, guild_window).has_value();
     };
-    ASSERT_TRUE(play.press_until(
-        XK_e, [&] { return play.screen_shows(founding); }, 30s))
+    ASSERT_TRUE(play.press_until(XK_e, [&] { return play.screen_shows(founding); }))
         << "no founding at the guild master";
     play.shot("guild_master");
     // (Closed before the chat is typed in, its founding field out of the keys' way; G
     // opens the roll again once Hild's guild has the hero.)
-    ASSERT_TRUE(play.press_until(
-        XK_g, [&] { return !play.screen_shows(guild_open); }, 30s));
+    ASSERT_TRUE(play.press_until(XK_g, [&] { return !play.screen_shows(guild_open); }));
     ASSERT_TRUE(play.say("Hild, a guild for me")) << play.chat_text();
     const auto asked = play.shot_when(
         "guild_invitation", [](const screen_image& s) { return primary_button(s, guild_invitation).has_value(); });
     ASSERT_TRUE(asked) << "no invitation into Hild's guild";
-    ASSERT_TRUE(play.click_button_until(
-        *primary_button(*asked, guild_invitation), [&] { return play.has_received(message_kind::guild_answer); }, 30s));
+    ASSERT_TRUE(play.click_button_until(*primary_button(*asked, guild_invitation),
+                                        [&] { return play.has_received(message_kind::guild_answer); }));
     // The roll (G): the guild's name in gold, and a line for each of its members.
     const auto shows_roll = [](const screen_image& s) {
         const auto tab = selected_tab(s, guild_window);
@@ -386,14 +370,12 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
         const box below{tab->x0 - 40, tab->y1, tab->x0 + 520, tab->y1 + 300};
         return count_in(s, below, vessarine::test::gold) > 20 && text_lines(s, below) >= 6;
     };
-    ASSERT_TRUE(play.press_until(
-        XK_g, [&] { return play.screen_shows(shows_roll); }, 30s))
-        << "no roll of the guild";
+    ASSERT_TRUE(play.press_until(XK_g, [&] { return play.screen_shows(shows_roll); })) << "no roll of the guild";
     const auto roll = play.shot_when("guild", shows_roll);
     ASSERT_TRUE(roll) << "no roll of the guild";
     const box guild_tab = *selected_tab(*roll, guild_window);
     play.click(guild_tab.x1 + 40, (guild_tab.y0 + guild_tab.y1) / 2);
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::election_ask); }, 30s));
+    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::election_ask); }));
     EXPECT_TRUE(play.shot_when("election", [&](const screen_image& s) {
         const auto tab = selected_tab(s, guild_window);
         if (!tab || tab->x0 <= guild_tab.x1)
@@ -411,15 +393,11 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
 
     // The appearance, at Mirelle the tailor: the skin the account owns, picked and worn.
     ASSERT_TRUE(play.walk_to(mirelle.x, mirelle.z, 1.0f)) << play.moves_text();
-    ASSERT_TRUE(play.press_until(
-        XK_e,
-        [&] {
-            return play.screen_shows([](const screen_image& s) {
-                return count_in(s, appearance_picture, [](rgba8 c) { return c.r > 90; }) > 400;
-            });
-        },
-        30s))
-        << "no appearance window";
+    ASSERT_TRUE(play.press_until(XK_e, [&] {
+        return play.screen_shows([](const screen_image& s) {
+            return count_in(s, appearance_picture, [](rgba8 c) { return c.r > 90; }) > 400;
+        });
+    })) << "no appearance window";
     play.shot("appearance");
     // Picked, the skin's row is lit and "Wear it" shows; worn, as the server says, the
     // row reads "Frostveil   (worn)".
@@ -435,8 +413,7 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
             10;
     });
     ASSERT_TRUE(picked) << "no Wear it for the skin picked";
-    ASSERT_TRUE(play.click_button_until(
-        wear_it, [&] { return play.has_received(message_kind::wear_skin); }, 30s));
+    ASSERT_TRUE(play.click_button_until(wear_it, [&] { return play.has_received(message_kind::wear_skin); }));
     EXPECT_EQ(vessarine::net::message_reader(play.received(message_kind::wear_skin).back()).get_string(), "frostveil");
     EXPECT_TRUE(play.shot_when("appearance_worn", [&](const screen_image& s) {
         return row_letters(s) > row_letters(*picked) + 30;
