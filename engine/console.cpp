@@ -38,6 +38,37 @@ void append_clean(std::string& line, std::string_view piece, std::size_t most)
         line += c;
     }
 }
+
+// One line of the engine's own log: its tabs kept, nothing cut, no other control byte.
+void append_own(std::string& line, std::string_view text)
+{
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f)
+            continue;
+        line += c;
+    }
+}
+
+void append_pieces(std::string& line, std::initializer_list<std::string_view> pieces)
+{
+    bool first = true;
+    for (std::string_view piece : pieces) {
+        if (!first)
+            line += ',';
+        append_clean(line, piece, console_piece_characters);
+        first = false;
+    }
+}
+
+void write_out(const std::string& text)
+{
+    std::lock_guard lock(console_mutex);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+constexpr std::string_view reset_and_newline = "\x1b[0m\n";
 } // namespace
 
 std::string console_clean(std::string_view text)
@@ -51,23 +82,42 @@ std::string console_clean(std::string_view text)
 std::string console_format(console_colour colour, std::initializer_list<std::string_view> pieces)
 {
     std::string line = escape_for(colour);
-    bool first = true;
-    for (std::string_view piece : pieces) {
-        if (!first)
-            line += ',';
-        append_clean(line, piece, console_piece_characters);
-        first = false;
-    }
-    line += "\x1b[0m\n";
+    append_pieces(line, pieces);
+    line += reset_and_newline;
     return line;
 }
 
 void console_line(console_colour colour, std::initializer_list<std::string_view> pieces)
 {
-    const std::string line = console_format(colour, pieces);
-    std::lock_guard lock(console_mutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    write_out(console_format(colour, pieces));
+}
+
+std::string console_format_log(console_colour colour, std::initializer_list<std::string_view> pieces,
+                               std::string_view log)
+{
+    std::string out = escape_for(colour);
+    append_pieces(out, pieces);
+    if (pieces.size() > 0)
+        out += ',';
+    if (!log.empty() && log.back() == '\n')
+        log.remove_suffix(1);
+    for (bool first = true;; first = false) {
+        if (!first)
+            out += escape_for(colour);
+        const std::size_t end = log.find('\n');
+        append_own(out, log.substr(0, end));
+        out += reset_and_newline;
+        if (end == std::string_view::npos)
+            break;
+        log.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+void console_log(console_colour colour, std::initializer_list<std::string_view> pieces, std::string_view log)
+{
+    // One write, so that no other thread's line lands among the log's.
+    write_out(console_format_log(colour, pieces, log));
 }
 
 } // namespace zorl

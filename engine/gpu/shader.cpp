@@ -34,7 +34,8 @@ void compile_stage(GLuint program, GLenum type, const char* stage_name, const st
         GLchar log[log_size] = {};
         glGetShaderInfoLog(stage, log_size, nullptr, log);
         const std::string what = std::string("error compiling ") + stage_name;
-        console_red({what, log});
+        // The compiler's log is the engine's own multi-line text: kept as its lines.
+        console_log(console_colour::red, {what}, log);
     }
     // Attached even when it failed: the link then fails and says why.
     glAttachShader(program, stage);
@@ -133,7 +134,7 @@ void shader::compile()
     GLint linked = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (!linked) {
-        console_red({"error linking shader program", program_log(program_)});
+        console_log(console_colour::red, {"error linking shader program"}, program_log(program_));
         return;
     }
     linked_ = true;
@@ -144,7 +145,7 @@ void shader::compile()
     GLint valid = GL_FALSE;
     glGetProgramiv(program_, GL_VALIDATE_STATUS, &valid);
     if (!valid)
-        console_red({"error validating shader program", program_log(program_)});
+        console_log(console_colour::red, {"error validating shader program"}, program_log(program_));
 }
 
 shader& shader::variant(std::uint32_t features)

@@ -2,11 +2,43 @@
 
 #include "engine/platform/window_glfw.h"
 
+#include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 namespace zorl {
+
+namespace {
+
+// The layer's key and character callbacks, in place of the back end's (which would
+// write each key straight into io, where a press let go before the next frame is
+// lost). One layer per process, so one set. Main thread only, as GLFW calls them.
+struct layer_callbacks {
+    GLFWwindow* window = nullptr;
+    imgui_input_queue* queue = nullptr;
+    GLFWkeyfun earlier_key = nullptr; // what the window had before the back end came
+    GLFWcharfun earlier_char = nullptr;
+};
+layer_callbacks layer_glfw;
+
+void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods)
+{
+    if (layer_glfw.earlier_key)
+        layer_glfw.earlier_key(window, key, scancode, action, mods);
+    if (layer_glfw.queue && window == layer_glfw.window && action != GLFW_REPEAT)
+        layer_glfw.queue->key(key, action == GLFW_PRESS);
+}
+
+void queue_char(GLFWwindow* window, unsigned codepoint)
+{
+    if (layer_glfw.earlier_char)
+        layer_glfw.earlier_char(window, codepoint);
+    if (layer_glfw.queue && window == layer_glfw.window)
+        layer_glfw.queue->character(codepoint);
+}
+
+} // namespace
 
 imgui_layer::imgui_layer(std::shared_ptr<window_glfw> window, unsigned glsl_version)
     : window_(std::move(window))
@@ -19,7 +51,22 @@ imgui_layer::imgui_layer(std::shared_ptr<window_glfw> window, unsigned glsl_vers
     // already there, and reads the window's size each frame. Both would dereference
     // a null window, so without one it installs nothing and its frame step is skipped.
     GLFWwindow* native = window_ ? window_->glfw_window() : nullptr;
+    if (native) {
+        // Setting a callback returns the one it replaces: read and put back.
+        layer_glfw.earlier_key = glfwSetKeyCallback(native, nullptr);
+        glfwSetKeyCallback(native, layer_glfw.earlier_key);
+        layer_glfw.earlier_char = glfwSetCharCallback(native, nullptr);
+        glfwSetCharCallback(native, layer_glfw.earlier_char);
+    }
     ImGui_ImplGlfw_InitForOpenGL(native, native != nullptr);
+    if (native) {
+        // The back end's shutdown puts back the callbacks it found, which are the
+        // earlier ones: the layer's go with it.
+        layer_glfw.window = native;
+        layer_glfw.queue = &input_;
+        glfwSetKeyCallback(native, queue_key);
+        glfwSetCharCallback(native, queue_char);
+    }
     ImGui_ImplOpenGL3_Init(glsl_version_.c_str());
     ImGui::StyleColorsDark();
 }
@@ -28,6 +75,8 @@ imgui_layer::~imgui_layer()
 {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
+    if (layer_glfw.queue == &input_)
+        layer_glfw = {};
     ImGui::DestroyContext();
 }
 
@@ -38,6 +87,7 @@ void imgui_layer::begin_frame()
     ImGui_ImplOpenGL3_NewFrame();
     if (window_ && window_->glfw_window()) {
         ImGui_ImplGlfw_NewFrame();
+        input_.feed(ImGui::GetIO());
     } else {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(0.0f, 0.0f);

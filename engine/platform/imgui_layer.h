@@ -2,10 +2,14 @@
 // begin_frame and end_frame are idempotent, so the game's interface callback and its
 // loading screen may both call them in one frame and ImGui still draws once. The
 // game asks wants_mouse / wants_keyboard / wants_text_input before it acts on input.
+// Keys and characters reach ImGui through the layer's queue (imgui_input_queue.h), in
+// the order they were typed and none lost, however slow the frames.
 //
 // One layer per process, made with std::make_shared; it owns ImGui's current
 // context and must go while the window and its GL context still exist. Main thread only.
 #pragma once
+
+#include "engine/platform/imgui_input_queue.h"
 
 #include <memory>
 #include <string>
@@ -42,11 +46,15 @@ public:
     bool wants_keyboard() const;
     bool wants_text_input() const;
 
+    // What GLFW's key and character callbacks heard and ImGui has not yet been fed.
+    imgui_input_queue& input_queue() { return input_; }
+
 private:
     std::shared_ptr<window_glfw> window_;
     bool frame_started_ = false;
     std::string ini_file_;
     std::string glsl_version_; // "#version 330", kept to restart the OpenGL back end
+    imgui_input_queue input_;
 };
 
 } // namespace zorl

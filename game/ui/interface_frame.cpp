@@ -15,6 +15,7 @@
 #include "game/main/pad_controls.h"
 #include "game/main/remove_monsters.h"
 #include "game/main/settings.h"
+#include "game/main/ui/imgui_compat.h"
 #include "game/net/client.h"
 #include "game/ui/altar_panel.h"
 #include "game/ui/bag_panel.h"
@@ -88,8 +89,13 @@ void draw_front_frame(interface_frame_context& c)
 void take_input_settings(interface_frame_context& c)
 {
     ImGuiIO& io = ImGui::GetIO();
-    // ImGui 1.86 has no key owners; keyboard navigation stays off (the default), so
-    // ImGui takes Tab only inside a text field and the game keeps it elsewhere.
+    // Tab is the game's (it targets the enemy ahead): ImGui would tab into the text
+    // field of whichever window holds the focus, as after a window's close button
+    // hands the focus on, and the bar keys would then type into it. For the same
+    // reason keyboard navigation (the arrows, then Space or Enter) gives no text field
+    // the keyboard in the world: a click in it or the chat key does.
+    ui::set_key_owner(ImGuiKey_Tab, ui::string_hash("vessarine-tab"));
+    ui::refuse_text_fields_to_navigation();
     if (!io.WantCaptureMouse)
         c.wheel_to_world += io.MouseWheel;
     io.ConfigWindowsMoveFromTitleBarOnly = false;

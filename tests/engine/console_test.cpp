@@ -46,3 +46,36 @@ TEST(console, a_long_piece_is_cut_after_200_characters)
     // Dropped control characters count for nothing.
     EXPECT_EQ(body(zorl::console_format(zorl::console_colour::red, {std::string(500, '\x1b') + exact})), exact);
 }
+
+TEST(console, the_engines_own_log_keeps_its_lines)
+{
+    const std::string red = "\x1b[31m", reset = "\x1b[0m\n";
+    const std::string long_line = "0:9(1): error: `" + std::string(300, 'x') + "' undeclared";
+    struct log_case {
+        const char* what;
+        std::string log;
+        std::string expected;
+    };
+    const log_case cases[] = {
+        {"each line its own console line, tabs kept, the last newline no empty line",
+         "0:1(2): error: a\n0:3(4):\terror: b\n",
+         red + "error compiling vertex,0:1(2): error: a" + reset + red + "0:3(4):\terror: b" + reset},
+        {"a long line is never cut", "0:1(1): warning\n" + long_line,
+         red + "error compiling vertex,0:1(1): warning" + reset + red + long_line + reset},
+        {"carriage returns and escapes dropped", "a\x1b[2J\r\nb\x07",
+         red + "error compiling vertex,a[2J" + reset + red + "b" + reset},
+        {"an empty log: the pieces' line alone", "", red + "error compiling vertex," + reset},
+    };
+    for (const log_case& c : cases)
+        EXPECT_EQ(zorl::console_format_log(zorl::console_colour::red, {"error compiling vertex"}, c.log), c.expected)
+            << c.what;
+
+    // The pieces before the log are cleaned and cut as ever.
+    const std::string quoted(300, 'q');
+    EXPECT_EQ(zorl::console_format_log(zorl::console_colour::yellow, {"shader:", quoted + "\n"}, "one"),
+              "\x1b[33mshader:," + std::string(200, 'q') + "...,one" + reset);
+
+    zorl::test::console_capture capture;
+    zorl::console_log(zorl::console_colour::red, {"error linking shader program"}, "first\nsecond\n");
+    EXPECT_EQ(capture.text(), red + "error linking shader program,first" + reset + red + "second" + reset);
+}

@@ -26,6 +26,23 @@ struct window_frame {
 // The current window's record; call between Begin and End.
 window_frame current_window_frame();
 
+// ImGui's string hash (ImHashStr, no seed): the owner ids of set_key_owner.
+ImGuiID string_hash(const char* text);
+
+// ImGui's SetKeyOwner of later versions, as far as 1.86 goes: a named key claimed by
+// an owner (any id but 0) is kept from ImGui's own handling (tabbing between fields,
+// keyboard navigation, the text fields' keys) for the rest of this frame and for the
+// next, and so for as long as it is claimed every frame; the first frame that begins
+// without a claim made in the frame before gives the key back. The owner reads the
+// key itself. Owner 0 gives it back at once.
+void set_key_owner(ImGuiKey key, ImGuiID owner);
+
+// For this frame: a text field that ImGui's keyboard navigation made active (Tab, or
+// the arrows and then Space or Enter on it) is let go again as the frame ends, before
+// it has taken a key. A field then takes the keyboard only from a click in it or from
+// code asking for it (ImGui::SetKeyboardFocusHere). Call in every frame it should hold.
+void refuse_text_fields_to_navigation();
+
 // Calls what(context) when the current ImGui context is destroyed, after its font
 // atlas has gone (ImGui's context hook for its shutdown). Nothing without a context.
 void when_context_ends(void (*what)(ImGuiContext* context));

@@ -6,7 +6,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,42 @@ TEST_F(gl_shader, failures_are_red_lines_in_order)
     // The driver reports the compiler's errors as high-severity messages; they are
     // what this test asked for.
     zorl::test::gl_context::get()->reset_messages();
+}
+
+// The compiler's log is the engine's own text: each of its lines is a red console
+// line of its own, none cut, where it once came as one line cut at 200 characters.
+TEST_F(gl_shader, a_compile_log_keeps_its_lines)
+{
+    const std::string long_name(240, 'q');
+    const std::string source = "#version 330 core\nout vec4 colour;\nvoid main() {\n    float a = first_unknown;\n"
+                               "    float b = " +
+        long_name + ";\n    colour = vec4(a, b, 0.0, 1.0);\n}\n";
+    zorl::shader program(vertex_source, source, zorl::shader::source_strings);
+    const std::string out = compile_and_capture(program);
+    zorl::test::gl_context::get()->reset_messages(); // the compiler's errors, asked for
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << out;
+        lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GE(lines.size(), 3u) << out; // the two errors, then the link's line
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("\x1b[31m", 0), 0u) << line;
+        EXPECT_EQ(line.substr(line.size() - 4), "\x1b[0m") << line;
+    }
+    EXPECT_EQ(lines.front().rfind("\x1b[31merror compiling fragment,", 0), 0u) << lines.front();
+    const auto line_with = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto first = line_with("first_unknown"), second = line_with(long_name);
+    ASSERT_NE(first, lines.end()) << out;
+    ASSERT_NE(second, lines.end()) << "the long name was cut: " << out;
+    EXPECT_LT(first, second) << "one line each, in the log's order";
+    EXPECT_NE(line_with("error linking shader program"), lines.end()) << out;
 }
 
 TEST_F(gl_shader, shadow_samplers_read_unit_15_and_the_current_program_is_kept)

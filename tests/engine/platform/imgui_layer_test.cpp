@@ -6,10 +6,13 @@
 #include "tests/support/window_test.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -126,6 +129,56 @@ TEST_F(gl_imgui_layer, want_queries_without_a_context)
     EXPECT_FALSE(layer->wants_keyboard());
     EXPECT_FALSE(layer->wants_text_input());
     ImGui::SetCurrentContext(context);
+}
+
+// The key and character callbacks the window has once the layer is made, called as
+// GLFW calls them when it takes events: a burst of them between two frames reaches a
+// text field whole and in order, and the window's own callback still hears each press.
+TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_order)
+{
+    GLFWwindow* native = window->glfw_window();
+    const GLFWkeyfun key = glfwSetKeyCallback(native, nullptr); // read, and put back
+    glfwSetKeyCallback(native, key);
+    const GLFWcharfun character = glfwSetCharCallback(native, nullptr);
+    glfwSetCharCallback(native, character);
+    ASSERT_TRUE(key && character);
+
+    char text[32] = {};
+    const auto frame = [&](bool focus) {
+        layer->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("typing");
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##text", text, sizeof text);
+        ImGui::End();
+        layer->end_frame();
+    };
+    frame(true);
+    for (int i = 0; i < 5 && !layer->wants_text_input(); ++i)
+        frame(false);
+    ASSERT_TRUE(layer->wants_text_input());
+
+    for (const char c : std::string("Gorm")) {
+        const int code = GLFW_KEY_A + (std::tolower(c) - 'a');
+        key(native, code, 0, GLFW_PRESS, 0);
+        character(native, static_cast<unsigned char>(c));
+        key(native, code, 0, GLFW_RELEASE, 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        key(native, GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+        key(native, GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
+    }
+    for (int i = 0; i < 10; ++i)
+        frame(false);
+    EXPECT_STREQ(text, "G");
+    EXPECT_EQ(layer->input_queue().waiting(), 0u);
+
+    int backspaces = 0;
+    window->input_handler()->key_pressed_listeners.push_back(
+        [&](const int& k) { backspaces += k == GLFW_KEY_BACKSPACE; });
+    window->input_handler()->poll_keyboard();
+    EXPECT_EQ(backspaces, 3);
 }
 
 // Without a window the GLFW back end is left out; frames still begin and end.

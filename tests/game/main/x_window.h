@@ -124,6 +124,10 @@ public:
         XFlush(display_);
     }
 
+    // Waits until the X server has taken every event sent so far, so that a burst of
+    // them reaches the client together, between two of its frames.
+    void sync() { XSync(display_, False); }
+
 private:
     std::optional<x_window_found> find_below(Window at, const std::string& title)
     {
