@@ -54,10 +54,7 @@ struct interface_records {
     float travel_share = 0.0f;
     std::string banner_text;
     double banner_until = 0.0;
-    float wheel_to_world = 0.0f;
     float drink_cooldown = 0.0f;
-    int aim_slot = -1;
-    float return_home = -1.0f;
     bool gamepad_connected = false;
     int last_level = 0;
     std::int64_t last_letter = -1;

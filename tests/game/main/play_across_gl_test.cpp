@@ -1,12 +1,13 @@
 // The client as play starts it (tests/support/started_client.h), followed across
 // frames, phases and levels rather than one step at a time: the portals' labels and
 // the travel they allow or refuse, the chests of a second level standing on its
-// ground, units' statuses counting down and striking, the server placing the hero
-// (the camera cuts to it), a hero standing up when health drops with no blow while
-// resting, the ear a sound comes from, the title music at the front screen and its
-// end in the world after a return to the front screen, two camera drags running, and
-// the front screen's Exit. Each test starts from where the one before left the
-// client; they share one client and run in their order.
+// ground, the wheel zooming and the server placing the hero (the camera cuts to it),
+// a hero standing up when health drops with no blow while resting, units' statuses
+// counting down and striking, the ear a sound comes from, the title music at the
+// front screen and its end in the world after a return to the front screen, two
+// camera drags running, the toolbar's town button, the crosshair of a ground spell
+// being aimed, the letter actions and the front screen's Exit. Each test starts from
+// where the one before left the client; they share one client and run in their order.
 #include "tests/support/disk_mix.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
@@ -24,6 +25,7 @@
 #include "game/net/message_writer.h"
 #include "game/net/play_billing.h"
 #include "game/ui/interface_frame.h"
+#include "game/ui/toolbar.h"
 #include "game/world/monster.h"
 #include "game/world/remote_avatar.h"
 
@@ -32,6 +34,7 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -306,6 +309,55 @@ protected:
         return n;
     }
 
+    // The client's window, found on the private X server and given the focus.
+    static std::optional<vessarine::test::x_window_found> focused(vessarine::test::x_display& x)
+    {
+        const std::optional<vessarine::test::x_window_found> window =
+            x.open() ? x.find("Vessarine Vevoze") : std::nullopt;
+        if (!window || !client->frames_until([&] {
+                x.focus(window->id);
+                return x.has_focus(window->id);
+            }))
+            return std::nullopt;
+        return window;
+    }
+    // Left-clicks there through the window's X events, a few frames between each.
+    static bool click_at(int at_x, int at_y)
+    {
+        vessarine::test::x_display x;
+        const std::optional<vessarine::test::x_window_found> window = focused(x);
+        if (!window)
+            return false;
+        x.move_to(window->id, at_x, at_y);
+        client->frame();
+        client->frame();
+        x.button(window->id, at_x, at_y, true);
+        client->frame();
+        client->frame();
+        x.button(window->id, at_x, at_y, false);
+        client->frame();
+        client->frame();
+        return true;
+    }
+    // Wheel steps (up is positive) with the pointer over the world, a frame each.
+    static bool wheel(int steps)
+    {
+        vessarine::test::x_display x;
+        const std::optional<vessarine::test::x_window_found> window = focused(x);
+        if (!window)
+            return false;
+        const int cx = state().window->width / 2, cy = state().window->height / 3;
+        x.move_to(window->id, cx, cy);
+        client->frame();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            const unsigned button = steps > 0 ? 4 : 5;
+            x.button(window->id, cx, cy, true, button);
+            x.button(window->id, cx, cy, false, button);
+            client->frame();
+        }
+        return true;
+    }
+
     // Clicks (press and release, a few frames apart) the place where the text is drawn,
     // through the window's X events; false when the text is not drawn.
     static bool click_text(const std::string& text, int occurrence = 0)
@@ -313,22 +365,7 @@ protected:
         float x = 0, y = 0;
         if (!client->frames_until([&] { return client->text_centre(text, x, y, occurrence); }))
             return false;
-        vessarine::test::x_display xd;
-        const std::optional<vessarine::test::x_window_found> window =
-            xd.open() ? xd.find("Vessarine Vevoze") : std::nullopt;
-        if (!window)
-            return false;
-        xd.focus(window->id);
-        xd.move_to(window->id, int(x), int(y));
-        client->frame();
-        client->frame();
-        xd.button(window->id, int(x), int(y), true);
-        client->frame();
-        client->frame();
-        xd.button(window->id, int(x), int(y), false);
-        client->frame();
-        client->frame();
-        return true;
+        return click_at(int(x), int(y));
     }
 
     static inline vessarine::test::private_x_server* screen = nullptr;
@@ -398,16 +435,33 @@ TEST_F(gl_play_across, chests_stand_on_the_ground_of_the_level_entered_and_of_th
     EXPECT_EQ(travels(client->server()).back(), home_name);
 }
 
-TEST_F(gl_play_across, the_server_placing_the_hero_cuts_the_camera_to_it)
+TEST_F(gl_play_across, the_wheel_zooms_and_the_server_placing_the_hero_cuts_the_camera_to_it)
 {
+    zorl::third_person_camera& camera = *state().camera;
+    frames_for(1.0f); // settled behind the hero
+    const float far = camera.distance();
+    const float& wanted = state().world.movement.wanted_distance;
+    // Five steps in with the wheel over the world (the window's events may come in
+    // over a few frames).
+    ASSERT_TRUE(wheel(5));
+    const float near = far / std::pow(1.15f, 5.0f);
+    EXPECT_TRUE(client->frames_until([&] { return std::abs(wanted - near) < 0.01f; })) << wanted;
+    frames_for(1.0f);
+    EXPECT_NEAR(camera.distance(), near, 0.05f) << "the camera does not follow the wheel";
+    EXPECT_NEAR(camera.current_distance(), camera.distance(), 0.05f);
+    // And back out: the eye eases back at the camera's zoom rate.
+    ASSERT_TRUE(wheel(-5));
+    ASSERT_TRUE(client->frames_until([&] { return std::abs(camera.distance() - far) < 0.01f; })) << wanted;
+    ASSERT_LT(camera.current_distance(), camera.distance() - 1.0f) << "the eye did not ease out";
+
     send(place_body(20, 0, 14, 90));
-    // In the frame that applies it: the hero there, turned, and the camera on it.
+    // In the frame that applies it: the hero there, and the camera cut to it, all the
+    // way out, not easing over from where the hero was.
     ASSERT_TRUE(client->frames_until([] { return hero().position().x > 19; }));
     EXPECT_NEAR(hero().position().z, 14, 0.01f);
-    const glm::vec3 eye = state().camera->position();
-    EXPECT_LT(std::hypot(eye.x - 20, eye.z - 14), 30.0f) << "the camera stayed where the hero was";
-    EXPECT_NEAR(state().camera->target().x, 20, 0.5f);
-    EXPECT_NEAR(state().camera->target().z, 14, 0.5f);
+    EXPECT_NEAR(camera.target().x, 20, 0.5f);
+    EXPECT_NEAR(camera.target().z, 14, 0.5f);
+    EXPECT_NEAR(camera.current_distance(), camera.distance(), 0.05f) << "the camera is still on its way";
 }
 
 TEST_F(gl_play_across, health_lost_without_a_blow_stands_a_resting_hero_up)
@@ -506,13 +560,8 @@ TEST_F(gl_play_across, back_at_the_front_screen_the_title_plays_and_in_the_world
 TEST_F(gl_play_across, the_camera_turns_with_each_drag_of_the_right_button)
 {
     vessarine::test::x_display x;
-    ASSERT_TRUE(x.open());
-    const std::optional<vessarine::test::x_window_found> window = x.find("Vessarine Vevoze");
+    const std::optional<vessarine::test::x_window_found> window = focused(x);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(client->frames_until([&] {
-        x.focus(window->id);
-        return x.has_focus(window->id);
-    }));
     const auto then_frames = [] {
         client->frame();
         client->frame();
@@ -539,6 +588,45 @@ TEST_F(gl_play_across, the_camera_turns_with_each_drag_of_the_right_button)
     EXPECT_GT(std::abs(second), 5.0f) << "the second drag did not turn the camera";
     EXPECT_GT(first * second, 0) << "both the same way";
     EXPECT_FALSE(state().world.movement.mouse_look) << "the button is up";
+}
+
+TEST_F(gl_play_across, the_toolbars_town_button_takes_a_hero_who_stands_still_home)
+{
+    ASSERT_TRUE(placed_at(20, 14));
+    client->frame();
+    // The first of the toolbar's buttons, in the lower right corner.
+    const ImGuiWindow* bar = ImGui::FindWindowByName("##toolbar");
+    ASSERT_NE(bar, nullptr);
+    const float half = toolbar::button_side / 2;
+    ASSERT_TRUE(click_at(int(bar->DC.CursorStartPos.x + half), int(bar->DC.CursorStartPos.y + half)));
+    ASSERT_GE(state().world.movement.recall, 0.0f) << "the button did not arm the recall";
+    frames_for(1.5f);
+    const struct level::spawn_point* home = state().current_level.find_spawn(state().client.own_character().side);
+    ASSERT_NE(home, nullptr);
+    EXPECT_LT(glm::distance(hero().position(), home->position), 0.01f) << "the hero was not taken home";
+    EXPECT_LT(state().world.movement.recall, 0.0f);
+}
+
+TEST_F(gl_play_across, a_ground_spell_waiting_for_its_point_shows_the_crosshair)
+{
+    // The crosshair's yellow in the middle of the window, on its two bars.
+    const auto crosshair = [](const std::vector<rgba8>& picture) {
+        const int w = state().window->width, h = state().window->height;
+        int n = 0;
+        for (int d = -8; d <= 8; ++d) {
+            for (const auto& [x, y] : {std::pair{w / 2 + d, h / 2}, std::pair{w / 2, h / 2 + d}}) {
+                const rgba8 c = picture[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                n += c.r > 200 && c.g > 190 && c.b < 150;
+            }
+        }
+        return n;
+    };
+    EXPECT_LT(crosshair(client->frame_picture("gl_play_across_no_aim")), 4);
+    // As a ground spell's bar key leaves it, waiting for a click on the ground.
+    state().casting.pending_ground_slot = 0;
+    EXPECT_GT(crosshair(client->frame_picture("gl_play_across_aiming")), 24) << "no crosshair while aiming";
+    state().casting.pending_ground_slot = -1;
+    client->frame();
 }
 
 TEST_F(gl_play_across, each_letter_action_sends_its_own_request)
