@@ -48,12 +48,7 @@ struct interface_records {
     glm::vec3 quest_spot{0.0f};
     float quest_reach = 0.0f;
     std::map<std::string, int> quests;
-    std::map<std::string, speech_bubble> bubbles;
     std::vector<statue_label> statue_labels;
-    std::string travel_target;
-    float travel_share = 0.0f;
-    std::string banner_text;
-    double banner_until = 0.0;
     float drink_cooldown = 0.0f;
     bool gamepad_connected = false;
     int last_level = 0;

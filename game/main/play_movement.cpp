@@ -141,10 +141,12 @@ void control_player(play_state& state, float dt)
 
 void use_portals(play_state& state, float dt)
 {
+    movement_values& m = state.world.movement;
+    m.travel_target.clear();
+    m.travel_share = 0;
     const std::shared_ptr<player>& user = state.hero.user;
     if (!user)
         return;
-    movement_values& m = state.world.movement;
     const std::string& side = state.client.own_character().side;
     const glm::vec3 at = user->position();
     // The one cache of the run, which the portals' labels read too.
@@ -192,8 +194,11 @@ void use_portals(play_state& state, float dt)
         return;
     }
     m.portal_dwell += dt;
-    if (m.portal_dwell < portal_seconds)
+    if (m.portal_dwell < portal_seconds) {
+        m.travel_target = target;
+        m.travel_share = m.portal_dwell / portal_seconds;
         return;
+    }
     const std::string spawn = standing->target_spawn; // the level record is replaced below
     m.portal.clear();
     m.portal_dwell = 0;

@@ -111,8 +111,6 @@ void drop_player(play_state& state)
     state.interface.quests.clear();
     state.world.server.speech_bubbles.clear();
     state.world.server.announcement.clear();
-    state.interface.bubbles.clear();
-    state.interface.banner_text.clear();
     // Nor is a letter half written or an item laid on the altar from the old bag.
     state.interface.windows.letters.clear();
     state.interface.altar.clear_item();

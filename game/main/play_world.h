@@ -85,6 +85,8 @@ struct movement_values {
     bool travel_armed = true;               // cleared by a travel until the player leaves every portal
     std::string portal;                     // the portal the player stands in
     float portal_dwell = 0;                 // seconds in it, counted only while nothing blocks it
+    std::string travel_target;              // the level that dwell leads to, for its portal's label
+    float travel_share = 0;                 // the share of the dwell done
     std::set<std::string> notified_portals; // targets whose block line was logged this visit
     float recall = -1;                      // seconds until the recall; negative when none is armed
     camera_shake shake;

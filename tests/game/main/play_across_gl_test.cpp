@@ -1,14 +1,16 @@
 // The client as play starts it (tests/support/started_client.h), followed across
 // frames, phases and levels rather than one step at a time: the portals' labels and
-// the travel they allow or refuse, the chests of a second level standing on its
-// ground, the wheel zooming and the server placing the hero (the camera cuts to it),
-// a hero standing up when health drops with no blow while resting, units' statuses
-// counting down and striking, the ear a sound comes from, the title music at the
-// front screen and its end in the world after a return to the front screen, two
-// camera drags running, the toolbar's town button, the crosshair of a ground spell
-// being aimed, the letter actions and the front screen's Exit. Each test starts from
-// where the one before left the client; they share one client and run in their order.
+// the travel they allow or refuse (a bar filling under the label meanwhile), the
+// chests of a second level standing on its ground, the wheel zooming and the server
+// placing the hero (the camera cuts to it), a hero standing up when health drops
+// with no blow while resting, units' statuses counting down and striking, the ear a
+// sound comes from, the title music at the front screen and its end in the world
+// after a return to the front screen, two camera drags running, the toolbar's town
+// button, the crosshair of a ground spell being aimed, the letter actions, speech
+// bubbles and the banner, and the front screen's Exit. Each test starts from where
+// the one before left the client; they share one client and run in their order.
 #include "tests/support/disk_mix.h"
+#include "tests/support/drawn_text.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
@@ -309,6 +311,33 @@ protected:
         return n;
     }
 
+    // Near-white pixels in the band under the left quarter of where the text is drawn
+    // (the travel bar's place under a portal's label); -1 when it is not drawn.
+    static int white_under(const std::vector<rgba8>& picture, const std::string& text)
+    {
+        ImVec2 min, max;
+        if (!zorl::test::drawn_text_rect(client->drawn_glyphs(), text, min, max, -1))
+            return -1;
+        const int w = state().window->width, h = state().window->height;
+        int n = 0;
+        for (int y = std::max(0, int(max.y) + 1); y < std::min(h, int(max.y) + 16); ++y)
+            for (int x = std::max(0, int(min.x)); x < std::min(w, int(min.x + (max.x - min.x) / 4)); ++x) {
+                const rgba8 c = picture[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                n += c.r > 215 && c.g > 215 && c.b > 215;
+            }
+        return n;
+    }
+    // Whether the text is drawn with its centre within that many pixels of the point.
+    static bool drawn_near(const std::string& text, glm::vec2 point, float within)
+    {
+        const std::vector<zorl::test::drawn_glyph> glyphs = client->drawn_glyphs();
+        ImVec2 min, max;
+        for (int i = 0; zorl::test::drawn_text_rect(glyphs, text, min, max, i); ++i)
+            if (glm::distance(glm::vec2((min.x + max.x) / 2, (min.y + max.y) / 2), point) < within)
+                return true;
+        return false;
+    }
+
     // The client's window, found on the private X server and given the focus.
     static std::optional<vessarine::test::x_window_found> focused(vessarine::test::x_display& x)
     {
@@ -410,8 +439,19 @@ TEST_F(gl_play_across, portals_say_which_ways_are_closed_and_only_the_open_one_t
     EXPECT_EQ(state().current_level.name, home_name);
     EXPECT_EQ(travels(client->server()).size(), asked) << "the server was asked to travel";
 
-    // The open one takes the hero through after its dwell.
+    // The open one takes the hero through after its dwell, its label filling a bar
+    // under it meanwhile. With travel switched off the hero stands in it and nothing fills.
+    state().world.movement.travelling = false;
     ASSERT_TRUE(placed_at(open_gate.x, open_gate.z));
+    frames_for(0.5f);
+    const int idle = white_under(client->frame_picture("gl_play_across_portal_idle"), "The High Mark");
+    state().world.movement.travelling = true;
+    ASSERT_TRUE(client->frames_until([] { return state().world.movement.travel_share > 0.4f; }));
+    EXPECT_EQ(state().world.movement.travel_target, high_name);
+    const int filling = white_under(client->frame_picture("gl_play_across_portal_filling"), "The High Mark");
+    EXPECT_GE(idle, 0) << "the label is not drawn";
+    EXPECT_LT(idle, 10);
+    EXPECT_GT(filling, idle + 30) << "no bar fills under the label";
     ASSERT_TRUE(client->frames_until([] { return state().current_level.name == high_name; }));
     ASSERT_TRUE(client->frames_until([&] { return travels(client->server()).size() > asked; }));
     EXPECT_EQ(travels(client->server()).back(), high_name);
@@ -654,6 +694,25 @@ TEST_F(gl_play_across, each_letter_action_sends_its_own_request)
     EXPECT_EQ(letter_requests(log, net::message_kind::letter_take), std::vector<std::uint64_t>{900}) << "no more takes";
     state().interface.windows.letters.set_open(false);
     client->frame();
+}
+
+TEST_F(gl_play_across, a_spoken_line_shows_over_the_speakers_head_and_an_announcement_across_the_middle)
+{
+    const glm::vec2 size(float(state().window->width), float(state().window->height));
+    send(zorl::test::chat_body(1, state().client.own_character().name, "Well met"));
+    send(zorl::test::chat_body(3, "", "The gates open at dusk"));
+    ASSERT_TRUE(
+        client->frames_until([&] { return client->drawn_text().find("Thegatesopenatdusk") != std::string::npos; }));
+    client->frame_picture("gl_play_across_bubble_and_banner");
+    glm::vec2 head;
+    ASSERT_TRUE(state().camera->world_to_screen(hero().position() + glm::vec3(0, 2, 0), size, head));
+    EXPECT_TRUE(drawn_near("Well met", head, 120)) << "no bubble over the hero";
+    // The banner's top at 0.17 of the height, its middle at the window's.
+    EXPECT_TRUE(drawn_near("The gates open at dusk", {size.x / 2, 0.17f * size.y + 12}, 30)) << "no banner";
+    // Both fade: the bubble after its seconds, the banner after nine.
+    frames_for(10.0f);
+    EXPECT_FALSE(drawn_near("Well met", head, 120));
+    EXPECT_FALSE(drawn_near("The gates open at dusk", {size.x / 2, 0.17f * size.y + 12}, 30));
 }
 
 TEST_F(gl_play_across, the_front_screens_exit_ends_the_run)
