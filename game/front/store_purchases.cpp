@@ -146,6 +146,11 @@ void store_panel::poll_browser(store_link& client)
         status = browser.message();
         buying.clear();
     }
+    // No browser came up: the page's address, to open by hand, replaces "Finish in your
+    // browser."; the purchase still waits for it.
+    if (browser.state() == net::browser_sign_in::waiting && !buying.empty())
+        if (std::string message = browser.message(); !message.empty())
+            status = std::move(message);
 }
 
 std::string store_panel::refresh_token_task(const std::string& site_url, const std::string& token)
