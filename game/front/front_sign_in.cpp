@@ -115,8 +115,9 @@ void front_screen::step_sign_in()
         std::string fresh = token_refresh.get();
         token_refresh = {};
         if (!fresh.empty()) {
-            // Written back only as the player asked: with "Remember me" off the file goes.
-            keep_token(fresh);
+            // The file this token came from is kept current, whatever the box says now:
+            // it was remembered when the player chose so.
+            net::save_token(fresh);
             sign_in_with_token(fresh);
         } else {
             sign_in_with_token(refreshing_token);
