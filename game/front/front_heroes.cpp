@@ -113,15 +113,19 @@ void front_screen::settle_heroes()
         new_hero_open = false;
         chosen_hero = std::int32_t(n - 1);
     }
-    if (!awaiting_new_hero && n == 0)
+    // An empty list says the account has no heroes only once it has come: on a slow
+    // link "logged in" arrives first.
+    if (!awaiting_new_hero && n == 0 && client_->characters_received())
         new_hero_open = true;
     chosen_hero = std::clamp<std::int32_t>(chosen_hero, 0, std::max<std::int32_t>(std::int32_t(n) - 1, 0));
     if (!new_hero_open)
         name_focused = false;
     const int view = new_hero_open ? new_hero_view : hero_list_view;
     if (view != notice_view) {
+        // From the sign-in card the count stays as its last frame saw it.
+        if (notice_view != sign_in_view)
+            errors_seen = client_->error_count();
         notice_view = view;
-        errors_seen = client_->error_count();
     }
 }
 
@@ -141,6 +145,7 @@ void front_screen::press_create()
     awaiting_new_hero = true;
     heroes_at_create = client_->characters().size();
     errors_at_create = client_->error_count();
+    name_at_create = new_hero_name;
     client_->send_create_character(new_hero_name, new_hero_side != 0 ? "smorcs" : "humans",
                                    callings[std::size_t(clamped_calling(calling))].id);
 }
@@ -186,7 +191,8 @@ void front_screen::draw_hero_list(ImVec2 size)
     begin_card("##heroes", ImVec2(std::max(0.04f * w, 28.0f), 0.16f * h), ImVec2(0, 0), std::min(0.26f * w, 310.0f));
     ui::section_title("Your Heroes");
     if (n == 0) {
-        ui::centred_text("Nobody yet.", f.large_body, ui::faded(1.0f));
+        if (client_->characters_received())
+            ui::centred_text("Nobody yet.", f.large_body, ui::faded(1.0f));
     } else {
         const float list_height = std::min(0.5f * h, float(n) * 56.0f);
         ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
@@ -247,6 +253,7 @@ void front_screen::draw_hero_list(ImVec2 size)
         } else if (ui::button("Create a new hero", ui::button_style::secondary)) {
             new_hero_open = true;
             std::memset(new_hero_name, 0, sizeof new_hero_name);
+            name_at_create.clear();
         }
     }
     // A refused "enter world" or boost says why here, where the player looks.
@@ -339,8 +346,10 @@ void front_screen::draw_new_hero(ImVec2 size)
     }
 
     settle_create();
-    // Only what came since the card opened: an old refusal does not haunt a new card.
-    if (const std::string refusal = notice(new_hero_view); !refusal.empty()) {
+    // Only what came since the card opened: an old refusal does not haunt a new card,
+    // and the answer to a name goes once another name is typed.
+    const bool same_name = name_at_create.empty() || name_at_create == new_hero_name;
+    if (const std::string refusal = same_name ? notice(new_hero_view) : std::string(); !refusal.empty()) {
         ImGui::Spacing();
         wrapped(refusal, f.body, ui::ember(1.0f));
     }
