@@ -38,10 +38,9 @@ bool begin_overlay(const char* id, ImVec2 position, ImVec2 size, ImVec2 padding)
     return shown;
 }
 
-// The HUD's own texts over its pictures (the slot labels, the target's health) go on
-// one window of the display's size that takes no input and stands behind every other:
-// over the pictures, which the interface draws before its windows, and under every
-// panel. On the foreground list they were drawn over open windows too.
+// The target's health numbers over the HUD's pictures go on one window of the
+// display's size that takes no input and stands behind every other: over the
+// pictures, which the interface draws before its windows, and under every panel.
 ImDrawList* begin_hud_texts()
 {
     begin_overlay("##hud_texts", ImVec2(0, 0), ImGui::GetIO().DisplaySize, ImVec2(0, 0));
@@ -177,7 +176,9 @@ void hud_panel::draw_target_readout()
 
 void hud_panel::draw_slot_labels()
 {
-    ImDrawList* list = begin_hud_texts();
+    // In front of every window, as the bar's keys are to be read whatever lies over the
+    // bar (the chat window reaches over its first slot at 1280 x 800).
+    ImDrawList* list = ImGui::GetForegroundDrawList();
     for (const hud_slot_label& label : slot_labels) {
         if (!label.key_label.empty())
             shadowed(list, ImVec2(label.slot_corner.x + 4, label.slot_corner.y + 2), bytes(250, 236, 190, 255),
@@ -197,7 +198,6 @@ void hud_panel::draw_slot_labels()
         shadowed(list, at, label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255), cut_name_.c_str(),
                  bytes(0, 0, 0, 200), ImVec2(1, 1));
     }
-    end_hud_texts(list);
 }
 
 void hud_panel::draw_effects(const unit& hero, icon_cache* cache)
