@@ -305,6 +305,16 @@ void level_start(const std::string& level, float& x, float& z, float& facing)
 
 bool is_known_level(const std::string& name) { return name == town || name == field; }
 
+std::string level_display_name(const std::string& name)
+{
+    // As the two levels' files name them for the player.
+    if (name == town)
+        return "Dorazid";
+    if (name == field)
+        return "The Wildmark";
+    return name;
+}
+
 std::uint64_t unix_seconds()
 {
     return std::uint64_t(

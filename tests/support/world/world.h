@@ -242,6 +242,8 @@ void put_hero_gear(message_writer& m, const hero& h, bool with_armour_level);
 // Where a hero stands on entering the level, and where it gets up after dying.
 void level_start(const std::string& level, float& x, float& z, float& facing);
 bool is_known_level(const std::string& name);
+// The name the players read for a level (the loading screen's); an unknown one as it is.
+std::string level_display_name(const std::string& name);
 std::uint64_t unix_seconds();
 
 // ---- heroes.cpp ------------------------------------------------------------------------
@@ -285,6 +287,9 @@ bytes monster_spawned(const monster& m);
 
 bytes standing_body(const hero& h, std::int64_t gained);
 void gain_experience(world_state& w, visitor& v, std::int64_t amount);
+// The hero's own attributes, its level's with the points it spent, put in its bag,
+// which carries them to the client; true when they changed (send the bag then).
+bool keep_own_attributes(hero& h);
 void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::string& name);
 void set_action_bar(world_state& w, visitor& v, const std::string& text);
 std::string starting_bar(const std::string& class_name);
@@ -292,7 +297,7 @@ std::string starting_bar(const std::string& class_name);
 // ---- chat.cpp --------------------------------------------------------------------------
 
 void chat(world_state& w, visitor& v, std::uint8_t channel, const std::string& text);
-// A figure says a line to one hero, on the Near channel.
+// A figure says a line to one hero: Near within earshot, else World.
 void figure_says(visitor& to, const figure& f, const std::string& text);
 
 // ---- party.cpp -------------------------------------------------------------------------
