@@ -8,6 +8,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 
@@ -46,9 +47,9 @@ void fill_ellipse(ImDrawList* list, ImVec2 centre, ImVec2 radii, ImU32 colour)
     list->AddConvexPolyFilled(points, 48, colour);
 }
 
-void text_in(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const std::string& text)
+void text_in(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, std::string_view text)
 {
-    list->AddText(font, font->FontSize, at, colour, text.c_str(), text.c_str() + text.size());
+    list->AddText(font, font->FontSize, at, colour, text.data(), text.data() + text.size());
 }
 
 // The name field's filter: ASCII letters and digits pass, anything else is dropped.
@@ -133,7 +134,7 @@ std::string front_screen::notice(int view) const
 {
     if (view != notice_view || client_->error_count() == errors_seen)
         return {};
-    return client_->last_error();
+    return ui::outside_line(client_->last_error());
 }
 
 bool front_screen::can_create() const { return is_valid_hero_name(new_hero_name) && !awaiting_new_hero; }
@@ -234,7 +235,7 @@ void front_screen::draw_hero_list(ImVec2 size)
             list->AddCircle(emblem, 14.0f, is_chosen ? ui::gold(1.0f) : ui::gold(0.7f), 32, 1.2f);
             ui::draw_diamond(list, emblem, is_chosen ? ui::light_gold(1.0f) : ui::light_gold(0.8f), 6.5f);
             text_in(list, name_font, ImVec2(p.x + 50.0f, p.y + 7.0f),
-                    is_chosen ? ui::light_gold(1.0f) : ui::parchment(1.0f), hero.name);
+                    is_chosen ? ui::light_gold(1.0f) : ui::parchment(1.0f), ui::outside_text(hero.name).view());
             char line[128];
             std::snprintf(line, sizeof line, "Level %d %s of the %s", int(hero.level), calling_name(hero.class_name),
                           side_word(hero.side));
@@ -457,8 +458,8 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
             ImGui::PopStyleColor();
             ImGui::PopTextWrapPos();
         } else {
-            const std::string ask = "Take " + hero.name + " to level " + std::to_string(b->target_level) +
-                "? This spends the boost and cannot be undone.";
+            const std::string ask = "Take " + ui::outside_line(hero.name, ui::name_characters) + " to level " +
+                std::to_string(b->target_level) + "? This spends the boost and cannot be undone.";
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 250.0f);
             ImGui::PushStyleColor(ImGuiCol_Text, ui::light_gold(1.0f));
             ImGui::TextUnformatted(ask.c_str());

@@ -2,6 +2,8 @@
 // target readouts, the slot labels) and the status-effect strip with its tooltips.
 #include "game/ui/hud_panel.h"
 
+#include "game/main/ui/ui_outside_text.h"
+
 #include "game/ui/icon_cache.h"
 #include "game/world/character_class.h"
 #include "game/world/player.h"
@@ -88,7 +90,7 @@ void hud_panel::draw_health_readout(const player& hero)
         if (portrait != 0)
             list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(portrait)), ImVec2(26, 26),
                            ImVec2(98, 98), ImVec2(0, 1), ImVec2(1, 0));
-        const std::string& shown_name = name.empty() ? hero.name() : name;
+        const ui::outside_text shown_name(name.empty() ? hero.name() : name);
         shadowed(list, ImVec2(108, 26), bytes(240, 226, 190, 255), shown_name.c_str(), bytes(0, 0, 0, 220),
                  ImVec2(1, 1));
 
@@ -133,13 +135,14 @@ void hud_panel::draw_target_readout()
     const float width = target_frame_size.x;
     if (begin_overlay("##target_readout", ImVec2(frame.x, frame.y + 2), ImVec2(width, target_frame_size.y - 18),
                       ImVec2(8, 3))) {
-        char text[160];
+        const ui::outside_text shown_name(target_name);
+        char text[sizeof shown_name + 16];
         ImVec4 colour(1, 1, 1, 1);
         if (target_level > 0) {
-            std::snprintf(text, sizeof text, "Lv %d  %s", static_cast<int>(target_level), target_name.c_str());
+            std::snprintf(text, sizeof text, "Lv %d  %s", static_cast<int>(target_level), shown_name.c_str());
             colour = band_colour(target_band);
         } else {
-            std::snprintf(text, sizeof text, "%s", target_name.c_str());
+            std::snprintf(text, sizeof text, "%s", shown_name.c_str());
         }
         const float line = ImGui::GetTextLineHeight();
         const float mark = target_boss ? line + 4 : 0;

@@ -12,6 +12,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/net/client.h"
 #include "game/net/remote_players.h"
@@ -144,7 +145,7 @@ void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zo
             label += hint;
             label += "    ";
         }
-        label += n.name;
+        ui::append_outside_line(label, n.name, ui::name_characters);
         const ImVec2 text = font->CalcTextSizeA(17, FLT_MAX, 0, label.c_str());
         const ImU32 colour = d <= 17 ? ui::light_gold(1) : ui::parchment(0.9f);
         ui::draw_outlined_text(list, font, ImVec2(anchor.x - text.x / 2.0f, anchor.y - 4.0f - text.y), colour,

@@ -14,6 +14,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/net/message_reader.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/toolbar.h"
@@ -36,7 +37,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace vessarine {
@@ -503,6 +506,66 @@ TEST_F(gl_interface_frame, a_statue_label_stays_whole_on_screen_and_off_the_play
         }
     EXPECT_EQ(changed, 0) << "the statue's label shows in the player frame";
     EXPECT_GT(ink, 100);
+}
+
+// Text from outside as the windows draw it: guild news whose line break would start
+// a line of its own in the log, and a name of 4,000 letters that would cross the
+// screen over a player's head and fill the chat window, once as a sender.
+TEST_F(gl_interface_frame, text_from_outside_keeps_to_one_line_and_a_names_length)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+    net::message_writer news(net::message_kind::guild_news);
+    news.put_string("Ivo joined\r\nthe guild.");
+    c.apply_body(news.bytes());
+    const std::string long_name(4000, 'W');
+    c.apply_body(zorl::test::player_joined_body(31, long_name, 2, 2));
+    c.apply_body(zorl::test::chat_body(0, long_name, "hello"));
+    for (const chat_line& line : c.take_chat_lines())
+        f->chat.log.add(line);
+
+    zorl::test::panel_picture picture(1280, 800);
+    ASSERT_TRUE(picture.ok());
+    frame(2);
+    picture.new_frame();
+    frame();
+    const std::vector<rgba8> drawn = picture.render("gl_interface_frame_outside_text", rgba8{40, 60, 40, 255});
+
+    EXPECT_EQ(log_count("Ivo joined the guild."), 1u);
+    ImVec2 news_min, news_max;
+    ASSERT_TRUE(ui.text_rect("Ivojoinedtheguild.", news_min, news_max)) << ui.drawn_text();
+    EXPECT_LT(news_max.y - news_min.y, 1.5f * ImGui::GetTextLineHeight()) << "the news took two lines";
+    EXPECT_EQ(f->windows.guild.news, "Ivo joined the guild.");
+
+    // The sender as the chat keeps it, and the name over the head: its letters (each
+    // drawn several times, for its outline) reach across a part of the screen only.
+    ASSERT_FALSE(f->chat.log.lines().empty());
+    const std::string& sender = f->chat.log.lines().back().sender;
+    EXPECT_TRUE(sender == std::string(ui::name_characters, 'W') + "...") << sender.size() << " bytes";
+    ImVec2 chat_min, chat_max;
+    ASSERT_TRUE(ui.window_rect("chat", chat_min, chat_max));
+    // The row with the most of them ("<Wolves>" has one too).
+    std::map<int, std::vector<float>> rows;
+    for (const auto& g : ui.drawn_glyphs()) {
+        const bool in_chat = g.centre.x >= chat_min.x && g.centre.x <= chat_max.x && g.centre.y >= chat_min.y &&
+            g.centre.y <= chat_max.y;
+        if (g.codepoint == 'W' && !in_chat)
+            rows[int(std::lround(g.centre.y / 4))].push_back(g.centre.x);
+    }
+    ASSERT_FALSE(rows.empty()) << ui.drawn_text();
+    const auto label = std::max_element(rows.begin(), rows.end(),
+                                        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    const float row = float(label->first * 4);
+    const float left = *std::min_element(label->second.begin(), label->second.end());
+    const float right = *std::max_element(label->second.begin(), label->second.end());
+    ASSERT_LT(left, right) << ui.drawn_text();
+    EXPECT_LT(right - left, 640.0f);
+    // The label's row is the world's colour at both sides of the screen, where a
+    // name as long as it came would have reached.
+    for (const int x : {8, 1272}) {
+        const rgba8 p = drawn[std::size_t(row) * 1280 + std::size_t(x)];
+        EXPECT_EQ(p, (rgba8{40, 60, 40, 255})) << "at " << x;
+    }
 }
 
 TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
