@@ -8,6 +8,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 
@@ -46,9 +47,9 @@ void fill_ellipse(ImDrawList* list, ImVec2 centre, ImVec2 radii, ImU32 colour)
     list->AddConvexPolyFilled(points, 48, colour);
 }
 
-void text_in(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const std::string& text)
+void text_in(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, std::string_view text)
 {
-    list->AddText(font, font->FontSize, at, colour, text.c_str(), text.c_str() + text.size());
+    list->AddText(font, font->FontSize, at, colour, text.data(), text.data() + text.size());
 }
 
 // The name field's filter: ASCII letters and digits pass, anything else is dropped.
@@ -113,15 +114,19 @@ void front_screen::settle_heroes()
         new_hero_open = false;
         chosen_hero = std::int32_t(n - 1);
     }
-    if (!awaiting_new_hero && n == 0)
+    // An empty list says the account has no heroes only once it has come: on a slow
+    // link "logged in" arrives first.
+    if (!awaiting_new_hero && n == 0 && client_->characters_received())
         new_hero_open = true;
     chosen_hero = std::clamp<std::int32_t>(chosen_hero, 0, std::max<std::int32_t>(std::int32_t(n) - 1, 0));
     if (!new_hero_open)
         name_focused = false;
     const int view = new_hero_open ? new_hero_view : hero_list_view;
     if (view != notice_view) {
+        // From the sign-in card the count stays as its last frame saw it.
+        if (notice_view != sign_in_view)
+            errors_seen = client_->error_count();
         notice_view = view;
-        errors_seen = client_->error_count();
     }
 }
 
@@ -129,7 +134,7 @@ std::string front_screen::notice(int view) const
 {
     if (view != notice_view || client_->error_count() == errors_seen)
         return {};
-    return client_->last_error();
+    return ui::outside_line(client_->last_error());
 }
 
 bool front_screen::can_create() const { return is_valid_hero_name(new_hero_name) && !awaiting_new_hero; }
@@ -141,6 +146,7 @@ void front_screen::press_create()
     awaiting_new_hero = true;
     heroes_at_create = client_->characters().size();
     errors_at_create = client_->error_count();
+    name_at_create = new_hero_name;
     client_->send_create_character(new_hero_name, new_hero_side != 0 ? "smorcs" : "humans",
                                    callings[std::size_t(clamped_calling(calling))].id);
 }
@@ -186,7 +192,8 @@ void front_screen::draw_hero_list(ImVec2 size)
     begin_card("##heroes", ImVec2(std::max(0.04f * w, 28.0f), 0.16f * h), ImVec2(0, 0), std::min(0.26f * w, 310.0f));
     ui::section_title("Your Heroes");
     if (n == 0) {
-        ui::centred_text("Nobody yet.", f.large_body, ui::faded(1.0f));
+        if (client_->characters_received())
+            ui::centred_text("Nobody yet.", f.large_body, ui::faded(1.0f));
     } else {
         const float list_height = std::min(0.5f * h, float(n) * 56.0f);
         ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
@@ -228,7 +235,7 @@ void front_screen::draw_hero_list(ImVec2 size)
             list->AddCircle(emblem, 14.0f, is_chosen ? ui::gold(1.0f) : ui::gold(0.7f), 32, 1.2f);
             ui::draw_diamond(list, emblem, is_chosen ? ui::light_gold(1.0f) : ui::light_gold(0.8f), 6.5f);
             text_in(list, name_font, ImVec2(p.x + 50.0f, p.y + 7.0f),
-                    is_chosen ? ui::light_gold(1.0f) : ui::parchment(1.0f), hero.name);
+                    is_chosen ? ui::light_gold(1.0f) : ui::parchment(1.0f), ui::outside_text(hero.name).view());
             char line[128];
             std::snprintf(line, sizeof line, "Level %d %s of the %s", int(hero.level), calling_name(hero.class_name),
                           side_word(hero.side));
@@ -247,6 +254,7 @@ void front_screen::draw_hero_list(ImVec2 size)
         } else if (ui::button("Create a new hero", ui::button_style::secondary)) {
             new_hero_open = true;
             std::memset(new_hero_name, 0, sizeof new_hero_name);
+            name_at_create.clear();
         }
     }
     // A refused "enter world" or boost says why here, where the player looks.
@@ -339,8 +347,10 @@ void front_screen::draw_new_hero(ImVec2 size)
     }
 
     settle_create();
-    // Only what came since the card opened: an old refusal does not haunt a new card.
-    if (const std::string refusal = notice(new_hero_view); !refusal.empty()) {
+    // Only what came since the card opened: an old refusal does not haunt a new card,
+    // and the answer to a name goes once another name is typed.
+    const bool same_name = name_at_create.empty() || name_at_create == new_hero_name;
+    if (const std::string refusal = same_name ? notice(new_hero_view) : std::string(); !refusal.empty()) {
         ImGui::Spacing();
         wrapped(refusal, f.body, ui::ember(1.0f));
     }
@@ -448,8 +458,8 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
             ImGui::PopStyleColor();
             ImGui::PopTextWrapPos();
         } else {
-            const std::string ask = "Take " + hero.name + " to level " + std::to_string(b->target_level) +
-                "? This spends the boost and cannot be undone.";
+            const std::string ask = "Take " + ui::outside_line(hero.name, ui::name_characters) + " to level " +
+                std::to_string(b->target_level) + "? This spends the boost and cannot be undone.";
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 250.0f);
             ImGui::PushStyleColor(ImGuiCol_Text, ui::light_gold(1.0f));
             ImGui::TextUnformatted(ask.c_str());

@@ -10,6 +10,7 @@ bool client_link::welcomed() const { return client_.welcomed(); }
 std::string client_link::last_error() const { return client_.last_error(); }
 std::uint64_t client_link::error_count() const { return client_.error_count(); }
 const std::vector<net::character_entry>& client_link::characters() const { return client_.characters(); }
+bool client_link::characters_received() const { return client_.characters_received(); }
 std::vector<net::boost> client_link::boosts_owned() const { return client_.boosts_owned(); }
 void client_link::connect(const std::string& host, int port) { client_.connect(host, port); }
 void client_link::stop() { client_.stop(); }

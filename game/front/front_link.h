@@ -30,6 +30,8 @@ public:
     // Grows by one with every error text the client sets.
     virtual std::uint64_t error_count() const = 0;
     virtual const std::vector<net::character_entry>& characters() const = 0;
+    // Whether the account's hero list has come on this connection.
+    virtual bool characters_received() const = 0;
     virtual std::vector<net::boost> boosts_owned() const = 0;
     virtual void connect(const std::string& host, int port) = 0;
     // Ends the connection (state "offline").
@@ -51,6 +53,7 @@ public:
     std::string last_error() const override;
     std::uint64_t error_count() const override;
     const std::vector<net::character_entry>& characters() const override;
+    bool characters_received() const override;
     std::vector<net::boost> boosts_owned() const override;
     void connect(const std::string& host, int port) override;
     void stop() override;

@@ -116,11 +116,21 @@ void front_screen::settle_sent_token()
 void front_screen::draw(ImVec2 size)
 {
     // A refusal belongs to the view it came to: the views start afresh after the
-    // credentials card and after the world.
+    // world. The sign-in card shows every refusal while it is up; one that came in the
+    // burst that signed the account in is shown by the heroes view it opened.
     const int frame = ImGui::GetFrameCount();
-    if (frame != drawn_frame + 1 || !signed_in())
+    if (frame != drawn_frame + 1) {
         notice_view = no_view;
+    } else if (!signed_in()) {
+        notice_view = sign_in_view;
+    }
     drawn_frame = frame;
+    if (!signed_in()) {
+        errors_seen = client_->error_count();
+        // A new sign-in (after "Try again" as after "Log out") decides on its own list.
+        new_hero_open = false;
+        awaiting_new_hero = false;
+    }
     settle_sent_token();
     if (auto_sign_in && !playing())
         step_auto_sign_in(ImGui::GetIO().DeltaTime);

@@ -130,7 +130,7 @@ public:
     // After the new-hero card's name field: a new refusal makes "Create" usable again.
     void settle_create();
     // The views of the heroes screen that show the server's refusals.
-    enum notice_views : int { no_view = 0, hero_list_view = 1, new_hero_view = 2 };
+    enum notice_views : int { no_view = 0, hero_list_view = 1, new_hero_view = 2, sign_in_view = 3 };
     // The server's last error text when that view is the one shown and the text came
     // since it opened; empty otherwise.
     std::string notice(int view) const;
@@ -146,6 +146,7 @@ public:
     std::uint64_t heroes_at_create = 0;
     bool awaiting_new_hero = false;
     std::uint64_t errors_at_create = 0; // the client's error count when "Create" was pressed
+    std::string name_at_create;         // the name "Create" sent; its refusal shows while the field holds it
     // The view refusals belong to now, the client's error count when it opened, and
     // the interface frame last drawn (a gap means the world was shown in between).
     int notice_view = no_view;

@@ -5,6 +5,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/net/open_in_browser.h"
@@ -115,8 +116,9 @@ void front_screen::step_sign_in()
         std::string fresh = token_refresh.get();
         token_refresh = {};
         if (!fresh.empty()) {
-            // Written back only as the player asked: with "Remember me" off the file goes.
-            keep_token(fresh);
+            // The file this token came from is kept current, whatever the box says now:
+            // it was remembered when the player chose so.
+            net::save_token(fresh);
             sign_in_with_token(fresh);
         } else {
             sign_in_with_token(refreshing_token);
@@ -152,7 +154,7 @@ void front_screen::step_sign_in()
             if (connected)
                 sign_in_with_token(answer.token);
         } else {
-            sign_in_error = answer.error;
+            sign_in_error = ui::outside_line(answer.error);
         }
         wipe(answer.token);
     }
@@ -222,7 +224,8 @@ void front_screen::update_steam_sign_in()
             }
             steam_step = 0;
         } else {
-            link_message = answer->agreed ? "Your Steam account now signs in as this account." : answer->error;
+            link_message =
+                answer->agreed ? "Your Steam account now signs in as this account." : ui::outside_line(answer->error);
             wipe(link_token);
             steam_step = 0;
         }
@@ -330,7 +333,7 @@ void front_screen::draw_credentials(ImVec2 size)
     }
     draw_links();
 
-    const std::string error = client_->last_error();
+    const std::string error = ui::outside_line(client_->last_error());
     if (reaching) {
         ImGui::Spacing();
         wrapped("Reaching the world...", f.body, ui::faded(1.0f));

@@ -3,6 +3,8 @@
 // or not, so a purchase finishes even when the player closed the store meanwhile.
 #include "game/front/store_panel.h"
 
+#include "game/main/ui/ui_outside_text.h"
+
 #include "game/net/open_in_browser.h"
 #include "game/net/play_billing.h"
 #include "game/net/site_address.h"
@@ -89,7 +91,7 @@ void store_panel::poll_steam_purchase(store_link& client)
     // forever, with every Buy button disabled: it counts as a failure.
     const bool no_order = answer->kind == net::steam_site::answer::buy && answer->agreed && answer->order == 0;
     if (!answer->agreed || no_order) {
-        status = no_order ? "The website named no purchase." : answer->error;
+        status = no_order ? "The website named no purchase." : ui::outside_line(answer->error);
         buying.clear();
         steam_order = 0;
         return;
@@ -127,7 +129,7 @@ void store_panel::poll_google_play_purchase(store_link& client)
         return;
     buying.clear();
     if (!answer->agreed) {
-        status = answer->error;
+        status = ui::outside_line(answer->error);
         return;
     }
     if (!answer->token.empty())
@@ -146,6 +148,11 @@ void store_panel::poll_browser(store_link& client)
         status = browser.message();
         buying.clear();
     }
+    // No browser came up: the page's address, to open by hand, replaces "Finish in your
+    // browser."; the purchase still waits for it.
+    if (browser.state() == net::browser_sign_in::waiting && !buying.empty())
+        if (std::string message = browser.message(); !message.empty())
+            status = std::move(message);
 }
 
 std::string store_panel::refresh_token_task(const std::string& site_url, const std::string& token)

@@ -2,6 +2,7 @@
 
 #include "game/items/item_defs.h"
 #include "game/items/item_rules.h"
+#include "game/main/ui/ui_outside_text.h"
 
 namespace vessarine {
 
@@ -79,7 +80,8 @@ float item_sheen_strength(std::uint8_t level)
 std::string item_display_name(const bag_slot& slot)
 {
     const item_def* def = find_item_def(slot.id);
-    std::string name = def ? def->name : slot.id;
+    // An id the table does not know came from the server as it is.
+    std::string name = def ? def->name : ui::outside_line(slot.id, ui::name_characters);
     if (slot.level != 0)
         name += " +" + std::to_string(slot.level);
     return name;

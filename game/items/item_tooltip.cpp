@@ -245,11 +245,16 @@ bool draw_item_label(const std::string& item_id, std::uint8_t level, bool select
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool clicked = ImGui::Selectable("##item", selected, 0, ImVec2(0, 0));
     ImGui::PopStyleColor();
-    const ImVec2 text_at(at.x, at.y + (ImGui::GetItemRectSize().y - ImGui::GetTextLineHeight()) * 0.5f);
-    ImGui::GetWindowDrawList()->AddText(text_at, colour, label.c_str(), label.c_str() + label.size());
+    // Where a labelled selectable puts its text: its item rectangle also holds half the
+    // item spacing above and below.
+    ImGui::GetWindowDrawList()->AddText(at, colour, label.c_str(), label.c_str() + label.size());
     show_item_tooltip(item_id, level, wearer, false);
     if (!suffix.empty()) {
+        // The unlabelled selectable lays out no width of its own: the suffix goes after
+        // the painted name, on its line, where it would follow a label, not on top of it.
         ImGui::SameLine();
+        const float name_width = ImGui::CalcTextSize(label.c_str(), label.c_str() + label.size()).x;
+        ImGui::SetCursorScreenPos(ImVec2(at.x + name_width + ImGui::GetStyle().ItemSpacing.x, at.y));
         ImGui::TextDisabled("%s", suffix.c_str());
     }
     ImGui::PopID();

@@ -8,6 +8,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_title_logo.h"
 
@@ -106,11 +107,11 @@ void draw_loading_frame(ImDrawList* list, const loading_frame& frame)
 
     const float m = std::max(0.06f * w, 32.0f);
     const float y0 = h - bar + 0.16f * bar;
-    // Names and steps may come from level files: drawn as text, without control characters.
-    text_at(list, heading, ImVec2(m, y0), ui::light_gold(1.0f), zorl::console_clean(frame.name));
+    // Names and steps may come from level files or the server: drawn as text, cleaned and bounded.
+    text_at(list, heading, ImVec2(m, y0), ui::light_gold(1.0f), ui::outside_line(frame.name, ui::name_characters));
     const float y1 = y0 + heading->FontSize + 2.0f;
     text_at(list, large_body, ImVec2(m, y1), ui::faded(1.0f),
-            loading_message_text(zorl::console_clean(frame.message), frame.fraction));
+            loading_message_text(ui::outside_line(frame.message), frame.fraction));
     const float y = std::min(y1 + large_body->FontSize + 14.0f, h - 16.0f);
 
     char percent[16];

@@ -15,6 +15,7 @@
 #include "game/items/item_defs.h"
 #include "game/level/enter_level.h"
 #include "game/main/play_state.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/ui/chat_links.h"
 #include "game/world/monster.h"
 #include "game/world/player.h"
@@ -429,11 +430,11 @@ void take_chat(play_state& state)
         if (line.channel == 3 && line.sender.empty()) {
             // An announcement with an item link stays in the chat: the banner shows plain text.
             if (std::string plain = chat::plain_text(line.text); plain == line.text) {
-                sync.announcement = std::move(plain);
+                sync.announcement = ui::outside_line(plain);
                 sync.announcement_until = window_seconds(state) + 9.0;
             }
         } else if (line.channel == 1 && !line.sender.empty()) {
-            std::string plain = chat::plain_text(line.text);
+            std::string plain = ui::outside_line(chat::plain_text(line.text));
             const double seconds = speech_seconds(plain);
             sync.speech_bubbles[line.sender] = {std::move(plain), window_seconds(state) + seconds};
         }

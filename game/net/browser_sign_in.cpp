@@ -24,6 +24,8 @@ constexpr auto connection_time = std::chrono::seconds(5);
 constexpr std::size_t largest_request = 65535;
 constexpr std::size_t piece_size = 4096;
 
+std::string by_hand(const std::string& url) { return "open this in a browser: " + url; }
+
 // Reads one request: until its head and as much body as Content-Length says
 // have come, the peer stops sending, 5 seconds pass, or it is too big. What has
 // arrived by then is the request.
@@ -130,12 +132,15 @@ void browser_sign_in::open(const std::string& page, const std::string& site)
     }
     stop_ = false;
     state_ = waiting;
-    thread_ = std::thread(&browser_sign_in::wait_for_browser, this, listener, std::move(state), signed_in_page_,
-                          web_origin(page));
-    if (!open_in_browser(url, site)) {
+    // The listener is up before the browser is started, so an early post waits in its
+    // backlog; the thread also learns how xdg-open ended.
+    int opener = -1;
+    if (!open_in_browser(url, site, &opener)) {
         std::lock_guard lock(mutex_);
-        message_ = "open this in a browser: " + url;
+        message_ = by_hand(url);
     }
+    thread_ =
+        std::thread(&browser_sign_in::wait_for_browser, this, listener, opener, std::move(state), signed_in_page_);
 }
 
 void browser_sign_in::stop()
@@ -169,14 +174,33 @@ std::string browser_sign_in::opened_url() const
     return opened_url_;
 }
 
-void browser_sign_in::wait_for_browser(int listener, std::string expected_state, std::string signed_in_page,
-                                       std::string site_origin)
+void browser_sign_in::wait_for_browser(int listener, int opener, std::string expected_state, std::string signed_in_page)
 {
-    const sign_in_expectation expected{std::move(expected_state), std::move(signed_in_page), std::move(site_origin)};
+    const sign_in_expectation expected{std::move(expected_state), std::move(signed_in_page)};
     const auto deadline = steady::now() + sign_in_time;
+    const auto close_opener = [&opener] {
+        if (opener >= 0)
+            ::close(opener);
+        opener = -1;
+    };
     while (!stop_ && steady::now() < deadline) {
-        pollfd ready{listener, POLLIN, 0};
-        if (::poll(&ready, 1, 250) <= 0)
+        pollfd ready[2] = {{listener, POLLIN, 0}, {opener, POLLIN, 0}};
+        if (::poll(ready, 2, 250) <= 0)
+            continue;
+        if (ready[1].revents != 0) {
+            // xdg-open has ended. When it could not open the page (no browser, no
+            // method for the address) the player is given the address to open by hand;
+            // the sign-in goes on waiting either way.
+            char ended_badly = 0;
+            ssize_t got = 0;
+            while ((got = ::read(opener, &ended_badly, 1)) < 0 && errno == EINTR) {}
+            close_opener();
+            if (got == 1 && ended_badly != 0) {
+                std::lock_guard lock(mutex_);
+                message_ = by_hand(opened_url_);
+            }
+        }
+        if ((ready[0].revents & POLLIN) == 0)
             continue;
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
@@ -191,10 +215,12 @@ void browser_sign_in::wait_for_browser(int listener, std::string expected_state,
             }
             state_ = token_ready;
             ::close(listener);
+            close_opener();
             return;
         }
     }
     ::close(listener);
+    close_opener();
     if (stop_)
         return;
     {

@@ -48,8 +48,9 @@ public:
     std::string opened_url() const;
 
 private:
-    void wait_for_browser(int listener, std::string expected_state, std::string signed_in_page,
-                          std::string site_origin);
+    // The thread's body: the listening socket, the watch on xdg-open (-1: none), the
+    // expected state text and the signed-in page. It closes both descriptors.
+    void wait_for_browser(int listener, int opener, std::string expected_state, std::string signed_in_page);
 
     std::thread thread_;
     std::atomic<std::int32_t> state_{idle};

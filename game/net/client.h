@@ -207,6 +207,9 @@ public:
 
     // ---- received state: plain reads (main thread) -----------------------------------
     const std::vector<character_entry>& characters() const { return heroes_; }
+    // Whether a hero list came on this connection: until then an empty list says
+    // nothing about the account.
+    bool characters_received() const { return heroes_received_; }
     std::vector<player_entry>& players() { return players_; }
     const std::vector<player_entry>& players() const { return players_; }
     std::uint32_t own_unit_id() const { return own_unit_id_; }
@@ -380,6 +383,7 @@ private:
     std::uint64_t server_clock_shift_minutes_ = 0;
     bool game_master_ = false;
     std::vector<character_entry> heroes_;
+    bool heroes_received_ = false;
     std::uint32_t own_unit_id_ = 0;
     character_entry own_hero_;
     std::string level_name_;

@@ -200,6 +200,7 @@ void client::reset_received()
     welcomed_ = false;
     refusals_.clear();
     heroes_.clear();
+    heroes_received_ = false;
     players_.clear();
     player_index_fresh_ = false;
     party_.clear();

@@ -87,6 +87,7 @@ void decoding::character_list(client& c, message_reader& r)
     c.letters_.clear();
     c.letters_version_ = 0;
     c.heroes_.clear();
+    c.heroes_received_ = true;
     const std::uint16_t count = r.get_u16();
     for (std::uint16_t i = 0; i < count && r.ok(); ++i) {
         character_entry hero;

@@ -1,5 +1,6 @@
 #include "game/net/open_in_browser.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,29 +67,60 @@ bool is_site_address(std::string_view url, std::string_view site)
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-bool open_in_browser(std::string_view url, std::string_view site)
+bool open_in_browser(std::string_view url, std::string_view site, int* outcome)
 {
+    if (outcome)
+        *outcome = -1;
     if (!is_site_address(url, site) || !is_browser_url(url))
         return false;
     const std::string address(url);
     const auto candidates = xdg_open_candidates();
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(address.c_str()), nullptr};
+    int watch[2] = {-1, -1};
+    if (outcome && ::pipe2(watch, O_CLOEXEC) != 0)
+        return false;
 
     const pid_t child = ::fork();
-    if (child < 0)
+    if (child < 0) {
+        if (outcome) {
+            ::close(watch[0]);
+            ::close(watch[1]);
+        }
         return false;
+    }
     if (child == 0) {
         // The child: a session of its own, a grandchild for the browser, and out.
+        // Only async-signal-safe calls from here on.
         ::setsid();
         if (::fork() != 0)
             ::_exit(0);
-        for (const auto& candidate : candidates)
-            ::execve(candidate.c_str(), argv, environ);
+        if (!outcome) {
+            for (const auto& candidate : candidates)
+                ::execve(candidate.c_str(), argv, environ);
+            ::_exit(0);
+        }
+        // Watched: the grandchild waits for xdg-open and says how it ended. The pipe is
+        // close-on-exec, so xdg-open and the browser never hold it.
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            for (const auto& candidate : candidates)
+                ::execve(candidate.c_str(), argv, environ);
+            ::_exit(127);
+        }
+        int status = 0;
+        pid_t ended = opener;
+        while (opener > 0 && (ended = ::waitpid(opener, &status, 0)) < 0 && errno == EINTR) {}
+        const char failed = opener > 0 && ended == opener && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        (void)::write(watch[1], &failed, 1);
         ::_exit(0);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (outcome) {
+        ::close(watch[1]);
+        *outcome = watch[0];
+    }
     return true;
 }
 

@@ -21,6 +21,12 @@ bool is_site_address(std::string_view url, std::string_view site);
 // in a grandchild that nobody has to reap, and returns true once the child that
 // made it has ended. The game opens only its website's pages: false when the
 // address is not the site's or not a browser address, or no child could be made.
-bool open_in_browser(std::string_view url, std::string_view site);
+//
+// With outcome given, xdg-open's end is watched: *outcome is the read end of a pipe
+// (close-on-exec) that yields one byte once xdg-open has ended, 0 when it opened
+// the page and 1 when it failed or could not be run at all, and reads as closed
+// without a byte if the watcher died. The caller closes it; -1 when false is returned.
+// xdg-open may wait for the browser it started, so the byte may come late or never.
+bool open_in_browser(std::string_view url, std::string_view site, int* outcome = nullptr);
 
 } // namespace vessarine::net

@@ -168,21 +168,6 @@ void send_http_response(int connection, int status, std::string_view extra_heade
     }
 }
 
-std::string web_origin(std::string_view address)
-{
-    const auto scheme_end = address.find("://");
-    if (scheme_end == std::string_view::npos || scheme_end == 0)
-        return {};
-    const auto scheme = lowered(address.substr(0, scheme_end));
-    const auto rest = address.substr(scheme_end + 3);
-    auto host = lowered(rest.substr(0, rest.find_first_of("/?#")));
-    if (host.empty())
-        return {};
-    if ((scheme == "https" && host.ends_with(":443")) || (scheme == "http" && host.ends_with(":80")))
-        host.resize(host.rfind(':'));
-    return scheme + "://" + host;
-}
-
 std::size_t content_length(std::string_view value)
 {
     if (value.empty())
@@ -218,15 +203,16 @@ sign_in_reply answer_sign_in_request(std::string_view request, const sign_in_exp
         head = request.substr(0, blank + 2);
         body = request.substr(blank + 4);
     }
-    const std::string origin = header_value(head, "Origin");
-    // Only the site's own pages may talk to the listener: a page of any other
-    // site in the same browser gets neither the CORS grant nor a hearing.
-    const bool from_the_site = !expected.site_origin.empty() && same_text(origin, expected.site_origin);
     const bool can_redirect = !expected.signed_in_page.empty() && fit_for_a_header(expected.signed_in_page);
 
+    // Any page may ask and post: the website's page may come from any of its
+    // addresses (a "localhost" site, a mirror), and what proves a post is the state
+    // text, which only the page this sign-in opened was given.
     if (head.starts_with("OPTIONS ")) {
-        if (!from_the_site)
-            return nothing_here();
+        std::string origin = header_value(head, "Origin");
+        // A lone CR or LF in it would end the header early and start another.
+        if (origin.empty() || !fit_for_a_header(origin))
+            origin = "*";
         sign_in_reply reply;
         reply.status = 204;
         reply.extra_headers = "Access-Control-Allow-Origin: " + origin +
@@ -236,7 +222,7 @@ sign_in_reply answer_sign_in_request(std::string_view request, const sign_in_exp
     if (head.starts_with("POST /signed-in ")) {
         auto token = form_field(body, "token");
         const auto state = form_field(body, "state");
-        if (from_the_site && !token.empty() && !expected.state.empty() && same_text(state, expected.state)) {
+        if (!token.empty() && !expected.state.empty() && same_text(state, expected.state)) {
             auto reply = can_redirect
                 ? redirect(expected.signed_in_page)
                 : page_reply(200, "You're signed in", "You can close this tab and go back to Vessarine.");

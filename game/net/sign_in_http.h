@@ -30,16 +30,10 @@ std::string http_response_text(int status, std::string_view extra_headers, std::
 // and never raises SIGPIPE. The caller closes the connection.
 void send_http_response(int connection, int status, std::string_view extra_headers, std::string_view body);
 
-// The "scheme://host[:port]" a browser names as the Origin of pages at this
-// address: scheme and host in lower case, the scheme's default port left out.
-// Empty when the address has no "scheme://host".
-std::string web_origin(std::string_view address);
-
 // What one sign-in expects of the requests it is sent.
 struct sign_in_expectation {
     std::string state;          // the state text the opened page carried
     std::string signed_in_page; // where the browser goes after a post; may be empty
-    std::string site_origin;    // the only Origin whose preflights and posts are taken
 };
 
 // How the listener answers one request, and the token when it was the one.

@@ -22,9 +22,8 @@ std::string refresh_token(const std::string& site, const std::string& old_token,
 {
     if (site.empty() || old_token.empty())
         return {};
-    return read_refreshed_token(http_post_json(trim_site(site) + "/game/token/refresh",
-                                               compact_json({{"token", old_token}}), timeout_ms,
-                                               http_guard::credential));
+    return read_refreshed_token(http_post_json(site + "/game/token/refresh", compact_json({{"token", old_token}}),
+                                               timeout_ms, http_guard::credential));
 }
 
 std::string read_refreshed_token(const std::optional<http_reply>& reply)
@@ -41,7 +40,7 @@ password_answer password_sign_in(const std::string& site, const std::string& log
                                  std::int32_t timeout_ms)
 {
     return read_password_answer(site,
-                                http_post_json(trim_site(site) + "/game/password-sign-in",
+                                http_post_json(site + "/game/password-sign-in",
                                                compact_json({{"login", login}, {"password", password}}), timeout_ms,
                                                http_guard::credential));
 }

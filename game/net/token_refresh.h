@@ -2,7 +2,8 @@
 // for a fresh one, and trading a login and password for a token. Blocking; the
 // front screen and the store run them on tasks of their own and poll the result.
 // Both go only to an https site (http only to loopback) and never follow a
-// redirect, since each carries a credential.
+// redirect, since each carries a credential. The site address is used as handed in,
+// the path straight after it: a trailing "/" gives a doubled one.
 //
 // Reentrant: everything is passed in by value and returned.
 #pragma once

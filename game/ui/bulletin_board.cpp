@@ -1,5 +1,6 @@
 #include "game/ui/bulletin_board.h"
 
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
 #include "game/world/stats.h"
 
@@ -34,7 +35,7 @@ const ImVec4& row_colour(bool own, const std::string& side)
 void draw_guilds(const board_inputs& in)
 {
     if (!in.guild_name.empty()) {
-        ImGui::TextColored(own_gold, "%s", in.guild_name.c_str());
+        ImGui::TextColored(own_gold, "%s", ui::outside_text(in.guild_name).c_str());
         ImGui::SameLine();
         ImGui::Text("-- %lld honour, #%lld", static_cast<long long>(in.guild_honour),
                     static_cast<long long>(in.guild_place));
@@ -60,9 +61,9 @@ void draw_guilds(const board_inputs& in)
         ImGui::TableNextColumn();
         ImGui::TextColored(c, "%zu", ++place);
         ImGui::TableNextColumn();
-        ImGui::TextColored(c, "%s", row.guild.c_str());
+        ImGui::TextColored(c, "%s", ui::outside_text(row.guild).c_str());
         ImGui::TableNextColumn();
-        ImGui::TextColored(c, "%s", row.side.c_str());
+        ImGui::TextColored(c, "%s", ui::outside_text(row.side).c_str());
         ImGui::TableNextColumn();
         ImGui::TextColored(c, "%d", static_cast<int>(row.members));
         ImGui::TableNextColumn();
@@ -75,7 +76,7 @@ void draw_players(const board_inputs& in)
 {
     const auto& ranks = honour_ranks();
     const std::int32_t rank = honour_rank_index(in.honour);
-    ImGui::TextUnformatted(in.player_name.c_str());
+    ImGui::TextUnformatted(ui::outside_text(in.player_name).c_str());
     ImGui::SameLine();
     ImGui::TextColored(own_gold, "%s", ranks[static_cast<std::size_t>(rank)].name);
     ImGui::Text("%lld honour", static_cast<long long>(in.honour));
@@ -131,13 +132,13 @@ void draw_players(const board_inputs& in)
             ImGui::TableNextColumn();
             ImGui::TextColored(c, "%zu", ++place);
             ImGui::TableNextColumn();
-            ImGui::TextColored(c, "%s", row.name.c_str());
+            ImGui::TextColored(c, "%s", ui::outside_text(row.name).c_str());
             ImGui::TableNextColumn();
             ImGui::TextColored(c, "%s", ranks[static_cast<std::size_t>(honour_rank_index(row_honour))].name);
             ImGui::TableNextColumn();
-            ImGui::TextColored(c, "%s %d", row.class_name.c_str(), static_cast<int>(row.level));
+            ImGui::TextColored(c, "%s %d", ui::outside_text(row.class_name).c_str(), static_cast<int>(row.level));
             ImGui::TableNextColumn();
-            ImGui::TextColored(c, "%s", row.side.c_str());
+            ImGui::TextColored(c, "%s", ui::outside_text(row.side).c_str());
             ImGui::TableNextColumn();
             ImGui::TextColored(c, "%lld", static_cast<long long>(row_honour));
         }

@@ -2,6 +2,7 @@
 
 #include "game/items/item_tooltip.h"
 #include "game/main/ui/ui_fonts.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
@@ -64,7 +65,12 @@ constexpr tab tabs[] = {{"All", false, 0}, {"City", true, 0}, {"Nearby", true, 1
 
 void chat_log::add(const chat_line& line)
 {
-    lines_.push_back(line);
+    // The sender and the text come from other players: kept as the window shows them.
+    chat_line& kept = lines_.emplace_back();
+    kept.channel = line.channel;
+    kept.game_master = line.game_master;
+    ui::append_outside_line(kept.sender, line.sender, ui::name_characters);
+    ui::append_outside_line(kept.text, line.text, ui::line_characters);
     while (lines_.size() > max_lines)
         lines_.pop_front();
 }

@@ -22,7 +22,8 @@ class chat_log {
 public:
     static constexpr std::size_t max_lines = 300;
 
-    // Appends a copy; the oldest go while more than 300 are held.
+    // Appends a copy, its sender and text as one line each (ui::outside_line, a
+    // name's and a line's bound); the oldest go while more than 300 are held.
     void add(const chat_line& line);
     // Every line goes (another hero has entered the world).
     void clear() { lines_.clear(); }

@@ -1,6 +1,7 @@
 #include "game/ui/death_window.h"
 
 #include "game/level/level.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/net/client.h"
 #include "game/ui/interface_frame.h"
 #include "game/world/faction.h"
@@ -25,9 +26,9 @@ bool draw_death_window(interface_frame_context& c)
         ImGui::TextUnformatted("you are dead");
         const std::string raiser = c.client.raiser_name();
         const bool raise = !raiser.empty() && c.client.raise_time_left() > 0;
-        // The raiser's name comes from the server: joined as text, never a format.
+        // The raiser's name comes from the server: joined as text, never a format, and cleaned.
         if (raise) {
-            const std::string line = raiser + " will raise you -- 1%";
+            const std::string line = ui::outside_line(raiser, ui::name_characters) + " will raise you -- 1%";
             ImGui::TextUnformatted(line.c_str());
         } else {
             ImGui::TextUnformatted(c.client.respawn_costs_experience() ? "respawning costs 5% of this level"

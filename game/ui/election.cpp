@@ -1,6 +1,7 @@
 #include "game/ui/election.h"
 
 #include "game/items/traders.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/net/client.h"
 #include "game/ui/guild_panel.h"
@@ -79,10 +80,11 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             break;
         }
     if (leader != nullptr && !leader->name.empty()) {
-        ImGui::TextColored(election_own_gold, "%s", leader->name.c_str());
+        ImGui::TextColored(election_own_gold, "%s", ui::outside_text(leader->name).c_str());
         ImGui::SameLine();
         if (!leader->guild.empty())
-            ImGui::TextDisabled("of %s is %s of the %s", leader->guild.c_str(), warchief_title, side_word);
+            ImGui::TextDisabled("of %s is %s of the %s", ui::outside_text(leader->guild).c_str(), warchief_title,
+                                side_word);
         else
             ImGui::TextDisabled("is %s of the %s", warchief_title, side_word);
         if (leader->in_world)
@@ -134,11 +136,11 @@ void guild_panel::draw_election(net::client& connection, bool at_guild_master, s
             const bool chosen = election.voted_for != 0 && c.id == election.voted_for;
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            ImGui::TextColored(chosen ? election_own_gold : election_white, "%s", c.name.c_str());
+            ImGui::TextColored(chosen ? election_own_gold : election_white, "%s", ui::outside_text(c.name).c_str());
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(c.guild.c_str());
+            ImGui::TextUnformatted(ui::outside_text(c.guild).c_str());
             ImGui::TableNextColumn();
-            ImGui::Text("%s %d", c.class_name.c_str(), static_cast<int>(c.level));
+            ImGui::Text("%s %d", ui::outside_text(c.class_name).c_str(), static_cast<int>(c.level));
             ImGui::TableNextColumn();
             ImGui::Text("%u", static_cast<unsigned>(c.votes));
             ImGui::TableNextColumn();

@@ -3,6 +3,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/net/client.h"
 #include "game/ui/log_panel.h"
@@ -35,7 +36,7 @@ void note_new_letter(log_panel& log, const net::client& client, std::int64_t& la
     // cannot pass for "none seen".
     const std::int64_t newest = static_cast<std::int64_t>(std::min<std::uint64_t>(first, INT64_MAX));
     if (last_letter >= 0 && newest > last_letter && !box.front().read)
-        log.add("A letter has come from " + box.front().sender, notice_colour);
+        log.add("A letter has come from " + ui::outside_line(box.front().sender, ui::name_characters), notice_colour);
     last_letter = std::max(last_letter, newest);
 }
 

@@ -4,6 +4,7 @@
 #include "game/items/item_colours.h"
 #include "game/items/item_defs.h"
 #include "game/items/item_tooltip.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client_records.h"
@@ -106,8 +107,8 @@ bool gm_panel::confirmed_button(const char* id, const char* label, bool small, c
 void gm_panel::draw(const std::vector<net::player_entry>& players, std::vector<std::string> new_replies,
                     const std::vector<net::gm_boss>& bosses)
 {
-    for (std::string& line : new_replies)
-        replies_.push_back(std::move(line));
+    for (const std::string& line : new_replies)
+        replies_.push_back(ui::outside_line(line));
     if (replies_.size() > reply_lines)
         replies_.erase(replies_.begin(), replies_.end() - static_cast<std::ptrdiff_t>(reply_lines));
     if (!open_)
@@ -137,7 +138,7 @@ void gm_panel::draw(const std::vector<net::player_entry>& players, std::vector<s
         }
         ImGui::Separator();
         for (const std::string& line : replies_)
-            disabled_text(line); // the server's words, shown as sent
+            disabled_text(line); // the server's words, kept as one line each
     }
     ImGui::End();
     if (!stay)
@@ -209,7 +210,8 @@ void gm_panel::draw_bosses(const std::vector<net::gm_boss>& bosses)
             const ImVec2 at = ImGui::GetCursorScreenPos();
             if (ImGui::Selectable("##boss", boss.id == chosen_boss_))
                 chosen_boss_ = boss.id;
-            const std::string text = boss.name + "  --  level " + std::to_string(boss.level) + ", of " + boss.origin;
+            const std::string text = ui::outside_line(boss.name, ui::name_characters) + "  --  level " +
+                std::to_string(boss.level) + ", of " + ui::outside_line(boss.origin, ui::name_characters);
             ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text.c_str(),
                                                 text.c_str() + text.size());
             ImGui::PopID();
@@ -224,7 +226,7 @@ void gm_panel::draw_bosses(const std::vector<net::gm_boss>& bosses)
             break;
         }
     if (chosen) {
-        const std::string label = "Call up " + chosen->name + " here";
+        const std::string label = "Call up " + ui::outside_line(chosen->name, ui::name_characters) + " here";
         if (ui::text_button("##call_up", label.c_str(), ui::button_style::primary))
             set_command(gm_code::call_up_boss, chosen->id);
     } else {
@@ -259,7 +261,8 @@ void gm_panel::draw_players(const std::vector<net::player_entry>& players)
             if (confirmed_button("ban", "ban", true, player.name))
                 set_command(gm_code::ban, player.name);
             ImGui::SameLine();
-            ImGui::TextUnformatted(player.name.c_str(), player.name.c_str() + player.name.size());
+            const ui::outside_text name(player.name);
+            ImGui::TextUnformatted(name.begin(), name.end());
             ImGui::PopID();
         }
     }

@@ -1,6 +1,7 @@
 #include "game/ui/guild_panel.h"
 
 #include "game/items/traders.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
@@ -100,7 +101,7 @@ void guild_panel::draw_roll(net::client& connection, const std::string& player_n
     const int about = static_cast<int>(
         std::count_if(guild.members.begin(), guild.members.end(), [](const net::guild_member& m) { return m.online; }));
 
-    ImGui::TextColored(own_gold, "%s", guild.name.c_str());
+    ImGui::TextColored(own_gold, "%s", ui::outside_text(guild.name).c_str());
     ImGui::SameLine();
     ImGui::TextDisabled("-- you are its %s", net::guild_rank_name(guild.own_rank));
     ImGui::TextDisabled("%d members, %d about", members, about);
@@ -124,11 +125,11 @@ void guild_panel::draw_roll(net::client& connection, const std::string& player_n
             const ImVec4 colour = own ? own_gold : (m.online ? white : grey);
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            ImGui::TextColored(colour, "%s", m.name.c_str());
+            ImGui::TextColored(colour, "%s", ui::outside_text(m.name).c_str());
             ImGui::TableNextColumn();
             ImGui::TextColored(colour, "%s", net::guild_rank_name(m.rank));
             ImGui::TableNextColumn();
-            ImGui::TextColored(colour, "%s %d", m.class_name.c_str(), static_cast<int>(m.level));
+            ImGui::TextColored(colour, "%s %d", ui::outside_text(m.class_name).c_str(), static_cast<int>(m.level));
             ImGui::TableNextColumn();
             ImGui::TextColored(colour, "%lld", static_cast<long long>(m.honour));
             ImGui::TableNextColumn();
@@ -224,8 +225,8 @@ void guild_panel::draw_invitation(net::client& connection)
         ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ui::begin_window("A guild asks", nullptr,
                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
-        ImGui::Text("%s asks you to join", invitation.inviter_name.c_str());
-        ImGui::TextColored(own_gold, "%s", invitation.guild_name.c_str());
+        ImGui::Text("%s asks you to join", ui::outside_text(invitation.inviter_name).c_str());
+        ImGui::TextColored(own_gold, "%s", ui::outside_text(invitation.guild_name).c_str());
         if (ui::button("Join", ui::button_style::primary, 110))
             connection.send_guild_answer(true);
         ImGui::SameLine();

@@ -8,8 +8,11 @@
 // Guild, member and candidate names come from outside and are drawn unformatted.
 #pragma once
 
+#include "game/main/ui/ui_outside_text.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vessarine {
 
@@ -26,7 +29,7 @@ struct guild_panel {
     void set_open(bool value);
     // Opens (when closed) with the election tab selected.
     void open_on_election();
-    void set_news(std::string text) { news = std::move(text); }
+    void set_news(std::string_view text) { news = ui::outside_line(text); }
     bool is_open() const { return open; }
 
     void draw(net::client& connection, bool at_guild_master, std::int64_t coins, const std::string& player_name);

@@ -2,6 +2,8 @@
 // target readouts, the slot labels) and the status-effect strip with its tooltips.
 #include "game/ui/hud_panel.h"
 
+#include "game/main/ui/ui_outside_text.h"
+
 #include "game/ui/icon_cache.h"
 #include "game/world/character_class.h"
 #include "game/world/player.h"
@@ -38,10 +40,9 @@ bool begin_overlay(const char* id, ImVec2 position, ImVec2 size, ImVec2 padding)
     return shown;
 }
 
-// The HUD's own texts over its pictures (the slot labels, the target's health) go on
-// one window of the display's size that takes no input and stands behind every other:
-// over the pictures, which the interface draws before its windows, and under every
-// panel. On the foreground list they were drawn over open windows too.
+// The target's health numbers over the HUD's pictures go on one window of the
+// display's size that takes no input and stands behind every other: over the
+// pictures, which the interface draws before its windows, and under every panel.
 ImDrawList* begin_hud_texts()
 {
     begin_overlay("##hud_texts", ImVec2(0, 0), ImGui::GetIO().DisplaySize, ImVec2(0, 0));
@@ -89,7 +90,7 @@ void hud_panel::draw_health_readout(const player& hero)
         if (portrait != 0)
             list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(portrait)), ImVec2(26, 26),
                            ImVec2(98, 98), ImVec2(0, 1), ImVec2(1, 0));
-        const std::string& shown_name = name.empty() ? hero.name() : name;
+        const ui::outside_text shown_name(name.empty() ? hero.name() : name);
         shadowed(list, ImVec2(108, 26), bytes(240, 226, 190, 255), shown_name.c_str(), bytes(0, 0, 0, 220),
                  ImVec2(1, 1));
 
@@ -134,13 +135,14 @@ void hud_panel::draw_target_readout()
     const float width = target_frame_size.x;
     if (begin_overlay("##target_readout", ImVec2(frame.x, frame.y + 2), ImVec2(width, target_frame_size.y - 18),
                       ImVec2(8, 3))) {
-        char text[160];
+        const ui::outside_text shown_name(target_name);
+        char text[sizeof shown_name + 16];
         ImVec4 colour(1, 1, 1, 1);
         if (target_level > 0) {
-            std::snprintf(text, sizeof text, "Lv %d  %s", static_cast<int>(target_level), target_name.c_str());
+            std::snprintf(text, sizeof text, "Lv %d  %s", static_cast<int>(target_level), shown_name.c_str());
             colour = band_colour(target_band);
         } else {
-            std::snprintf(text, sizeof text, "%s", target_name.c_str());
+            std::snprintf(text, sizeof text, "%s", shown_name.c_str());
         }
         const float line = ImGui::GetTextLineHeight();
         const float mark = target_boss ? line + 4 : 0;
@@ -177,7 +179,9 @@ void hud_panel::draw_target_readout()
 
 void hud_panel::draw_slot_labels()
 {
-    ImDrawList* list = begin_hud_texts();
+    // In front of every window, as the bar's keys are to be read whatever lies over the
+    // bar (the chat window reaches over its first slot at 1280 x 800).
+    ImDrawList* list = ImGui::GetForegroundDrawList();
     for (const hud_slot_label& label : slot_labels) {
         if (!label.key_label.empty())
             shadowed(list, ImVec2(label.slot_corner.x + 4, label.slot_corner.y + 2), bytes(250, 236, 190, 255),
@@ -197,7 +201,6 @@ void hud_panel::draw_slot_labels()
         shadowed(list, at, label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255), cut_name_.c_str(),
                  bytes(0, 0, 0, 200), ImVec2(1, 1));
     }
-    end_hud_texts(list);
 }
 
 void hud_panel::draw_effects(const unit& hero, icon_cache* cache)

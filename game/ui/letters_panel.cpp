@@ -4,6 +4,7 @@
 #include "game/items/item_tooltip.h"
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
@@ -151,7 +152,7 @@ void letters_panel::set_result(const std::string& text, bool ok)
 {
     if (text.empty())
         return;
-    status = text;
+    status = ui::outside_line(text); // the server's words
     if (ok)
         empty_form();
 }
@@ -231,13 +232,14 @@ void letters_panel::draw_letterbox(const std::vector<net::letter>& letters, icon
         ImDrawList* list = ImGui::GetWindowDrawList();
         ImFont* font = ImGui::GetFont();
         const float size = ImGui::GetFontSize();
-        list->AddText(ImVec2(lo.x + 6, lo.y + 4), l.read ? ui::parchment(1) : ui::light_gold(1), l.sender.c_str(),
-                      l.sender.c_str() + l.sender.size());
+        const ui::outside_text sender(l.sender);
+        list->AddText(ImVec2(lo.x + 6, lo.y + 4), l.read ? ui::parchment(1) : ui::light_gold(1), sender.begin(),
+                      sender.end());
         const std::string when = letter_time_ago(letter_sent_at(l.sent_at), now);
         const float small = size * 0.8f;
         const float when_width = font->CalcTextSizeA(small, 1e6f, 0, when.c_str()).x;
         list->AddText(font, small, ImVec2(hi.x - (l.read ? 4 : 22) - when_width, lo.y + 4), ui::faded(1), when.c_str());
-        std::string line = l.subject.empty() ? "(nothing said of what)" : l.subject;
+        std::string line = l.subject.empty() ? "(nothing said of what)" : ui::outside_line(l.subject);
         if (l.items.size() == 1)
             line += "  +1 thing";
         else if (l.items.size() > 1)
@@ -266,14 +268,14 @@ void letters_panel::draw_letter(const net::letter& shown, icon_cache& icons, std
     ImGui::TextUnformatted("From");
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, ui::light_gold(1));
-    ImGui::TextUnformatted(shown.sender.c_str());
+    ImGui::TextUnformatted(ui::outside_text(shown.sender).c_str());
     ImGui::PopStyleColor();
     const std::string when = letter_time_ago(letter_sent_at(shown.sent_at), now);
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(when.c_str()).x);
     ImGui::TextDisabled("%s", when.c_str());
     if (!shown.subject.empty()) {
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(shown.subject.c_str());
+        ImGui::TextUnformatted(ui::outside_text(shown.subject, ui::line_characters).c_str());
         ImGui::PopTextWrapPos();
     }
     ImGui::Separator();
@@ -283,8 +285,10 @@ void letters_panel::draw_letter(const net::letter& shown, icon_cache& icons, std
     if (shown.text.empty()) {
         ImGui::TextDisabled("Nothing is written in it.");
     } else {
+        shown_body_.clear();
+        ui::append_outside_lines(shown_body_, shown.text, letter_body_shown_characters);
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(shown.text.c_str());
+        ImGui::TextUnformatted(shown_body_.c_str(), shown_body_.c_str() + shown_body_.size());
         ImGui::PopTextWrapPos();
     }
     ImGui::EndChild();

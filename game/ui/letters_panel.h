@@ -25,6 +25,9 @@ class icon_cache;
 inline constexpr std::size_t letter_things_max = 6;
 inline constexpr std::size_t letter_subject_characters = 40;
 inline constexpr std::size_t letter_body_characters = 300;
+// What the reading pane shows of a letter that came (the game's own letters may say
+// more than a player can write).
+inline constexpr std::size_t letter_body_shown_characters = 2000;
 inline constexpr std::size_t letter_recipient_bytes = 12;
 
 struct letter_attachment {
@@ -92,6 +95,8 @@ private:
     void draw_form(const bag& b, icon_cache& icons);
     void prune_attachments(const bag& b);
     void empty_form();
+
+    std::string shown_body_; // the letter being read, as shown; keeps its capacity
 };
 
 } // namespace vessarine

@@ -1,14 +1,17 @@
 #include "game/ui/log_panel.h"
 
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
 
 namespace vessarine {
 
 void log_panel::add(const std::string& text, const ImVec4& colour)
 {
-    if (text.empty())
+    // Refusals, news and names come from the server: one entry is one line.
+    std::string shown = ui::outside_line(text);
+    if (shown.empty())
         return;
-    lines_.push_back(log_line{text, colour});
+    lines_.push_back(log_line{std::move(shown), colour});
     follow_ = true;
     while (lines_.size() > max_lines)
         lines_.pop_front();

@@ -21,8 +21,8 @@ class log_panel {
 public:
     static constexpr std::size_t max_lines = 500;
 
-    // An empty text is ignored; otherwise appended (the oldest go past 500) and the
-    // view follows it if it stood at the bottom.
+    // The text as one line (ui::outside_line): nothing when that is empty; otherwise
+    // appended (the oldest go past 500) and the view follows it if it stood at the bottom.
     void add(const std::string& text, const ImVec4& colour);
     // Every line goes (another hero has entered the world).
     void clear()

@@ -5,6 +5,7 @@
 #include "game/items/item_rules.h"
 #include "game/items/item_tooltip.h"
 #include "game/main/ui/imgui_handles.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
@@ -180,7 +181,7 @@ void market_counter::draw(const bag& b, icon_cache* icons)
     }
 
     if (!serving->greeting.empty()) {
-        ImGui::TextWrapped("%s", serving->greeting.c_str());
+        ImGui::TextWrapped("%s", ui::outside_text(serving->greeting, ui::line_characters).c_str());
         ImGui::Separator();
     }
     ImGui::Text("%lld coins", static_cast<long long>(b.coins()));

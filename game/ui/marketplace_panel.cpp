@@ -4,6 +4,7 @@
 #include "game/items/item_defs.h"
 #include "game/items/item_tooltip.h"
 #include "game/items/traders.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
@@ -140,7 +141,7 @@ void marketplace_panel::draw_for_sale(net::client& connection)
         ImGui::TableSetColumnIndex(0);
         offer_name_cell(offer);
         ImGui::TableSetColumnIndex(1);
-        ImGui::TextUnformatted(offer.seller.c_str());
+        ImGui::TextUnformatted(ui::outside_text(offer.seller).c_str());
         ImGui::TableSetColumnIndex(2);
         ImGui::Text("%llu", static_cast<unsigned long long>(offer.price));
         ImGui::TableSetColumnIndex(3);

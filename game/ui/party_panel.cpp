@@ -1,6 +1,7 @@
 #include "game/ui/party_panel.h"
 
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_window.h"
 #include "game/world/character_class.h"
@@ -102,7 +103,7 @@ void party_panel::draw_invitation(const net::party_invitation& invitation)
     ImGui::SetNextWindowSize(ImVec2(340, 150));
     if (ui::begin_window("##party_invitation", nullptr,
                          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
-        ImGui::Text("%s asks you into their party.", invitation.inviter_name.c_str());
+        ImGui::Text("%s asks you into their party.", ui::outside_text(invitation.inviter_name).c_str());
         ImGui::TextDisabled("%.0fs to answer", std::max(0.0f, invitation.seconds_left));
         ImGui::Spacing();
         ImGui::SetCursorPosY(112 - ImGui::GetStyle().WindowPadding.y);
@@ -123,7 +124,7 @@ void party_panel::draw_player_menu(const std::vector<net::party_member>& roster)
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
     if (ui::begin_window("##player_menu", nullptr, flags)) {
-        ImGui::TextUnformatted(menu_name.c_str());
+        ImGui::TextUnformatted(ui::outside_text(menu_name).c_str());
         ImGui::Separator();
         const float width = ImGui::GetContentRegionAvail().x;
         if (in_roster(roster, menu_unit_id)) {
@@ -196,7 +197,7 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
             const bool hovered = ImGui::IsItemHovered();
             const bool held = ImGui::IsItemActive();
             if (hovered)
-                ImGui::SetTooltip("aim at %s", m.name.c_str());
+                ImGui::SetTooltip("aim at %s", ui::outside_text(m.name).c_str());
 
             const bool targeted = target_unit_id != 0 && m.unit_id == target_unit_id;
             const bool own = m.unit_id == own_unit_id;
@@ -217,7 +218,9 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
             const float max_health = m.max_health > 0 ? m.max_health : 1.0f;
             const float fraction = std::clamp(m.health / max_health, 0.0f, 1.0f);
             const ImU32 bar = IM_COL32(204, 33, 31, 255); // 0.8, 0.13, 0.12
-            const std::string name = own ? m.name + " (you)" : m.name;
+            std::string name = ui::outside_line(m.name, ui::name_characters);
+            if (own)
+                name += " (you)";
             const ImU32 name_colour = class_colour(m.class_name);
 
             if (row_height < 40) {
@@ -229,7 +232,7 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
             } else {
                 float name_right = hi.x - 9;
                 if (elsewhere) {
-                    const std::string where = "(" + m.level_name + ")";
+                    const std::string where = "(" + ui::outside_line(m.level_name, ui::name_characters) + ")";
                     const float small = font_size * 0.82f;
                     const float width = font->CalcTextSizeA(small, 1e6f, 0, where.c_str()).x;
                     list->AddText(font, small, ImVec2(hi.x - 9 - width, lo.y + 4 + 2), ui::faded(1), where.c_str(),

@@ -2,8 +2,10 @@
 
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 
 #include <cfloat>
+#include <cstdio>
 
 namespace vessarine {
 
@@ -28,9 +30,11 @@ ImU32 player_label_colour(bool own, bool party_member, const std::string& side)
     return IM_COL32(170, 214, 255, 245);
 }
 
-void draw_player_label(ImDrawList* list, ImVec2 point, const std::string& name, ImU32 colour, bool game_master,
-                       const std::string& guild)
+void draw_player_label(ImDrawList* list, ImVec2 point, const std::string& name_sent, ImU32 colour, bool game_master,
+                       const std::string& guild_sent)
 {
+    const ui::outside_text name(name_sent);
+    const ui::outside_text guild(guild_sent);
     ImFont* font = label_font();
     const ImVec2 name_size = font->CalcTextSizeA(label_name_size, FLT_MAX, 0, name.c_str());
     const float y0 = point.y - 15.0f - name_size.y;
@@ -47,14 +51,11 @@ void draw_player_label(ImDrawList* list, ImVec2 point, const std::string& name, 
     }
     ui::draw_outlined_text(list, font, ImVec2(x, y0), colour, name.c_str(), label_name_size, 0.85f);
     if (!guild.empty()) {
-        std::string line;
-        line.reserve(guild.size() + 2);
-        line += '<';
-        line += guild;
-        line += '>';
-        const ImVec2 guild_size = font->CalcTextSizeA(label_guild_size, FLT_MAX, 0, line.c_str());
+        char line[sizeof(ui::outside_text) + 2]; // "<", the name, ">"
+        std::snprintf(line, sizeof line, "<%s>", guild.c_str());
+        const ImVec2 guild_size = font->CalcTextSizeA(label_guild_size, FLT_MAX, 0, line);
         ui::draw_outlined_text(list, font, ImVec2(point.x - guild_size.x / 2.0f, y0 - guild_size.y - 1.0f),
-                               IM_COL32(222, 196, 130, 235), line.c_str(), label_guild_size, 0.7f);
+                               IM_COL32(222, 196, 130, 235), line, label_guild_size, 0.7f);
     }
 }
 

@@ -2,7 +2,7 @@
 // game master, and the guild's name in angle brackets above it. The world overlays
 // project each hero's head point to the screen and call draw_player_label with the
 // colour of its kind (player_label_colour). Names come from the server and are drawn
-// as they are, never as a format.
+// as text, never as a format, cleaned and bounded as every window shows such names.
 #pragma once
 
 #include <imgui.h>
@@ -16,8 +16,8 @@ inline constexpr float label_guild_size = 13.94f; // pixels
 
 // point: the screen spot just above the head; the name line ends 15 px above it. An
 // empty guild name draws no guild line.
-void draw_player_label(ImDrawList* list, ImVec2 point, const std::string& name, ImU32 colour, bool game_master,
-                       const std::string& guild);
+void draw_player_label(ImDrawList* list, ImVec2 point, const std::string& name_sent, ImU32 colour, bool game_master,
+                       const std::string& guild_sent);
 
 // The name colour of another player: orange for a party member whatever the side,
 // else by side; own is the player's own hero.

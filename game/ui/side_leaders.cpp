@@ -3,6 +3,7 @@
 #include "engine/terrain/terrain_3d.h"
 #include "game/items/item_defs.h"
 #include "game/level/statues.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/net/client.h"
 #include "game/world/character_class.h"
 
@@ -47,9 +48,10 @@ warchief_plan plan_warchief_statues(const net::warchief_state& state, const std:
         if (!held)
             label.subtitle = "The seat is empty";
         else if (leader->guild.empty())
-            label.subtitle = leader->name;
+            label.subtitle = ui::outside_line(leader->name, ui::name_characters);
         else
-            label.subtitle = leader->name + "  \xC2\xB7  " + leader->guild;
+            label.subtitle = ui::outside_line(leader->name, ui::name_characters) + "  \xC2\xB7  " +
+                ui::outside_line(leader->guild, ui::name_characters);
         if (!held)
             continue;
 

@@ -4,6 +4,7 @@
 #include "game/items/item_defs.h"
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
 #include "game/world/skills.h"
@@ -192,9 +193,9 @@ void skills_panel::draw(const glm::vec2& display_size, const character_sheet& sh
     if (ui::begin_window("skills and stats", &keep_open,
                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                              ImGuiWindowFlags_NoScrollWithMouse)) {
-        ImGui::TextUnformatted(sheet.name.c_str());
+        ImGui::TextUnformatted(ui::outside_text(sheet.name).c_str());
         ImGui::SameLine();
-        ImGui::TextDisabled("%s, level %d", sheet.class_name.c_str(), static_cast<int>(sheet.level));
+        ImGui::TextDisabled("%s, level %d", ui::outside_text(sheet.class_name).c_str(), static_cast<int>(sheet.level));
 
         char skills_label[48], stats_label[48];
         if (sheet.skill_points > 0)
@@ -317,7 +318,7 @@ void skills_panel::draw_skills_page(const character_sheet& sheet, icon_cache* ic
 
     const std::vector<const vessarine::school*> schools = schools_of_class(sheet.class_name);
     if (schools.empty()) {
-        ImGui::TextDisabled("no schools for a %s yet", sheet.class_name.c_str());
+        ImGui::TextDisabled("no schools for a %s yet", ui::outside_text(sheet.class_name).c_str());
         return;
     }
     const std::vector<std::string>& basics = basic_skills_of(sheet.class_name);

@@ -12,10 +12,13 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/net/client.h"
 #include "game/net/remote_players.h"
 #include "game/ui/frame_notices.h"
+#include "game/ui/hud_layout.h"
+#include "game/ui/hud_panel.h"
 #include "game/ui/interface_frame.h"
 #include "game/ui/key_hints.h"
 #include "game/ui/player_label.h"
@@ -142,12 +145,38 @@ void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zo
             label += hint;
             label += "    ";
         }
-        label += n.name;
+        ui::append_outside_line(label, n.name, ui::name_characters);
         const ImVec2 text = font->CalcTextSizeA(17, FLT_MAX, 0, label.c_str());
         const ImU32 colour = d <= 17 ? ui::light_gold(1) : ui::parchment(0.9f);
         ui::draw_outlined_text(list, font, ImVec2(anchor.x - text.x / 2.0f, anchor.y - 4.0f - text.y), colour,
                                label.c_str(), 17, 0.85f);
     }
+}
+
+// A statue stands taller than anyone: close to it, its label hangs above the screen's
+// top edge, where it was cut, and under the player frame and the target frame, whose
+// translucent panels it showed through. The label is moved down until it is whole on
+// screen and clear of those two. Returns how far, in pixels.
+float statue_label_drop(const interface_frame_context& c, float left, float right, float top, float bottom)
+{
+    struct box {
+        float min_x, min_y, max_x, max_y;
+    };
+    box pieces[2] = {{20.0f, 20.0f, 356.0f, hud::player_frame_bottom()}, {0, 0, 0, 0}};
+    const hud_panel& h = c.hud;
+    if (!h.target_name.empty())
+        pieces[1] = {h.target_frame_position.x, h.target_frame_position.y,
+                     h.target_frame_position.x + h.target_frame_size.x,
+                     h.target_frame_position.y + h.target_frame_size.y};
+    float drop = std::max(0.0f, -top);
+    // Twice: dropping below one piece may land on the other.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const box& b : pieces) {
+            const bool across = left < b.max_x && right > b.min_x;
+            if (across && top + drop < b.max_y + 2.0f && bottom + drop > b.min_y)
+                drop = b.max_y + 2.0f - top;
+        }
+    return drop;
 }
 
 void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
@@ -160,6 +189,8 @@ void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl
             continue;
         const ImVec2 name = font->CalcTextSizeA(17, FLT_MAX, 0, label.subtitle.c_str());
         const ImVec2 title = font->CalcTextSizeA(17, FLT_MAX, 0, label.title.c_str());
+        const float half = std::max(name.x, title.x) / 2.0f;
+        anchor.y += statue_label_drop(c, anchor.x - half, anchor.x + half, anchor.y - 2.0f * title.y - 2.0f, anchor.y);
         ui::draw_outlined_text(list, font, ImVec2(anchor.x - name.x / 2.0f, anchor.y - name.y), ui::parchment(0.95f),
                                label.subtitle.c_str(), 17, 0.85f);
         ui::draw_outlined_text(list, font, ImVec2(anchor.x - title.x / 2.0f, anchor.y - 2.0f * title.y - 2.0f),

@@ -68,6 +68,11 @@ class handler(http.server.BaseHTTPRequestHandler):
         raise AttributeError(name)
 
     def serve(self):
+        # The path exactly as the request line has it: the library reduces a leading
+        # "//" to one "/", which would hide a doubled slash the client sent.
+        words = self.requestline.split(" ")
+        if len(words) == 3:
+            self.path = words[1]
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         entry = {

@@ -68,8 +68,9 @@ TEST_F(local_world_game_master, commands_make_things_call_and_dismiss_bosses_and
         const char* argument;
         const char* reply;
     } cases[] = {
-        {7, "potion_health 0 3", "Made 3 x potion_health."},
-        {7, "sword_rare 2 1", "Made 1 x sword_rare +2."},
+        // By the names the bag shows.
+        {7, "potion_health 0 3", "Made 3 x Health Draught."},
+        {7, "sword_rare 2 1", "Made 1 x Fine Sword +2."},
         {7, "no_such_thing 0 1", "There is no such thing as no_such_thing."},
         {7, "potion_health", "Make what? Give an id, a level and a count."},
         {8, "dragon", "There is no boss called dragon."},
@@ -83,7 +84,7 @@ TEST_F(local_world_game_master, commands_make_things_call_and_dismiss_bosses_and
 
     // A boss called up in the town: everybody hears of it and Tess sees it come and go.
     EXPECT_EQ(command(8, "wasp"), "Called up Queen of the Hives.");
-    ASSERT_TRUE(ann_->until([&] { return ann_->heard("", "Queen of the Hives has been called up in dorazid!"); }));
+    ASSERT_TRUE(ann_->until([&] { return ann_->heard("", "Queen of the Hives has been called up in Dorazid!"); }));
     ASSERT_TRUE(ann_->until([&] { return !ann_->monsters.empty(); }));
     const auto boss = ann_->monsters[0];
     EXPECT_EQ(boss.event, monster_event_kind::spawned);
@@ -96,13 +97,13 @@ TEST_F(local_world_game_master, commands_make_things_call_and_dismiss_bosses_and
     EXPECT_EQ(ann_->monsters[1].monster_id, boss.monster_id);
 
     // The field shut, and open again.
-    EXPECT_EQ(command(5, "wildmark"), "The way to wildmark is shut.");
+    EXPECT_EQ(command(5, "wildmark"), "The way to The Wildmark is shut.");
     // Everyone in the world hears that it is closed now, as their portals will show.
     ASSERT_TRUE(ann_->until([&] { return ann_->c.level_access() == std::vector<std::string>{"wildmark"}; }));
     ann_->c.send_travel("wildmark", 0, 0, -64, 0);
-    ASSERT_TRUE(ann_->until([&] { return ann_->refused("The way to wildmark is shut."); }));
+    ASSERT_TRUE(ann_->until([&] { return ann_->refused("The way to The Wildmark is shut."); }));
     EXPECT_EQ(ann_->c.take_moved_to_level(), "dorazid");
-    EXPECT_EQ(command(6, "wildmark"), "The way to wildmark is open.");
+    EXPECT_EQ(command(6, "wildmark"), "The way to The Wildmark is open.");
     ASSERT_TRUE(ann_->until([&] { return ann_->c.level_access().empty(); }));
     ann_->c.send_travel("wildmark", 0, 0, -64, 0);
     ASSERT_TRUE(ann_->until([&] { return ann_->c.level_name() == "wildmark"; }));

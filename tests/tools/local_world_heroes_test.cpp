@@ -182,6 +182,11 @@ TEST_F(local_world_heroes, an_owned_skin_is_worn_another_is_not_and_a_boost_rais
     ann->c.send_enter_world(tess);
     ASSERT_TRUE(ann->until([&] { return ann->c.state() == connection_state::playing && ann->c.level() == 20; }));
     EXPECT_EQ(ann->c.stat_points(), 20u);
+    // The bag carries a level 20 priest's attributes, not those she was made with.
+    const vessarine::attributes twenty = vessarine::attributes_at_level("priest", 20, {});
+    ASSERT_NE(twenty, vessarine::base_attributes("priest", 1));
+    ASSERT_TRUE(ann->until([&] { return ann->c.inventory().wearer_attributes() == twenty; }))
+        << vessarine::format_attributes(ann->c.inventory().wearer_attributes());
 }
 
 TEST_F(local_world_heroes, a_world_with_a_file_keeps_its_heroes_across_a_restart_and_one_without_forgets_them)

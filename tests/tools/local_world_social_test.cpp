@@ -43,6 +43,23 @@ TEST_F(local_world_social, hild_asks_a_human_into_a_party_when_asked_and_gorm_ke
     ASSERT_TRUE(ann->until([&] { return ann->player_named("Gorm"); }));
     ann->c.send_chat(1, "Gorm, a party?");
     ASSERT_TRUE(ann->until([&] { return ann->heard("Gorm", "I keep to my own side."); }));
+    // Hild, back in the town, answers from there: a World line, not one said nearby.
+    const std::size_t heard_before = ann->chat.size();
+    ann->c.send_chat(0, "Hild, party?");
+    const auto from_afar = [&]() -> const vessarine::chat_line* {
+        for (std::size_t i = heard_before; i < ann->chat.size(); ++i)
+            if (ann->chat[i].sender == "Hild")
+                return &ann->chat[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(ann->until([&] { return from_afar() != nullptr; }));
+    EXPECT_EQ(from_afar()->text, "We are together already.");
+    EXPECT_EQ(from_afar()->channel, 3);
+    for (const auto& line : ann->chat) {
+        if (line.text == "I keep to my own side.") {
+            EXPECT_EQ(line.channel, 1); // Gorm stands by her
+        }
+    }
     ann->c.send_party_invite(world_other_player);
     ASSERT_TRUE(ann->until([&] { return ann->refused("They are not of your side."); }));
     EXPECT_EQ(ann->c.party().size(), 2u);

@@ -31,10 +31,15 @@ TEST_F(local_world_standing, points_go_where_the_class_may_put_them_and_come_bac
     vessarine::net::client& c = ann->c;
     const float top = c.max_health();
 
+    // The bag carries the hero's attributes as they stand: its level's and its points'.
+    const vessarine::attributes made = vessarine::base_attributes("magician", 1);
+    ASSERT_EQ(c.inventory().wearer_attributes(), made);
     ASSERT_TRUE(answered(*ann, [&] { c.send_spend_point(0, "health"); }));
     EXPECT_EQ(c.stat_points(), 0u);
     EXPECT_EQ(c.attributes().get(attribute::health), 1);
     ASSERT_TRUE(ann->until([&] { return c.max_health() == top + 6; }));
+    ASSERT_TRUE(ann->until(
+        [&] { return c.inventory().wearer_attributes().get(attribute::health) == made.get(attribute::health) + 1; }));
     EXPECT_EQ(c.health(), top + 6) << "the new health is had at once";
     c.send_spend_point(0, "strength");
     ASSERT_TRUE(ann->until([&] { return ann->refused("No stat point can go there."); }));
@@ -42,6 +47,7 @@ TEST_F(local_world_standing, points_go_where_the_class_may_put_them_and_come_bac
     EXPECT_EQ(c.stat_points(), 1u);
     EXPECT_EQ(c.attributes().get(attribute::health), 0);
     ASSERT_TRUE(ann->until([&] { return c.max_health() == top; }));
+    ASSERT_TRUE(ann->until([&] { return c.inventory().wearer_attributes() == made; }));
 
     ASSERT_TRUE(answered(*ann, [&] { c.send_spend_point(1, "fire"); }));
     EXPECT_EQ(c.skill_points(), 0u);

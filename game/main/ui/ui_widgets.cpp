@@ -274,7 +274,10 @@ void large_text(const char* text, ImU32 colour)
     if (font)
         ImGui::PushFont(font);
     ImGui::PushStyleColor(ImGuiCol_Text, colour ? colour : parchment(1.0f));
-    ImGui::Text("%s", text);
+    // Wrapped at the window's edge: a calling's description is wider than its card.
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     if (font)
         ImGui::PopFont();

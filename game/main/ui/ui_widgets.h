@@ -53,7 +53,7 @@ bool text_field(const char* caption, const char* id, char* buffer, std::size_t c
 // A centred light-gold heading over a rule.
 void section_title(const char* text);
 
-// Text in the large body font; colour 0 is parchment.
+// Text in the large body font, wrapped at the window's edge; colour 0 is parchment.
 void large_text(const char* text, ImU32 colour = 0);
 
 // Text centred in the available width; font null is the current font.

@@ -251,6 +251,87 @@ TEST_F(front_cards, a_refusal_while_signed_in_shows_on_the_hero_list)
     EXPECT_FALSE(showing("Brisk may not enter the war camp."));
 }
 
+TEST_F(front_cards, a_refusal_in_the_burst_that_signs_in_shows_on_the_hero_list)
+{
+    // "logged in", the hero list and a refusal in one reading: the hero list opens in
+    // the frame that decodes them, and the refusal came after the sign-in card's last
+    // frame, so it is the list's to show.
+    const auto sign_in = zorl::test::sign_in_messages();
+    test_game_server server([&](test_game_server::peer& peer) {
+        peer.read_hello();
+        peer.send_bytes(zorl::test::frames_of({sign_in[0].body}));
+        if (!read_until(peer, net::message_kind::login_token))
+            return;
+        peer.send_bytes(
+            zorl::test::frames_of({sign_in[1].body, sign_in[2].body, refused_body("The war camp is shut today.")}));
+        peer.wait_for_close();
+    });
+    use_game_client();
+    game.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(frames_until([&] { return screen->reached(); }));
+    screen->sign_in_with_token("token.of.ardo");
+    ASSERT_TRUE(frames_until([&] { return showing("Your Heroes") && showing("Ardo"); }));
+    EXPECT_EQ(game.error_count(), 1u);
+    EXPECT_TRUE(showing("The war camp is shut today.")) << ui.drawn_text();
+    ImVec2 text_min, text_max, list_min, list_max;
+    ASSERT_TRUE(ui.text_rect(zorl::test::squeezed("The war camp"), text_min, text_max));
+    ASSERT_TRUE(ui.window_rect("##heroes", list_min, list_max));
+    EXPECT_GE(text_min.x, list_min.x);
+    EXPECT_LE(text_max.y, list_max.y);
+}
+
+TEST_F(front_cards, on_a_slow_link_the_hero_list_is_waited_for_also_after_try_again)
+{
+    // "logged in" comes alone and the list only when the test lets it. The first
+    // connection is lost before its list; "Try again" signs in on a second one.
+    const auto sign_in = zorl::test::sign_in_messages();
+    std::atomic<int> connection{0};
+    std::atomic<bool> go_on{false};
+    const auto wait_for_go = [&] {
+        while (!go_on)
+            std::this_thread::sleep_for(2ms);
+        go_on = false;
+    };
+    test_game_server server([&](test_game_server::peer& peer) {
+        peer.read_hello();
+        const int number = ++connection;
+        peer.send_bytes(zorl::test::frames_of({sign_in[0].body}));
+        if (!read_until(peer, net::message_kind::login_token))
+            return;
+        peer.send_bytes(zorl::test::frames_of({sign_in[1].body}));
+        wait_for_go();
+        if (number == 1) {
+            peer.close();
+            return;
+        }
+        peer.send_bytes(zorl::test::frames_of({sign_in[2].body}));
+        peer.wait_for_close();
+    });
+    use_game_client();
+    screen->set_server("127.0.0.1", server.port());
+    game.connect("127.0.0.1", server.port());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(frames_until([&] { return screen->reached(); }));
+        screen->sign_in_with_token("token.of.ardo");
+        ASSERT_TRUE(frames_until([&] { return showing("Your Heroes"); })) << ui.drawn_text();
+        ui.step(game_frame(), 3);
+        EXPECT_FALSE(game.characters_received());
+        EXPECT_FALSE(showing("A New Hero")) << "an empty list not yet received opened the new-hero card";
+        EXPECT_FALSE(screen->new_hero_open);
+        EXPECT_FALSE(showing("Nobody yet."));
+        go_on = true;
+        if (attempt == 1) {
+            ASSERT_TRUE(frames_until([&] { return showing("Try again"); })) << ui.drawn_text();
+            press("Try again");
+        }
+    }
+    ASSERT_TRUE(frames_until([&] { return showing("Ardo"); })) << ui.drawn_text();
+    ui.step(game_frame(), 2);
+    EXPECT_FALSE(showing("A New Hero"));
+    EXPECT_TRUE(showing("Enter the World"));
+}
+
 TEST_F(front_cards, the_new_hero_card_shows_refusals_since_it_opened_and_why_create_waits)
 {
     front_test::fake_link link;
@@ -278,6 +359,15 @@ TEST_F(front_cards, the_new_hero_card_shows_refusals_since_it_opened_and_why_cre
     ui.step(draw);
     EXPECT_TRUE(showing("That name is taken."));
     EXPECT_FALSE(screen->awaiting_new_hero);
+    // The refusal answered "Borin": another name is not taken, as far as anyone knows.
+    ui.type("a");
+    ui.step(draw, 2);
+    EXPECT_STREQ(screen->new_hero_name, "Borina");
+    EXPECT_FALSE(showing("That name is taken.")) << ui.drawn_text();
+    ui.press(ImGuiKey_Backspace, draw);
+    ui.step(draw);
+    EXPECT_STREQ(screen->new_hero_name, "Borin");
+    EXPECT_TRUE(showing("That name is taken."));
 
     // A later creation succeeds: the card closes, and the next card opens clean.
     screen->press_create();

@@ -238,4 +238,45 @@ TEST_F(gl_front_screen, the_new_hero_card_filters_the_name_and_the_limit_replace
     EXPECT_NE(full.find("20heroes,asmanyasanaccountmayhave."), std::string::npos);
 }
 
+TEST_F(gl_front_screen, the_new_hero_card_wraps_each_callings_description_inside_the_card)
+{
+    zorl::test::imgui_frame ui(ImVec2(width, height));
+    ASSERT_TRUE(ui.use_game_fonts());
+    zorl::test::panel_picture picture(width, height);
+    ASSERT_TRUE(picture.ok());
+    front_screen screen(&link, "");
+    link.st = state::logged_in;
+    const auto draw = [&] { screen.draw(ImVec2(width, height)); };
+    for (int c = 0; c < 4; ++c) {
+        const calling_row& row = callings[std::size_t(c)];
+        SCOPED_TRACE(row.name);
+        screen.calling = c;
+        ui.step(draw, 2);
+        picture.new_frame();
+        ui.step(draw);
+        picture.render(std::string("gl_front_new_hero_") + row.id, rgba8{40, 60, 80, 255});
+        ImVec2 card_min, card_max;
+        ASSERT_TRUE(ui.window_rect("##new_hero", card_min, card_max));
+        // Every glyph of the description and of what it holds is drawn, none past
+        // the card's right edge.
+        const std::string holds = std::string("Holds ") + row.holds + ".";
+        for (const std::string& text : {std::string(row.description), holds}) {
+            ImVec2 text_min, text_max;
+            ASSERT_TRUE(ui.text_rect(squeezed(text), text_min, text_max)) << text << " in " << ui.drawn_text();
+            EXPECT_GE(text_min.x, card_min.x) << text;
+        }
+        float rightmost = 0.0f;
+        for (const auto& g : ui.drawn_glyphs())
+            if (g.centre.x > card_min.x && g.centre.y > card_min.y && g.centre.y < card_max.y)
+                rightmost = std::max(rightmost, g.centre.x);
+        EXPECT_LT(rightmost, card_max.x);
+        // The picture shows the description's ink where its lines are.
+        ImVec2 desc_min, desc_max;
+        ASSERT_TRUE(ui.text_rect(squeezed(row.description), desc_min, desc_max));
+        EXPECT_GT(count(picture, int(card_min.x), int(desc_min.y), int(card_max.x), int(desc_max.y),
+                        [](rgba8 p) { return p.r > 170 && p.g > 150; }),
+                  100);
+    }
+}
+
 } // namespace

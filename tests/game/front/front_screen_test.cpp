@@ -83,7 +83,7 @@ TEST_F(front_screen_flow, a_remembered_token_is_refreshed_written_back_and_sent_
 {
     zorl::test::test_site site;
     site.answer("POST", "/game/token/refresh", 200, R"({"token":"fresh.token.two"})");
-    screen.set_site(site.url() + "/");
+    screen.set_site(site.url());
     net::save_token(token_expiring_in(3600));
 
     // Nothing is tried before the client is connected.
@@ -142,8 +142,9 @@ TEST_F(front_screen_flow, an_empty_refresh_answer_sends_the_old_token_and_short_
     EXPECT_EQ(site.requests().size(), 1u);
 }
 
-TEST_F(front_screen_flow, a_refreshed_token_honours_remember_me_off)
+TEST_F(front_screen_flow, a_refreshed_token_is_written_back_whatever_remember_me_says)
 {
+    // The remembered token was kept when the player chose so; its fresh one replaces it.
     zorl::test::test_site site;
     site.answer("POST", "/game/token/refresh", 200, R"({"token":"fresh.token.two"})");
     screen.set_site(site.url());
@@ -152,7 +153,7 @@ TEST_F(front_screen_flow, a_refreshed_token_honours_remember_me_off)
     link.st = state::connected;
     ASSERT_TRUE(sign_in_until([&] { return !link.sent.empty(); }));
     EXPECT_EQ(link.take_sent(), strings{"login token fresh.token.two"});
-    EXPECT_FALSE(std::filesystem::exists(net::token_path()));
+    EXPECT_EQ(net::load_token(), "fresh.token.two");
 }
 
 TEST_F(front_screen_flow, only_a_refusal_after_the_token_went_removes_the_token_file)

@@ -19,6 +19,7 @@ public:
     std::string last_error() const override { return error; }
     std::uint64_t error_count() const override { return errors; }
     const std::vector<vessarine::net::character_entry>& characters() const override { return heroes; }
+    bool characters_received() const override { return heroes_received; }
     std::vector<vessarine::net::boost> boosts_owned() const override { return boosts; }
     void connect(const std::string& host, int port) override
     {
@@ -80,6 +81,7 @@ public:
     std::string error;
     std::uint64_t errors = 0;
     std::vector<vessarine::net::character_entry> heroes;
+    bool heroes_received = true; // the hero list has come
     std::vector<vessarine::net::boost> boosts;
     std::vector<std::string> sent;
 };

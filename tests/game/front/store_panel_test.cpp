@@ -247,6 +247,26 @@ TEST_F(store_window, buying_in_the_browser_opens_the_encoded_address_and_cancel_
     EXPECT_EQ(text().find("cancel"), std::string::npos);
 }
 
+TEST_F(store_window, a_browser_that_does_not_open_shows_the_address_to_open_by_hand)
+{
+    // xdg-open finds no browser (it says so on the terminal and ends with 3).
+    store.offers = {make_offer("cape", "Ash Cape")};
+    store_test::fake_browser browser("echo 'xdg-open: no method available' >&2\nexit 3\n");
+    store.toggle();
+    ASSERT_TRUE(click("Buy"));
+    const std::string by_hand = "open this in a browser: " + store.browser.opened_url();
+    ASSERT_TRUE(store_test::eventually([&] {
+        frame();
+        return store.status == by_hand;
+    })) << store.status;
+    EXPECT_EQ(store.buying, "cape"); // still waiting for the page opened by hand
+    const std::string shown = text();
+    EXPECT_EQ(shown.find("Finishinyourbrowser."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("openthisinabrowser:"), std::string::npos) << shown;
+    ASSERT_TRUE(click("cancel"));
+    EXPECT_EQ(store.status, "");
+}
+
 TEST_F(store_window, a_token_from_the_browser_completes_the_purchase_with_the_window_closed)
 {
     zorl::test::temp_dir config;

@@ -84,11 +84,13 @@ struct fake_browser {
     vessarine::test::scoped_env path{
         "PATH", (dir.path() / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
 
-    fake_browser()
+    fake_browser() : fake_browser("printf '%s\\n' \"$#\" \"$@\" > \"$0.argv.part\"\nmv \"$0.argv.part\" \"$0.argv\"\n")
     {
-        const auto script = dir.write("bin/xdg-open",
-                                      "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.argv.part\"\n"
-                                      "mv \"$0.argv.part\" \"$0.argv\"\n");
+    }
+    // An xdg-open that runs this shell script instead.
+    explicit fake_browser(const std::string& script_body)
+    {
+        const auto script = dir.write("bin/xdg-open", "#!/bin/sh\n" + script_body);
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
     std::filesystem::path argv_file() const { return dir.path() / "bin/xdg-open.argv"; }

@@ -190,13 +190,20 @@ TEST_F(gl_play_world, a_refusal_in_the_world_is_logged)
     net::message_writer again(net::message_kind::refused);
     again.put_u8(6);
     again.put_string("Nobody by that name is here.");
+    // A line break in the server's words starts no line of its own.
+    net::message_writer broken(net::message_kind::refused);
+    broken.put_u8(6);
+    broken.put_string("The gate is shut.\r\nCome back at dawn.");
     // Queued together, they come in one frame's reading: each has its line.
     log->send(refused.bytes());
     log->send(again.bytes());
+    log->send(broken.bytes());
     log->send(zorl::test::chat_body(0, "Gorm", "after"));
     ASSERT_TRUE(frames_until([&] { return !state->interface.chat.log.lines().empty(); }));
     EXPECT_TRUE(has_log_line("The war camp admits no humans.", log_loss));
     EXPECT_TRUE(has_log_line("Nobody by that name is here.", log_loss));
+    EXPECT_TRUE(has_log_line("The gate is shut. Come back at dawn.", log_loss));
+    EXPECT_EQ(state->log_window.lines().size(), 3u);
     EXPECT_EQ(state->client.state(), net::connection_state::playing);
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -217,6 +218,36 @@ TEST(browser_sign_in, without_a_browser_the_player_is_given_the_address)
     EXPECT_FALSE(fs::exists(browser.argv_file()));
 }
 
+TEST(browser_sign_in, a_browser_that_does_not_open_gives_the_address_to_open_by_hand)
+{
+    // xdg-open that finds no way to open the address (it says so on the terminal
+    // and ends with 3), and no xdg-open at all: the sign-in still waits, and the card
+    // or the store shows the address instead of waiting for a browser that is not there.
+    zorl::test::temp_dir empty;
+    struct row {
+        const char* what;
+        bool installed;
+    };
+    for (const row r : {row{"xdg-open fails", true}, row{"no xdg-open", false}}) {
+        SCOPED_TRACE(r.what);
+        fake_browser browser("echo 'xdg-open: no method available for opening' \"$1\" >&2\nexit 3\n");
+        std::optional<scoped_env> no_path;
+        if (!r.installed)
+            no_path.emplace("PATH", empty.path().string());
+        browser_sign_in sign_in;
+        sign_in.start(site_url);
+        ASSERT_TRUE(eventually([&] { return !sign_in.message().empty(); }));
+        EXPECT_EQ(sign_in.message(), "open this in a browser: " + sign_in.opened_url());
+        EXPECT_EQ(sign_in.state(), browser_sign_in::waiting);
+        // Opened by hand, the page still signs in.
+        const auto state = query_value(sign_in.opened_url(), "state");
+        const auto right = exchange(port_of(sign_in), {post_body("token=by.hand&state=" + state)});
+        EXPECT_TRUE(right.starts_with("HTTP/1.1 303 See Other\r\n")) << right;
+        ASSERT_TRUE(eventually([&] { return sign_in.state() == browser_sign_in::token_ready; }));
+        EXPECT_EQ(sign_in.take_token(), "by.hand");
+    }
+}
+
 TEST(browser_sign_in, only_https_or_loopback_addresses_reach_the_browser)
 {
     fake_browser browser;
@@ -280,32 +311,41 @@ TEST(browser_sign_in, only_the_websites_own_pages_reach_the_browser)
     EXPECT_FALSE(fs::exists(browser.argv_file()));
 }
 
-// The whole way: the real listener, xdg-open as a real child process that posts
-// a wrong state and then the right one, as a browser led by the website would.
+// The whole way: the real listener, xdg-open as a real child process that asks as a
+// page would and posts a wrong state and then the right one. The site is named
+// "localhost" and its page is served from 127.0.0.1: the page's origin is not the
+// site's address, and the state alone says the post is the one.
 TEST(browser_sign_in, signs_in_end_to_end_through_a_browser_process)
 {
     fake_browser browser(R"sh(url="$1"
 dir="$(dirname "$0")"
-origin="${url%%/game/*}"
+origin="http://127.0.0.1:9"
 port=$(printf '%s' "$url" | sed -n 's/.*[?&]port=\([0-9]*\).*/\1/p')
 state=$(printf '%s' "$url" | sed -n 's/.*[?&]state=\([A-Za-z0-9_-]*\).*/\1/p')
+curl -s -o /dev/null -D "$dir/asked" -X OPTIONS -H "Origin: $origin" \
+    -H "Access-Control-Request-Method: POST" "http://127.0.0.1:$port/signed-in"
 curl -s -o /dev/null -D "$dir/first" -H "Origin: $origin" --data-urlencode "token=stolen" \
     --data-urlencode "state=not-$state" "http://127.0.0.1:$port/signed-in"
 curl -s -o /dev/null -D "$dir/second" -H "Origin: $origin" --data-urlencode "token=eyJ.e30+/=.sig" \
     --data-urlencode "state=$state" "http://127.0.0.1:$port/signed-in"
 touch "$dir/done"
 )sh");
+    const std::string localhost_site = "http://localhost:9";
     browser_sign_in sign_in;
-    sign_in.start(site_url);
+    sign_in.start(localhost_site);
     ASSERT_TRUE(eventually([&] { return sign_in.state() != browser_sign_in::waiting; }));
     EXPECT_EQ(sign_in.state(), browser_sign_in::token_ready) << sign_in.message();
     EXPECT_EQ(sign_in.take_token(), "eyJ.e30+/=.sig");
     ASSERT_TRUE(eventually([&] { return fs::exists(browser.dir.path() / "bin/done"); }));
     EXPECT_NE(
-        read_text_file(browser.dir.path() / "bin/first").find("Location: " + site_url + "/game/signed-in?other=1"),
+        read_text_file(browser.dir.path() / "bin/asked").find("Access-Control-Allow-Origin: http://127.0.0.1:9\r\n"),
         std::string::npos);
-    EXPECT_NE(read_text_file(browser.dir.path() / "bin/second").find("Location: " + site_url + "/game/signed-in\r\n"),
+    EXPECT_NE(read_text_file(browser.dir.path() / "bin/first")
+                  .find("Location: " + localhost_site + "/game/signed-in?other=1"),
               std::string::npos);
+    EXPECT_NE(
+        read_text_file(browser.dir.path() / "bin/second").find("Location: " + localhost_site + "/game/signed-in\r\n"),
+        std::string::npos);
 }
 
 } // namespace

@@ -71,21 +71,6 @@ TEST(sign_in_http, answers_are_written_byte_for_byte)
     EXPECT_TRUE(sign_in_page("T", "P").ends_with("<body><div><h1>T</h1><p>P</p></div></body></html>"));
 }
 
-TEST(sign_in_http, origins_are_scheme_host_and_any_port_but_the_default)
-{
-    const std::pair<const char*, const char*> rows[] = {
-        {"https://Play.Example.com/game/sign-in?x=1", "https://play.example.com"},
-        {"https://play.example.com:443/game", "https://play.example.com"},
-        {"https://play.example.com:8443", "https://play.example.com:8443"},
-        {"http://127.0.0.1:80/x", "http://127.0.0.1"},
-        {"http://127.0.0.1:5000?x", "http://127.0.0.1:5000"},
-        {"play.example.com/game", ""},
-        {"https:///game", ""},
-    };
-    for (const auto& [address, origin] : rows)
-        EXPECT_EQ(web_origin(address), origin) << address;
-}
-
 TEST(sign_in_http, content_lengths_count_only_when_plain_decimal)
 {
     EXPECT_EQ(content_length("42"), 42u);
@@ -102,12 +87,12 @@ std::string post(const std::string& origin, const std::string& body, const std::
         "\r\n\r\n" + body;
 }
 
-TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
+TEST(sign_in_http, requests_are_answered_by_method_path_and_state_from_any_origin)
 {
     const std::string site = "https://play.example.com";
     const std::string state(40, 'S');
-    const sign_in_expectation with_page{state, site + "/game/signed-in", site};
-    const sign_in_expectation without_page{state, "", site};
+    const sign_in_expectation with_page{state, site + "/game/signed-in"};
+    const sign_in_expectation without_page{state, ""};
     const std::string good = "token=tok.en.x&state=" + state;
     const std::string nothing_here = sign_in_page("Nothing here", "This is Vessarine, waiting for you to sign in.");
     const std::string not_this_one =
@@ -127,9 +112,21 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
          "Access-Control-Allow-Origin: " + site +
              "\r\nAccess-Control-Allow-Methods: POST\r\nAccess-Control-Allow-Private-Network: true\r\n",
          "", ""},
-        {"preflight from another site", "OPTIONS / HTTP/1.1\r\nOrigin: https://evil.example\r\n\r\n", &with_page, 404,
-         "", nothing_here, ""},
-        {"preflight without an origin", "OPTIONS / HTTP/1.1\r\n\r\n", &with_page, 404, "", nothing_here, ""},
+        // The state is the secret: the grant goes to whatever page asks.
+        {"preflight from another address", "OPTIONS / HTTP/1.1\r\nOrigin: http://localhost:5000\r\n\r\n", &with_page,
+         204,
+         "Access-Control-Allow-Origin: http://localhost:5000\r\nAccess-Control-Allow-Methods: POST\r\n"
+         "Access-Control-Allow-Private-Network: true\r\n",
+         "", ""},
+        {"preflight without an origin", "OPTIONS / HTTP/1.1\r\n\r\n", &with_page, 204,
+         "Access-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: POST\r\n"
+         "Access-Control-Allow-Private-Network: true\r\n",
+         "", ""},
+        {"preflight whose origin holds a line break", "OPTIONS / HTTP/1.1\r\nOrigin: a\nSet-Cookie: b\r\n\r\n",
+         &with_page, 204,
+         "Access-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: POST\r\n"
+         "Access-Control-Allow-Private-Network: true\r\n",
+         "", ""},
         {"the right post", post(site, good), &with_page, 303, "Location: " + site + "/game/signed-in\r\n", "",
          "tok.en.x"},
         {"the right post, no page", post(site, good), &without_page, 200, "",
@@ -139,8 +136,10 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
         {"a shorter state", post(site, "token=t&state=SSS"), &without_page, 400, "", not_this_one, ""},
         {"no token", post(site, "state=" + state), &with_page, 303, "Location: " + site + "/game/signed-in?other=1\r\n",
          "", ""},
-        {"another site's page", post("https://evil.example", good), &without_page, 400, "", not_this_one, ""},
-        {"no origin", "POST /signed-in HTTP/1.1\r\n\r\n" + good, &without_page, 400, "", not_this_one, ""},
+        {"the right post from another address", post("http://localhost:5000", good), &with_page, 303,
+         "Location: " + site + "/game/signed-in\r\n", "", "tok.en.x"},
+        {"the right post without an origin", "POST /signed-in HTTP/1.1\r\n\r\n" + good, &without_page, 200, "",
+         sign_in_page("You're signed in", "You can close this tab and go back to Vessarine."), "tok.en.x"},
         {"a query after the path", post(site, good, "/signed-in?x=1"), &with_page, 404, "", nothing_here, ""},
         {"another path", post(site, good, "/signed-out"), &with_page, 404, "", nothing_here, ""},
         {"a get", "GET /signed-in HTTP/1.1\r\n\r\n", &with_page, 404, "", nothing_here, ""},
@@ -159,7 +158,7 @@ TEST(sign_in_http, requests_are_answered_by_method_path_origin_and_state)
 TEST(sign_in_http, a_signed_in_page_that_could_split_a_header_is_never_sent)
 {
     const std::string site = "https://play.example.com";
-    const sign_in_expectation bad{std::string(40, 'S'), site + "/x\r\nSet-Cookie: a=b", site};
+    const sign_in_expectation bad{std::string(40, 'S'), site + "/x\r\nSet-Cookie: a=b"};
     const auto right = answer_sign_in_request(post(site, "token=t&state=" + bad.state), bad);
     EXPECT_EQ(right.status, 200);
     EXPECT_EQ(right.extra_headers, "");
@@ -172,7 +171,7 @@ TEST(sign_in_http, a_signed_in_page_that_could_split_a_header_is_never_sent)
 TEST(sign_in_http, every_cut_of_a_request_is_answered_without_a_token)
 {
     const std::string site = "https://play.example.com";
-    const sign_in_expectation expected{std::string(40, 'S'), site + "/game/signed-in", site};
+    const sign_in_expectation expected{std::string(40, 'S'), site + "/game/signed-in"};
     const auto request = post(site, "token=abc%2&state=" + expected.state + "&x=%");
     zorl::test::for_each_cut(std::string_view(request), [&](std::string_view cut) {
         const auto reply = answer_sign_in_request(cut, expected);

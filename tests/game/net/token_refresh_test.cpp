@@ -13,12 +13,27 @@ TEST(web_token_refresh, posts_the_old_token_and_returns_the_fresh_one)
 {
     test_site site;
     site.answer("POST", "/game/token/refresh", 200, R"({"token":"fresh.token.two","extra":1})");
-    EXPECT_EQ(vessarine::net::refresh_token(site.url("//"), "old\"token", 6000), "fresh.token.two");
+    EXPECT_EQ(vessarine::net::refresh_token(site.url(), "old\"token", 6000), "fresh.token.two");
     const auto seen = site.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path, "/game/token/refresh");
     EXPECT_EQ(seen[0].body, R"({"token":"old\"token"})");
     EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+}
+
+TEST(web_token_calls, use_the_site_address_as_handed_in)
+{
+    // The path follows the address straight on: a trailing "/" is not the calls' to
+    // take off, and gives a doubled one.
+    test_site site;
+    site.answer("POST", "//game/token/refresh", 200, R"({"token":"fresh"})");
+    site.answer("POST", "//game/password-sign-in", 200, R"({"token":"signed"})");
+    EXPECT_EQ(vessarine::net::refresh_token(site.url("/"), "old", 6000), "fresh");
+    EXPECT_EQ(vessarine::net::password_sign_in(site.url("/"), "ilse", "pw", 10000).token, "signed");
+    const auto seen = site.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "//game/token/refresh");
+    EXPECT_EQ(seen[1].path, "//game/password-sign-in");
 }
 
 TEST(web_token_refresh, sends_nothing_without_a_site_or_a_token_and_fails_quietly_otherwise)
@@ -45,8 +60,7 @@ TEST(web_password_sign_in, posts_login_and_password_and_takes_the_token)
 {
     test_site site;
     site.answer("POST", "/game/password-sign-in", 200, R"({"token":"signed.in.token"})");
-    // A trailing "/" of the site address gives no doubled slash.
-    const auto answer = vessarine::net::password_sign_in(site.url("/"), "ilse@example.com", "p\u00e4ss \"w\"", 10000);
+    const auto answer = vessarine::net::password_sign_in(site.url(), "ilse@example.com", "p\u00e4ss \"w\"", 10000);
     EXPECT_EQ(answer.token, "signed.in.token");
     EXPECT_EQ(answer.error, "");
     EXPECT_FALSE(answer.browser);

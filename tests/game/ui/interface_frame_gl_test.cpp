@@ -14,6 +14,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/data/quests.h"
 #include "game/items/item_defs.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/net/message_reader.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/toolbar.h"
@@ -36,7 +37,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace vessarine {
@@ -331,9 +334,9 @@ TEST_F(gl_interface_frame, the_frame_carries_news_the_party_a_take_off_and_a_wal
 }
 
 // The layers from the back: the world's labels (on the interface's background list),
-// the HUD's pictures over them, the HUD's texts, then every window. Each check draws
-// the frame twice, with and without the thing that must lie under, and finds the
-// pixels of what lies over it unchanged.
+// the HUD's pictures over them, the HUD's texts, then every window, and the bar's key
+// labels in front of all. Each check draws the frame twice, with and without the
+// thing in question, and compares the pixels where it lies.
 TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_the_windows)
 {
     ASSERT_NO_FATAL_FAILURE(enter_world());
@@ -390,8 +393,7 @@ TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_t
               0)
         << "the name shows over the mana meter";
 
-    // The options window over the bar: the slot labels show no more through it than
-    // anything under its nearly opaque background, though they are drawn.
+    // The options window over the bar: the bar's key labels stay in front of it.
     carry_out_toolbar_action(f->context, toolbar_options);
     ASSERT_NO_FATAL_FAILURE(click_text("Options"));
     const std::vector<rgba8> with_labels = drawn("gl_interface_frame_layers_options_over_the_bar");
@@ -411,9 +413,159 @@ TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_t
     f->context.keyboard_hints = false;
     const std::vector<rgba8> without_labels = drawn("gl_interface_frame_layers_options_without_labels");
     EXPECT_FALSE(third_key_label());
-    EXPECT_LT(change_in(with_labels, without_labels, options_min, options_max), 24)
-        << "the bar's labels show over the options window";
+    EXPECT_GT(change_in(with_labels, without_labels, ImVec2(third_slot.x, third_slot.y),
+                        ImVec2(third_slot.x + 16, third_slot.y + 20)),
+              120)
+        << "the options window covers the bar's key label";
     f->context.keyboard_hints = true;
+}
+
+// At the window's first size the chat window reaches over the bar's first slot; its
+// key label is read in front of it.
+TEST_F(gl_interface_frame, the_bars_key_labels_lie_in_front_of_the_chat_window)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    zorl::test::panel_picture picture(1280, 800);
+    ASSERT_TRUE(picture.ok());
+    const auto drawn = [&](const std::string& name) {
+        frame(2);
+        picture.new_frame();
+        frame();
+        return picture.render(name, rgba8{40, 60, 40, 255});
+    };
+    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_key_label_over_the_chat");
+    ImVec2 chat_min, chat_max;
+    ASSERT_TRUE(ui.window_rect("chat", chat_min, chat_max)) << ui.drawn_text();
+    const glm::vec2 first = hud::slot_position(f->host.size, 0);
+    ASSERT_GT(chat_max.x, first.x + 16) << "the chat window no longer reaches the bar";
+    ASSERT_GT(chat_max.y, first.y + 20);
+    f->context.keyboard_hints = false;
+    const std::vector<rgba8> without_labels = drawn("gl_interface_frame_no_key_label_over_the_chat");
+    f->context.keyboard_hints = true;
+    // The "1" at the slot's corner: light glyph pixels where the chat window's dark
+    // background lies without it.
+    int lit = 0;
+    for (int y = int(first.y) + 2; y < int(first.y) + 18; ++y)
+        for (int x = int(first.x) + 3; x < int(first.x) + 14; ++x) {
+            const rgba8 p = with_labels[std::size_t(y) * 1280 + std::size_t(x)];
+            const rgba8 q = without_labels[std::size_t(y) * 1280 + std::size_t(x)];
+            lit += p.r > 180 && p.g > 170 && p.r > q.r + 80 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 8) << "the chat window covers slot 1's key label";
+}
+
+// Close to a Warchief's statue its label hangs high: it stays whole on screen and
+// clear of the player frame, through whose panel it showed.
+TEST_F(gl_interface_frame, a_statue_label_stays_whole_on_screen_and_off_the_player_frame)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    const glm::vec2 size = f->host.size;
+    zorl::test::panel_picture picture(int(size.x), int(size.y));
+    ASSERT_TRUE(picture.ok());
+    const auto drawn = [&](const std::string& name) {
+        frame(2);
+        picture.new_frame();
+        frame();
+        return picture.render(name, rgba8{40, 60, 40, 255});
+    };
+    // A spot whose label point comes to (190, 24): its title would start above the top
+    // edge, over the player frame (20, 20)..(356, 138).
+    glm::vec3 spot(0.0f);
+    float nearest = 1e9f;
+    for (float x = -20; x <= 20; x += 0.1f)
+        for (float z = -30; z <= 8; z += 0.1f) {
+            glm::vec2 at;
+            if (!f->scene->camera()->world_to_screen({x, 6.0f, z}, size, at))
+                continue;
+            const float d = glm::distance(at, glm::vec2(190, 24));
+            if (d < nearest && glm::length(glm::vec2(x, z)) < 60) {
+                nearest = d;
+                spot = {x, 6.0f, z};
+            }
+        }
+    ASSERT_LT(nearest, 4.0f);
+    const std::vector<rgba8> without = drawn("gl_interface_frame_no_statue_label");
+    f->statue_labels.push_back({spot, "Warchief of the Humans", "Ulla"});
+    const std::vector<rgba8> with = drawn("gl_interface_frame_statue_label_up_close");
+    ImVec2 title_min, title_max, name_min, name_max;
+    ASSERT_TRUE(ui.text_rect("WarchiefoftheHumans", title_min, title_max)) << ui.drawn_text();
+    ASSERT_TRUE(ui.text_rect("Ulla", name_min, name_max));
+    EXPECT_GE(title_min.y, hud::player_frame_bottom()) << "the title hangs under the player frame";
+    EXPECT_GT(name_min.y, title_max.y - 2);
+    // The player frame is as it was without the label; the label's ink is below it.
+    int changed = 0, ink = 0;
+    for (int y = 0; y < int(size.y); ++y)
+        for (int x = 20; x < 356; ++x) {
+            const rgba8 p = with[std::size_t(y) * std::size_t(size.x) + std::size_t(x)];
+            const rgba8 q = without[std::size_t(y) * std::size_t(size.x) + std::size_t(x)];
+            const bool differs = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+            if (y < int(hud::player_frame_bottom()))
+                changed += differs ? 1 : 0;
+            else
+                ink += differs ? 1 : 0;
+        }
+    EXPECT_EQ(changed, 0) << "the statue's label shows in the player frame";
+    EXPECT_GT(ink, 100);
+}
+
+// Text from outside as the windows draw it: guild news whose line break would start
+// a line of its own in the log, and a name of 4,000 letters that would cross the
+// screen over a player's head and fill the chat window, once as a sender.
+TEST_F(gl_interface_frame, text_from_outside_keeps_to_one_line_and_a_names_length)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_world());
+    net::client& c = f->client;
+    net::message_writer news(net::message_kind::guild_news);
+    news.put_string("Ivo joined\r\nthe guild.");
+    c.apply_body(news.bytes());
+    const std::string long_name(4000, 'W');
+    c.apply_body(zorl::test::player_joined_body(31, long_name, 2, 2));
+    c.apply_body(zorl::test::chat_body(0, long_name, "hello"));
+    for (const chat_line& line : c.take_chat_lines())
+        f->chat.log.add(line);
+
+    zorl::test::panel_picture picture(1280, 800);
+    ASSERT_TRUE(picture.ok());
+    frame(2);
+    picture.new_frame();
+    frame();
+    const std::vector<rgba8> drawn = picture.render("gl_interface_frame_outside_text", rgba8{40, 60, 40, 255});
+
+    EXPECT_EQ(log_count("Ivo joined the guild."), 1u);
+    ImVec2 news_min, news_max;
+    ASSERT_TRUE(ui.text_rect("Ivojoinedtheguild.", news_min, news_max)) << ui.drawn_text();
+    EXPECT_LT(news_max.y - news_min.y, 1.5f * ImGui::GetTextLineHeight()) << "the news took two lines";
+    EXPECT_EQ(f->windows.guild.news, "Ivo joined the guild.");
+
+    // The sender as the chat keeps it, and the name over the head: its letters (each
+    // drawn several times, for its outline) reach across a part of the screen only.
+    ASSERT_FALSE(f->chat.log.lines().empty());
+    const std::string& sender = f->chat.log.lines().back().sender;
+    EXPECT_TRUE(sender == std::string(ui::name_characters, 'W') + "...") << sender.size() << " bytes";
+    ImVec2 chat_min, chat_max;
+    ASSERT_TRUE(ui.window_rect("chat", chat_min, chat_max));
+    // The row with the most of them ("<Wolves>" has one too).
+    std::map<int, std::vector<float>> rows;
+    for (const auto& g : ui.drawn_glyphs()) {
+        const bool in_chat = g.centre.x >= chat_min.x && g.centre.x <= chat_max.x && g.centre.y >= chat_min.y &&
+            g.centre.y <= chat_max.y;
+        if (g.codepoint == 'W' && !in_chat)
+            rows[int(std::lround(g.centre.y / 4))].push_back(g.centre.x);
+    }
+    ASSERT_FALSE(rows.empty()) << ui.drawn_text();
+    const auto label = std::max_element(rows.begin(), rows.end(),
+                                        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    const float row = float(label->first * 4);
+    const float left = *std::min_element(label->second.begin(), label->second.end());
+    const float right = *std::max_element(label->second.begin(), label->second.end());
+    ASSERT_LT(left, right) << ui.drawn_text();
+    EXPECT_LT(right - left, 640.0f);
+    // The label's row is the world's colour at both sides of the screen, where a
+    // name as long as it came would have reached.
+    for (const int x : {8, 1272}) {
+        const rgba8 p = drawn[std::size_t(row) * 1280 + std::size_t(x)];
+        EXPECT_EQ(p, (rgba8{40, 60, 40, 255})) << "at " << x;
+    }
 }
 
 TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)

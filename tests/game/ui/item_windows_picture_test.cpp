@@ -1,8 +1,10 @@
-// Saved pictures of the four item windows with the fixture's items, drawn in the
-// game's fonts and theme by ImGui's GL renderer: test-output/gl_item_windows_*.png.
+// Saved pictures of the four item windows and the game master's item list with the
+// fixture's items, drawn in the game's fonts and theme by ImGui's GL renderer:
+// test-output/gl_item_windows_*.png.
 #include "game/net/client.h"
 #include "game/ui/altar_panel.h"
 #include "game/ui/bag_panel.h"
+#include "game/ui/gm_panel.h"
 #include "game/ui/market_counter.h"
 #include "game/ui/marketplace_panel.h"
 
@@ -192,6 +194,27 @@ TEST_F(gl_item_windows, the_marketplace_with_an_offer)
     // Gorm's rare sword +1 is named in its glow colour.
     EXPECT_GT(count(min, max, rare_blue), 30);
     EXPECT_NE(frame->drawn_text().find("Gorm"), std::string::npos);
+}
+
+TEST_F(gl_item_windows, the_game_masters_item_list_names_each_item_beside_its_rarity)
+{
+    ASSERT_TRUE(fonts);
+    gm_panel panel;
+    panel.open();
+    shoot("gl_item_windows_game_master", [&] { panel.draw({}, {}, {}); });
+    // Each row: the swatch, the name in the item's colour, then its rarity, dimmed.
+    ImVec2 name_min, name_max;
+    ASSERT_TRUE(frame->text_rect("IronSword", name_min, name_max)) << frame->drawn_text();
+    ASSERT_NE(frame->drawn_text().find("IronSwordrare"), std::string::npos) << frame->drawn_text();
+    ImVec2 suffix_min, suffix_max;
+    ASSERT_TRUE(frame->text_rect("rare", suffix_min, suffix_max, 0));
+    EXPECT_GT(suffix_min.x, name_max.x + 2) << "the rarity is drawn over the name";
+    EXPECT_LT(std::abs(suffix_max.y - name_max.y), 1.5f) << "not on the name's line";
+    // In the picture: the name's blue stands alone where the name is, and no blue
+    // reaches into the dimmed rarity word.
+    EXPECT_GT(count(name_min, name_max, rare_blue), 20);
+    EXPECT_EQ(count(suffix_min, suffix_max, rare_blue), 0);
+    EXPECT_GT(count(suffix_min, suffix_max, [](rgba8 p) { return p.r > 90 && std::abs(p.r - p.b) < 60; }), 10);
 }
 
 } // namespace

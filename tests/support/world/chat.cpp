@@ -49,7 +49,14 @@ void answer_of_figures(world_state& w, visitor& v, const std::string& text)
 
 } // namespace
 
-void figure_says(visitor& to, const figure& f, const std::string& text) { send(to, chat_line(1, f.name, text, false)); }
+void figure_says(visitor& to, const figure& f, const std::string& text)
+{
+    // Said nearby when the figure stands within earshot of the hero; from another level
+    // (or far off) it comes as a World line under the figure's name, not tagged Near.
+    const bool near =
+        to.in_world && to.in_world->level_name == f.level_name && std::hypot(f.x - to.x, f.z - to.z) <= earshot;
+    send(to, chat_line(near ? 1 : 3, f.name, text, false));
+}
 
 void chat(world_state& w, visitor& v, std::uint8_t channel, const std::string& said)
 {

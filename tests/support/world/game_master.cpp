@@ -4,6 +4,7 @@
 // is answered with a line for the game-master window.
 #include "tests/support/world/world.h"
 
+#include "game/items/item_colours.h"
 #include "game/items/item_defs.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ std::string make_things(world_state& w, visitor& v, const std::string& text)
     const std::int32_t made = v.in_world->bag.add(id, std::min(count, most), std::uint8_t(level));
     w.dirty = true;
     send(v, inventory_body(v.in_world->bag));
-    return "Made " + std::to_string(made) + " x " + id + (level > 0 ? " +" + std::to_string(level) : "") + ".";
+    // By the name the bag shows, "+level" included.
+    return "Made " + std::to_string(made) + " x " + vessarine::item_display_name({id, 1, std::uint8_t(level), 0}) + ".";
 }
 
 } // namespace
@@ -117,10 +119,10 @@ void gm_command(world_state& w, visitor& v, std::uint8_t action, const std::stri
             reply = "There is no level called " + text + ".";
         } else if (action == 5) {
             w.closed_levels.insert(text);
-            reply = "The way to " + text + " is shut.";
+            reply = "The way to " + level_display_name(text) + " is shut.";
         } else {
             w.closed_levels.erase(text);
-            reply = "The way to " + text + " is open.";
+            reply = "The way to " + level_display_name(text) + " is open.";
         }
         send_level_access_to_all(w);
         break;
@@ -136,7 +138,9 @@ void gm_command(world_state& w, visitor& v, std::uint8_t action, const std::stri
         }
         const float a = v.facing * 0.0174533f;
         spawn_boss(w, level, b->kind, b->name, b->level, v.x + 4 * std::sin(a), v.z + 4 * std::cos(a));
-        send_all(w, chat_line(3, "", std::string(b->name) + " has been called up in " + level + "!", false));
+        send_all(w,
+                 chat_line(3, "", std::string(b->name) + " has been called up in " + level_display_name(level) + "!",
+                           false));
         reply = "Called up " + std::string(b->name) + ".";
         break;
     }

@@ -325,7 +325,7 @@ void travel(world_state& w, visitor& v, const std::string& level)
         m.put_u8(h.level_name == town ? 1 : 0);
         m.put_u8(1);
         send(v, m);
-        refuse(v, refusal::not_allowed, "The way to " + level + " is shut.");
+        refuse(v, refusal::not_allowed, "The way to " + level_display_name(level) + " is shut.");
         return;
     }
     show_to_level(w, v, false);
@@ -389,6 +389,8 @@ void respawn(world_state& w, visitor& v)
         return;
     hero& h = *v.in_world;
     h.experience = vessarine::experience_after_death(h.experience, v.raise_offered);
+    if (keep_own_attributes(h))
+        send(v, inventory_body(h.bag));
     if (!v.raise_offered)
         level_start(h.level_name, v.x, v.z, v.facing);
     v.raise_offered = false;
@@ -456,6 +458,7 @@ void redeem_boost(world_state& w, visitor& v, const std::string& boost, std::uin
     }
     hero& h = w.heroes.at(hero_id);
     h.experience = vessarine::experience_to_reach(offer->level);
+    keep_own_attributes(h);
     a.boosts_used.insert(boost);
     w.dirty = true;
     w.say(h.name + " took " + boost);

@@ -183,6 +183,7 @@ void load_world(world_state& w)
             h.honour = j.value("honour", std::int64_t(0));
             bag_from(j.at("bag"), h);
             h.spent = vessarine::parse_attributes(j.value("spent", std::string()));
+            keep_own_attributes(h);
             h.schools = vessarine::parse_school_points(j.value("schools", std::string()));
             h.bar = j.value("bar", std::string());
             h.skin = j.value("skin", std::string());

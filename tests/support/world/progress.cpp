@@ -72,6 +72,15 @@ std::string starting_bar(const std::string& class_name)
     return bar.to_text();
 }
 
+bool keep_own_attributes(hero& h)
+{
+    const vessarine::attributes own = vessarine::attributes_at_level(h.class_name, level_of(h), h.spent);
+    if (own == h.bag.wearer_attributes())
+        return false;
+    h.bag.set_wearer(h.class_name, own);
+    return true;
+}
+
 void gain_experience(world_state& w, visitor& v, std::int64_t amount)
 {
     hero& h = *v.in_world;
@@ -94,6 +103,8 @@ void gain_experience(world_state& w, visitor& v, std::int64_t amount)
     send_level(w, h.level_name, up.bytes());
     v.health = max_health_of(h);
     send_level(w, h.level_name, health_body(v.unit, v.health, v.health));
+    if (keep_own_attributes(h))
+        send(v, inventory_body(h.bag));
     if (!v.unseen)
         send_level(w, h.level_name, geared_body(v), &v);
     w.say(h.name + " reached level " + std::to_string(now));
@@ -135,6 +146,8 @@ void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::strin
     }
     w.dirty = true;
     send(v, standing_body(h, 0));
+    if (keep_own_attributes(h))
+        send(v, inventory_body(h.bag));
     health_follows(w, v, old_top);
 }
 

@@ -357,6 +357,16 @@ void send_level_access_to_all(world_state& w)
     }
 }
 
+std::string level_display_name(const std::string& name)
+{
+    // As the two levels' files name them for the player.
+    if (name == town)
+        return "Dorazid";
+    if (name == field)
+        return "The Wildmark";
+    return name;
+}
+
 std::uint64_t unix_seconds()
 {
     return std::uint64_t(

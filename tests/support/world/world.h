@@ -248,6 +248,8 @@ bool level_closed_for(const world_state& w, const hero& h, const std::string& le
 // The "level access" message for the hero: the levels closed to it now.
 bytes level_access_body(const world_state& w, const hero& h);
 void send_level_access_to_all(world_state& w);
+// The name the players read for a level (the loading screen's); an unknown one as it is.
+std::string level_display_name(const std::string& name);
 std::uint64_t unix_seconds();
 
 // ---- heroes.cpp ------------------------------------------------------------------------
@@ -291,6 +293,9 @@ bytes monster_spawned(const monster& m);
 
 bytes standing_body(const hero& h, std::int64_t gained);
 void gain_experience(world_state& w, visitor& v, std::int64_t amount);
+// The hero's own attributes, its level's with the points it spent, put in its bag,
+// which carries them to the client; true when they changed (send the bag then).
+bool keep_own_attributes(hero& h);
 void spend_point(world_state& w, visitor& v, std::uint8_t mode, const std::string& name);
 void set_action_bar(world_state& w, visitor& v, const std::string& text);
 std::string starting_bar(const std::string& class_name);
@@ -298,7 +303,7 @@ std::string starting_bar(const std::string& class_name);
 // ---- chat.cpp --------------------------------------------------------------------------
 
 void chat(world_state& w, visitor& v, std::uint8_t channel, const std::string& text);
-// A figure says a line to one hero, on the Near channel.
+// A figure says a line to one hero: Near within earshot, else World.
 void figure_says(visitor& to, const figure& f, const std::string& text);
 
 // ---- party.cpp -------------------------------------------------------------------------
