@@ -6,10 +6,12 @@
 # line tables only and =none without debug information (CI: lines). ZORL_SANITIZE
 # names sanitizers to build with, ZORL_OPTIMIZE an optimisation level over the build
 # type's, ZORL_TEST_OPTIMIZE one for the test and benchmark programs' own files, and
-# ZORL_UNITY=ON compiles each target in unity batches, ZORL_CTEST_BY_SUITE=ON makes
-# each GoogleTest suite one CTest test, ZORL_LINKER names the linker and
+# ZORL_UNITY=ON compiles each target in unity batches, ZORL_CTEST_BY_SUITE (ON unless
+# set OFF) makes each GoogleTest suite one CTest test, ZORL_LINKER names the linker and
 # ZORL_BENCH_COMPILE_ONLY=ON compiles the benchmarks without linking them (.ci/run
-# sets all seven).
+# sets all seven). The suites of the started client share one client across their
+# tests, in their order, so one test of them alone (ZORL_CTEST_BY_SUITE=OFF) may not
+# stand.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -23,7 +25,7 @@ fi
 options=(-DZORL_WERROR="${ZORL_WERROR:-OFF}" -DZORL_DEBUG_INFO="${ZORL_DEBUG_INFO:-}"
     -DZORL_SANITIZE="${ZORL_SANITIZE:-}" -DZORL_OPTIMIZE="${ZORL_OPTIMIZE:-}"
     -DZORL_TEST_OPTIMIZE="${ZORL_TEST_OPTIMIZE:-}" -DCMAKE_UNITY_BUILD="${ZORL_UNITY:-OFF}"
-    -DZORL_CTEST_BY_SUITE="${ZORL_CTEST_BY_SUITE:-OFF}" -DZORL_LINKER="${ZORL_LINKER:-}"
+    -DZORL_CTEST_BY_SUITE="${ZORL_CTEST_BY_SUITE:-ON}" -DZORL_LINKER="${ZORL_LINKER:-}"
     -DZORL_BENCH_COMPILE_ONLY="${ZORL_BENCH_COMPILE_ONLY:-OFF}")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "${options[@]}" "$@" >/dev/null
 target=()
