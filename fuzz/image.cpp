@@ -1,11 +1,12 @@
 // Image files along every path on which the client decodes them, under the engine's
-// own window (its GL context and its X error handler), made once: a texture from bytes
-// in memory (a glTF model's images), a level's picture on the loading screen (its
-// header, then a texture from the file, drawn into a loading frame), the cursor set
-// and the window's icon. The input is every one of those files. An X request the
-// server refuses counts as a finding, as a crash does: the handler would only log it,
-// but the client must never send one (the server refused a cursor whose hot spot lay
-// off its picture, and an icon too large for one request, before they were mended).
+// own window (its GL context and its X error handler), made once: a texture from its
+// file as a level's ground loads one (flipped, mipmapped), a level's picture on the
+// loading screen (its header, then a texture from the file, drawn into a loading
+// frame), the cursor set and the window's icon. The input is every one of those
+// files. An X request the server refuses counts as a finding, as a crash does: the
+// handler would only log it, but the client must never send one (the server refused
+// a cursor whose hot spot lay off its picture, and an icon too large for one request,
+// before they were mended).
 //
 // Needs an X display (xvfb-run), and LSAN_OPTIONS=suppressions=tests/sanitizers/lsan.supp
 // for what the GL driver keeps until exit.
@@ -36,6 +37,7 @@ namespace {
 
 const std::string assets = "fuzz";
 const std::string picture_folder = assets + "/loading-screens";
+const std::string ground_texture = assets + "/textures/ground.png";
 
 // Serves the input under each name the paths read, through the engine's file layer and
 // the game's asset source alike, as the asset bundles are served; nothing else exists.
@@ -49,8 +51,8 @@ public:
     }
     bool exists(const std::string& path) override
     {
-        return path == picture_folder + "/dorazid.png" || path == assets + "/ui/app-icon.png" ||
-            path == assets + "/ui/magic-cursors-pack/24x24px/Cursor Default.png";
+        return path == ground_texture || path == picture_folder + "/dorazid.png" ||
+            path == assets + "/ui/app-icon.png" || path == assets + "/ui/magic-cursors-pack/24x24px/Cursor Default.png";
     }
     std::vector<std::string> list(const std::string&) override { return {}; }
 };
@@ -81,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files->bytes.assign(reinterpret_cast<const char*>(data), size);
     const int x_errors = zorl::x_errors_logged();
 
-    // The one caller that flips is a model's images.
+    // The one caller that flips: a level's ground.
     {
-        const zorl::texture from_memory(data, size, true);
+        const zorl::texture ground(ground_texture, true, 1);
     }
 
     {

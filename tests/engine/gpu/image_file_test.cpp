@@ -452,10 +452,16 @@ TEST(image_file, a_jpeg_scan_naming_a_huffman_table_never_defined_is_refused)
         {"progressive scans naming tables they do not use", progressive_jpeg(0), true},
         {"progressive first DC scan naming DC table 1", progressive_jpeg(1), false},
     };
+    const std::size_t picture_bytes = 8 * 8 * 4; // every case is 8 x 8
     for (const auto& c : cases) {
         EXPECT_EQ(bool(zorl::read_image_header(c.bytes.data(), c.bytes.size())), c.decodes) << c.what;
+        zorl::test::reset_stb_allocations();
         const zorl::decoded_image image = zorl::decode_image(c.bytes.data(), c.bytes.size(), 4);
         EXPECT_EQ(bool(image.pixels), c.decodes) << c.what;
+        if (!c.decodes) {
+            EXPECT_LE(zorl::test::largest_stb_allocation(), picture_bytes)
+                << c.what << ": asked for more than the picture needs";
+        }
         if (image.pixels && std::string(c.what).starts_with("progressive")) {
             EXPECT_EQ(image.pixels.get()[0], 128) << "the flat block's grey";
         }
