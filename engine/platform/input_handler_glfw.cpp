@@ -19,43 +19,14 @@ input_handler_glfw::input_handler_glfw(GLFWwindow* window, const glfw_input_call
 
 input_handler_glfw::~input_handler_glfw() = default;
 
-void input_handler_glfw::key_went_down(int key)
-{
-    if (key >= 0 && key < key_count && presses_[key] < 255)
-        ++presses_[key];
-}
-
 void input_handler_glfw::poll_keyboard()
 {
     if (!window_)
         return;
-    const auto call = [](std::vector<key_listener>& listeners, int key) {
-        for (auto& listener : listeners)
-            listener(key);
-    };
     // Codes below space and above the last key always read as released (GLFW would
     // only record an invalid-key error for each), so they are not asked.
     for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
         const bool down = calls_.get_key(window_, key) != 0;
-        if (const int presses = presses_[key]; presses > 0) {
-            presses_[key] = 0;
-            // Polled state alone misses what happened between two polls: the key went
-            // up first if it was down, then each press heard went down once and up
-            // again, but for the last while the key is still down.
-            if (key_down_[key]) {
-                key_down_[key] = 0;
-                call(key_released_listeners, key);
-            }
-            for (int press = 1; press <= presses; ++press) {
-                key_down_[key] = 1;
-                call(key_pressed_listeners, key);
-                if (press < presses || !down) {
-                    key_down_[key] = 0;
-                    call(key_released_listeners, key);
-                }
-            }
-            continue;
-        }
         if (down) {
             if (key_down_[key]) {
                 for (auto& listener : key_held_listeners)

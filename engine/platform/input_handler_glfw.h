@@ -2,10 +2,7 @@
 // movement and mouse-button changes, each handed to public listener lists in list
 // order; and the first connected gamepad read on demand. The window makes one
 // handler and polls the keyboard, then the mouse, once a frame; the game appends
-// its listeners and polls the gamepad from its update. The window also tells the
-// handler of every key press GLFW hears between two polls, so that a key tapped
-// quicker than a frame still reaches the listeners (at 5 frames a second most taps
-// are).
+// its listeners and polls the gamepad from its update.
 #pragma once
 
 #include "engine/platform/input_handler.h"
@@ -43,14 +40,8 @@ public:
 
     // Every key code GLFW defines, in increasing order: a key going down calls the
     // pressed listeners, a key still down the held listeners, a key going up the
-    // released listeners. Each press heard since the last poll (key_went_down) is a
-    // pressed call of its own: a key pressed and let go between two polls calls the
-    // pressed then the released listeners, one let go and pressed again the released
-    // then the pressed listeners (no held call in that poll).
+    // released listeners. A key pressed and released between two polls is not seen.
     void poll_keyboard() override;
-    // The window's key callback: GLFW heard the key go down (not a repeat). Codes
-    // outside the table are ignored.
-    void key_went_down(int key);
     // The first poll only records the cursor. Later polls call the cursor listeners
     // every time (also with 0, 0), dy positive when the mouse moves up; then each
     // changed button calls the button listeners with this poll's cursor position.
@@ -84,7 +75,6 @@ private:
     double last_x_ = 0.0, last_y_ = 0.0; // screen coordinates relative to the window, y down
     double dx_ = 0.0, dy_ = 0.0;         // listeners get dx by reference to this field
     unsigned char key_down_[key_count] = {};
-    unsigned char presses_[key_count] = {}; // heard since the last poll, at most 255
     unsigned char button_down_[button_count] = {};
 };
 

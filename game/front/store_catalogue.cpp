@@ -4,6 +4,7 @@
 #include "game/front/store_panel.h"
 
 #include "game/data/asset_source.h"
+#include "game/main/ui/ui_outside_text.h"
 #include "game/net/http.h"
 #include "game/net/play_billing.h"
 #include "game/net/site_task.h"
@@ -161,7 +162,7 @@ void store_panel::apply_on_sale(const std::optional<std::string>& body)
     if (const auto notes = document.find("waiting"); notes != document.end() && notes->is_object())
         for (const auto& [id, note] : notes->items())
             if (note.is_string())
-                waiting[id] = note.get<std::string>();
+                waiting[id] = ui::outside_line(note.get<std::string>()); // the website's words, one line
 
     badges.clear();
     if (const auto marks = document.find("badges"); marks != document.end() && marks->is_object())
@@ -172,7 +173,9 @@ void store_panel::apply_on_sale(const std::optional<std::string>& body)
             if (text == mark.end() || !text->is_string())
                 continue;
             const auto tone = mark.find("tone");
-            badges[id] = badge{text->get<std::string>(), tone != mark.end() && *tone == "ember"};
+            // A word or two on the title's line: cleaned and held to a name's length.
+            badges[id] = badge{ui::outside_line(text->get<std::string>(), ui::name_characters),
+                               tone != mark.end() && *tone == "ember"};
         }
 
     if (!selected.empty()) {

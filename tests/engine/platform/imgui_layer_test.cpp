@@ -133,7 +133,7 @@ TEST_F(gl_imgui_layer, want_queries_without_a_context)
 
 // The key and character callbacks the window has once the layer is made, called as
 // GLFW calls them when it takes events: a burst of them between two frames reaches a
-// text field whole and in order, and the window's own callback still hears each press.
+// text field whole and in order.
 TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_order)
 {
     GLFWwindow* native = window->glfw_window();
@@ -173,12 +173,6 @@ TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_ord
         frame(false);
     EXPECT_STREQ(text, "G");
     EXPECT_EQ(layer->input_queue().waiting(), 0u);
-
-    int backspaces = 0;
-    window->input_handler()->key_pressed_listeners.push_back(
-        [&](const int& k) { backspaces += k == GLFW_KEY_BACKSPACE; });
-    window->input_handler()->poll_keyboard();
-    EXPECT_EQ(backspaces, 3);
 }
 
 // Without a window the GLFW back end is left out; frames still begin and end.

@@ -103,43 +103,6 @@ TEST(input_handler, key_edges_over_frames)
     EXPECT_EQ(device.asked_keys.back(), GLFW_KEY_LAST);
 }
 
-// The window's key callback tells the handler of each press GLFW hears between two
-// polls; polled state alone would miss a quick tap.
-TEST(input_handler, presses_heard_between_two_polls_are_each_seen)
-{
-    fake_device device;
-    zorl::input_handler_glfw handler(device.window(), fake_device::calls());
-    recorder seen;
-    seen.listen(handler);
-
-    handler.key_went_down(GLFW_KEY_1); // pressed and let go before the poll
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), (lines{"pressed 49", "released 49"}));
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), lines{}) << "heard once, seen once";
-
-    device.keys[GLFW_KEY_ENTER] = true; // tapped three times, still down at the poll
-    for (int i = 0; i < 3; ++i)
-        handler.key_went_down(GLFW_KEY_ENTER);
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), (lines{"pressed 257", "released 257", "pressed 257", "released 257", "pressed 257"}));
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), (lines{"held 257"}));
-    EXPECT_TRUE(handler.key_held(GLFW_KEY_ENTER));
-
-    handler.key_went_down(GLFW_KEY_ENTER); // let go and pressed again between two polls
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), (lines{"released 257", "pressed 257"}));
-    device.keys[GLFW_KEY_ENTER] = false;
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), (lines{"released 257"}));
-
-    handler.key_went_down(GLFW_KEY_UNKNOWN);
-    handler.key_went_down(zorl::input_handler_glfw::key_count);
-    handler.poll_keyboard();
-    EXPECT_EQ(seen.take(), lines{});
-}
-
 TEST(input_handler, listeners_run_in_list_order)
 {
     fake_device device;

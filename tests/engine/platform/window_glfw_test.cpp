@@ -233,46 +233,6 @@ TEST_F(gl_window, the_keyboard_is_polled_before_the_mouse)
     EXPECT_LT(last.find('k'), last.find('c')) << "the key's listeners run before the cursor's: " << last;
 }
 
-// A key pressed and let go between two frames (a quick tap on a slow frame) is
-// still a press for the listeners: the window's key callback hears it, polling
-// alone would find the key up both times.
-TEST_F(gl_window, a_key_tapped_between_two_frames_reaches_the_pressed_listeners)
-{
-    Display* display = glfwGetX11Display();
-    ASSERT_NE(display, nullptr) << "not an X11 window";
-    XKeyEvent event{};
-    event.display = display;
-    event.window = glfwGetX11Window(window->glfw_window());
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, XK_1);
-    auto tap = [&] {
-        for (const int type : {KeyPress, KeyRelease}) {
-            event.type = type;
-            XSendEvent(display, event.window, False, KeyPressMask | KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-        }
-        XFlush(display);
-    };
-    int pressed = 0, released = 0, frames = 0;
-    window->input_handler()->key_pressed_listeners.push_back([&](int key) { pressed += key == GLFW_KEY_1; });
-    window->input_handler()->key_released_listeners.push_back([&](int key) { released += key == GLFW_KEY_1; });
-    // The X server may hand the events over a few frames late on a loaded machine: the
-    // tap is sent again every 20 frames until one arrives.
-    window->on_update = [&](float) {
-        if (pressed > 0 || frames >= 300) {
-            window->close();
-            return;
-        }
-        if (frames++ % 20 == 0)
-            tap();
-    };
-    window->run();
-    EXPECT_GE(pressed, 1) << "the tap never reached the listeners";
-    EXPECT_EQ(released, pressed) << "each press let go again";
-    EXPECT_FALSE(window->input_handler()->key_held(GLFW_KEY_1));
-}
-
 TEST_F(gl_window, context_and_state)
 {
     zorl::test::expect_core_context_33();

@@ -4,7 +4,8 @@
 // credentials card with its reason and a "Try again" that works, a silent server
 // shows its progress and can be left, a refused "enter world" shows on the hero
 // list; with a stand-in client, the new-hero card shows only the refusals since it
-// opened and says why "Create" waits.
+// opened and says why "Create" waits, and a sign-in after "Try again" decides on its
+// own hero list.
 #include "game/front/front_screen.h"
 
 #include "game/net/client.h"
@@ -329,6 +330,47 @@ TEST_F(front_cards, on_a_slow_link_the_hero_list_is_waited_for_also_after_try_ag
     ASSERT_TRUE(frames_until([&] { return showing("Ardo"); })) << ui.drawn_text();
     ui.step(game_frame(), 2);
     EXPECT_FALSE(showing("A New Hero"));
+    EXPECT_TRUE(showing("Enter the World"));
+}
+
+TEST_F(front_cards, a_sign_in_after_try_again_decides_on_its_own_hero_list)
+{
+    // The account has no heroes: the new-hero card opens, and "Create" waits for its
+    // answer. The connection goes before the answer comes.
+    front_test::fake_link link;
+    use(&link);
+    link.st = state::logged_in;
+    const auto draw = [&] { screen->draw(card_screen); };
+    ui.step(draw, 2);
+    ASSERT_TRUE(showing("A New Hero"));
+    ui.step(draw); // the name field takes the keyboard
+    ui.type("Borin");
+    ui.step(draw);
+    ASSERT_STREQ(screen->new_hero_name, "Borin");
+    screen->press_create();
+    ASSERT_TRUE(screen->awaiting_new_hero);
+    link.st = state::failed;
+    ui.step(draw, 2);
+    press("Try again");
+
+    // Signed in again, the list still empty: "Create" is the player's again.
+    link.st = state::logged_in;
+    ui.step(draw, 2);
+    EXPECT_TRUE(showing("A New Hero"));
+    EXPECT_FALSE(screen->awaiting_new_hero) << "the answer the old connection never brought";
+    ui.type("Brisk");
+    ui.step(draw);
+    EXPECT_TRUE(screen->can_create());
+
+    // Lost again; the next sign-in brings a hero made elsewhere meanwhile: its list
+    // shows, not the card the empty list opened.
+    link.st = state::failed;
+    ui.step(draw, 2);
+    press("Try again");
+    link.st = state::logged_in;
+    link.add_hero(1, "Ayla", "humans", "priest", 3);
+    ui.step(draw, 2);
+    EXPECT_FALSE(showing("A New Hero")) << ui.drawn_text();
     EXPECT_TRUE(showing("Enter the World"));
 }
 

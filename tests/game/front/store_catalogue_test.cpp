@@ -168,6 +168,17 @@ TEST_F(on_sale, products_and_listed_decide_what_is_shown_and_sold)
     EXPECT_TRUE(store.badges.empty());
 }
 
+TEST_F(on_sale, the_websites_notes_and_badges_are_kept_as_one_bounded_line)
+{
+    const std::string long_word(4000, 'N');
+    store.apply_on_sale(R"({"products": [], "listed": ["hood"], "waiting": {"hood": "At\r\nmidsummer.\u001b[2J"},
+        "badges": {"hood": {"text": ")" +
+                        long_word + R"("}, "cape": {"text": "New\nnow"}}})");
+    EXPECT_EQ(store.waiting.at("hood"), "At midsummer.[2J");
+    EXPECT_EQ(store.badges.at("hood").text, std::string(32, 'N') + "...");
+    EXPECT_EQ(store.badges.at("cape").text, "New now");
+}
+
 TEST_F(on_sale, a_selection_no_longer_listed_is_cleared)
 {
     store.selected = "cape";

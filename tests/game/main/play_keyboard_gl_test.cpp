@@ -217,6 +217,15 @@ TEST_F(gl_play_keyboard, after_a_window_is_closed_tab_and_the_bar_keys_stay_the_
         client->frames_until([&] { return cast_requests(client->server()) > casts_before; }, std::chrono::seconds(10)))
         << "the bar key cast nothing";
 
+    // Nor does ImGui's keyboard navigation: the arrows lead from the chat's lines past
+    // its channel chip onto its field, where Space would make the field active.
+    for (const KeySym key : {XK_Down, XK_Down, XK_Down, XK_Right, XK_space}) {
+        press(key);
+        EXPECT_FALSE(state().interface_layer->wants_text_input()) << "navigation gave a text field the keyboard";
+    }
+    press(XK_1);
+    EXPECT_EQ(std::string(chat_input()), "");
+
     hero.set_target(nullptr);
     client->server().send(zorl::test::monster_died_body(rat_id, 0));
     then_frames();
