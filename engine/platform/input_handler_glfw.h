@@ -47,6 +47,9 @@ public:
     // changed button calls the button listeners with this poll's cursor position.
     void poll_mouse() override;
     ~input_handler_glfw() override;
+    // The queries the polls make from now on (a fake device behind the window's own
+    // handler, in tests).
+    void set_calls(const glfw_input_calls& calls) { calls_ = calls; }
     // The lowest joystick id that is a gamepad and can be read; triggers mapped to 0..1.
     gamepad_state poll_gamepad() override;
     // The cursor at the last mouse poll, window pixels from the top-left corner.

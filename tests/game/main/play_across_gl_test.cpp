@@ -6,9 +6,11 @@
 // with no blow while resting, units' statuses counting down and striking, the ear a
 // sound comes from, the title music at the front screen and its end in the world
 // after a return to the front screen, two camera drags running, the toolbar's town
-// button, the crosshair of a ground spell being aimed, the letter actions, speech
-// bubbles and the banner, and the front screen's Exit. Each test starts from where
-// the one before left the client; they share one client and run in their order.
+// button, the crosshair of a ground spell being aimed, the pad driving the interface
+// until a key takes it back, the letter actions, speech bubbles and the banner,
+// and the front screen's Exit. The tests share one client, each going on from where
+// the one before left it; a test that needs a place (a level, the world) goes there
+// itself, so that each also runs alone, as CTest runs them.
 #include "tests/support/disk_mix.h"
 #include "tests/support/drawn_text.h"
 #include "tests/support/gl_context.h"
@@ -17,11 +19,13 @@
 #include "tests/support/started_client.h"
 
 #include "engine/model/gltf_instance_3d.h"
+#include "engine/platform/input_handler_glfw.h"
 #include "engine/platform/window_glfw.h"
 #include "engine/scene/third_person_camera.h"
 #include "game/items/chest_field.h"
 #include "game/level/level.h"
 #include "game/level/level_writer.h"
+#include "game/main/pad_focus.h"
 #include "game/net/message_kind.h"
 #include "game/net/message_reader.h"
 #include "game/net/message_writer.h"
@@ -60,12 +64,15 @@ constexpr const char* home_name = "acrossmark"; // where the hero starts
 constexpr const char* high_name = "highmark";   // ground 4 m up; its portal is open
 constexpr const char* shut_name = "shutmark";   // the server lists it as closed
 constexpr const char* deep_name = "deepmark";   // for level 30 and above
+constexpr const char* orc_name = "orcmark";     // for the smorcs alone
 constexpr float high_ground = 4.0f;
 constexpr int field_level = 12000; // the home level's music
 constexpr int chant_level = 8000;  // another player's cast
 
 // The portals stand ahead of the camera (the hero faces 180, along -z), 16 m off.
 const glm::vec3 open_gate{0, 0, -16}, shut_gate{-9, 0, -16}, deep_gate{9, 0, -16};
+// Behind the camera, out of the labels' picture.
+const glm::vec3 orc_gate{-20, 0, 12};
 
 level flat_level(const std::string& name, const std::string& title)
 {
@@ -102,7 +109,8 @@ std::string home_level()
     l.music = {field};
     l.portals = {portal("to_high", open_gate, high_name, "The High Mark"),
                  portal("to_shut", shut_gate, shut_name, "The Shut Mark"),
-                 portal("to_deep", deep_gate, deep_name, "The Deep Mark")};
+                 portal("to_deep", deep_gate, deep_name, "The Deep Mark"),
+                 portal("to_orc", orc_gate, orc_name, "The Orc Mark")};
     return level_to_json(l).dump();
 }
 
@@ -122,6 +130,14 @@ std::string deep_level()
 {
     level l = flat_level(deep_name, "The Deep Mark");
     l.min_level = 30;
+    return level_to_json(l).dump();
+}
+
+std::string orc_level()
+{
+    level l = flat_level(orc_name, "The Orc Mark");
+    l.factions = {"smorcs"};
+    l.spawns[0].faction = "smorcs";
     return level_to_json(l).dump();
 }
 
@@ -219,6 +235,26 @@ std::vector<std::string> travels(const zorl::test::session_log& log)
 // A portal label's red, for a way that is closed now.
 bool label_red(rgba8 c) { return c.r > 190 && c.g < 130 && c.b < 120; }
 
+// A pad on the first joystick, behind the window's input handler.
+namespace fake_pad {
+inline GLFWgamepadstate now{};
+inline bool plugged = false;
+void plug(bool in)
+{
+    now = {};
+    now.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] = now.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] = -1; // released
+    plugged = in;
+}
+int is_gamepad(int joystick) { return plugged && joystick == GLFW_JOYSTICK_1 ? GLFW_TRUE : GLFW_FALSE; }
+int read(int joystick, GLFWgamepadstate* state)
+{
+    if (!is_gamepad(joystick))
+        return GLFW_FALSE;
+    *state = now;
+    return GLFW_TRUE;
+}
+} // namespace fake_pad
+
 class gl_play_across : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -232,6 +268,7 @@ protected:
             {std::string("levels/") + high_name + ".json", high_level()},
             {std::string("levels/") + shut_name + ".json", level_to_json(flat_level(shut_name, "Shut")).dump()},
             {std::string("levels/") + deep_name + ".json", deep_level()},
+            {std::string("levels/") + orc_name + ".json", orc_level()},
             {"assets/music/field.wav", zorl::test::constant_wav(second, field_level)},
             {"assets/sounds/sounds.json", R"({"sounds": {"chant.cast": {"files": ["tone.wav"], "loop": true}}})"},
             {"assets/sounds/tone.wav", zorl::test::constant_wav(441, chant_level)},
@@ -368,6 +405,21 @@ protected:
         client->frame();
         return true;
     }
+    // A key pressed and let go through the window's X events, a few frames between.
+    static bool key_tap(KeySym key)
+    {
+        vessarine::test::x_display x;
+        const std::optional<vessarine::test::x_window_found> window = focused(x);
+        if (!window)
+            return false;
+        x.key(window->id, key, true);
+        client->frame();
+        client->frame();
+        x.key(window->id, key, false);
+        client->frame();
+        client->frame();
+        return true;
+    }
     // Wheel steps (up is positive) with the pointer over the world, a frame each.
     static bool wheel(int steps)
     {
@@ -436,6 +488,14 @@ TEST_F(gl_play_across, portals_say_which_ways_are_closed_and_only_the_open_one_t
     ASSERT_TRUE(placed_at(deep_gate.x, deep_gate.z));
     frames_for(2.5f);
     EXPECT_TRUE(log_shows("The Deep Mark is for level 30 and above"));
+    // A way for the other side alone is no way for this hero: nothing draws it on.
+    ASSERT_TRUE(placed_at(orc_gate.x, orc_gate.z));
+    bool drawn_on = false;
+    for (float t = 0; t < 2.5f; t += 1.0f / 30.0f) {
+        client->frame();
+        drawn_on = drawn_on || !state().world.movement.travel_target.empty();
+    }
+    EXPECT_FALSE(drawn_on) << "drawn on towards a level of the other side";
     EXPECT_EQ(state().current_level.name, home_name);
     EXPECT_EQ(travels(client->server()).size(), asked) << "the server was asked to travel";
 
@@ -459,7 +519,11 @@ TEST_F(gl_play_across, portals_say_which_ways_are_closed_and_only_the_open_one_t
 
 TEST_F(gl_play_across, chests_stand_on_the_ground_of_the_level_entered_and_of_the_one_after)
 {
-    ASSERT_EQ(state().current_level.name, high_name) << "the travel before did not happen";
+    // Into the high level through its open way, unless the test before went there.
+    if (state().current_level.name != high_name) {
+        ASSERT_TRUE(placed_at(open_gate.x, open_gate.z));
+        ASSERT_TRUE(client->frames_until([] { return state().current_level.name == high_name; }));
+    }
     ASSERT_TRUE(placed_at(0, 0));
     send(zorl::test::loot_dropped_body(901, 3, -3, "potion_health_small", 1, 0, own_unit));
     ASSERT_TRUE(client->frames_until([] { return state().chests->find(901) != nullptr; }));
@@ -669,6 +733,46 @@ TEST_F(gl_play_across, a_ground_spell_waiting_for_its_point_shows_the_crosshair)
     client->frame();
 }
 
+TEST_F(gl_play_across, the_pad_drives_the_interface_until_a_key_takes_it_back)
+{
+    zorl::glfw_input_calls calls = zorl::glfw_input_calls::glfw();
+    calls.joystick_is_gamepad = fake_pad::is_gamepad;
+    calls.get_gamepad_state = fake_pad::read;
+    fake_pad::plug(true);
+    state().input->set_calls(calls);
+    const auto tap = [](int button) {
+        fake_pad::now.buttons[button] = GLFW_PRESS;
+        client->frame();
+        fake_pad::now.buttons[button] = GLFW_RELEASE;
+        client->frame();
+    };
+    // Plugged in: the bar's slots are labelled with the pad's buttons.
+    frames_for(0.2f);
+    EXPECT_NE(client->drawn_text().find("LT+A"), std::string::npos) << client->drawn_text();
+    EXPECT_FALSE(gamepad_drives_interface()) << "driving before any use";
+    // Back opens the bag, and the pad drives the interface.
+    tap(GLFW_GAMEPAD_BUTTON_BACK);
+    EXPECT_TRUE(state().bag_window.is_open());
+    EXPECT_TRUE(gamepad_drives_interface());
+    frames_for(0.5f);
+    EXPECT_TRUE(gamepad_drives_interface()) << "a pad left alone still drives";
+    // A key (B, which closes the bag) takes it back, until the pad is used again.
+    ASSERT_TRUE(key_tap(XK_b));
+    EXPECT_FALSE(state().bag_window.is_open());
+    EXPECT_FALSE(gamepad_drives_interface()) << "the key did not take the interface back";
+    tap(GLFW_GAMEPAD_BUTTON_BACK);
+    EXPECT_TRUE(state().bag_window.is_open());
+    EXPECT_TRUE(gamepad_drives_interface());
+    tap(GLFW_GAMEPAD_BUTTON_BACK);
+    EXPECT_FALSE(state().bag_window.is_open());
+    // Unplugged: the keys' names again.
+    fake_pad::plug(false);
+    frames_for(0.2f);
+    EXPECT_EQ(client->drawn_text().find("LT+A"), std::string::npos);
+    EXPECT_FALSE(gamepad_drives_interface());
+    state().input->set_calls(zorl::glfw_input_calls::glfw());
+}
+
 TEST_F(gl_play_across, each_letter_action_sends_its_own_request)
 {
     send(two_letters_body());
@@ -708,11 +812,13 @@ TEST_F(gl_play_across, a_spoken_line_shows_over_the_speakers_head_and_an_announc
     ASSERT_TRUE(state().camera->world_to_screen(hero().position() + glm::vec3(0, 2, 0), size, head));
     EXPECT_TRUE(drawn_near("Well met", head, 120)) << "no bubble over the hero";
     // The banner's top at 0.17 of the height, its middle at the window's.
-    EXPECT_TRUE(drawn_near("The gates open at dusk", {size.x / 2, 0.17f * size.y + 12}, 30)) << "no banner";
-    // Both fade: the bubble after its seconds, the banner after nine.
-    frames_for(10.0f);
-    EXPECT_FALSE(drawn_near("Well met", head, 120));
-    EXPECT_FALSE(drawn_near("The gates open at dusk", {size.x / 2, 0.17f * size.y + 12}, 30));
+    const glm::vec2 banner(size.x / 2, 0.17f * size.y + 12);
+    EXPECT_TRUE(drawn_near("The gates open at dusk", banner, 30)) << "no banner";
+    // Both go (by the window's clock, not the frames': the bubble after its seconds,
+    // the banner after nine).
+    EXPECT_TRUE(client->frames_until([&] {
+        return !drawn_near("Well met", head, 120) && !drawn_near("The gates open at dusk", banner, 30);
+    })) << "the bubble or the banner stays";
 }
 
 TEST_F(gl_play_across, the_front_screens_exit_ends_the_run)

@@ -77,12 +77,13 @@ const ratling field_ratlings[] = {{zorl::test::world_first_monster, 0, -57},
 constexpr float watch_x = 2.5f, watch_z = -44;
 
 // A monster's health bar has nothing written over it; a player's has the name a few
-// pixels above (and the guild's over that).
+// pixels above (and the guild's over that): near a hundred light pixels, where the
+// tips of the grass behind a monster's bar light a few.
 bool label_over(const screen_image& s, pixel_spot bar)
 {
     const auto letter = [](rgba8 c) { return c.r + c.g + c.b > 330 && !vessarine::test::health_red(c); };
     return count_in(s, {std::max(0, bar.first - 16), std::max(0, bar.second - 30), bar.first + 80, bar.second - 3},
-                    letter) > 8;
+                    letter) > 40;
 }
 
 // The monsters' bars over the world, the nearest the camera (lowest) first.
