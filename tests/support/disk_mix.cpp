@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace zorl::test {
@@ -80,7 +78,7 @@ std::size_t disk_mix::bytes() const
 bool disk_mix::wait_chunks(std::size_t n) const
 {
     const std::size_t goal = bytes() + n * chunk_bytes;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (bytes() < goal && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return bytes() >= goal;
@@ -88,12 +86,19 @@ bool disk_mix::wait_chunks(std::size_t n) const
 
 std::vector<mix_frame> disk_mix::frames(std::size_t from_byte, std::size_t to_byte) const
 {
-    std::ifstream in(file_, std::ios::binary);
-    std::vector<char> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    to_byte = std::min(to_byte - to_byte % 4, all.size() - all.size() % 4);
+    // Only the part asked for is read: a suite's mix grows by 176 kB a second, and its
+    // tests read the last few buffers of it every frame.
+    const std::size_t size = bytes();
+    to_byte = std::min(to_byte - to_byte % 4, size - size % 4);
     from_byte = std::min(from_byte - from_byte % 4, to_byte);
+    static_assert(sizeof(mix_frame) == 4, "a frame is read as it lies in the file");
     std::vector<mix_frame> out((to_byte - from_byte) / 4);
-    std::memcpy(out.data(), all.data() + from_byte, out.size() * 4);
+    if (out.empty())
+        return out;
+    std::ifstream in(file_, std::ios::binary);
+    in.seekg(std::streamoff(from_byte));
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size() * 4));
+    out.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)) / 4);
     return out;
 }
 

@@ -76,14 +76,18 @@ public:
     // One frame whose picture is read back before the swap (rows from the top, the
     // window's size) and saved as test-output/<name>.png.
     std::vector<rgba8> frame_picture(const std::string& name);
-    // Frames until the condition holds; false when it does not within the limit. The
-    // limit is wall time and only ends a wait that would hang: what a test asserts
-    // is the condition, reached after however many frames the machine needed.
+    // Frames until the condition holds; false when it does not within the limits. What
+    // a test asserts is the condition, reached after however many frames the machine
+    // needed: the wait gives the game at least least_game_seconds of its own time (a
+    // fade, a walk or a count-down gets all its frames, however slowly they come), and
+    // goes on beyond that until the wall-time limit, which only ends a wait that would
+    // hang (on the server, the X server or the mixer).
     template <class F>
-    bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(90))
+    bool frames_until(F done, std::chrono::seconds limit = std::chrono::seconds(90), double least_game_seconds = 10)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const double from = game_seconds_;
+        while (game_seconds_ - from < least_game_seconds || std::chrono::steady_clock::now() < deadline) {
             frame();
             if (done())
                 return true;

@@ -97,12 +97,10 @@ protected:
         x = new vessarine::test::x_display;
         if (const auto found = x->find("Vessarine Vevoze"))
             window = found->id;
-        client->frames_until(
-            [] {
-                x->focus(window);
-                return x->has_focus(window);
-            },
-            std::chrono::seconds(5));
+        client->frames_until([] {
+            x->focus(window);
+            return x->has_focus(window);
+        });
         client->frame(); // the window hears of its focus
         client->frame();
     }
@@ -190,8 +188,7 @@ TEST_F(gl_play_keyboard, after_a_window_is_closed_tab_and_the_bar_keys_stay_the_
     const ImGuiStyle& style = ImGui::GetStyle();
     click(ImVec2(gm->Pos.x + gm->Size.x - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
                  gm->Pos.y + ImGui::GetFrameHeight() * 0.5f));
-    ASSERT_TRUE(
-        client->frames_until([] { return !state().interface.windows.game_master.is_open(); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(client->frames_until([] { return !state().interface.windows.game_master.is_open(); }))
         << "its X closed it";
     then_frames();
 
@@ -213,8 +210,7 @@ TEST_F(gl_play_keyboard, after_a_window_is_closed_tab_and_the_bar_keys_stay_the_
     const std::size_t casts_before = cast_requests(client->server());
     press(XK_1);
     EXPECT_EQ(std::string(chat_input()), "") << "the bar key typed into the chat";
-    EXPECT_TRUE(
-        client->frames_until([&] { return cast_requests(client->server()) > casts_before; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(client->frames_until([&] { return cast_requests(client->server()) > casts_before; }))
         << "the bar key cast nothing";
 
     // Nor does ImGui's keyboard navigation: the arrows lead from the chat's lines past
@@ -235,12 +231,11 @@ TEST_F(gl_play_keyboard, a_burst_of_keys_within_one_frame_reaches_the_chat_in_or
 {
     // The chat key gives the chat's field the keyboard.
     press(XK_Return);
-    ASSERT_TRUE(
-        client->frames_until([] { return state().interface_layer->wants_text_input(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(client->frames_until([] { return state().interface_layer->wants_text_input(); }));
     ASSERT_EQ(std::string(chat_input()), "");
 
     const auto settles_at = [](const std::string& text) {
-        client->frames_until([&] { return chat_input() == text; }, std::chrono::seconds(20));
+        client->frames_until([&] { return chat_input() == text; });
         then_frames();
         return std::string(chat_input());
     };
@@ -257,8 +252,7 @@ TEST_F(gl_play_keyboard, a_burst_of_keys_within_one_frame_reaches_the_chat_in_or
 
     const std::size_t lines_before = chat_lines(client->server()).size();
     burst({{XK_d, false}, {XK_Return, false}});
-    EXPECT_TRUE(client->frames_until([&] { return chat_lines(client->server()).size() > lines_before; },
-                                     std::chrono::seconds(20)))
+    EXPECT_TRUE(client->frames_until([&] { return chat_lines(client->server()).size() > lines_before; }))
         << "the Enter within the burst sent nothing";
     const std::vector<std::string> lines = chat_lines(client->server());
     ASSERT_EQ(lines.size(), lines_before + 1);

@@ -170,9 +170,10 @@ protected:
             return;
         client->state().loading->set_screenshot_path(loading_shot().string());
         // The front screen for three seconds of game time: its title music fades in
-        // over two, whatever the frames cost.
-        for (int i = 0; i < 90; ++i)
-            client->frame();
+        // over two, whatever the frames cost. Nothing there is looked at frame by
+        // frame, so the frames are long ones (a long frame costs what a short one does).
+        for (int i = 0; i < 30; ++i)
+            client->frame(0.1f);
         entered = client->enter_world();
         // Hild, of the other side, joined 7 m away: far off, she calms nothing.
         if (entered)
@@ -223,25 +224,23 @@ protected:
     // holds that level on each side, within the tolerance (and the 40 a plateau
     // allows); the level they held last (both sides' mean once reached). A sound a
     // hair's breadth off the listener's centre line is panned by a level or two of
-    // 255, so the sides are held apart. The wait is bounded only against a hang: what
-    // the server sends, and what the game asks of the mixer, takes its time on a busy
-    // machine.
+    // 255, so the sides are held apart. The game's part (a fade, a calm) takes as many
+    // frames as it takes game time, however long the machine needs for them; the wall
+    // time is bounded only against a hang.
     static std::optional<int> mix_level_reaching(int level, int tolerance = 0)
     {
         const int within = std::max(tolerance, 40);
         std::optional<int> last;
-        client->frames_until(
-            [&] {
-                const std::vector<zorl::test::mix_frame> chunks = mix().last_chunks(3);
-                last = disk_mix::plateau(chunks);
-                const bool reached = !chunks.empty() && std::all_of(chunks.begin(), chunks.end(), [&](const auto& f) {
-                    return std::abs(f.left - level) <= within && std::abs(f.right - level) <= within;
-                });
-                if (reached)
-                    last = (chunks.back().left + chunks.back().right) / 2;
-                return reached;
-            },
-            std::chrono::seconds(60));
+        client->frames_until([&] {
+            const std::vector<zorl::test::mix_frame> chunks = mix().last_chunks(3);
+            last = disk_mix::plateau(chunks);
+            const bool reached = !chunks.empty() && std::all_of(chunks.begin(), chunks.end(), [&](const auto& f) {
+                return std::abs(f.left - level) <= within && std::abs(f.right - level) <= within;
+            });
+            if (reached)
+                last = (chunks.back().left + chunks.back().right) / 2;
+            return reached;
+        });
         return last;
     }
 
@@ -334,8 +333,10 @@ TEST_F(gl_play_started, the_regions_music_follows_the_title_and_calms_near_an_en
     const double entered_at = client->entered_at_game_seconds();
     ASSERT_TRUE(client->frames_until([] { return state().sound->wanted_music().ends_with("music/field.wav"); }));
     EXPECT_LT(client->game_seconds() - entered_at, 2.0) << "within two seconds of the entry";
+    std::size_t heard_to = client->entered_at_mix_byte();
     ASSERT_TRUE(client->frames_until([&] {
-        const std::vector<zorl::test::mix_frame> after = mix().frames(client->entered_at_mix_byte());
+        const std::vector<zorl::test::mix_frame> after = mix().frames(heard_to);
+        heard_to += after.size() * sizeof(zorl::test::mix_frame);
         return std::any_of(after.begin(), after.end(), [](const auto& f) { return f.left > 100; });
     })) << "the region's track never played";
 
@@ -414,7 +415,7 @@ TEST_F(gl_play_started, another_players_cast_glows_at_the_weapon_in_his_hand)
     entry()->weapon = "axe_common";
     entry()->look_changed = true;
     const remote_players::avatar& gorm = *avatar(other_player);
-    ASSERT_TRUE(client->frames_until([&] { return gorm.weapon.tip_position().has_value(); }, std::chrono::seconds(5)))
+    ASSERT_TRUE(client->frames_until([&] { return gorm.weapon.tip_position().has_value(); }))
         << "the axe is posed in his hand";
     const glm::vec3 tip = *gorm.weapon.tip_position();
     ASSERT_GT(glm::distance(tip, gorm.unit->aim_point()), 0.05f) << "the tip must tell itself from the aim point";
@@ -427,13 +428,13 @@ TEST_F(gl_play_started, another_players_cast_glows_at_the_weapon_in_his_hand)
         return nullptr;
     };
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 20, "fire_staff", 0, 0, 0, 0));
-    ASSERT_TRUE(client->frames_until([&] { return hand_glow() != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(client->frames_until([&] { return hand_glow() != nullptr; }));
     const glm::vec3 raised = hand_glow()->from - glm::vec3(0, hand_glow()->look.height, 0);
     EXPECT_LT(glm::distance(raised, *gorm.weapon.tip_position()), glm::distance(raised, gorm.unit->aim_point()))
         << "nearer the tip than the aim point";
 
     client->server().send(zorl::test::world_event_body(3, other_player, 0, 0, "fire_staff", 0, 0, 0, 0));
-    EXPECT_TRUE(client->frames_until([&] { return hand_glow() == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(client->frames_until([&] { return hand_glow() == nullptr; }));
     entry()->weapon = held;
     entry()->look_changed = true;
 }

@@ -167,7 +167,7 @@ TEST_F(gl_item_windows, the_marketplace_with_an_offer)
     net::client connection;
     connection.connect("127.0.0.1", server.port());
     const auto pump_until = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             connection.apply_received();
             if (done())
