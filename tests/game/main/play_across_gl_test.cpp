@@ -281,9 +281,10 @@ protected:
         if (!client->ok())
             return;
         // The front screen, before anybody signs in, for three seconds of game time:
-        // the title fades in over two.
-        for (int i = 0; i < 90; ++i)
-            client->frame();
+        // the title fades in over two. Nothing there is looked at frame by frame, so
+        // the frames are long ones (a long frame costs what a short one does).
+        for (int i = 0; i < 30; ++i)
+            client->frame(0.1f);
         title_wanted = client->state().sound->wanted_music();
         title_playing = client->state().sound->music_playing();
         title_mixed_from = client->mix().bytes();
@@ -313,11 +314,13 @@ protected:
     static play_state& state() { return client->state(); }
     static player& hero() { return *state().hero.user; }
     static void send(const zorl::test::bytes& body) { client->server().send(body); }
-    // Frames that add up to that much game time.
-    static void frames_for(float seconds)
+    // Frames of the step given that add up to that much game time: the suite's 1/30 s,
+    // or where only time must pass (nothing moves or is looked at frame by frame)
+    // longer ones, each of which costs the machine what a short one does.
+    static void frames_for(float seconds, float step = 1.0f / 30.0f)
     {
-        for (float t = 0; t < seconds; t += 1.0f / 30.0f)
-            client->frame();
+        for (float t = 0; t < seconds; t += step)
+            client->frame(step);
     }
     // The server puts the hero there; true once it stands there.
     static bool placed_at(float x, float z, float facing = 180)
@@ -482,11 +485,13 @@ TEST_F(gl_play_across, portals_say_which_ways_are_closed_and_only_the_open_one_t
 
     // Standing in the closed portals, the hero stays; the log says why, once each.
     const std::size_t asked = travels(client->server()).size();
+    // (A closed portal starts its dwell again every frame: no step of it hangs on
+    // the frames' length.)
     ASSERT_TRUE(placed_at(shut_gate.x, shut_gate.z));
-    frames_for(2.5f);
+    frames_for(2.5f, 0.25f);
     EXPECT_TRUE(log_shows("The Shut Mark is closed for now"));
     ASSERT_TRUE(placed_at(deep_gate.x, deep_gate.z));
-    frames_for(2.5f);
+    frames_for(2.5f, 0.25f);
     EXPECT_TRUE(log_shows("The Deep Mark is for level 30 and above"));
     // A way for the other side alone is no way for this hero: nothing draws it on.
     ASSERT_TRUE(placed_at(orc_gate.x, orc_gate.z));
