@@ -11,6 +11,7 @@
 #include "game/level/level.h"
 #include "game/level/level_writer.h"
 #include "game/net/message_reader.h"
+#include "game/world/monster.h"
 #include "game/world/player.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name.
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
