@@ -18,8 +18,9 @@
 // players' spells fly at the monsters, which the world's players do not cast.
 // Arrangements of each: as installed; bloom off; the lit program replaced by a flat
 // one (surface colour times the material's diffuse, no light, shadow or fog), for the
-// share of the lighting; without the main pass's depth pass, for what it saves or
-// costs; and the same with every pass timed (each ended by a glFinish): shadow,
+// share of the lighting; with the main pass's depth pass never and always drawn
+// (as installed, each frame decides), for what it saves or costs; and the same with
+// every pass timed (each ended by a glFinish): shadow,
 // main, highlights, bloom, interface and the swap, in milliseconds.
 //
 // The figures to read are the wall time ("Time") and cpu_ms, the CPU time of every
@@ -102,23 +103,15 @@ const char* const flying_spells[] = {"fire_staff", "ice_shard", "shadow_bolt", "
 const char* const flat_fragment = R"(#version 330 core
 in vec3 v_colour;
 in vec2 v_uv;
-uniform int u_texture_enabled;
+flat in int v_textured;
+flat in vec3 v_material_diffuse;
+flat in float v_opacity;
 uniform sampler2D u_texture_0;
-struct Material {
-    vec3 ambient;
-    vec3 diffuse;
-    vec3 specular;
-    float shininess;
-    float dissolve;
-    int accept_light;
-    float fog_limit;
-};
-uniform Material u_material;
 out vec4 frag_colour;
 void main()
 {
-    vec4 texel = u_texture_enabled == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
-    frag_colour = vec4(v_colour * texel.rgb * u_material.diffuse, texel.a * u_material.dissolve);
+    vec4 texel = v_textured == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
+    frag_colour = vec4(v_colour * texel.rgb * v_material_diffuse, texel.a * v_opacity);
 }
 )";
 
@@ -428,7 +421,14 @@ void write_stack()
     inside = false;
 }
 
-enum arrangement : int { as_installed = 0, bloom_off = 1, flat_program = 2, passes_timed = 3, depth_pass_off = 4 };
+enum arrangement : int {
+    as_installed = 0,
+    bloom_off = 1,
+    flat_program = 2,
+    passes_timed = 3,
+    depth_pass_never = 4,
+    depth_pass_always = 5
+};
 
 // Arguments: the arrangement, and in the field whether spells fly.
 void client_frame(benchmark::State& bench_state, const std::string& level)
@@ -446,8 +446,12 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     zorl::bloom& bloom = s.renderer->bloom();
     const bool bloom_was = bloom.enabled();
     bloom.set_enabled(bloom_was && kind != bloom_off);
-    const bool depth_pass_was = s.renderer->depth_pass();
-    s.renderer->set_depth_pass(depth_pass_was && kind != depth_pass_off);
+    using depth_pass_mode = zorl::renderer_3d::depth_pass_mode;
+    const depth_pass_mode depth_pass_was = s.renderer->depth_pass();
+    if (kind == depth_pass_never)
+        s.renderer->set_depth_pass(depth_pass_mode::never);
+    else if (kind == depth_pass_always)
+        s.renderer->set_depth_pass(depth_pass_mode::always);
     std::optional<flat_frames> flat;
     if (kind == flat_program)
         flat.emplace(s);
@@ -491,6 +495,9 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     }
     const zorl::draw_stats& stats = s.renderer->draw_stats();
     bench_state.counters["draws"] = double(stats.draw_calls);
+    bench_state.counters["depth_draws"] = double(stats.depth_draws);
+    const zorl::depth_pass_estimate& held = s.renderer->depth_pass_estimate_of_last_render();
+    bench_state.counters["covered"] = held.covered_pixels / std::max(held.drawing_pixels, 1.0);
     bench_state.counters["commands"] = double(stats.commands);
     const char* threads = std::getenv("LP_NUM_THREADS");
     bench_state.counters["lp_threads"] = threads ? std::atof(threads) : 0.0;
@@ -513,10 +520,10 @@ void town_frame(benchmark::State& state) { client_frame(state, "dorazid"); }
 } // namespace
 
 // The field: arrangement (0 as installed, 1 bloom off, 2 flat program, 3 passes
-// timed, 4 without the main pass's depth pass), spells flying (1) or not (0, as in
-// the local world).
+// timed, 4 the main pass's depth pass never drawn, 5 always drawn), spells flying
+// (1) or not (0, as in the local world).
 BENCHMARK(field_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {0}})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_never, depth_pass_always}, {0}})
     ->Args({as_installed, 1})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
@@ -524,7 +531,7 @@ BENCHMARK(field_frame)
     ->MinTime(5.0);
 // The town, the hero idle.
 BENCHMARK(town_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {0}})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_never, depth_pass_always}, {0}})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
