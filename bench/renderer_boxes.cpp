@@ -145,7 +145,8 @@ struct boxes_scene {
         // the fronts and the left sides of the boxes each get their own shade.
         auto sun = std::make_shared<zorl::light>(glm::vec3(0.2f), glm::vec3(1.0f), glm::vec3(0.0f));
         const glm::vec3 towards_sun = glm::normalize(glm::vec3(0.5f, 0.77f, 0.4f));
-        sun->set_rotation({glm::degrees(std::asin(towards_sun.y)), glm::degrees(std::atan2(-towards_sun.x, -towards_sun.z)), 0.0f});
+        sun->set_rotation(
+            {glm::degrees(std::asin(towards_sun.y)), glm::degrees(std::atan2(-towards_sun.x, -towards_sun.z)), 0.0f});
         scene->set_light(sun);
         reach = half * 2.2f + 6.0f;
         scene->camera()->set_position({0.0f, reach * 0.8f, reach * 0.75f});
@@ -217,9 +218,9 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
     const bool shadow = state.range(2) != 0;
     const bool bloom = state.range(3) != 0;
     const bool instanced = state.range(4) != 0;
-    const auto depth_pass = state.range(5) == 0   ? zorl::renderer_3d::depth_pass_mode::never
-                            : state.range(5) == 2 ? zorl::renderer_3d::depth_pass_mode::always
-                                                  : zorl::renderer_3d::depth_pass_mode::per_frame;
+    const auto depth_pass = state.range(5) == 0 ? zorl::renderer_3d::depth_pass_mode::never
+        : state.range(5) == 2                   ? zorl::renderer_3d::depth_pass_mode::always
+                                                : zorl::renderer_3d::depth_pass_mode::per_frame;
 
     boxes_scene made(count, materials, instanced, lights_and_fog);
     {

@@ -43,7 +43,7 @@ scene::IMesh* flat_cube()
         const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
         for (const auto& c : corners)
             buffer->Vertices.push_back(video::S3DVertex((n + u * c[0] + v * c[1]) * 0.5f, n,
-                                                         video::SColor(255, 255, 255, 255), core::vector2df(0, 0)));
+                                                        video::SColor(255, 255, 255, 255), core::vector2df(0, 0)));
         for (u16 i : {0, 2, 1, 0, 3, 2})
             buffer->Indices.push_back(u16(first + i));
     }
@@ -121,8 +121,8 @@ void run(IrrlichtDevice* device, int count, int materials, int frames)
         peer_timing::save_drawn_frame("irrlicht", count, materials, 1280, 800);
         driver->endScene();
     }
-    std::printf("irrlicht boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f draws=%d\n", count, materials, ms, cpu_ms, main_ms,
-                int(device->getVideoDriver()->getPrimitiveCountDrawn() / 12));
+    std::printf("irrlicht boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f draws=%d\n", count, materials,
+                ms, cpu_ms, main_ms, int(device->getVideoDriver()->getPrimitiveCountDrawn() / 12));
     std::fflush(stdout);
 }
 

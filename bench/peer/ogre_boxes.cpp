@@ -107,8 +107,8 @@ void run(peer& p, int count, int materials, int frames)
         peer_timing::save_drawn_frame("ogre", count, materials, 1280, 800);
         p.window->swapBuffers();
     }
-    std::printf("ogre boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f batches=%zu\n", count, materials, ms, cpu_ms, main_ms,
-                p.window->getStatistics().batchCount);
+    std::printf("ogre boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f batches=%zu\n", count, materials, ms,
+                cpu_ms, main_ms, p.window->getStatistics().batchCount);
     std::fflush(stdout);
 
     p.window->removeAllViewports();

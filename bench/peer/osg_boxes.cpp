@@ -115,7 +115,8 @@ void run(osgViewer::Viewer& viewer, int count, int materials, int frames)
         viewer.frame();
         camera->setFinalDrawCallback(nullptr);
     }
-    std::printf("osg boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f\n", count, materials, ms, cpu_ms, main_ms);
+    std::printf("osg boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f\n", count, materials, ms, cpu_ms,
+                main_ms);
     std::fflush(stdout);
     viewer.setSceneData(nullptr);
 }

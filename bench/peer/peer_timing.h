@@ -31,8 +31,8 @@ constexpr float sun_ambient = 0.2f;
 
 inline void unit_towards_sun(float& x, float& y, float& z)
 {
-    const float length = std::sqrt(towards_sun[0] * towards_sun[0] + towards_sun[1] * towards_sun[1] +
-                                   towards_sun[2] * towards_sun[2]);
+    const float length =
+        std::sqrt(towards_sun[0] * towards_sun[0] + towards_sun[1] * towards_sun[1] + towards_sun[2] * towards_sun[2]);
     x = towards_sun[0] / length;
     y = towards_sun[1] / length;
     z = towards_sun[2] / length;
@@ -55,8 +55,7 @@ inline void note_framebuffer(const char* peer)
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetIntegerv(GL_STENCIL_BITS, &stencil);
     // A core profile has no such query: -1 then.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     std::fprintf(stderr, "%s: depth %d bits, stencil %d bits\n", peer, depth, stencil);
 }
 
@@ -72,8 +71,8 @@ inline void save_drawn_frame(const char* peer, int count, int materials, int wid
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const std::string path = std::string(folder) + "/" + peer + "_boxes_" + std::to_string(count) + "_" +
-                             std::to_string(materials) + ".png";
+    const std::string path =
+        std::string(folder) + "/" + peer + "_boxes_" + std::to_string(count) + "_" + std::to_string(materials) + ".png";
     // GL's rows run from the bottom.
     stbi_flip_vertically_on_write(1);
     stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);

@@ -79,7 +79,8 @@ depth_pass_estimate estimate_depth_pass(const std::vector<draw_command>& command
             const auto& args = std::get<instanced_draw_args>(command.payload);
             if (!args.opaque)
                 continue;
-            estimate.draws += (args.matrices.size() + draw_state::instances_per_draw - 1) / draw_state::instances_per_draw;
+            estimate.draws +=
+                (args.matrices.size() + draw_state::instances_per_draw - 1) / draw_state::instances_per_draw;
             estimate.vertices += args.index_count * args.matrices.size();
         }
     }

@@ -583,8 +583,8 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
 
 void draw_state::add_list_features(const draw_list& list)
 {
-    constexpr std::uint32_t found_in_lists = shader_feature::terrain | shader_feature::texture |
-        shader_feature::sheen | shader_feature::skinning | shader_feature::specular | shader_feature::waves;
+    constexpr std::uint32_t found_in_lists = shader_feature::terrain | shader_feature::texture | shader_feature::sheen |
+        shader_feature::skinning | shader_feature::specular | shader_feature::waves;
     const array_uniform_names& names = array_names();
     for (const draw_command& command : list.commands()) {
         if ((features_ & found_in_lists) == found_in_lists)

@@ -269,7 +269,8 @@ TEST(draw_list, surface_block_lighting_flags)
     };
     const row rows[] = {
         {"lit", on, std::make_shared<zorl::material>(), 1, 1, 1, "1 1 1|1 1 1|1 1 1"},
-        {"lit by a dim red sun", dim, std::make_shared<zorl::material>(), 1, 1, 1, "0.5 0.5 0.5|1 0.5 0.5|0.5 0.25 0.25"},
+        {"lit by a dim red sun", dim, std::make_shared<zorl::material>(), 1, 1, 1,
+         "0.5 0.5 0.5|1 0.5 0.5|0.5 0.25 0.25"},
         {"material refuses light: its diffuse alone", on, unlit, 0, 0, 0, "0.5 0.25 1|0 0 0|0 0 0"},
         {"sun off", sun_off, std::make_shared<zorl::material>(), 0, 1, 1, "0 0 0|0 0 0|0 0 0"},
         {"no material counts as lit", on, nullptr, 1, 1, 1, ""},
@@ -284,7 +285,8 @@ TEST(draw_list, surface_block_lighting_flags)
         EXPECT_TRUE(has("set_int u_shadows_enabled " + std::to_string(r.shadows)));
         const std::string sun = r.sun;
         if (sun.empty()) {
-            EXPECT_FALSE(std::any_of(s.begin(), s.end(), [](const std::string& l) { return l.find("u_sun_") != std::string::npos; }));
+            EXPECT_FALSE(std::any_of(s.begin(), s.end(),
+                                     [](const std::string& l) { return l.find("u_sun_") != std::string::npos; }));
         } else {
             const std::size_t a = sun.find('|'), b = sun.rfind('|');
             EXPECT_TRUE(has("set_vec3 u_sun_ambient " + sun.substr(0, a)));
