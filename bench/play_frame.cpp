@@ -6,22 +6,31 @@
 // rasteriser's work of the frame is inside it. The frame-rate cap of the loop is
 // left out: the cost is measured, not the pacing.
 //
-// Two scenes: the field ("wildmark") with 50 monsters and 20 other players moving
-// round the hero as the server reports them, and spells flying between them (or
-// not); and the town ("dorazid") where the hero stands idle. Arrangements of each:
-// as installed; bloom off; the lit program replaced by a flat one (surface colour
-// times the material's diffuse, no light, shadow or fog), for the share of the
-// lighting; without the main pass's depth pass, for what it saves or costs; and the
-// same with every pass timed (each ended by a glFinish): shadow,
+// The server is the local test world (tests/support/scripted_world.h) that the local
+// server plays, with as many more monsters and players in the field as
+// `local_server --monsters 50 --players 20` puts there: the hero is made, enters in
+// the town and walks through its portal to the field, as a player does. Two scenes:
+// the field ("wildmark"), the hero at the gate where the portal puts him, turned to
+// the field (the camera looking along +z, away from the gate), the world's 52
+// monsters and 21 other players standing and wandering where the world puts them
+// (the row's nearest_m and farthest_m say how far off); and the town ("dorazid")
+// where the hero stands idle with Hild. In the field a further row has the wandering
+// players' spells fly at the monsters, which the world's players do not cast.
+// Arrangements of each: as installed; bloom off; the lit program replaced by a flat
+// one (surface colour times the material's diffuse, no light, shadow or fog), for the
+// share of the lighting; with the main pass's depth pass never and always drawn
+// (as installed, each frame decides), for what it saves or costs; and the same with
+// every pass timed (each ended by a glFinish): shadow,
 // main, highlights, bloom, interface and the swap, in milliseconds.
 //
 // The figures to read are the wall time ("Time") and cpu_ms, the CPU time of every
 // thread of the process a frame: the CPU column is the main thread's alone, and the
-// rasteriser shades on threads of its own. Heap allocations per frame
-// once warm are counted on every thread but the loopback server's. The last frame of
-// each scene as installed is saved as test-output/play_frame_<scene>.png. That the
-// in-process start-up draws what the client itself shows in the same spot is the
-// test client_frame's (tests/game/main/play_frame_match_test.cpp).
+// rasteriser shades on threads of its own. Heap allocations per frame once warm are
+// counted on every thread but the loopback server's. The last frame of each scene as
+// installed is saved as test-output/play_frame_<scene>.png (with the spells flying,
+// play_frame_wildmark_spells.png). That the in-process start-up draws what the client
+// itself shows in the same spot is the test client_frame's
+// (tests/game/main/play_frame_match_test.cpp).
 //
 // Run under Xvfb with the rasteriser's threads and the cores fixed, once per thread
 // count, for example:
@@ -32,20 +41,27 @@
 
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
+#include "tests/support/scripted_world.h"
 #include "tests/support/server_messages.h"
+#include "tests/support/started_client.h"
 #include "tests/support/test_game_server.h"
 
 #include "engine/files.h"
 #include "engine/gpu/shader.h"
+#include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/window_glfw.h"
 #include "engine/render/bloom.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/render_object_3d.h"
 #include "engine/scene/scene_3d.h"
+#include "engine/scene/third_person_camera.h"
 #include "game/effects/spell_visuals.h"
+#include "game/items/item_defs.h"
 #include "game/items/item_tooltip.h"
 #include "game/main/play.h"
 #include "game/main/ui/ui_title_logo.h"
+#include "game/world/monster.h"
+#include "game/world/skills.h"
 
 // Last: it brings the engine's class zorl, which hides the namespace's name.
 #include "game/main/play_state.h"
@@ -55,14 +71,13 @@
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -70,13 +85,16 @@ using namespace vessarine;
 namespace t = zorl::test;
 using bench_clock = std::chrono::steady_clock;
 
+// The field's extra monsters and players (local_server --monsters and --players),
+// beside its own two ratlings at the gate and Gorm; the world numbers them from
+// these ids on.
 constexpr int monster_count = 50;
 constexpr int player_count = 20;
-constexpr std::uint32_t first_monster = (1u << 30) + 1000;
-constexpr std::uint32_t first_player = 100;
+constexpr std::uint32_t first_monster = t::world_first_monster + 2;
+constexpr std::uint32_t first_player = 1000;
 constexpr float dt = 1.0f / 60.0f;
+constexpr const char* token = "token-bench";
 
-const char* const monster_kinds[] = {"plagueratling", "goblinscavenger", "wasp"};
 const char* const flying_spells[] = {"fire_staff", "ice_shard", "shadow_bolt", "basic_shot", "lightning_staff"};
 
 // The lit program's surface colour without its light: vertex colour, texture and
@@ -85,23 +103,15 @@ const char* const flying_spells[] = {"fire_staff", "ice_shard", "shadow_bolt", "
 const char* const flat_fragment = R"(#version 330 core
 in vec3 v_colour;
 in vec2 v_uv;
-uniform int u_texture_enabled;
+flat in int v_textured;
+flat in vec3 v_material_diffuse;
+flat in float v_opacity;
 uniform sampler2D u_texture_0;
-struct Material {
-    vec3 ambient;
-    vec3 diffuse;
-    vec3 specular;
-    float shininess;
-    float dissolve;
-    int accept_light;
-    float fog_limit;
-};
-uniform Material u_material;
 out vec4 frag_colour;
 void main()
 {
-    vec4 texel = u_texture_enabled == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
-    frag_colour = vec4(v_colour * texel.rgb * u_material.diffuse, texel.a * u_material.dissolve);
+    vec4 texel = v_textured == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
+    frag_colour = vec4(v_colour * texel.rgb * v_material_diffuse, texel.a * v_opacity);
 }
 )";
 
@@ -119,19 +129,28 @@ double milliseconds_since(bench_clock::time_point start)
     return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
 }
 
-// The client entered into one level. Every thread of the program except the
-// server's is counted; the messages the bench queues for it are made before the
-// count or marked uncounted.
+// The world's options as the local server sets them for the frame benchmarks, with
+// an accounts file in the folder that lets the bench's token sign in.
+t::world_options field_options(const t::temp_dir& folder)
+{
+    t::world_options options;
+    options.accounts_file = folder.write("accounts.json", std::string(R"({"tokens": {")") + token + R"(": "bench"}})");
+    options.keep_requests = false;
+    options.field_monsters = monster_count;
+    options.field_players = player_count;
+    options.levels_folder = t::data_dir() / "levels";
+    return options;
+}
+
+// The client entered into one level of the local test world. Every thread of the
+// program except the server's is counted; the messages the bench queues for it are
+// made before the count or marked uncounted.
 class client_world {
 public:
     explicit client_world(std::string level)
         : level_(std::move(level))
         , log_(std::make_shared<t::session_log>())
-        , server_([log = log_, level = level_](t::test_game_server::peer& peer) {
-            bench::uncounted = true;
-            // By name: the loopback server's own town is a level the data set lacks.
-            t::live_session(log, level)(peer);
-        })
+        , server_(counted_out(t::world_session(log_, field_options(config_))), true)
     {
         // A fresh install's settings, but for the server's address; the working
         // directory is the data set's, where play's folders resolve.
@@ -158,16 +177,15 @@ public:
     bool ok() const { return ok_; }
     const std::string& level() const { return level_; }
     play_state& state() { return *state_; }
-    bool spells = true; // in the field, the casts flying; the motion goes on without them
-    bool warm = false;  // past the first arrangement's warm-up
+    bool spells = false; // in the field, the wandering players' casts flying
+    bool warm = false;   // past the first arrangement's warm-up
 
-    // One pass of the window's loop, with the server's reports of this frame queued
-    // first: in the field, everyone's motion every third frame (20 a second) and a
-    // flying spell every other frame.
+    // One pass of the window's loop, with the bench's casts of this frame queued
+    // first: in the field, when spells fly, one every other frame.
     void frame()
     {
         ++frame_;
-        queue_reports();
+        queue_casts();
         state_->window->run_frame(dt);
         glFinish();
     }
@@ -187,108 +205,80 @@ public:
         window.on_draw_ui = ui;
     }
 
-private:
-    template <class F>
-    bool frames_until(F done)
+    // The nearest and the farthest of the other players and monsters from the hero,
+    // metres on the ground.
+    std::pair<float, float> units_reach() const
     {
-        const auto deadline = bench_clock::now() + std::chrono::seconds(60);
-        while (bench_clock::now() < deadline) {
-            frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        const glm::vec3 hero = state_->hero.user->position();
+        float nearest = 1e9f, farthest = 0;
+        const auto count = [&](const glm::vec3& at) {
+            const float d = glm::length(glm::vec2(at.x - hero.x, at.z - hero.z));
+            nearest = std::min(nearest, d);
+            farthest = std::max(farthest, d);
+        };
+        for (const auto& [id, m] : state_->casting.monsters_by_server_id)
+            count(m->position());
+        for (const auto& [id, a] : state_->others.avatars)
+            count(a->instance->position());
+        return {nearest, farthest};
     }
 
-    // Signs in and enters the world; in the field the monsters and the other players
-    // then appear.
+private:
+    // The server's threads stand for a program of their own.
+    static t::test_game_server::script counted_out(t::test_game_server::script script)
+    {
+        return [script](t::test_game_server::peer& peer) {
+            bench::uncounted = true;
+            script(peer);
+        };
+    }
+
+    // Signs in, makes the hero and enters; in the field the world's monsters and
+    // other players then appear.
     bool enter()
     {
-        net::client& c = state_->client;
-        if (!frames_until([&] { return c.state() == net::connection_state::connected; }))
-            return false;
-        c.send_login("ardo", "secret");
-        if (!frames_until([&] { return !c.characters().empty(); }))
-            return false;
-        c.send_enter_world(c.characters()[0].id);
-        if (!frames_until([&] { return state_->current_level.name == level_ && state_->terrain; })) {
+        const auto one_frame = [this] { frame(); };
+        if (!t::enter_local_world(*state_, one_frame, token, level_)) {
             std::fprintf(stderr, "not in %s: level '%s'\n", level_.c_str(), state_->current_level.name.c_str());
             return false;
         }
         if (level_ == "dorazid")
             return true;
-        home_ = {state_->hero.user->position().x, state_->hero.user->position().z};
-        for (int i = 0; i < player_count; ++i) {
-            const glm::vec2 at = player_at(i, 0);
-            log_->send(t::player_joined_body(first_player + std::uint32_t(i), "Rider" + std::to_string(i), at.x, at.y));
-        }
-        for (int i = 0; i < monster_count; ++i) {
-            const glm::vec2 at = monster_at(i, 0);
-            log_->send(t::monster_spawned_body(first_monster + std::uint32_t(i), monster_kinds[i % 3], at.x, at.y, "",
-                                               1e6f, 1e6f));
-        }
-        const bool all_there = frames_until([&] {
-            return state_->casting.monsters_by_server_id.size() == monster_count &&
-                state_->others.avatars.size() >= player_count;
-        });
-        if (!all_there)
+        // The portal puts him at the gate with the camera on it: he turns round to the
+        // field, as a player who has come to fight there does first.
+        state_->camera->set_yaw(180);
+        const auto deadline = bench_clock::now() + std::chrono::seconds(60);
+        const auto all_there = [&] {
+            return state_->casting.monsters_by_server_id.size() == std::size_t(monster_count + 2) &&
+                state_->others.avatars.size() == std::size_t(player_count + 1);
+        };
+        while (!all_there() && bench_clock::now() < deadline)
+            frame();
+        if (!all_there())
             std::fprintf(stderr, "in the field: %zu monsters, %zu avatars\n",
                          state_->casting.monsters_by_server_id.size(), state_->others.avatars.size());
-        moving_ = all_there;
-        return all_there;
+        return all_there();
     }
 
-    // A ring of monsters 6 to 28 metres round where the hero entered, turning slowly;
-    // the players on an inner ring the other way.
-    glm::vec2 monster_at(int i, float clock) const
+    // Every other frame one wandering player's cast flies off at a monster where the
+    // client shows it (it finishes and its casting ends) and the next player begins one.
+    void queue_casts()
     {
-        const float angle = float(i) * 0.41f + clock * 0.2f;
-        const float radius = 6.0f + float(i % 10) * 2.4f;
-        return home_ + glm::vec2(std::sin(angle), std::cos(angle)) * radius;
-    }
-    glm::vec2 player_at(int i, float clock) const
-    {
-        const float angle = float(i) * 0.314f - clock * 0.15f;
-        const float radius = 3.0f + float(i % 5) * 1.5f;
-        return home_ + glm::vec2(std::sin(angle), std::cos(angle)) * radius;
-    }
-
-    void queue_reports()
-    {
-        if (!moving_)
+        if (!spells || frame_ % 2 != 0)
             return;
         const bool was = bench::uncounted;
         bench::uncounted = true;
-        const float clock = float(frame_) * dt;
-        if (frame_ % 3 == 0) {
-            monsters_.clear();
-            players_.clear();
-            for (int i = 0; i < monster_count; ++i) {
-                const glm::vec2 at = monster_at(i, clock);
-                monsters_.push_back({first_monster + std::uint32_t(i), at.x, 0, at.y, clock * 11.0f + float(i), 0});
-            }
-            for (int i = 0; i < player_count; ++i) {
-                const glm::vec2 at = player_at(i, clock);
-                players_.push_back({first_player + std::uint32_t(i), at.x, 0, at.y, -clock * 9.0f, 2});
-            }
-            log_->send(t::monsters_moved_body(monsters_));
-            log_->send(t::players_moved_body(players_));
-        }
-        // Every other frame one player's cast flies off at a monster (it finishes and
-        // its casting ends) and the next player begins one.
-        if (spells && frame_ % 2 == 0) {
-            const int n = int(frame_ / 2);
-            const std::uint32_t caster = first_player + std::uint32_t(n % player_count);
-            const std::uint32_t next = first_player + std::uint32_t((n + 1) % player_count);
-            const int target = (n * 7) % monster_count;
-            const glm::vec2 at = monster_at(target, clock);
-            const char* spell = flying_spells[n % 5];
-            log_->send(
-                t::world_event_body(0, caster, first_monster + std::uint32_t(target), 12, spell, at.x, 1, at.y, 0));
-            log_->send(t::world_event_body(3, caster, 0, 0, spell, 0, 0, 0, 0));
-            log_->send(t::world_event_body(3, next, 0, 0.6f, flying_spells[(n + 1) % 5], 0, 0, 0, 0));
-        }
+        const int n = int(frame_ / 2);
+        const std::uint32_t caster = first_player + std::uint32_t(n % player_count);
+        const std::uint32_t next = first_player + std::uint32_t((n + 1) % player_count);
+        const std::uint32_t target = first_monster + std::uint32_t((n * 7) % monster_count);
+        const auto found = state_->casting.monsters_by_server_id.find(target);
+        const glm::vec3 at =
+            found != state_->casting.monsters_by_server_id.end() ? found->second->position() : glm::vec3(0.0f);
+        const char* spell = flying_spells[n % 5];
+        log_->send(t::world_event_body(0, caster, target, 12, spell, at.x, at.y + 1, at.z, 0));
+        log_->send(t::world_event_body(3, caster, 0, 0, spell, 0, 0, 0, 0));
+        log_->send(t::world_event_body(3, next, 0, 0.6f, flying_spells[(n + 1) % 5], 0, 0, 0, 0));
         bench::uncounted = was;
     }
 
@@ -298,11 +288,7 @@ private:
     t::test_game_server server_;
     std::unique_ptr<play_state> state_;
     bool ok_ = false;
-    bool moving_ = false;
-    glm::vec2 home_{0.0f};
     long long frame_ = 0;
-    std::vector<t::unit_motion> monsters_;
-    std::vector<t::unit_motion> players_;
 };
 
 // One world at a time: a benchmark of the other scene replaces it (the window and
@@ -435,7 +421,14 @@ void write_stack()
     inside = false;
 }
 
-enum arrangement : int { as_installed = 0, bloom_off = 1, flat_program = 2, passes_timed = 3, depth_pass_off = 4 };
+enum arrangement : int {
+    as_installed = 0,
+    bloom_off = 1,
+    flat_program = 2,
+    passes_timed = 3,
+    depth_pass_never = 4,
+    depth_pass_always = 5
+};
 
 // Arguments: the arrangement, and in the field whether spells fly.
 void client_frame(benchmark::State& bench_state, const std::string& level)
@@ -453,8 +446,12 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     zorl::bloom& bloom = s.renderer->bloom();
     const bool bloom_was = bloom.enabled();
     bloom.set_enabled(bloom_was && kind != bloom_off);
-    const bool depth_pass_was = s.renderer->depth_pass();
-    s.renderer->set_depth_pass(depth_pass_was && kind != depth_pass_off);
+    using depth_pass_mode = zorl::renderer_3d::depth_pass_mode;
+    const depth_pass_mode depth_pass_was = s.renderer->depth_pass();
+    if (kind == depth_pass_never)
+        s.renderer->set_depth_pass(depth_pass_mode::never);
+    else if (kind == depth_pass_always)
+        s.renderer->set_depth_pass(depth_pass_mode::always);
     std::optional<flat_frames> flat;
     if (kind == flat_program)
         flat.emplace(s);
@@ -498,13 +495,21 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
     }
     const zorl::draw_stats& stats = s.renderer->draw_stats();
     bench_state.counters["draws"] = double(stats.draw_calls);
+    bench_state.counters["depth_draws"] = double(stats.depth_draws);
+    const zorl::depth_pass_estimate& held = s.renderer->depth_pass_estimate_of_last_render();
+    bench_state.counters["covered"] = held.covered_pixels / std::max(held.drawing_pixels, 1.0);
     bench_state.counters["commands"] = double(stats.commands);
     const char* threads = std::getenv("LP_NUM_THREADS");
     bench_state.counters["lp_threads"] = threads ? std::atof(threads) : 0.0;
     timed.reset();
     flat.reset();
+    if (level == "wildmark") {
+        const auto [nearest, farthest] = w.units_reach();
+        bench_state.counters["nearest_m"] = nearest;
+        bench_state.counters["farthest_m"] = farthest;
+    }
     if (kind == as_installed)
-        w.save_next_frame("play_frame_" + level + (w.spells ? "" : "_still"));
+        w.save_next_frame("play_frame_" + level + (w.spells ? "_spells" : ""));
     bloom.set_enabled(bloom_was);
     s.renderer->set_depth_pass(depth_pass_was);
 }
@@ -515,17 +520,18 @@ void town_frame(benchmark::State& state) { client_frame(state, "dorazid"); }
 } // namespace
 
 // The field: arrangement (0 as installed, 1 bloom off, 2 flat program, 3 passes
-// timed, 4 without the main pass's depth pass), spells flying (1) or not (0).
+// timed, 4 the main pass's depth pass never drawn, 5 always drawn), spells flying
+// (1) or not (0, as in the local world).
 BENCHMARK(field_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {1}})
-    ->Args({as_installed, 0})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_never, depth_pass_always}, {0}})
+    ->Args({as_installed, 1})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(5.0);
 // The town, the hero idle.
 BENCHMARK(town_frame)
-    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_off}, {0}})
+    ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_never, depth_pass_always}, {0}})
     ->ArgNames({"arrangement", "spells"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -534,6 +540,9 @@ BENCHMARK(town_frame)
 // The world goes before the program's statics: its client and server threads stop.
 int main(int argc, char** argv)
 {
+    // The world's traders and schools are the client's, as the local server loads them.
+    vessarine::load_item_defs(t::data_dir() / "assets");
+    vessarine::load_skills(t::data_dir() / "assets");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,12 +1,23 @@
 // Whole frames of the boxes scene in a real 1280 by 800 window: N lit boxes of one
 // mesh on a grid, one directional light, a camera that sees them all, vertical sync
 // off and no frame cap. Each run is one arrangement (boxes, materials, shadow map,
-// bloom, drawn one by one or as instanced batches); an iteration is one
-// renderer_3d::draw_frame, the buffer swap and glFinish, so the software rasteriser's
-// work is inside the time. Reported per frame: the draw calls, program switches,
-// uniform uploads (and those the value cache kept from GL), commands and heap
-// allocations after warm-up, and the CPU time of all the process's threads
-// (cpu_ms), which the machine's other load disturbs less than the wall time.
+// bloom, drawn one by one or as instanced batches, the main pass's depth pass);
+// an iteration is one renderer_3d::draw_frame, the buffer swap and glFinish, so the
+// software rasteriser's work is inside the time. Reported per frame: the draw calls
+// (and the depth pass's), program switches, uniform uploads (and those the value
+// cache kept from GL), commands and heap allocations after warm-up, the median
+// frame's wall time (median_ms, as the peers report theirs), and the CPU time of all
+// the process's threads (cpu_ms), which the machine's other load disturbs less than
+// the wall time.
+//
+// The scene is the one the peer programs of bench/peer/ draw, so that the frame
+// times can be set side by side: the same grid of unit cubes, white, each material's
+// colour its ambient and diffuse colour and no highlight, a sun of ambient 0.2 and
+// diffuse 1 from the same side, the same camera with a field of view of 45 degrees
+// (0.785 radians, as the camera takes it). The last frame of each plain arrangement
+// (no shadow map, no bloom) is saved as test-output/renderer_boxes_<boxes>_<materials>
+// _<one|instanced>.png, for bench_frame_match to hold against a peer's.
+// bench/peer/run_boxes.sh runs this program and the peers interleaved.
 //
 // A second family, boxes_lit, adds four point lights, distance fog and three fog
 // banks, all in view, to show what a frame that sends them costs and allocates.
@@ -25,6 +36,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/scene_3d.h"
 #include "bench/alloc_counter.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/paths.h"
 
@@ -32,10 +44,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,7 +82,8 @@ public:
         list.set_int("u_skinning_enabled", 0);
         list.set_int("u_instanced", 1);
         list.draw_with_matrices(GL_TRIANGLES, box.vertex_array(), box.index_buffer(), box.indices().size(),
-                                std::move(matrices), back_faces_hidden);
+                                std::move(matrices), back_faces_hidden,
+                                draws_opaque(effective_material().get(), box.texture_pointer()));
         list.set_int("u_instanced", 0);
     }
 };
@@ -99,7 +114,7 @@ std::shared_ptr<zorl::window_glfw> the_window()
 struct boxes_scene {
     std::shared_ptr<zorl::scene_3d> scene = std::make_shared<zorl::scene_3d>();
     std::shared_ptr<zorl::shader> lit = zorl::test::lit_shader();
-    std::shared_ptr<zorl::mesh_3d> box = zorl::test::box_mesh({0.8f, 0.8f, 0.8f});
+    std::shared_ptr<zorl::mesh_3d> box = zorl::test::box_mesh({1.0f, 1.0f, 1.0f});
     float reach = 0.0f; // the camera's distance scale, which the shadow map covers
 
     boxes_scene(int count, int materials, bool instanced, bool lights_and_fog)
@@ -108,7 +123,10 @@ struct boxes_scene {
         for (int m = 0; m < materials; ++m) {
             auto surface = zorl::test::plain_material();
             const float t = float(m) / float(materials);
-            surface->set_diffuse({0.4f + 0.6f * t, 1.0f - 0.5f * t, 0.5f + 0.5f * std::sin(6.0f * t)});
+            const glm::vec3 colour(0.4f + 0.6f * t, 1.0f - 0.5f * t, 0.5f + 0.5f * std::sin(6.0f * t));
+            surface->set_ambient(colour);
+            surface->set_diffuse(colour);
+            surface->set_specular(glm::vec3(0.0f));
             surfaces.push_back(surface);
         }
         // A square grid in the xz plane, seen from above at a slant.
@@ -123,13 +141,19 @@ struct boxes_scene {
             instance->set_material(surfaces[std::size_t(i % materials)]);
             instance->set_position({float(i % side) * spacing - half, 0.0f, float(i / side) * spacing - half});
         }
-        auto sun = std::make_shared<zorl::light>();
-        sun->set_rotation({50.0f, 30.0f, 0.0f});
+        // Towards the sun: up, to the right and towards the camera, so that the tops,
+        // the fronts and the left sides of the boxes each get their own shade.
+        auto sun = std::make_shared<zorl::light>(glm::vec3(0.2f), glm::vec3(1.0f), glm::vec3(0.0f));
+        const glm::vec3 towards_sun = glm::normalize(glm::vec3(0.5f, 0.77f, 0.4f));
+        sun->set_rotation(
+            {glm::degrees(std::asin(towards_sun.y)), glm::degrees(std::atan2(-towards_sun.x, -towards_sun.z)), 0.0f});
         scene->set_light(sun);
         reach = half * 2.2f + 6.0f;
         scene->camera()->set_position({0.0f, reach * 0.8f, reach * 0.75f});
         scene->camera()->set_rotation({-48.0f, 0.0f, 0.0f});
         scene->camera()->set_far_plane(reach * 4.0f);
+        // The camera takes its field of view in radians.
+        scene->camera()->set_fov(glm::radians(45.0f));
         if (lights_and_fog)
             add_lights_and_fog(half);
     }
@@ -178,7 +202,8 @@ struct boxes_scene {
 };
 
 // Arguments: boxes, materials, shadow map on, bloom on, instanced, and the main
-// pass's depth pass on (1, as the client draws) or off (0).
+// pass's depth pass: as each frame asks (1, as the client draws), never (0) or
+// always (2).
 void run_boxes(benchmark::State& state, bool lights_and_fog)
 {
     std::shared_ptr<zorl::window_glfw> window;
@@ -193,7 +218,9 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
     const bool shadow = state.range(2) != 0;
     const bool bloom = state.range(3) != 0;
     const bool instanced = state.range(4) != 0;
-    const bool depth_pass = state.range(5) != 0;
+    const auto depth_pass = state.range(5) == 0 ? zorl::renderer_3d::depth_pass_mode::never
+        : state.range(5) == 2                   ? zorl::renderer_3d::depth_pass_mode::always
+                                                : zorl::renderer_3d::depth_pass_mode::per_frame;
 
     boxes_scene made(count, materials, instanced, lights_and_fog);
     {
@@ -219,16 +246,27 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
         glFinish();
 
         long long allocated = 0, frames = 0;
+        // Each frame's wall time, for the median the peer programs report.
+        std::vector<double> frame_ms;
+        frame_ms.reserve(std::size_t(state.max_iterations));
         const double cpu_before = process_cpu_ms();
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             const long long before = bench::allocations.load();
             renderer.draw_frame();
             allocated += bench::allocations.load() - before;
             window->swap_buffers();
             glFinish();
             ++frames;
+            if (frame_ms.size() < frame_ms.capacity())
+                frame_ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / double(frames);
+        if (!frame_ms.empty()) {
+            std::nth_element(frame_ms.begin(), frame_ms.begin() + std::ptrdiff_t(frame_ms.size() / 2), frame_ms.end());
+            state.counters["median_ms"] = frame_ms[frame_ms.size() / 2];
+        }
         const zorl::draw_stats& stats = renderer.draw_stats();
         state.counters["allocs"] = double(allocated) / double(frames);
         state.counters["draws"] = double(stats.draw_calls);
@@ -236,6 +274,18 @@ void run_boxes(benchmark::State& state, bool lights_and_fog)
         state.counters["uploads"] = double(stats.uniform_uploads);
         state.counters["kept"] = double(stats.uniforms_kept);
         state.counters["commands"] = double(stats.commands);
+        state.counters["depth_draws"] = double(stats.depth_draws);
+        state.counters["covered"] = renderer.depth_pass_estimate_of_last_render().covered_pixels /
+            renderer.depth_pass_estimate_of_last_render().drawing_pixels;
+        if (!shadow && !bloom && !lights_and_fog) {
+            // The frame as the peers' pictures show it, read before the swap.
+            renderer.draw_frame();
+            glFinish();
+            zorl::test::save_png("renderer_boxes_" + std::to_string(count) + "_" + std::to_string(materials) +
+                                     (instanced ? "_instanced" : "_one"),
+                                 window_width, window_height, zorl::test::read_pixels(window_width, window_height));
+            window->swap_buffers();
+        }
         window->on_draw = nullptr;
     }
 }
@@ -251,11 +301,12 @@ void arrangements(benchmark::internal::Benchmark* b)
                 for (int bloom : {0, 1})
                     for (int instanced : {0, 1})
                         b->Args({count, materials, shadow, bloom, instanced, 1});
-    // The plain rows again without the depth pass.
-    for (int count : {200, 2000, 10000})
-        for (int materials : {1, 50})
-            for (int instanced : {0, 1})
-                b->Args({count, materials, 0, 0, instanced, 0});
+    // The plain rows again with the depth pass never and always drawn.
+    for (int depth : {0, 2})
+        for (int count : {200, 2000, 10000})
+            for (int materials : {1, 50})
+                for (int instanced : {0, 1})
+                    b->Args({count, materials, 0, 0, instanced, depth});
     b->ArgNames({"boxes", "materials", "shadow", "bloom", "instanced", "depth"});
 }
 

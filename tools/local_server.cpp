@@ -17,7 +17,8 @@
 // hours unless given; 0: the world starts on it); --save keeps the world in that file
 // between runs (without it the world is forgotten when the server stops); --data is
 // the game's data folder ("assets" beside the client, which is the default: ../assets
-// from this program).
+// from this program), and the level files beside it ("levels") give the ground the
+// world stands its people on.
 #include "game/items/item_defs.h"
 #include "game/world/skills.h"
 #include "tests/support/scripted_world.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     }
     vessarine::load_item_defs(data);
     vessarine::load_skills(data);
+    options.levels_folder = (data / "..").lexically_normal() / "levels";
 
     // Blocked before the server's threads start (they inherit the mask), then waited for.
     sigset_t stop_signals;

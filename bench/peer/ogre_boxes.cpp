@@ -13,6 +13,7 @@
 #include <OgreSGTechniqueResolverListener.h>
 #include <OgreRTShaderSystem.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "peer_timing.h"
 
 #include <GL/gl.h>
@@ -39,18 +40,21 @@ void run(peer& p, int count, int materials, int frames)
 {
     Ogre::SceneManager* scene = p.root->createSceneManager();
     p.shaders->addSceneManager(scene);
-    scene->setAmbientLight(Ogre::ColourValue(0.2f, 0.2f, 0.2f));
+    const float a = peer_timing::sun_ambient;
+    scene->setAmbientLight(Ogre::ColourValue(a, a, a));
 
     std::vector<Ogre::MaterialPtr> surfaces;
     for (int m = 0; m < materials; ++m) {
-        const float t = float(m) / float(materials);
         Ogre::MaterialPtr surface = Ogre::MaterialManager::getSingleton().create(
             "box_" + std::to_string(count) + "_" + std::to_string(m), Ogre::RGN_DEFAULT);
         Ogre::Pass* pass = surface->getTechnique(0)->getPass(0);
-        const Ogre::ColourValue colour(0.4f + 0.6f * t, 1.0f - 0.5f * t, 0.5f + 0.5f * std::sin(6.0f * t));
+        float r = 0, g = 0, b = 0;
+        peer_timing::material_colour(m, materials, r, g, b);
+        const Ogre::ColourValue colour(r, g, b);
         pass->setLightingEnabled(true);
         pass->setDiffuse(colour);
         pass->setAmbient(colour);
+        pass->setSpecular(Ogre::ColourValue::Black);
         surfaces.push_back(surface);
     }
 
@@ -70,9 +74,14 @@ void run(peer& p, int count, int materials, int frames)
 
     Ogre::Light* sun = scene->createLight();
     sun->setType(Ogre::Light::LT_DIRECTIONAL);
+    sun->setDiffuseColour(Ogre::ColourValue::White);
+    sun->setSpecularColour(Ogre::ColourValue::Black);
     Ogre::SceneNode* sun_node = root_node->createChildSceneNode();
     sun_node->attachObject(sun);
-    sun_node->setDirection(Ogre::Vector3(-0.5f, -0.77f, -0.4f).normalisedCopy(), Ogre::Node::TS_WORLD);
+    // The light shines the other way.
+    float x = 0, y = 0, z = 0;
+    peer_timing::unit_towards_sun(x, y, z);
+    sun_node->setDirection(Ogre::Vector3(-x, -y, -z), Ogre::Node::TS_WORLD);
 
     // The other program's camera: right-handed, like Ogre's space.
     const float reach = half * 2.2f + 6.0f;
@@ -90,14 +99,16 @@ void run(peer& p, int count, int materials, int frames)
     viewport->setBackgroundColour(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
     viewport->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
 
-    double cpu_ms = 0.0;
+    double cpu_ms = 0.0, main_ms = 0.0;
     const double ms = peer_timing::median_frame_ms(
-        frames, cpu_ms, [] { return true; }, [&] { p.root->renderOneFrame(); });
-    // With OGRE_BOXES_PICTURE set, the last frame is written there (to check the scene).
-    if (const char* picture = std::getenv("OGRE_BOXES_PICTURE"))
-        p.window->writeContentsToFile(picture);
-    std::printf("ogre boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f batches=%zu\n", count, materials, ms, cpu_ms,
-                p.window->getStatistics().batchCount);
+        frames, cpu_ms, main_ms, [] { return true; }, [&] { p.root->renderOneFrame(); });
+    if (std::getenv("PEER_PICTURES")) {
+        p.window->update(false);
+        peer_timing::save_drawn_frame("ogre", count, materials, 1280, 800);
+        p.window->swapBuffers();
+    }
+    std::printf("ogre boxes:%d materials:%d frame_ms=%.2f cpu_ms=%.2f main_ms=%.2f batches=%zu\n", count, materials, ms,
+                cpu_ms, main_ms, p.window->getStatistics().batchCount);
     std::fflush(stdout);
 
     p.window->removeAllViewports();
@@ -116,8 +127,6 @@ int main(int argc, char** argv)
         p.root = new Ogre::Root("", "", "");
         Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
         p.root->loadPlugin(OGRE_PLUGIN_DIR "/RenderSystem_GL3Plus");
-        if (std::getenv("OGRE_BOXES_PICTURE"))
-            p.root->loadPlugin(OGRE_PLUGIN_DIR "/Codec_STBI");
         Ogre::RenderSystem* system = p.root->getRenderSystemByName("OpenGL 3+ Rendering Subsystem");
         if (!system)
             throw std::runtime_error("no GL3+ render system");
@@ -147,6 +156,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    peer_timing::note_framebuffer("ogre");
     peer_timing::run_rows(argc, argv, [&](int count, int materials, int frames) { run(p, count, materials, frames); });
     Ogre::MaterialManager::getSingleton().removeListener(p.resolver);
     delete p.resolver;

@@ -10,11 +10,16 @@
 //
 // The renderer builds variants of this program for the features a frame uses: one
 // defines ZORL_VARIANT and those of ZORL_POINT_LIGHTS, ZORL_FOG_BANKS, ZORL_SHADOWS,
-// ZORL_DISTANCE_FOG, ZORL_TERRAIN, ZORL_TEXTURE and ZORL_SHEEN it keeps (the vertex
-// stage's ZORL_SKINNING means nothing here). Built from this text alone it has them all.
+// ZORL_DISTANCE_FOG, ZORL_TERRAIN, ZORL_TEXTURE, ZORL_SHEEN and ZORL_SPECULAR (the
+// highlights, which a frame of black specular colours leaves out) it keeps (the vertex
+// stage's ZORL_SKINNING and ZORL_WAVES mean nothing here). Built from this text alone
+// it has them all.
+//
+// The sun's light on the surface, the material's colours and the switches arrive as
+// flat inputs from the vertex stage, which reads them once a vertex.
 //
 // ZORL_SOLID_SURFACE: every fragment of a draw is written (none is discarded) with
-// alpha = the texture's alpha (1 without a texture) times u_material.dissolve, so a
+// alpha = the texture's alpha (1 without a texture) times the material's dissolve, so a
 // closed mesh with an opaque texture and dissolve 1 hides its back faces and the
 // renderer may cull them.
 #ifndef ZORL_VARIANT
@@ -25,6 +30,7 @@
 #define ZORL_TERRAIN
 #define ZORL_TEXTURE
 #define ZORL_SHEEN
+#define ZORL_SPECULAR
 #endif
 
 in vec3 v_world_position;
@@ -32,25 +38,21 @@ in vec3 v_normal;
 in vec3 v_colour;
 in vec2 v_uv;
 in vec4 v_light_space_position;
-
-struct Material {
-    vec3 ambient;
-    vec3 diffuse;
-    vec3 specular;
-    float shininess;
-    float dissolve;
-    int accept_light;
-    float fog_limit;
-};
-
-struct DirectionalLight {
-    int enabled;
-    vec3 direction;
-    vec3 color;
-    vec3 ambient;
-    vec3 diffuse;
-    vec3 specular;
-};
+in vec3 v_to_eye;
+// Read once a vertex from the surface uniforms (the vertex stage says which): the same
+// at every pixel of a draw, and far cheaper for a pixel to read than a uniform.
+flat in vec3 v_sun_ambient;
+flat in vec3 v_sun_diffuse;
+flat in vec3 v_sun_specular;
+flat in vec3 v_to_sun;
+flat in float v_shininess;
+flat in float v_opacity;
+flat in float v_fog_limit;
+flat in int v_lit;
+flat in int v_textured;
+flat in vec3 v_material_ambient;
+flat in vec3 v_material_diffuse;
+flat in vec3 v_material_specular;
 
 struct PointLight {
     vec3 position;
@@ -88,7 +90,6 @@ struct FogBank {
 uniform vec3 u_eye_position;
 uniform float u_time;
 uniform vec3 u_resolution;
-uniform DirectionalLight u_directional_light;
 uniform int u_point_light_count;
 uniform PointLight u_point_lights[8];
 // Per draw: the lights that reach the draw at all (the others add nothing), as
@@ -100,12 +101,9 @@ uniform int u_fog_bank_count;
 uniform FogBank u_fog_banks[16];
 uniform sampler2D u_fog_noise;
 
-// Surface uniforms, sent with every draw.
-uniform int u_texture_enabled;
+// Surface uniforms, sent with every draw (the material's colours, the sun's light on
+// them and the switches reach this stage through the vertex stage).
 uniform sampler2D u_texture_0;
-uniform Material u_material;
-uniform int u_lighting_enabled;
-uniform int u_point_lighting_enabled;
 uniform int u_shadows_enabled;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_softness;
@@ -288,9 +286,11 @@ vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
     // Fades to nothing at the range instead of stopping at it.
     attenuation *= 1.0 - smoothstep(light.range * 0.75, light.range, d);
     float diffuse = max(dot(normal, to_light), 0.0);
-    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), max(u_material.shininess, 1.0)) : 0.0;
-    vec3 lit = light.ambient * u_material.ambient * base + light.diffuse * light.color * diffuse * u_material.diffuse * base +
-               light.specular * light.color * specular * u_material.specular;
+    vec3 lit = light.ambient * v_material_ambient * base + light.diffuse * light.color * diffuse * v_material_diffuse * base;
+#ifdef ZORL_SPECULAR
+    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
+    lit += light.specular * light.color * specular * v_material_specular;
+#endif
     return lit * attenuation;
 }
 
@@ -303,42 +303,41 @@ void main()
         base = terrain_ground();
 #endif
 #ifdef ZORL_TEXTURE
-    if (u_texture_enabled == 1) {
+    if (v_textured == 1) {
         vec4 texel = texture(u_texture_0, v_uv);
         base *= texel.rgb;
         alpha = texel.a;
     }
 #endif
 
-    vec3 normal = length(v_normal) > 0.0001 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
-    vec3 to_eye = normalize(u_eye_position - v_world_position);
+    float normal_length_squared = dot(v_normal, v_normal);
+    vec3 normal = normal_length_squared > 0.00000001 ? v_normal * inversesqrt(normal_length_squared) : vec3(0.0, 1.0, 0.0);
+    vec3 to_eye = normalize(v_to_eye);
     if (!gl_FrontFacing)
         normal = -normal;
 
-    vec3 colour;
-    if (u_point_lighting_enabled == 0) {
-        colour = base * u_material.diffuse;
-    } else {
-        colour = vec3(0.0);
-        if (u_lighting_enabled == 1 && u_directional_light.enabled == 1) {
-            vec3 to_light = length(u_directional_light.direction) > 0.0001 ? normalize(u_directional_light.direction)
-                                                                            : vec3(0.0, 1.0, 0.0);
-            float shade = shadow_light(normal, to_light);
-            float diffuse = max(dot(normal, to_light), 0.0);
-            float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), max(u_material.shininess, 1.0)) : 0.0;
-            colour += u_directional_light.ambient * u_material.ambient * base;
-            colour += shade * (u_directional_light.diffuse * u_directional_light.color * diffuse * u_material.diffuse * base +
-                               u_directional_light.specular * u_directional_light.color * specular * u_material.specular);
-        }
+    // The sun's colours are 0 when it is off (or lighting is), and an unlit draw has
+    // only its ambient: neither adds anything of the sun's then.
+    vec3 to_light = v_to_sun;
+    float shade = shadow_light(normal, to_light);
+    float diffuse = max(dot(normal, to_light), 0.0);
+    vec3 colour = v_sun_ambient * base;
+#ifdef ZORL_SPECULAR
+    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
+    colour += shade * (v_sun_diffuse * diffuse * base + v_sun_specular * specular);
+#else
+    colour += shade * (v_sun_diffuse * diffuse * base);
+#endif
 #ifdef ZORL_POINT_LIGHTS
+    if (v_lit == 1) {
         int lights = min(u_draw_light_count, u_point_light_count);
         for (int i = 0; i < 8; ++i) {
             if (i >= lights)
                 break;
             colour += point_light(u_point_lights[u_draw_lights[i]], base, normal, to_eye);
         }
-#endif
     }
+#endif
 
     // Sheen: a coloured rim towards the edges of the silhouette, and a tint.
 #ifdef ZORL_SHEEN
@@ -349,8 +348,8 @@ void main()
     }
 #endif
 
-    float fog_limit = clamp(u_material.fog_limit, 0.0, 1.0);
-    vec3 look = v_world_position - u_eye_position;
+    float fog_limit = v_fog_limit;
+    vec3 look = -v_to_eye;
 #ifdef ZORL_DISTANCE_FOG
     if (u_sky.distance_fog_enabled == 1) {
         float span = max(u_sky.distance_fog_far - u_sky.distance_fog_near, 0.0001);
@@ -369,5 +368,5 @@ void main()
     }
 #endif
 
-    frag_colour = vec4(colour, alpha * u_material.dissolve);
+    frag_colour = vec4(colour, alpha * v_opacity);
 }

@@ -8,10 +8,19 @@
 // lifts the surface in travelling waves (water).
 //
 // A variant that the renderer builds for a frame without skinned draws leaves the
-// joints out (it defines ZORL_VARIANT without ZORL_SKINNING); built from this text
-// alone the stage skins.
+// joints out (it defines ZORL_VARIANT without ZORL_SKINNING), one for a frame without
+// water the waves (without ZORL_WAVES); built from this text alone the stage has both.
+//
+// The surface's and the sun's values, the same for every vertex of a draw, are read
+// here and handed to the fragment stage as flat values: the sun's light on the
+// material (which the draw list works out once a draw, draw_list::set_surface), the
+// way towards it, the material's colours, shininess, opacity and fog limit, and the
+// switches. A software rasteriser pays for each uniform a pixel reads about as much
+// as for the rest of its lighting. The way to the eye is handed on as it is, eye
+// minus position, which is linear across a triangle.
 #ifndef ZORL_VARIANT
 #define ZORL_SKINNING
+#define ZORL_WAVES
 #endif
 
 layout(location = 0) in vec3 a_position;
@@ -32,11 +41,49 @@ uniform int u_instanced;
 uniform float u_waves;
 uniform float u_time;
 
+// As the fragment stage declares it.
+struct Material {
+    vec3 ambient;
+    vec3 diffuse;
+    vec3 specular;
+    float shininess;
+    float dissolve;
+    int accept_light;
+    float fog_limit;
+};
+
+uniform vec3 u_eye_position;
+uniform Material u_material;
+uniform int u_point_lighting_enabled;
+uniform int u_texture_enabled;
+uniform vec3 u_sun_ambient;
+uniform vec3 u_sun_diffuse;
+uniform vec3 u_sun_specular;
+uniform vec3 u_to_sun;
+
 out vec3 v_world_position;
 out vec3 v_normal;
 out vec3 v_colour;
 out vec2 v_uv;
 out vec4 v_light_space_position;
+out vec3 v_to_eye; // eye minus position
+// The sun's light on the material: its ambient times the material's ambient, its
+// diffuse times its colour times the material's diffuse, its specular times its colour
+// times the material's specular; all three 0 without the sun. An unlit draw's colour
+// is the surface's times the material's diffuse, which it takes as its ambient.
+flat out vec3 v_sun_ambient;
+flat out vec3 v_sun_diffuse;
+flat out vec3 v_sun_specular;
+flat out vec3 v_to_sun; // unit, straight up for a sun without a direction
+flat out float v_shininess; // at least 1
+flat out float v_opacity;   // the material's dissolve
+flat out float v_fog_limit; // 0..1
+flat out int v_lit;         // point lighting on: the point lights add theirs
+flat out int v_textured;
+// The material's own colours, for the point lights.
+flat out vec3 v_material_ambient;
+flat out vec3 v_material_diffuse;
+flat out vec3 v_material_specular;
 // The renderer's depth pass draws opaque surfaces with this stage alone (and a
 // fragment stage that writes nothing) before they are shaded: both programs must
 // place every vertex exactly alike.
@@ -69,6 +116,7 @@ void main()
 
     vec4 world = model * local;
     vec3 world_normal = mat3(model) * normal;
+#ifdef ZORL_WAVES
     if (u_waves > 0.0) {
         float phase_x = world.x * 0.35 + u_time * 1.3;
         float phase_z = world.z * 0.27 + u_time * 0.9;
@@ -77,11 +125,26 @@ void main()
         vec3 slope = vec3(-u_waves * 0.5 * 0.35 * cos(phase_x), 0.0, u_waves * 0.5 * 0.27 * sin(phase_z));
         world_normal = normalize(world_normal) + slope;
     }
+#endif
+
+    v_lit = u_point_lighting_enabled == 0 ? 0 : 1;
+    v_sun_ambient = u_sun_ambient;
+    v_sun_diffuse = u_sun_diffuse;
+    v_sun_specular = u_sun_specular;
+    v_to_sun = u_to_sun;
+    v_shininess = max(u_material.shininess, 1.0);
+    v_opacity = u_material.dissolve;
+    v_fog_limit = clamp(u_material.fog_limit, 0.0, 1.0);
+    v_textured = u_texture_enabled;
+    v_material_ambient = u_material.ambient;
+    v_material_diffuse = u_material.diffuse;
+    v_material_specular = u_material.specular;
 
     v_world_position = world.xyz;
+    v_to_eye = u_eye_position - world.xyz;
     v_normal = world_normal;
     v_colour = a_colour;
     v_uv = a_uv;
     v_light_space_position = u_light_space * world;
-    gl_Position = u_projection * u_view * world;
+    gl_Position = u_projection * (u_view * world);
 }

@@ -172,6 +172,10 @@ shader& shader::variant(std::uint32_t features)
             defines += "#define ZORL_SHEEN\n";
         if (features & shader_feature::skinning)
             defines += "#define ZORL_SKINNING\n";
+        if (features & shader_feature::specular)
+            defines += "#define ZORL_SPECULAR\n";
+        if (features & shader_feature::waves)
+            defines += "#define ZORL_WAVES\n";
         // After the #version line, which must come first.
         auto with_defines = [&](const std::string& source) {
             const std::size_t line_end = source.find('\n');

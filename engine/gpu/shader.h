@@ -29,7 +29,9 @@ inline constexpr std::uint32_t terrain = 16;     // ZORL_TERRAIN
 inline constexpr std::uint32_t texture = 32;     // ZORL_TEXTURE
 inline constexpr std::uint32_t sheen = 64;       // ZORL_SHEEN
 inline constexpr std::uint32_t skinning = 128;   // ZORL_SKINNING
-inline constexpr std::uint32_t all = 255;
+inline constexpr std::uint32_t specular = 256;   // ZORL_SPECULAR
+inline constexpr std::uint32_t waves = 512;      // ZORL_WAVES
+inline constexpr std::uint32_t all = 1023;
 } // namespace shader_feature
 
 class shader {

@@ -301,6 +301,10 @@ struct surface_names {
     const uniform_name u_terrain_extent{"u_terrain_extent"};
     const uniform_name u_texture_enabled{"u_texture_enabled"};
     const uniform_name u_waves{"u_waves"};
+    const uniform_name u_sun_ambient{"u_sun_ambient"};
+    const uniform_name u_sun_diffuse{"u_sun_diffuse"};
+    const uniform_name u_sun_specular{"u_sun_specular"};
+    const uniform_name u_to_sun{"u_to_sun"};
 };
 
 const surface_names& surface()
@@ -342,6 +346,28 @@ void draw_list::set_surface(const draw_context& context, const std::shared_ptr<z
 
     set_int(n.u_lighting_enabled, lit && context.light.enabled ? 1 : 0);
     set_int(n.u_point_lighting_enabled, lit ? 1 : 0);
+    // The sun's light on this material, once a draw rather than once a vertex or a
+    // pixel: its ambient times the material's ambient, its diffuse and specular times
+    // its colour times the material's; an unlit surface's colour is its diffuse alone,
+    // which it takes as its ambient; nothing of the sun's while the sun is off. And
+    // the way towards the sun, a unit vector (up for a sun without a direction).
+    if (material) {
+        if (!lit) {
+            set_vec3(n.u_sun_ambient, material->diffuse());
+            set_vec3(n.u_sun_diffuse, glm::vec3(0.0f));
+            set_vec3(n.u_sun_specular, glm::vec3(0.0f));
+        } else if (context.light.enabled) {
+            set_vec3(n.u_sun_ambient, context.light.ambient * material->ambient());
+            set_vec3(n.u_sun_diffuse, context.light.diffuse * context.light.color * material->diffuse());
+            set_vec3(n.u_sun_specular, context.light.specular * context.light.color * material->specular());
+        } else {
+            set_vec3(n.u_sun_ambient, glm::vec3(0.0f));
+            set_vec3(n.u_sun_diffuse, glm::vec3(0.0f));
+            set_vec3(n.u_sun_specular, glm::vec3(0.0f));
+        }
+    }
+    const glm::vec3 towards = context.light.direction;
+    set_vec3(n.u_to_sun, glm::length(towards) > 0.0001f ? glm::normalize(towards) : glm::vec3(0.0f, 1.0f, 0.0f));
     set_float(n.u_terrain_extent, 0.0f);
     set_mat4(n.u_light_space, context.light_space);
     set_int(n.u_shadows_enabled, lit && context.shadows_enabled ? 1 : 0);

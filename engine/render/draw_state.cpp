@@ -60,6 +60,8 @@ struct array_uniform_names {
     uniform_name terrain_extent{"u_terrain_extent"};
     uniform_name texture_enabled{"u_texture_enabled"};
     uniform_name skinning_enabled{"u_skinning_enabled"};
+    uniform_name material_specular{"u_material.specular"};
+    uniform_name waves{"u_waves"};
 
     array_uniform_names()
     {
@@ -109,6 +111,7 @@ void draw_state::begin(const draw_context& context)
     stats_ = draw_stats{};
     reset();
     glEnable(GL_BLEND);
+    blending_ = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     depth_mask_ = 1;
@@ -155,6 +158,33 @@ void draw_state::play_all(const draw_list& list)
     }
 }
 
+void draw_state::set_unblended_opaque_draws(bool on)
+{
+    unblended_opaque_ = on;
+    if (!on && !blending_) {
+        // Blending as begin and the blend modes leave it.
+        glEnable(GL_BLEND);
+        blending_ = true;
+    }
+}
+
+void draw_state::blend_for(bool opaque)
+{
+    if (!unblended_opaque_)
+        return;
+    // An opaque draw writes alpha 1, which alpha blending turns into the source
+    // colour itself: the same pixels without reading the target back. (Adding, mode
+    // 1, still adds.)
+    const bool on = !opaque || blend_mode_ == 1;
+    if (on == blending_)
+        return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    blending_ = on;
+}
+
 void draw_state::play_depth(const draw_list& list, std::size_t count)
 {
     const std::vector<draw_command>& commands = list.commands();
@@ -172,6 +202,7 @@ void draw_state::play_depth(const draw_list& list, std::size_t count)
     // Back to the state the list's first command was recorded over, as begin left it.
     reset();
     glEnable(GL_BLEND);
+    blending_ = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     depth_mask_ = 1;
@@ -367,6 +398,8 @@ void draw_state::play(const draw_command& command)
         send_draw_lights(args.bounds);
         bind_geometry(args.vertex_array, args.index_buffer);
         cull_for(args.back_faces_hidden);
+        if (!depth_only_)
+            blend_for(args.opaque);
         const void* first = reinterpret_cast<const void*>(std::uintptr_t(args.first_index * sizeof(std::uint32_t)));
         if (command.kind == draw_kind::draw_elements)
             glDrawElements(args.mode, GLsizei(args.index_count), GL_UNSIGNED_INT, first);
@@ -381,6 +414,8 @@ void draw_state::play(const draw_command& command)
         if (depth_only_ && !args.opaque)
             return;
         send_draw_lights(args.bounds);
+        if (!depth_only_)
+            blend_for(args.opaque);
         play_instanced_matrices(args);
         return;
     }
@@ -403,9 +438,11 @@ void draw_state::play(const draw_command& command)
         if (mode == 1) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            blending_ = true;
         } else if (mode == 0 || mode == 2) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            blending_ = true;
         }
         blend_mode_ = mode;
         return;
@@ -546,23 +583,30 @@ void draw_state::frame_uniforms(const std::shared_ptr<zorl::shader>& shader)
 
 void draw_state::add_list_features(const draw_list& list)
 {
-    constexpr std::uint32_t found_in_lists =
-        shader_feature::terrain | shader_feature::texture | shader_feature::sheen | shader_feature::skinning;
+    constexpr std::uint32_t found_in_lists = shader_feature::terrain | shader_feature::texture | shader_feature::sheen |
+        shader_feature::skinning | shader_feature::specular | shader_feature::waves;
     const array_uniform_names& names = array_names();
     for (const draw_command& command : list.commands()) {
         if ((features_ & found_in_lists) == found_in_lists)
             return;
-        if (command.kind != draw_kind::set_vec4 && command.kind != draw_kind::set_float &&
-            command.kind != draw_kind::set_int)
+        if (command.kind != draw_kind::set_vec4 && command.kind != draw_kind::set_vec3 &&
+            command.kind != draw_kind::set_float && command.kind != draw_kind::set_int)
             continue;
         const auto& u = std::get<uniform_value>(command.payload);
         const uniform_name name = u.name;
         if (command.kind == draw_kind::set_vec4) {
             if (name == names.sheen && std::get<glm::vec4>(u.value).w > 0.0f)
                 features_ |= shader_feature::sheen;
+        } else if (command.kind == draw_kind::set_vec3) {
+            // A highlight needs a material that reflects one (the lights' own
+            // specular colours only scale it).
+            if (name == names.material_specular && std::get<glm::vec3>(u.value) != glm::vec3(0.0f))
+                features_ |= shader_feature::specular;
         } else if (command.kind == draw_kind::set_float) {
             if (name == names.terrain_extent && std::get<float>(u.value) > 0.0f)
                 features_ |= shader_feature::terrain;
+            else if (name == names.waves && std::get<float>(u.value) > 0.0f)
+                features_ |= shader_feature::waves;
         } else if (std::get<std::int32_t>(u.value) == 1) {
             if (name == names.texture_enabled)
                 features_ |= shader_feature::texture;

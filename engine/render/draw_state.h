@@ -80,11 +80,17 @@ public:
     // culling; the renderer turns it on for its main pass alone, whose GL state has
     // culling off. Turning it off leaves culling off.
     void set_back_face_culling(bool on);
+    // While on, an opaque draw (draw_args::opaque) blended by alpha is played with
+    // blending off, which changes none of its pixels (it writes alpha 1) and spares
+    // reading the target back; the renderer turns it on for its main pass alone.
+    // Turning it off leaves blending on.
+    void set_unblended_opaque_draws(bool on);
     // The features of the pass: those of the context given to begin, and those that
     // add_list_features found.
     std::uint32_t features() const { return features_; }
     // Adds the features that the list's draws ask for: a texture, terrain ground,
-    // a sheen or skinning (their switches recorded on).
+    // a sheen or skinning (their switches recorded on), a material with a highlight
+    // (a specular colour other than black) or waves.
     void add_list_features(const draw_list& list);
     draw_stats& stats() { return stats_; }
     const draw_context& context() const { return context_; }
@@ -119,6 +125,9 @@ private:
     void send_draw_lights(const glm::vec4& bounds);
     // Culls back faces for this draw when culling is allowed and the draw hides them.
     void cull_for(bool back_faces_hidden);
+    // While unblended opaque draws are allowed: blends this draw unless it is
+    // opaque and blends by alpha.
+    void blend_for(bool opaque);
     // The value a single uniform of the current program last received in this pass:
     // true when the given one differs (it is then remembered and must be sent),
     // false when the program holds it already.
@@ -143,6 +152,8 @@ private:
     std::int32_t polygon_mode_ = -1;    // -1: none set since the last reset
     std::int32_t depth_mask_ = -1;      // 0 off, 1 on, -1 none set since the last reset
     std::int32_t blend_mode_ = 0;
+    bool blending_ = true;          // GL_BLEND as this draw state last set it
+    bool unblended_opaque_ = false; // set_unblended_opaque_draws
     // The programs that had the frame uniforms this pass: a few, searched in order,
     // and kept with their room so that a steady pass allocates nothing.
     std::vector<std::uint32_t> sent_programs_;

@@ -227,11 +227,21 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
     // Closed opaque meshes lose their back faces here, which their front faces hide:
     // half the triangles of such a mesh are neither set up nor shaded.
     draw_state_.set_back_face_culling(true);
-    // The opaque draws' depth first: the lit program then shades each of their
-    // pixels once, not once for every surface drawn over it.
-    if (depth_pass_)
+    // The opaque draws' depth first, when they cover the drawing often enough over:
+    // the lit program then shades each of their pixels once, not once for every
+    // surface drawn over it.
+    depth_pass_drawn_ = false;
+    if (depth_pass_ != depth_pass_mode::never) {
+        const glm::vec2 size = context.viewport_size;
+        depth_pass_estimate_ =
+            estimate_depth_pass(main_list_.commands(), opaque_commands, opaque_, context, int(size.x), int(size.y));
+        depth_pass_drawn_ = depth_pass_ == depth_pass_mode::always || depth_pass_pays(depth_pass_estimate_);
+    }
+    if (depth_pass_drawn_)
         draw_state_.play_depth(main_list_, opaque_commands);
+    draw_state_.set_unblended_opaque_draws(true);
     draw_state_.play_all(main_list_);
+    draw_state_.set_unblended_opaque_draws(false);
     draw_state_.set_back_face_culling(false);
     mark_pass(pass_times_.main);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/render/bloom.h"
+#include "engine/render/depth_pass_choice.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/draw_state.h"
@@ -89,10 +90,15 @@ public:
     void set_pass_timing(bool on) { pass_timing_ = on; }
     const ::zorl::pass_times& pass_times() const { return pass_times_; }
 
-    // The main pass lays down the depth of its opaque draws before shading them
-    // (draw_state::play_depth), so that no pixel of them is shaded twice; on by default.
-    void set_depth_pass(bool on) { depth_pass_ = on; }
-    bool depth_pass() const { return depth_pass_; }
+    // Whether the main pass lays down the depth of its opaque draws before shading
+    // them (draw_state::play_depth), so that no pixel of them is shaded twice: each
+    // frame as what it draws asks (depth_pass_pays, the default), or always, or never.
+    enum class depth_pass_mode { per_frame, always, never };
+    void set_depth_pass(depth_pass_mode mode) { depth_pass_ = mode; }
+    depth_pass_mode depth_pass() const { return depth_pass_; }
+    // Whether the last render drew the depth pass, and what it found the frame to hold.
+    bool depth_pass_drawn() const { return depth_pass_drawn_; }
+    const depth_pass_estimate& depth_pass_estimate_of_last_render() const { return depth_pass_estimate_; }
 
     // Takes effect at once (glClearColor with alpha 1).
     void set_clear_colour(const glm::vec3& colour);
@@ -176,7 +182,9 @@ private:
     float time_ = 0.0f;
     glm::vec3 clear_colour_{0.5f, 0.5f, 0.5f};
     bool pass_timing_ = false;
-    bool depth_pass_ = true;
+    depth_pass_mode depth_pass_ = depth_pass_mode::per_frame;
+    bool depth_pass_drawn_ = false;
+    depth_pass_estimate depth_pass_estimate_;
     bool timing_frame_ = false; // draw_frame is timing this frame's passes
     ::zorl::pass_times pass_times_;
     stopwatch::clock::time_point pass_mark_{};

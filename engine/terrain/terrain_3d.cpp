@@ -15,16 +15,23 @@ namespace zorl {
 
 namespace {
 
-// The generated ground: fractal noise scaled by the amplitude, held flat at the
-// centre and faded out towards the edges as the settings ask.
-terrain_3d::height_function make_noise_height(const terrain_noise& settings, float half)
+// A float index range clamped into 0..last before it becomes an int, so that huge
+// or infinite brush extents cannot overflow.
+int clamp_index(double v, int last) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(last))); }
+
+} // namespace
+
+terrain_3d::height_function generated_heights(const terrain_noise& settings, float size)
 {
+    const float half = std::max(1.0f, size) * 0.5f;
     auto generator = std::make_shared<simplex_noise>();
     generator->set_seed(settings.seed);
     generator->set_frequency(settings.frequency);
     generator->set_octaves(std::max<std::int32_t>(1, settings.octaves));
     generator->set_lacunarity(settings.lacunarity);
     generator->set_gain(settings.gain);
+    // Fractal noise scaled by the amplitude, held flat at the centre and faded out
+    // towards the edges as the settings ask.
     return [settings, half, generator](float x, float z) {
         float h = generator->value(x, z) * settings.amplitude;
         if (settings.flat_radius > 0.0f) {
@@ -45,11 +52,44 @@ terrain_3d::height_function make_noise_height(const terrain_noise& settings, flo
     };
 }
 
-// A float index range clamped into 0..last before it becomes an int, so that huge
-// or infinite brush extents cannot overflow.
-int clamp_index(double v, int last) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(last))); }
+std::vector<float> baked_heights(const terrain_3d::height_function& function, int resolution, float size)
+{
+    resolution = std::max(1, resolution);
+    size = std::max(1.0f, size);
+    const int n = resolution + 1;
+    const float s = size / static_cast<float>(resolution), h = size * 0.5f;
+    std::vector<float> baked(static_cast<std::size_t>(n) * n, 0.0f);
+    if (function) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                baked[static_cast<std::size_t>(i) * n + j] = function(j * s - h, i * s - h);
+    }
+    return baked;
+}
 
-} // namespace
+float sampled_height(const std::vector<float>& heights, int resolution, float size, float x, float z)
+{
+    resolution = std::max(1, resolution);
+    size = std::max(1.0f, size);
+    const int n = resolution + 1;
+    if (heights.size() != static_cast<std::size_t>(n) * n)
+        return 0.0f;
+    if (!std::isfinite(x) || !std::isfinite(z))
+        return 0.0f;
+    const float s = size / static_cast<float>(resolution), h = size * 0.5f;
+    const float last = static_cast<float>(resolution);
+    const float gx = std::clamp((x + h) / s, 0.0f, last);
+    const float gz = std::clamp((z + h) / s, 0.0f, last);
+    // Both are clamped to 0 or more, where truncation is the floor (and, unlike
+    // std::floor on plain x86-64, needs no library call).
+    const int ix = std::min(static_cast<int>(gx), resolution - 1);
+    const int iz = std::min(static_cast<int>(gz), resolution - 1);
+    const float fx = std::clamp(gx - static_cast<float>(ix), 0.0f, 1.0f);
+    const float fz = std::clamp(gz - static_cast<float>(iz), 0.0f, 1.0f);
+    const float* row0 = heights.data() + static_cast<std::size_t>(iz) * n + ix;
+    const float* row1 = row0 + n;
+    return (row0[0] * (1.0f - fx) + row0[1] * fx) * (1.0f - fz) + (row1[0] * (1.0f - fx) + row1[1] * fx) * fz;
+}
 
 terrain_3d::terrain_3d(int resolution, float size)
     : mesh_instance_3d(nullptr)
@@ -94,7 +134,7 @@ void terrain_3d::set_height_function(height_function function)
 void terrain_3d::set_noise(const terrain_noise& noise)
 {
     noise_ = noise;
-    height_function_ = make_noise_height(noise_, half());
+    height_function_ = generated_heights(noise_, size_);
     // The noise stays within -1..1 and the falloffs only scale it down.
     const float reach = std::abs(noise_.amplitude);
     function_range_known_ = std::isfinite(reach);
@@ -113,41 +153,13 @@ void terrain_3d::bake_heights()
     // the mesh still drew it.
     if (!heights_.empty())
         return;
-    const int n = samples_per_side();
-    const float s = step(), h = half();
-    std::vector<float> baked(static_cast<std::size_t>(n) * n, 0.0f);
-    if (height_function_) {
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                baked[static_cast<std::size_t>(i) * n + j] = height_function_(j * s - h, i * s - h);
-    }
-    heights_ = std::move(baked);
+    heights_ = baked_heights(height_function_, resolution_, size_);
     sample_range_stale_ = true;
 }
 
 // ---------------------------------------------------------------- queries
 
-float terrain_3d::sample_heights(float x, float z) const
-{
-    const int n = samples_per_side();
-    if (heights_.size() != static_cast<std::size_t>(n) * n)
-        return 0.0f;
-    if (!std::isfinite(x) || !std::isfinite(z))
-        return 0.0f;
-    const float s = step(), h = half();
-    const float last = static_cast<float>(resolution_);
-    const float gx = std::clamp((x + h) / s, 0.0f, last);
-    const float gz = std::clamp((z + h) / s, 0.0f, last);
-    // Both are clamped to 0 or more, where truncation is the floor (and, unlike
-    // std::floor on plain x86-64, needs no library call).
-    const int ix = std::min(static_cast<int>(gx), resolution_ - 1);
-    const int iz = std::min(static_cast<int>(gz), resolution_ - 1);
-    const float fx = std::clamp(gx - static_cast<float>(ix), 0.0f, 1.0f);
-    const float fz = std::clamp(gz - static_cast<float>(iz), 0.0f, 1.0f);
-    const float* row0 = heights_.data() + static_cast<std::size_t>(iz) * n + ix;
-    const float* row1 = row0 + n;
-    return (row0[0] * (1.0f - fx) + row0[1] * fx) * (1.0f - fz) + (row1[0] * (1.0f - fx) + row1[1] * fx) * fz;
-}
+float terrain_3d::sample_heights(float x, float z) const { return sampled_height(heights_, resolution_, size_, x, z); }
 
 float terrain_3d::local_height(float x, float z) const
 {

@@ -271,4 +271,16 @@ private:
     mutable float sample_low_ = 0.0f, sample_high_ = 0.0f;
 };
 
+// The terrain's height sources as plain functions, the terrain's own: they need no
+// GL context, for a program that wants a level's ground without drawing it. Local
+// coordinates; size and resolution are taken as the terrain takes them (at least 1).
+
+// The ground that set_noise gives a terrain of that size.
+terrain_3d::height_function generated_heights(const terrain_noise& noise, float size);
+// The function at every sample, row by row, as bake_heights takes it; zeros without one.
+std::vector<float> baked_heights(const terrain_3d::height_function& function, int resolution, float size);
+// Bilinear between the samples, as the terrain's sample queries answer; 0 when their
+// count is not (resolution + 1) squared.
+float sampled_height(const std::vector<float>& heights, int resolution, float size, float x, float z);
+
 } // namespace zorl

@@ -41,6 +41,10 @@ struct world_options {
     // benchmarks), beyond its two ratlings and Gorm.
     int field_monsters = 0;
     int field_players = 0;
+    // The game's level files (levels/<name>.json), whose ground the world stands its
+    // scripted players and entering heroes on, as the client builds it; empty, or a
+    // level without its file: the ground is taken as flat at height 0.
+    std::filesystem::path levels_folder;
     // How long after the world starts its first election day begins (each term is 14
     // days, its last election day); zero: the world starts on election day.
     std::chrono::seconds first_election = std::chrono::hours(2 * 24 + 5);

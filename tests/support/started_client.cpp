@@ -16,6 +16,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +26,8 @@ namespace zorl::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* local_token = "token-ardo";
 
 void copy_staged(const fs::path& to)
 {
@@ -51,7 +54,16 @@ started_client::started_client(options how)
         std::ofstream(file, std::ios::binary) << contents;
     }
 
-    server_ = std::make_unique<test_game_server>(live_session(log_, how.level));
+    if (how.world) {
+        world_options world = *how.world;
+        world.accounts_file =
+            dir_.write("accounts.json", std::string(R"({"tokens": {")") + local_token + R"(": "ardo"}})");
+        if (world.levels_folder.empty())
+            world.levels_folder = folder_ / "levels";
+        server_ = std::make_unique<test_game_server>(world_session(log_, std::move(world)), true);
+    } else {
+        server_ = std::make_unique<test_game_server>(live_session(log_, how.level));
+    }
     const fs::path config = dir_ / "config";
     fs::create_directories(config / "vessarine");
     std::ofstream(config / "vessarine" / "settings.json")
@@ -126,8 +138,13 @@ void started_client::frame() { frame(frame_seconds_); }
 
 std::vector<rgba8> started_client::frame_picture(const std::string& name)
 {
+    return frame_picture(name, frame_seconds_);
+}
+
+std::vector<rgba8> started_client::frame_picture(const std::string& name, float seconds)
+{
     std::vector<rgba8> picture;
-    frame(frame_seconds_, &picture);
+    frame(seconds, &picture);
     const ::zorl::window_glfw& window = *state_->window;
     save_png(name, window.width, window.height, picture);
     return picture;
@@ -166,6 +183,57 @@ bool started_client::enter_world()
     entered_at_game_seconds_ = game_seconds_;
     // The world setup ends with a market page: once it is here, so is everything before it.
     return frames_until([&] { return !c.market_offers().empty() && state_->others.avatars.size() >= 2; });
+}
+
+bool started_client::enter_local_world(const std::string& level)
+{
+    return ::zorl::test::enter_local_world(
+        *state_, [this] { frame(); }, local_token, level);
+}
+
+bool enter_local_world(vessarine::play_state& state, const std::function<void()>& frame, const std::string& token,
+                       const std::string& level, std::chrono::seconds limit)
+{
+    const auto frames_until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    using vessarine::net::connection_state;
+    vessarine::net::client& c = state.client;
+    if (!frames_until([&] { return c.state() == connection_state::connected; }))
+        return false;
+    c.send_login_token(token);
+    if (!frames_until([&] { return c.state() == connection_state::logged_in; }))
+        return false;
+    c.send_create_character("Ardo", "humans", "rogue");
+    std::uint64_t hero = 0;
+    const bool made = frames_until([&] {
+        for (const auto& one : c.characters())
+            hero = one.name == "Ardo" ? one.id : hero;
+        return hero != 0;
+    });
+    if (!made)
+        return false;
+    c.send_enter_world(hero);
+    const auto standing_in = [&](const std::string& name) {
+        return state.current_level.name == name && state.terrain && state.hero.user;
+    };
+    if (!frames_until([&] { return standing_in("dorazid"); }))
+        return false;
+    if (level == "dorazid")
+        return true;
+    const auto& portals = state.current_level.portals;
+    const auto way = std::find_if(portals.begin(), portals.end(),
+                                  [&](const vessarine::level::portal& p) { return p.target_level == level; });
+    if (way == portals.end())
+        return false;
+    state.hero.user->place(way->position);
+    return frames_until([&] { return standing_in(level) && c.level_name() == level; });
 }
 
 } // namespace zorl::test

@@ -1,11 +1,12 @@
 // The client as play starts it, in the test's own process: the real start-up
 // (vessarine::start_play, steps 4 to 29) over a copy of the staged starter data in a
 // folder of the test's own, with the test's files written over it; the settings point
-// at a loopback game server that plays the live session; engine audio mixes into a
-// file through SDL's disk driver (disk_mix); and each frame is one pass of the
-// window's loop (update, 3D draw, interface, input polling, buffer swap). Sign in
-// and enter the world, and the tests see what the player sees and hears: the window,
-// the mix, the requests the server received.
+// at a loopback game server that plays the live session, or the local test world
+// (scripted_world.h) as the local server does; engine audio mixes into a file
+// through SDL's disk driver (disk_mix); and each frame is one pass of the window's
+// loop (update, 3D draw, interface, input polling, buffer swap). Sign in and enter
+// the world, and the tests see what the player sees and hears: the window, the mix,
+// the requests the server received.
 //
 // One started client is costly (the engine, the fonts, the data digests, a level
 // built): a suite can share one across its tests (made in SetUpTestSuite). It needs
@@ -17,10 +18,12 @@
 #include "tests/support/drawn_text.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
+#include "tests/support/scripted_world.h"
 #include "tests/support/test_game_server.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +52,10 @@ public:
         // so that what lives or fades in game time lasts as many frames on a busy
         // machine as on an idle one.
         float frame_seconds = 1.0f / 30.0f;
+        // When given, the server plays the local test world with these options (its
+        // accounts file and level files are the client's own) instead of the live
+        // session, and the client enters it with enter_local_world.
+        std::optional<world_options> world;
     };
 
     explicit started_client(options how);
@@ -74,7 +81,10 @@ public:
     void frame(float seconds);
     void frame();
     // One frame whose picture is read back before the swap (rows from the top, the
-    // window's size) and saved as test-output/<name>.png.
+    // window's size) and saved as test-output/<name>.png; with the seconds given or
+    // the options' frame time (0 holds the game's clock: two pictures in a row then
+    // differ only by what the test changed between them).
+    std::vector<rgba8> frame_picture(const std::string& name, float seconds);
     std::vector<rgba8> frame_picture(const std::string& name);
     // Frames until the condition holds; false when it does not within the limits. What
     // a test asserts is the condition, reached after however many frames the machine
@@ -106,6 +116,9 @@ public:
     // screen's client; true once the hero stands on the level's terrain and the
     // session's other players are there.
     bool enter_world();
+    // Enters the local test world (options::world) as ::enter_local_world below, with
+    // the token its accounts file lists.
+    bool enter_local_world(const std::string& level);
     // The bytes mixed when the frame that entered the level ended.
     std::size_t entered_at_mix_byte() const { return entered_at_mix_byte_; }
     // The game seconds when that frame ended.
@@ -128,5 +141,15 @@ private:
     std::size_t entered_at_mix_byte_ = 0;
     double entered_at_game_seconds_ = 0;
 };
+
+// The local test world as a player comes into it, on a client that play started:
+// signs in with the token (the world's accounts file lists it), makes the hero Ardo
+// (humans, rogue) and enters, which puts a new hero in the town; for another level,
+// stands him in the town's portal to it until the client has gone through, as a
+// player walks there. Each call of `frame` is one pass of the window's loop. True
+// once the hero stands in the level; false when a step did not come within the
+// limit, which only ends a wait that would hang.
+bool enter_local_world(vessarine::play_state& state, const std::function<void()>& frame, const std::string& token,
+                       const std::string& level, std::chrono::seconds limit = std::chrono::seconds(90));
 
 } // namespace zorl::test

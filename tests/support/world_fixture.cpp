@@ -115,6 +115,8 @@ std::string world_fixture::token_expiring(const std::string& account, std::int64
 void world_fixture::start(world_options options)
 {
     options.accounts_file = accounts_;
+    if (options.levels_folder.empty())
+        options.levels_folder = data_dir() / "levels";
     server_.emplace(world_session(log_, std::move(options)), true);
 }
 

@@ -233,6 +233,10 @@ TEST(draw_list, surface_block_with_texture_and_material)
                   "set_float u_waves 0.25",
                   "set_int u_lighting_enabled 1",
                   "set_int u_point_lighting_enabled 1",
+                  "set_vec3 u_sun_ambient 0.1 0.2 0.3",
+                  "set_vec3 u_sun_diffuse 0.5 0.5 0.5",
+                  "set_vec3 u_sun_specular 1 0 0",
+                  "set_vec3 u_to_sun 0 -1 0",
                   "set_float u_terrain_extent 0",
                   "set_mat4 u_light_space mat4 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 3",
                   "set_int u_shadows_enabled 1",
@@ -249,17 +253,27 @@ TEST(draw_list, surface_block_lighting_flags)
     on.shadows_enabled = true;
     zorl::draw_context sun_off = on;
     sun_off.light.enabled = false;
+    unlit->set_diffuse({0.5f, 0.25f, 1.0f});
+    zorl::draw_context dim = on;
+    dim.light.ambient = glm::vec3(0.5f);
+    dim.light.diffuse = glm::vec3(0.5f);
+    dim.light.specular = glm::vec3(0.25f);
+    dim.light.color = glm::vec3(2.0f, 1.0f, 1.0f);
+    // What the sun gives the material: the ambient, diffuse and specular lines.
     struct row {
         const char* what;
         const zorl::draw_context& context;
         std::shared_ptr<zorl::material> material;
         int lighting, point_lighting, shadows;
+        const char* sun; // "" without a material
     };
     const row rows[] = {
-        {"lit", on, std::make_shared<zorl::material>(), 1, 1, 1},
-        {"material refuses light", on, unlit, 0, 0, 0},
-        {"sun off", sun_off, std::make_shared<zorl::material>(), 0, 1, 1},
-        {"no material counts as lit", on, nullptr, 1, 1, 1},
+        {"lit", on, std::make_shared<zorl::material>(), 1, 1, 1, "1 1 1|1 1 1|1 1 1"},
+        {"lit by a dim red sun", dim, std::make_shared<zorl::material>(), 1, 1, 1,
+         "0.5 0.5 0.5|1 0.5 0.5|0.5 0.25 0.25"},
+        {"material refuses light: its diffuse alone", on, unlit, 0, 0, 0, "0.5 0.25 1|0 0 0|0 0 0"},
+        {"sun off", sun_off, std::make_shared<zorl::material>(), 0, 1, 1, "0 0 0|0 0 0|0 0 0"},
+        {"no material counts as lit", on, nullptr, 1, 1, 1, ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -269,12 +283,23 @@ TEST(draw_list, surface_block_lighting_flags)
         EXPECT_TRUE(has("set_int u_lighting_enabled " + std::to_string(r.lighting)));
         EXPECT_TRUE(has("set_int u_point_lighting_enabled " + std::to_string(r.point_lighting)));
         EXPECT_TRUE(has("set_int u_shadows_enabled " + std::to_string(r.shadows)));
+        const std::string sun = r.sun;
+        if (sun.empty()) {
+            EXPECT_FALSE(std::any_of(s.begin(), s.end(),
+                                     [](const std::string& l) { return l.find("u_sun_") != std::string::npos; }));
+        } else {
+            const std::size_t a = sun.find('|'), b = sun.rfind('|');
+            EXPECT_TRUE(has("set_vec3 u_sun_ambient " + sun.substr(0, a)));
+            EXPECT_TRUE(has("set_vec3 u_sun_diffuse " + sun.substr(a + 1, b - a - 1)));
+            EXPECT_TRUE(has("set_vec3 u_sun_specular " + sun.substr(b + 1)));
+        }
+        EXPECT_TRUE(has("set_vec3 u_to_sun 0 -1 0"));
     }
     // Without a material only the neutral fog limit and waves are sent.
     const strings bare = surface(on, false, nullptr);
     EXPECT_EQ(strings(bare.begin(), bare.begin() + 3),
               (strings{"set_int u_texture_enabled 0", "set_float u_material.fog_limit 1", "set_float u_waves 0"}));
-    EXPECT_EQ(bare.size(), 10u);
+    EXPECT_EQ(bare.size(), 11u);
 }
 
 } // namespace

@@ -415,4 +415,40 @@ TEST_F(gl_draw_state, culls_back_faces_only_for_marked_draws_while_allowed)
     glBindVertexArray(0);
 }
 
+// An opaque draw writes alpha 1, so blending it by alpha changes nothing, and the main
+// pass plays it unblended. Here a draw marked opaque writes alpha one half, so that
+// the blending it gets shows over a blue target.
+TEST_F(gl_draw_state, plays_opaque_draws_unblended_only_while_allowed_and_leaves_blending_on)
+{
+    const char* const half_red = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0, 0.0, 0.0, 0.5); }
+)";
+    auto program = std::make_shared<zorl::shader>(small_vertex, half_red, zorl::shader::source_strings);
+    program->compile();
+    auto quad = zorl::test::wall_mesh(1.0f, {1, 1, 1}); // the whole of clip space
+    zorl::test::framebuffer target(8, 8);
+    glViewport(0, 0, 8, 8);
+    const auto drawn = [&](bool opaque, bool allowed) {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        zorl::draw_state state;
+        state.begin(zorl::draw_context{});
+        zorl::draw_list list;
+        list.use_shader(program);
+        list.set_mat4("u_model", glm::mat4(1.0f));
+        list.draw_elements(GL_TRIANGLES, quad->vertex_array(), quad->index_buffer(), quad->indices().size(), false,
+                           opaque);
+        state.set_unblended_opaque_draws(allowed);
+        state.play_all(list);
+        state.set_unblended_opaque_draws(false);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending is on after the list";
+        return zorl::test::read_pixel(4, 4, 8);
+    };
+    EXPECT_TRUE(zorl::test::near(drawn(true, true), {255, 0, 0, 127}, 1)) << drawn(true, true);
+    EXPECT_TRUE(zorl::test::near(drawn(true, false), {128, 0, 128, 191}, 1)) << "not allowed: blended";
+    EXPECT_TRUE(zorl::test::near(drawn(false, true), {128, 0, 128, 191}, 1)) << "not opaque: blended";
+    glBindVertexArray(0);
+}
+
 } // namespace

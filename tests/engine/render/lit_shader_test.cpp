@@ -1,6 +1,7 @@
 // The shipped lit program's terrain and fog-bank branches, drawn through the renderer.
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "engine/scene/material.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/draw_state.h"
@@ -151,6 +152,50 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
     glUseProgram(0);
     for (const auto& child : scene->drawable_children())
         scene->remove_child(child);
+}
+
+// A frame whose surfaces reflect no highlight (black specular colours) is played by a
+// variant without the highlights' work, and draws what the whole program draws; one
+// with a highlight keeps it.
+TEST_F(gl_lit_shader, a_frame_without_highlights_leaves_their_work_out_and_draws_the_same)
+{
+    struct case_ {
+        glm::vec3 specular;
+        bool highlights;
+    };
+    for (const case_& c : {case_{glm::vec3(0.0f), false}, case_{glm::vec3(0.8f), true}}) {
+        auto box = std::make_shared<zorl::mesh_instance_3d>(zorl::test::box_mesh({0.8f, 0.6f, 0.4f}));
+        scene->add_child(box);
+        box->set_shader(lit);
+        auto surface = zorl::test::plain_material();
+        surface->set_specular(c.specular);
+        surface->set_shininess(16.0f);
+        box->set_material(surface);
+        box->set_rotation({30.0f, 40.0f, 0.0f});
+        scene->camera()->set_position({0.0f, 0.0f, 3.0f});
+        renderer->draw_frame();
+        const std::vector<zorl::test::rgba8> variant = zorl::test::read_pixels(width, height);
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        zorl::draw_context context;
+        renderer->collect(scene, context);
+        zorl::draw_list list;
+        box->draw(list, context);
+        zorl::draw_state features;
+        features.begin(context);
+        features.add_list_features(list);
+        EXPECT_EQ((features.features() & zorl::shader_feature::specular) != 0, c.highlights);
+        zorl::draw_state whole;
+        whole.begin(context);
+        whole.play_all(list);
+        const std::vector<zorl::test::rgba8> expected = zorl::test::read_pixels(width, height);
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            differing += !zorl::test::near(variant[i], expected[i], 1);
+        EXPECT_EQ(differing, 0) << "specular " << c.specular.x;
+        scene->remove_child(box);
+    }
+    glUseProgram(0);
 }
 
 } // namespace

@@ -457,19 +457,15 @@ void tick(world_state& w)
     w.last_tick = now;
     const float t = std::chrono::duration<float>(now - w.started).count();
 
-    // Wanderers walk slow circles round where they stand.
+    // Wanderers walk slow circles round where they stand, on the ground.
     std::vector<unit_motion> walkers, crawlers;
     for (figure& f : w.figures) {
         if (!f.wanders)
             continue;
         const float phase = float(f.unit) * 0.7f;
-        unit_motion m{f.unit,
-                      f.x + 3 * std::sin(0.3f * t + phase),
-                      0,
-                      f.z + 3 * std::cos(0.3f * t + phase),
-                      std::fmod(0.3f * t + phase, 6.2831853f) * 57.29578f + 90,
-                      1};
-        walkers.push_back(m);
+        const float x = f.x + 3 * std::sin(0.3f * t + phase), z = f.z + 3 * std::cos(0.3f * t + phase);
+        walkers.push_back({f.unit, x, ground_at(w, f.level_name, x, z), z,
+                           std::fmod(0.3f * t + phase, 6.2831853f) * 57.29578f + 90, 1});
     }
     for (monster& m : w.monsters[field]) {
         if (!m.wanders || m.dead_since)

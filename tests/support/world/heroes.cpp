@@ -270,8 +270,8 @@ void enter_world(world_state& w, visitor& v, std::uint64_t hero_id)
         h.level_name = town;
     v.in_world = &h;
     v.unit = w.next_unit++;
-    v.y = 0;
     level_start(h.level_name, v.x, v.z, v.facing);
+    v.y = ground_at(w, h.level_name, v.x, v.z); // as the others see the hero until it moves
     v.motion = 0;
     v.health = max_health_of(h);
     v.resting = v.unseen = v.raise_offered = false;
@@ -391,8 +391,10 @@ void respawn(world_state& w, visitor& v)
     h.experience = vessarine::experience_after_death(h.experience, v.raise_offered);
     if (keep_own_attributes(h))
         send(v, inventory_body(h.bag));
-    if (!v.raise_offered)
+    if (!v.raise_offered) {
         level_start(h.level_name, v.x, v.z, v.facing);
+        v.y = ground_at(w, h.level_name, v.x, v.z);
+    }
     v.raise_offered = false;
     v.health = max_health_of(h);
     w.dirty = true;

@@ -12,6 +12,7 @@ namespace zorl::test::world {
 
 world_state::world_state(world_options o) : options(std::move(o))
 {
+    load_grounds(*this);
     place_figures_and_monsters(*this);
     starting_guilds(*this);
     starting_candidates(*this);
@@ -262,7 +263,7 @@ bytes figure_joined_body(world_state& w, const figure& f)
     m.put_u32(f.unit);
     m.put_string(f.name);
     m.put_string(f.side);
-    m.put_vec3(f.x, 0, f.z);
+    m.put_vec3(f.x, ground_at(w, f.level_name, f.x, f.z), f.z);
     m.put_f32(f.facing);
     const float health = vessarine::max_health_at_level(f.class_name, f.level);
     m.put_f32(health);

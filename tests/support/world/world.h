@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -153,6 +154,16 @@ struct offer {
     bool sold = false;
 };
 
+// A level's ground as the client builds its terrain from the level file: local to
+// a terrain at the origin, heights from the samples when there are any, else from
+// the generated function, else 0.
+struct level_ground {
+    int resolution = 1;
+    float size = 1;
+    std::function<float(float x, float z)> generated;
+    std::vector<float> samples; // (resolution + 1) squared, row by row, or none
+};
+
 struct candidate {
     std::uint64_t id = 0;
     std::string name, side;
@@ -180,6 +191,7 @@ struct world_state {
     std::map<std::string, std::vector<monster>> monsters; // by level
     std::vector<loot> loot_lying;
     std::set<std::string> closed_levels;
+    std::map<std::string, level_ground> grounds; // by level, read when the world is made
 
     std::uint64_t next_hero = 1001;
     std::uint32_t next_unit = world_first_hero_unit;
@@ -288,6 +300,13 @@ void place_figures_and_monsters(world_state& w);
 void spawn_boss(world_state& w, const std::string& level, const std::string& kind, const std::string& name,
                 std::uint16_t boss_level, float x, float z);
 bytes monster_spawned(const monster& m);
+
+// ---- ground.cpp: the levels' ground ----------------------------------------------------
+
+// Reads the town's and the field's ground from the level files (world_options).
+void load_grounds(world_state& w);
+// The ground height of the level at (x, z): where a figure or a hero stands.
+float ground_at(const world_state& w, const std::string& level, float x, float z);
 
 // ---- progress.cpp: experience, points and the action bar --------------------------------
 
