@@ -83,6 +83,11 @@ const strings default_surface = {
     "set_float u_waves 0",
     "set_int u_lighting_enabled 1",
     "set_int u_point_lighting_enabled 1",
+    // What the sun gives the surface: the default sun, straight down, on white.
+    "set_vec3 u_sun_ambient 1 1 1",
+    "set_vec3 u_sun_diffuse 1 1 1",
+    "set_vec3 u_sun_specular 1 1 1",
+    "set_vec3 u_to_sun 0 -1 0",
     "set_float u_terrain_extent 0",
     "set_mat4 u_light_space mat4 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
     "set_int u_shadows_enabled 0",
@@ -167,6 +172,11 @@ TEST_F(gl_mesh_instance_3d, a_transparent_sheened_fogged_draw_is_this_exact_sequ
         "set_float u_waves 0",
         "set_int u_lighting_enabled 0",
         "set_int u_point_lighting_enabled 0",
+        // Unlit: the surface's own colour, nothing of the sun.
+        "set_vec3 u_sun_ambient 1 1 1",
+        "set_vec3 u_sun_diffuse 0 0 0",
+        "set_vec3 u_sun_specular 0 0 0",
+        "set_vec3 u_to_sun 0 -1 0",
         "set_float u_terrain_extent 0",
         "set_mat4 u_light_space mat4 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
         "set_int u_shadows_enabled 0",
