@@ -29,6 +29,28 @@ protected:
             return;
         renderer->bloom().set_enabled(false);
     }
+
+    // The box's draw played again by a draw state that builds no variants of the
+    // program, on a cleared screen: the pixels it leaves, and in features what a
+    // draw state finds the draw asks for.
+    std::vector<zorl::test::rgba8> drawn_whole(zorl::mesh_instance_3d& box, std::uint32_t* features = nullptr)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        zorl::draw_context context;
+        renderer->collect(scene, context);
+        zorl::draw_list list;
+        box.draw(list, context);
+        if (features) {
+            zorl::draw_state found;
+            found.begin(context);
+            found.add_list_features(list);
+            *features = found.features();
+        }
+        zorl::draw_state whole;
+        whole.begin(context);
+        whole.play_all(list);
+        return zorl::test::read_pixels(width, height);
+    }
 };
 
 std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned char b)
@@ -131,16 +153,8 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
     const std::vector<zorl::test::rgba8> variant = zorl::test::read_pixels(width, height);
 
     // The same draw through a draw state that builds no variants.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    zorl::draw_context context;
-    renderer->collect(scene, context);
-    zorl::draw_list list;
-    box->draw(list, context);
-    zorl::draw_state whole;
-    whole.begin(context);
-    whole.play_all(list);
+    const std::vector<zorl::test::rgba8> expected = drawn_whole(*box);
     zorl::test::save_framebuffer_png("lit_shader_whole_program", width, height);
-    const std::vector<zorl::test::rgba8> expected = zorl::test::read_pixels(width, height);
 
     EXPECT_NE(played, GLint(lit->id())) << "the frame was drawn by a variant";
     EXPECT_NE(expected[std::size_t(height / 2 * width + width / 2)], (zorl::test::rgba8{128, 128, 128, 255}))
@@ -176,19 +190,9 @@ TEST_F(gl_lit_shader, a_frame_without_highlights_leaves_their_work_out_and_draws
         renderer->draw_frame();
         const std::vector<zorl::test::rgba8> variant = zorl::test::read_pixels(width, height);
 
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        zorl::draw_context context;
-        renderer->collect(scene, context);
-        zorl::draw_list list;
-        box->draw(list, context);
-        zorl::draw_state features;
-        features.begin(context);
-        features.add_list_features(list);
-        EXPECT_EQ((features.features() & zorl::shader_feature::specular) != 0, c.highlights);
-        zorl::draw_state whole;
-        whole.begin(context);
-        whole.play_all(list);
-        const std::vector<zorl::test::rgba8> expected = zorl::test::read_pixels(width, height);
+        std::uint32_t features = 0;
+        const std::vector<zorl::test::rgba8> expected = drawn_whole(*box, &features);
+        EXPECT_EQ((features & zorl::shader_feature::specular) != 0, c.highlights);
         int differing = 0;
         for (std::size_t i = 0; i < expected.size(); ++i)
             differing += !zorl::test::near(variant[i], expected[i], 1);
