@@ -473,20 +473,36 @@ public:
 
     // A drag with the left button, moved in steps so that the interface sees it begin
     // and follow to where it is let go.
-    void drag(pixel_spot from, pixel_spot to)
+    // A drag is seen only across frames: ImGui reads the mouse as it stands once a
+    // frame, and a press and its moves within one frame are a click where the mouse
+    // ended. Each step waits the pause, which slow frames can outlast; drag_until
+    // drags again with pauses twice as long until the client has reacted.
+    void drag(pixel_spot from, pixel_spot to, std::chrono::milliseconds pause = std::chrono::seconds(1))
     {
         x_.move_to(window_->id, from.first, from.second);
-        pause_frames();
+        pause_frames(pause);
         x_.button(window_->id, from.first, from.second, true);
-        pause_frames();
+        pause_frames(pause);
         constexpr int steps = 6;
         for (int i = 1; i <= steps; ++i) {
             x_.move_to(window_->id, from.first + (to.first - from.first) * i / steps,
                        from.second + (to.second - from.second) * i / steps);
-            pause_frames();
+            pause_frames(pause);
         }
         x_.button(window_->id, to.first, to.second, false);
-        pause_frames();
+        pause_frames(pause);
+    }
+    bool drag_until(pixel_spot from, pixel_spot to, const std::function<bool()>& reacted,
+                    std::chrono::seconds limit = std::chrono::seconds(300))
+    {
+        const auto deadline = clock::now() + limit;
+        for (std::chrono::milliseconds pause = std::chrono::seconds(1);; pause *= 2) {
+            drag(from, to, pause);
+            if (wait_until(reacted, std::chrono::seconds(20)))
+                return true;
+            if (clock::now() >= deadline || !process_->running())
+                return reacted();
+        }
     }
 
     // ---- the front screen --------------------------------------------------------------
@@ -702,7 +718,10 @@ public:
     }
 
     // Lets the client run a few frames, so that ImGui sees one change at a time.
-    void pause_frames() { process_->wait_for_output("\x01", std::chrono::seconds(1)); }
+    void pause_frames(std::chrono::milliseconds pause = std::chrono::seconds(1))
+    {
+        process_->wait_for_output("\x01", pause);
+    }
 
 private:
     local_world& world_;

@@ -289,8 +289,8 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto known = middle_of(*skills, known_skill, orange);
     const auto slot_one = middle_of(*skills, bar_slot_one, orange);
     ASSERT_TRUE(known && slot_one) << "no skill to drag, or no bar to drag it to";
-    play.drag(*known, {slot_one->first + 52, slot_one->second});
-    ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::set_action_bar); }));
+    ASSERT_TRUE(play.drag_until(*known, {slot_one->first + 52, slot_one->second},
+                                [&] { return play.has_received(message_kind::set_action_bar); }));
     play.tap(XK_k);
     EXPECT_TRUE(play.shot_when("action_bar", [](const screen_image& s) {
         return count_in(s, hud_slot_two, [](rgba8 c) { return c.r > 150 && c.r > c.b + 60; }) > 30;
