@@ -129,6 +129,14 @@ constexpr box exit_button{1166, 28, 1250, 50};
 constexpr box hud_boxes[] = {
     {0, 0, 370, 150}, {1060, 0, 1280, 250}, {0, 530, 470, 800}, {400, 690, 880, 800}, {860, 520, 1280, 800},
 };
+inline bool in_hud(int x, int y)
+{
+    for (const box& b : hud_boxes) {
+        if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1)
+            return true;
+    }
+    return false;
+}
 } // namespace places
 
 // Health bars drawn over things of the world (nameplates), outside the HUD: the
@@ -136,13 +144,7 @@ constexpr box hud_boxes[] = {
 inline std::vector<pixel_spot> world_health_bars(const screen_image& s, int min_width = 24)
 {
     std::vector<pixel_spot> out;
-    const auto in_hud = [](int x, int y) {
-        for (const box& b : places::hud_boxes) {
-            if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1)
-                return true;
-        }
-        return false;
-    };
+    using places::in_hud;
     for (int y = 0; y < places::window_height; ++y) {
         for (int x = 0; x < places::window_width;) {
             if (!health_red(s.at(x, y)) || in_hud(x, y)) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace client_play_test {
 namespace {
 
@@ -96,6 +98,31 @@ std::vector<pixel_spot> monster_bars(const screen_image& s)
     }
     std::sort(out.begin(), out.end(), [](const pixel_spot& a, const pixel_spot& b) { return a.second > b.second; });
     return out;
+}
+
+// The target's bar over the world: the bar inside the frame of the target's light
+// yellow, two pixels wide and three out from the bar. The place of the bar's left end.
+std::optional<pixel_spot> target_bar(const screen_image& s)
+{
+    const auto frame = [&](int x, int y) {
+        const rgba8 c = s.at(x, y);
+        return c.r > 225 && c.g > 210 && c.b > 60 && c.b < 150;
+    };
+    const auto run = [&](int x, int y, int dx, int dy, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!frame(x + i * dx, y + i * dy))
+                return false;
+        }
+        return true;
+    };
+    for (int y = 0; y + 6 < places::window_height; ++y) {
+        for (int x = 0; x + 30 < places::window_width; ++x) {
+            if (places::in_hud(x, y) || !run(x, y, 1, 0, 30) || !run(x, y + 1, 1, 0, 30) || !run(x, y, 0, 1, 6))
+                continue;
+            return pixel_spot{x + 3, y + 3};
+        }
+    }
+    return std::nullopt;
 }
 
 TEST(client_play, signs_in_creates_a_hero_and_plays)
@@ -246,6 +273,25 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     }
     ASSERT_TRUE(ratling_bar) << "no ratling became the target and was struck" << play.output();
     const ratling& target = *struck();
+    const ratling& other = target.id == field_ratlings[0].id ? field_ratlings[1] : field_ratlings[0];
+
+    // Up to it before the blow that kills it. Its loot lies where it falls, and a closed
+    // chest lasts 20 s of the client's time: on a slow machine the way there after the
+    // kill can take longer. The hero stands two metres beside it, on the side away from
+    // the other ratling; its bar there is the one in the target's frame.
+    const float side_x = target.x + (other.x < target.x ? 2.0f : -2.0f);
+    const auto beside = [&] {
+        const auto at = play.last_move();
+        const float d = at ? std::hypot(at->x - target.x, at->z - target.z) : 99.0f;
+        return d >= 1.0f && d <= 2.8f;
+    };
+    for (int tries = 0; tries < 4 && !beside(); ++tries)
+        play.walk_to(side_x, target.z, 0.75f);
+    ASSERT_TRUE(beside()) << play.moves_text();
+    const auto near_bar = play.sight("beside_ratling", target_bar);
+    ASSERT_TRUE(near_bar) << "no target's frame over a ratling beside the hero";
+    ratling_bar = near_bar->at;
+
     for (int tries = 0; tries < 20 && casts_at(target.id) < 2; ++tries) {
         const std::size_t before = play.received(message_kind::cast).size();
         play.press_until(
@@ -263,11 +309,9 @@ TEST(client_play, signs_in_creates_a_hero_and_plays)
     });
     ASSERT_TRUE(after_kill) << "the hero is whole, or the ratling's health bar stayed";
 
-    // Its loot lies where it fell; walking over it picks it up (the player's setting),
-    // and the bag shows it after the draught.
-    EXPECT_EQ(casts_at(target.id == field_ratlings[0].id ? field_ratlings[1].id : field_ratlings[0].id), 0)
-        << "the other ratling was struck too";
-    play.walk_to(target.x, target.z, 1.5f);
+    // Its loot lies where it fell, within the hero's reach: the client picks it up (the
+    // player's setting), and the bag shows it after the draught.
+    EXPECT_EQ(casts_at(other.id), 0) << "the other ratling was struck too";
     ASSERT_TRUE(play.wait_until([&] { return play.has_received(message_kind::take_loot); }))
         << play.moves_text() << play.output();
     play.shot("looted");
