@@ -144,10 +144,9 @@ inline bool in_hud(int x, int y)
 inline std::vector<pixel_spot> world_health_bars(const screen_image& s, int min_width = 24)
 {
     std::vector<pixel_spot> out;
-    using places::in_hud;
     for (int y = 0; y < places::window_height; ++y) {
         for (int x = 0; x < places::window_width;) {
-            if (!health_red(s.at(x, y)) || in_hud(x, y)) {
+            if (!health_red(s.at(x, y)) || places::in_hud(x, y)) {
                 ++x;
                 continue;
             }
@@ -474,11 +473,7 @@ public:
     void key_down(KeySym key, bool down) { x_.key(window_->id, key, down); }
 
     // A drag with the left button, moved in steps so that the interface sees it begin
-    // and follow to where it is let go.
-    // A drag is seen only across frames: ImGui reads the mouse as it stands once a
-    // frame, and a press and its moves within one frame are a click where the mouse
-    // ended. Each step waits the pause, which slow frames can outlast; drag_until
-    // drags again with pauses twice as long until the client has reacted.
+    // and follow to where it is let go. Each step waits the pause.
     void drag(pixel_spot from, pixel_spot to, std::chrono::milliseconds pause = std::chrono::seconds(1))
     {
         x_.move_to(window_->id, from.first, from.second);
@@ -494,6 +489,10 @@ public:
         x_.button(window_->id, to.first, to.second, false);
         pause_frames(pause);
     }
+    // A drag is seen only across frames: ImGui reads the mouse as it stands once a
+    // frame, and a press and its moves within one frame are a click where the mouse
+    // ended. Slow frames can outlast a pause, so this drags again with pauses twice as
+    // long until the client has reacted.
     bool drag_until(pixel_spot from, pixel_spot to, const std::function<bool()>& reacted,
                     std::chrono::seconds limit = std::chrono::seconds(300))
     {
