@@ -59,8 +59,9 @@ std::uint64_t png_max_image_data(const png_rows& rows) { return rows.bytes + row
 
 struct png_facts {
     image_size size;
-    bool empty_data_first = false; // an empty IDAT chunk comes before the first image data
-    std::uint64_t rows_bytes = 0;  // what the image data must inflate to
+    int palette_entries = 0;      // for a palette picture, how many its indices can name: 2^depth
+    bool needs_copy = false;      // the decoder must get the file as copy_for_decoder makes it
+    std::uint64_t rows_bytes = 0; // what the image data must inflate to
 };
 
 std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
@@ -115,8 +116,10 @@ std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
     // rows can need is refused for the same reason.
     png_facts facts{image_size{int(width), int(height)}};
     facts.rows_bytes = rows.bytes;
+    facts.palette_entries = colour == 3 ? 1 << depth : 0;
     const std::uint64_t max_data = png_max_image_data(rows);
     std::uint64_t image_data = 0;
+    std::size_t palette = 0; // entries of the last PLTE chunk
     for (std::size_t at = 8;;) {
         if (size - at < 12)
             return std::nullopt;
@@ -126,8 +129,22 @@ std::optional<png_facts> png_header(const unsigned char* data, std::size_t size)
         const unsigned char* type = data + at + 4;
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
+        // A palette picture needs its palette before its image data, of no more entries
+        // than its indices can name; a shorter one is filled up by copy_for_decoder. A
+        // tRNS chunk gives palette entries their alpha: the decoder refuses one longer
+        // than the palette, and must still when the palette it gets is filled up.
+        if (facts.palette_entries != 0 && std::memcmp(type, "PLTE", 4) == 0) {
+            palette = length / 3;
+            if (length % 3 != 0 || palette > std::size_t(facts.palette_entries))
+                return std::nullopt;
+            facts.needs_copy = facts.needs_copy || palette < std::size_t(facts.palette_entries);
+        }
+        if (facts.palette_entries != 0 && std::memcmp(type, "tRNS", 4) == 0 && length > palette)
+            return std::nullopt;
         if (std::memcmp(type, "IDAT", 4) == 0) {
-            facts.empty_data_first = facts.empty_data_first || (length == 0 && image_data == 0);
+            if (facts.palette_entries != 0 && palette == 0)
+                return std::nullopt;
+            facts.needs_copy = facts.needs_copy || (length == 0 && image_data == 0);
             image_data += length;
             if (image_data > max_data)
                 return std::nullopt;
@@ -197,36 +214,65 @@ bool png_inflates_within(const unsigned char* data, std::uint64_t limit)
     return status == Z_STREAM_END;
 }
 
-// The file up to IEND without its empty IDAT chunks. The decoder copies each IDAT
-// chunk into its buffer of image data, and for an empty one before any data that
-// buffer is not made yet: a copy to a null pointer. Only for a file png_header passed.
-std::string without_empty_image_data(const unsigned char* data)
+// The file up to IEND as the decoder can take it. Empty IDAT chunks are left out: the
+// decoder copies each IDAT chunk into its buffer of image data, and for an empty one
+// before any data that buffer is not made yet (a copy to a null pointer). A palette of
+// fewer entries than the indices can name gets opaque black entries to the full count:
+// the decoder keeps the palette in an array it never clears and looks every index up
+// in it, so an index past the file's entries gave whatever the stack held. The CRC of
+// a lengthened palette is left as it was, since the decoder does not read it. Only for
+// a file png_header passed; palette_entries as it found them.
+std::string copy_for_decoder(const unsigned char* data, int palette_entries)
 {
     std::string out(reinterpret_cast<const char*>(data), 8);
     for (std::size_t at = 8;;) {
         const std::size_t length = big_endian(data + at, 4);
         const unsigned char* type = data + at + 4;
-        if (length != 0 || std::memcmp(type, "IDAT", 4) != 0)
-            out.append(reinterpret_cast<const char*>(data + at), 12 + length);
+        const char* chunk = reinterpret_cast<const char*>(data + at);
+        const std::size_t full = std::size_t(palette_entries) * 3; // bytes
+        if (std::memcmp(type, "PLTE", 4) == 0 && length < full) {
+            out += {char(0), char(0), char(full >> 8), char(full & 255)};
+            out.append(chunk + 4, 4 + length).append(full - length, '\0').append(chunk + 8 + length, 4);
+        } else if (length != 0 || std::memcmp(type, "IDAT", 4) != 0) {
+            out.append(chunk, 12 + length);
+        }
         if (std::memcmp(type, "IEND", 4) == 0)
             return out;
         at += 12 + length;
     }
 }
 
-// The Huffman tables a JPEG has defined so far, a bit for each: DC tables 0 to 3 in
-// bits 0 to 3, AC tables in bits 4 to 7.
-using huffman_set = unsigned;
+// The tables a JPEG has defined so far, a bit for each: Huffman DC tables 0 to 3,
+// Huffman AC tables 0 to 3, quantisation tables 0 to 3.
+using table_set = unsigned;
+
+constexpr table_set dc_table_bit(unsigned table) { return 1u << table; }
+constexpr table_set ac_table_bit(unsigned table) { return 1u << (4 + table); }
+constexpr table_set quantisation_table_bit(unsigned table) { return 1u << (8 + table); }
 
 bool is_sof(int marker) { return marker == 0xc0 || marker == 0xc1 || marker == 0xc2; }
 
-// Whether each Huffman table the scan decodes with was defined before it: the decoder
-// keeps its tables in memory it never clears, and decodes with a table no DHT segment
-// filled (a wild read). A sequential scan decodes with both of each component's
-// tables; a progressive one with the DC tables in a first DC scan, none in a DC
-// refinement, and the AC tables in an AC scan, so encoders may name a table there that
-// is defined only later, or never.
-bool scan_tables_defined(const unsigned char* body, std::size_t length, bool progressive, huffman_set defined)
+// The first frame's components, and whether a scan has given each of them all its
+// blocks.
+struct jpeg_frame {
+    int components = 0;
+    unsigned char id[4] = {};
+    unsigned char quantisation_table[4] = {};
+    bool coded[4] = {};
+};
+
+// Whether the scan decodes only with tables defined before it, noting the components
+// it gives every block. The decoder keeps its tables, and its buffers of coefficients
+// and samples, in memory it never clears: a Huffman table no DHT segment filled is a
+// wild read, a quantisation table no DQT segment filled and a component no scan wrote
+// make a picture of what the heap held. A sequential scan decodes with both of each
+// component's Huffman tables and writes every block; a progressive one decodes with
+// the DC tables in a first DC scan, which writes every block, none in a DC refinement,
+// and the AC tables in an AC scan, so encoders may name a table there that is defined
+// only later, or never. The decoder dequantises with a component's table as a
+// sequential scan decodes it and, progressive, after the last scan; either way the
+// table must come before the first scan of the component.
+bool scan_ok(const unsigned char* body, std::size_t length, bool progressive, table_set defined, jpeg_frame& frame)
 {
     if (length < 1)
         return false;
@@ -237,18 +283,44 @@ bool scan_tables_defined(const unsigned char* body, std::size_t length, bool pro
     const bool dc = !progressive || (spectrum_start == 0 && approximation_high == 0);
     const bool ac = !progressive || spectrum_start != 0;
     for (std::size_t c = 0; c < components; ++c) {
+        int which = 0;
+        while (which < frame.components && frame.id[which] != body[1 + 2 * c])
+            ++which;
+        if (which == frame.components)
+            return false; // the decoder refuses a component the frame lacks
+        if ((defined & quantisation_table_bit(frame.quantisation_table[which])) == 0)
+            return false;
         const unsigned dc_table = body[2 + 2 * c] >> 4, ac_table = body[2 + 2 * c] & 15;
-        if (dc && (dc_table > 3 || (defined & (1u << dc_table)) == 0))
+        if (dc && (dc_table > 3 || (defined & dc_table_bit(dc_table)) == 0))
             return false;
-        if (ac && (ac_table > 3 || (defined & (1u << (4 + ac_table))) == 0))
+        if (ac && (ac_table > 3 || (defined & ac_table_bit(ac_table)) == 0))
             return false;
+        frame.coded[which] = frame.coded[which] || dc;
+    }
+    return true;
+}
+
+// Every quantisation table of a DQT segment: 64 values of 8 or 16 bits, inside the
+// segment, which they fill. Each one read is added to defined.
+bool quantisation_tables_ok(const unsigned char* segment, std::size_t length, table_set& defined)
+{
+    std::size_t at = 0;
+    while (at < length) {
+        const int precision = segment[at] >> 4, slot = segment[at] & 15;
+        if (precision > 1 || slot > 3)
+            return false;
+        const std::size_t bytes = 1 + 64 * std::size_t(precision + 1);
+        if (length - at < bytes)
+            return false;
+        defined |= quantisation_table_bit(unsigned(slot));
+        at += bytes;
     }
     return true;
 }
 
 // Every Huffman table of a DHT segment: at most 256 codes, inside the segment. Each
 // one read is added to defined.
-bool huffman_tables_ok(const unsigned char* segment, std::size_t length, huffman_set& defined)
+bool huffman_tables_ok(const unsigned char* segment, std::size_t length, table_set& defined)
 {
     std::size_t at = 0;
     while (at < length) {
@@ -257,7 +329,7 @@ bool huffman_tables_ok(const unsigned char* segment, std::size_t length, huffman
         const int kind = segment[at] >> 4, slot = segment[at] & 15;
         if (kind > 1 || slot > 3)
             return false;
-        defined |= 1u << (4 * kind + slot);
+        defined |= kind == 0 ? dc_table_bit(unsigned(slot)) : ac_table_bit(unsigned(slot));
         std::size_t codes = 0;
         for (int i = 1; i <= 16; ++i)
             codes += segment[at + std::size_t(i)];
@@ -273,8 +345,9 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
     if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
         return std::nullopt;
     std::optional<image_size> found;
+    jpeg_frame frame;
     bool progressive = false;
-    huffman_set defined = 0;
+    table_set defined = 0;
     std::uint64_t blocks = 0; // the least count of 8 x 8 blocks the scans must code
     std::size_t at = 2;
     while (at < size) {
@@ -302,6 +375,9 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
         if (marker == 0xc4) {
             if (!huffman_tables_ok(body, body_length, defined))
                 return std::nullopt;
+        } else if (marker == 0xdb) {
+            if (!quantisation_tables_ok(body, body_length, defined))
+                return std::nullopt;
         } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc8 && marker != 0xcc) {
             // A frame: only the first counts, and only the kinds the decoder reads.
             if (found)
@@ -314,10 +390,13 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
                 body_length < 6 + 3 * std::size_t(components) || !size_allowed(width, height))
                 return std::nullopt;
             int h_max = 1, v_max = 1;
+            frame.components = components;
             for (int c = 0; c < components; ++c) {
                 const int h = body[6 + 3 * c + 1] >> 4, v = body[6 + 3 * c + 1] & 15;
-                if (h < 1 || h > 4 || v < 1 || v > 4)
+                if (h < 1 || h > 4 || v < 1 || v > 4 || body[6 + 3 * c + 2] > 3)
                     return std::nullopt;
+                frame.id[c] = body[6 + 3 * c];
+                frame.quantisation_table[c] = body[6 + 3 * c + 2];
                 h_max = h > h_max ? h : h_max;
                 v_max = v > v_max ? v : v_max;
             }
@@ -326,7 +405,7 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
             found = image_size{int(width), int(height)};
             progressive = marker == 0xc2;
         } else if (marker == 0xda) {
-            if (!found || !scan_tables_defined(body, body_length, progressive, defined))
+            if (!found || !scan_ok(body, body_length, progressive, defined, frame))
                 return std::nullopt;
             // The coded data runs to the next marker; 0xff 0x00 is a coded 0xff and
             // restart markers lie inside it.
@@ -354,6 +433,9 @@ std::optional<image_size> jpeg_header(const unsigned char* data, std::size_t siz
     // Each block takes at least one bit: a file too short for its blocks is not one.
     if (!found || blocks > 8 * std::uint64_t(size))
         return std::nullopt;
+    for (int c = 0; c < frame.components; ++c)
+        if (!frame.coded[c])
+            return std::nullopt;
     return found;
 }
 
@@ -383,8 +465,8 @@ decoded_image decode_image(const void* data, std::size_t size, int wanted_channe
         if (!png_inflates_within(bytes, png->rows_bytes))
             return out;
         header = png->size;
-        if (png->empty_data_first) {
-            cleaned = without_empty_image_data(bytes);
+        if (png->needs_copy) {
+            cleaned = copy_for_decoder(bytes, png->palette_entries);
             bytes = reinterpret_cast<const unsigned char*>(cleaned.data());
             size = cleaned.size();
         }

@@ -8,9 +8,14 @@
 // its image data be no more than its rows can need, since the decoder allocates what
 // a chunk claims before it reads it; before decoding, the image data is inflated once
 // into a small buffer and must come to no more than its rows either, since the
-// decoder's inflater grows its buffer for as long as the data goes on. JPEG Huffman
+// decoder's inflater grows its buffer for as long as the data goes on. A palette
+// picture needs its palette before its image data, of no more entries than its
+// indices can name; a shorter one is filled up with opaque black for the decoder. JPEG Huffman
 // tables are checked too, since the decoder writes a table of more than 256 codes past
-// its arrays, and each scan may decode only with tables defined before it.
+// its arrays. Every table a JPEG decodes with must be defined before the first scan
+// that uses it, and every component of its frame be coded by a scan: the decoder
+// clears neither its tables nor its buffers, so a picture would be made of whatever
+// memory held.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,11 @@
 #include "engine/console.h"
 #include "engine/files.h"
 #include "engine/gpu/image_file.h"
+#include "game/main/ui/ui_picture.h"
 
 #include <GLFW/glfw3.h>
+
+#include <cstdint>
 
 namespace vessarine {
 
@@ -20,8 +23,10 @@ GLFWcursor* cursors::load_cursor(const std::string& path, int hot_x, int hot_y)
         zorl::console_line(zorl::console_colour::red, {"cursors: could not load", path});
         return nullptr;
     }
-    const GLFWimage image{picture.width, picture.height, picture.pixels.get()};
-    GLFWcursor* cursor = glfwCreateCursor(&image, hot_x, hot_y);
+    ui::icon_pixels fitted = ui::fit_icon(picture.pixels.get(), picture.width, picture.height, max_cursor_side);
+    const GLFWimage image{fitted.width, fitted.height, fitted.rgba.data()};
+    GLFWcursor* cursor = glfwCreateCursor(&image, int(std::int64_t(hot_x) * fitted.width / picture.width),
+                                          int(std::int64_t(hot_y) * fitted.height / picture.height));
     if (!cursor)
         zorl::console_line(zorl::console_colour::red, {"cursors: the window system would not take", path});
     return cursor;

@@ -13,6 +13,10 @@ struct GLFWcursor;
 
 namespace vessarine {
 
+// Cursors are handed to the window system at most this large (pixels on the longer
+// side): making one of 2100 x 2100 took 7.5 s, and no pointer needs more.
+inline constexpr int max_cursor_side = 64;
+
 enum class cursor_kind : int { normal = 0, attack = 1, question = 2, cannot_use = 3 };
 
 class cursors {
@@ -24,7 +28,9 @@ public:
     cursors(const cursors&) = delete;
     cursors& operator=(const cursors&) = delete;
 
-    // A GLFW cursor from an image file, or null (with a red console line).
+    // A GLFW cursor from an image file, or null (with a red console line). A picture
+    // larger than max_cursor_side on its longer side is scaled down to it, and its hot
+    // spot with it.
     static GLFWcursor* load_cursor(const std::string& path, int hot_x, int hot_y);
 
     // Shows the cursor of that kind (a kind without a picture shows the normal

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,10 +46,10 @@ std::string png(int width, int height)
     return out;
 }
 
-std::string jpeg(int width, int height)
+std::string jpeg(int width, int height, int quality = 90)
 {
     std::string out;
-    stbi_write_jpg_to_func(append, &out, width, height, 4, gradient(width, height).data(), 90);
+    stbi_write_jpg_to_func(append, &out, width, height, 4, gradient(width, height).data(), quality);
     return out;
 }
 
@@ -399,21 +401,94 @@ TEST(image_file, image_data_that_inflates_past_its_rows_is_refused_before_the_de
     }
 }
 
-// An 8 x 8 grey progressive JPEG of one flat block, coded as a first DC scan (its DC
-// table 0 defined, its AC table 0 never) and a DC refinement scan naming tables 3,
-// neither defined: neither scan decodes with a table it names but does not use.
+// One JPEG marker segment: the marker, the length, the body.
+std::string segment(int marker, const std::string& body)
+{
+    const std::size_t length = body.size() + 2;
+    return std::string{'\xff', char(marker), char(length >> 8), char(length & 255)} + body;
+}
+
+bool is_scan(const std::string& segment) { return static_cast<unsigned char>(segment[1]) == 0xda; }
+
+// A JPEG as its segments, each whole from its marker (a scan with its coded data),
+// every DQT and DHT segment split into one a table; SOI and EOI left out.
+std::vector<std::string> jpeg_segments(const std::string& file)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
+    std::vector<std::string> out;
+    for (std::size_t at = 2; at + 4 <= file.size() && byte(at) == 0xff && byte(at + 1) != 0xd9;) {
+        const int marker = byte(at + 1);
+        const std::size_t length = std::size_t(byte(at + 2)) << 8 | byte(at + 3);
+        const std::string body = file.substr(at + 4, length - 2);
+        std::size_t end = at + 2 + length;
+        // A scan's coded data runs to the next marker; 0xff 0x00 is a coded 0xff.
+        while (marker == 0xda && end + 1 < file.size() &&
+               (byte(end) != 0xff || byte(end + 1) == 0 || (byte(end + 1) >= 0xd0 && byte(end + 1) <= 0xd7)))
+            ++end;
+        if (marker == 0xdb || marker == 0xc4) {
+            for (std::size_t t = 0; t < body.size();) {
+                std::size_t n = 17; // a Huffman table: its slot, 16 counts, the values
+                if (marker == 0xdb)
+                    n = (static_cast<unsigned char>(body[t]) >> 4) != 0 ? 129 : 65;
+                else
+                    for (std::size_t i = 1; i <= 16; ++i)
+                        n += static_cast<unsigned char>(body[t + i]);
+                out.push_back(segment(marker, body.substr(t, n)));
+                t += n;
+            }
+        } else {
+            out.push_back(file.substr(at, end - at));
+        }
+        at = end;
+    }
+    return out;
+}
+
+std::string jpeg_file(const std::vector<std::string>& segments)
+{
+    std::string out("\xff\xd8", 2);
+    for (const std::string& s : segments)
+        out += s;
+    return out + "\xff\xd9";
+}
+
+// The segments of an 8 x 8 JPEG of flat grey (each component one block, its DC 0):
+// quantisation table 0 of all 1s, Huffman DC table 0 and AC table 0 of one code each
+// (a difference of 0; the end of the block), each in a segment of its own, then the
+// frame's scans. Sequential: a scan a component. Progressive: for each component a
+// first DC scan, then for each a DC refinement naming tables 3, which it does not use,
+// then for each an AC scan.
+std::vector<std::string> flat_jpeg(bool progressive, int components)
+{
+    std::string frame = std::string("\x08\x00\x08\x00\x08", 5) + char(components);
+    for (int c = 1; c <= components; ++c)
+        frame += {char(c), '\x11', '\0'}; // id, 1 x 1 sampling, quantisation table 0
+    const std::string one_code = '\x01' + std::string(15, '\0') + '\0';
+    std::vector<std::string> out = {segment(0xdb, '\0' + std::string(64, '\x01')),
+                                    segment(progressive ? 0xc2 : 0xc0, frame), segment(0xc4, '\x00' + one_code),
+                                    segment(0xc4, '\x10' + one_code)};
+    // Tables (DC << 4 | AC); spectral selection, successive approximation; the coded bits.
+    const auto scans = [&](char tables, const char* selection, char data) {
+        for (int c = 1; c <= components; ++c)
+            out.push_back(segment(0xda, std::string{'\x01', char(c), tables} + std::string(selection, 3)) + data);
+    };
+    if (!progressive) {
+        scans('\x00', "\x00\x3f\x00", '\x3f'); // DC 0, end of block: two 0 bits
+    } else {
+        scans('\x00', "\x00\x00\x01", '\x7f'); // DC 0 (of Al 1): one 0 bit
+        scans('\x33', "\x00\x00\x10", '\x7f'); // the refinement: bit 0
+        scans('\x00', "\x01\x3f\x00", '\x7f'); // end of block
+    }
+    return out;
+}
+
+// An 8 x 8 grey progressive JPEG of one flat block (flat_jpeg's), its first DC scan
+// naming that DC table.
 std::string progressive_jpeg(int first_scan_dc_table)
 {
-    std::string j("\xff\xd8", 2);
-    // DQT: all 1. SOF2: 8 x 8, one component. DHT: DC table 0, one code, for 0.
-    j += std::string("\xff\xdb\x00\x43\x00", 5) + std::string(64, '\x01');
-    j += std::string("\xff\xc2\x00\x0b\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
-    j += std::string("\xff\xc4\x00\x14\x00\x01", 6) + std::string(15, '\0') + '\0';
-    // The first DC scan (Al 1): a difference of 0. The refinement: bit 0.
-    j += std::string("\xff\xda\x00\x08\x01\x01", 6) + char(first_scan_dc_table << 4);
-    j += std::string("\x00\x00\x01\x7f", 4);
-    j += std::string("\xff\xda\x00\x08\x01\x01\x33\x00\x00\x10\x7f", 11);
-    return j + std::string("\xff\xd9", 2);
+    std::vector<std::string> segments = flat_jpeg(true, 1);
+    segments[4][6] = char(first_scan_dc_table << 4);
+    return jpeg_file(segments);
 }
 
 TEST(image_file, a_jpeg_scan_naming_a_huffman_table_never_defined_is_refused)
@@ -466,6 +541,225 @@ TEST(image_file, a_jpeg_scan_naming_a_huffman_table_never_defined_is_refused)
             EXPECT_EQ(image.pixels.get()[0], 128) << "the flat block's grey";
         }
     }
+}
+
+// Whether the picture decodes, or is refused, the same way twice: with the decoder's
+// fresh blocks filled with 0 and then with 255. A picture made of memory the file
+// never wrote differs.
+bool decodes_alike(const std::string& file)
+{
+    std::string seen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        zorl::test::set_stb_fill_byte(pass == 0 ? 0 : 255);
+        const zorl::decoded_image image = zorl::decode_image(file.data(), file.size(), 4);
+        if (image.pixels)
+            seen[pass] = std::to_string(image.width) + " x " + std::to_string(image.height) + ":" +
+                std::string(reinterpret_cast<const char*>(image.pixels.get()),
+                            std::size_t(image.width) * std::size_t(image.height) * 4);
+    }
+    zorl::test::set_stb_fill_byte(255);
+    return seen[0] == seen[1];
+}
+
+TEST(image_file, every_table_and_block_a_jpeg_decodes_with_comes_from_the_file_before_the_scan_that_needs_it)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> segments;
+        bool progressive;
+    } pictures[] = {
+        // Tables 0 and 1 of each kind, one scan of all three components.
+        {"an encoder's", jpeg_segments(jpeg(16, 16)), false},
+        {"sequential, a scan a component", flat_jpeg(false, 3), false},
+        {"progressive", flat_jpeg(true, 1), true},
+        {"progressive, three components", flat_jpeg(true, 3), true},
+    };
+    struct row {
+        std::string what;
+        std::string bytes;
+        bool decodes;
+    };
+    std::vector<row> rows;
+    for (const auto& picture : pictures) {
+        const std::string name = picture.what;
+        rows.push_back({name + ", as made", jpeg_file(picture.segments), true});
+        // Each table taken away in turn, moved after the scans, and given another
+        // number. A Huffman table of one kind taken away leaves the other kind's table
+        // of its number, which must not stand in for it.
+        for (std::size_t i = 0; i < picture.segments.size(); ++i) {
+            const std::string& table = picture.segments[i];
+            const int marker = static_cast<unsigned char>(table[1]), slot = static_cast<unsigned char>(table[4]);
+            if (marker != 0xdb && marker != 0xc4)
+                continue;
+            const std::string kind = marker == 0xdb ? "quantisation" : (slot >> 4) == 0 ? "DC" : "AC";
+            const std::string label = name + ", " + kind + " table " + std::to_string(slot & 15);
+            std::vector<std::string> without = picture.segments;
+            without.erase(without.begin() + std::ptrdiff_t(i));
+            rows.push_back({label + " missing", jpeg_file(without), false});
+            without.push_back(table);
+            rows.push_back({label + " after the scans", jpeg_file(without), false});
+            std::vector<std::string> renumbered = picture.segments;
+            renumbered[i][4] = char((slot & 0xf0) | ((slot + 2) & 3));
+            rows.push_back(
+                {label + " defined as table " + std::to_string((slot + 2) & 3), jpeg_file(renumbered), false});
+        }
+        // Each scan taken away in turn: a sequential scan and a first DC scan give each
+        // block of their components its coefficients; a DC refinement and an AC scan
+        // only add to them.
+        std::vector<std::string> no_scan;
+        for (std::size_t i = 0; i < picture.segments.size(); ++i) {
+            const std::string& scan = picture.segments[i];
+            if (!is_scan(scan)) {
+                no_scan.push_back(scan);
+                continue;
+            }
+            const std::size_t components = static_cast<unsigned char>(scan[4]);
+            const bool first_dc =
+                !picture.progressive || (scan[5 + 2 * components] == 0 && (scan[7 + 2 * components] >> 4) == 0);
+            std::vector<std::string> without = picture.segments;
+            without.erase(without.begin() + std::ptrdiff_t(i));
+            rows.push_back({name + ", without scan " + std::to_string(i), jpeg_file(without), !first_dc});
+        }
+        rows.push_back({name + ", no scan", jpeg_file(no_scan), false});
+    }
+    // A first DC scan does not decode with the AC table it names.
+    std::vector<std::string> dc_only = flat_jpeg(true, 1);
+    dc_only.erase(dc_only.begin() + 6); // the AC scan
+    dc_only.erase(dc_only.begin() + 3); // AC table 0
+    rows.push_back({"progressive, neither an AC table nor an AC scan", jpeg_file(dc_only), true});
+    // Numbers past the four tables of a kind.
+    std::vector<std::string> quantisation_255 = flat_jpeg(false, 1);
+    quantisation_255[1].back() = '\xff';
+    rows.push_back({"a component of quantisation table 255", jpeg_file(quantisation_255), false});
+    for (const char tables : {'\x80', '\x04', '\xff'}) {
+        std::vector<std::string> past = flat_jpeg(false, 1);
+        past[4][6] = tables;
+        rows.push_back(
+            {"a scan naming tables " + std::to_string(static_cast<unsigned char>(tables)), jpeg_file(past), false});
+    }
+    // Found by fuzzing: frames whose pictures were made of what the heap held.
+    for (const char* name :
+         {"jpeg_undefined_quant_table.jpg", "jpeg_no_scan_baseline.jpg", "jpeg_no_scan_progressive.jpg"})
+        rows.push_back({name, fixture(name), false});
+
+    for (const row& r : rows) {
+        const auto size = zorl::read_image_header(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(bool(size), r.decodes) << r.what;
+        zorl::test::reset_stb_allocations();
+        const zorl::decoded_image image = zorl::decode_image(r.bytes.data(), r.bytes.size(), 4);
+        EXPECT_EQ(bool(image.pixels), r.decodes) << r.what;
+        if (!r.decodes) {
+            EXPECT_EQ(zorl::test::largest_stb_allocation(), 0u) << r.what << ": refused only by the decoder";
+        } else if (image.pixels && !r.what.starts_with("an encoder's")) {
+            for (int i = 0; i < 8 * 8 * 4; ++i)
+                ASSERT_EQ(image.pixels.get()[i], i % 4 == 3 ? 255 : 128) << r.what << ": the flat grey, byte " << i;
+        }
+        EXPECT_TRUE(decodes_alike(r.bytes)) << r.what;
+    }
+}
+
+// Palette entry i of the palette pictures below: red i, green 255 - i, blue 7 i.
+std::string palette_entry(int i) { return {char(i), char(255 - i), char(7 * i)}; }
+
+// A palette PNG of `depth` bits a pixel whose pixels name every index once, in order:
+// rows of up to 16 (16 x 16 at depth 8). Its PLTE chunk has `entries` entries (none
+// when negative) of palette_entry's, and comes before the image data unless late;
+// `extra` chunks follow it.
+std::string palette_png(int depth, int entries, const std::string& extra = "", bool late = false)
+{
+    const int indices = 1 << depth, width = std::min(indices, 16), height = indices / width;
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row(1 + std::size_t(width * depth + 7) / 8, '\0'); // filter: none
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * depth, index = y * width + x;
+            row[1 + std::size_t(bit / 8)] = char(row[1 + std::size_t(bit / 8)] | index << (8 - depth - bit % 8));
+        }
+        rows += row;
+    }
+    std::string palette;
+    for (int i = 0; i < entries; ++i)
+        palette += palette_entry(i);
+    const std::string plte = entries < 0 ? "" : chunk("PLTE", palette);
+    const std::string header = be32(std::uint32_t(width)) + be32(std::uint32_t(height)) + char(depth) +
+        std::string("\x03\x00\x00\x00", 4); // palette colour, no interlace
+    const std::string data = chunk("IDAT", deflated(rows, true));
+    return png_signature + chunk("IHDR", header) + (late ? data + plte + extra : plte + extra + data) +
+        chunk("IEND", "");
+}
+
+TEST(image_file, a_palette_picture_needs_its_palette_first_and_an_index_past_it_shows_opaque_black)
+{
+    struct row {
+        std::string what;
+        std::string bytes;
+        int entries;     // given by the file; -1 for a refusal
+        int transparent; // entries at the palette's start given alpha 0 by tRNS
+    };
+    std::vector<row> rows;
+    for (const int depth : {1, 2, 4, 8}) {
+        const std::string bits = std::to_string(depth) + "-bit, ";
+        const int full = 1 << depth;
+        rows.push_back({bits + "no palette", palette_png(depth, -1), -1, 0});
+        for (const int entries : {0, 1, full, full + 1})
+            rows.push_back({bits + std::to_string(entries) + " entries", palette_png(depth, entries),
+                            entries <= full && entries > 0 ? entries : -1, 0});
+        rows.push_back({bits + "the palette after the image data", palette_png(depth, full, "", true), -1, 0});
+    }
+    rows.push_back({"a palette of 4 bytes", palette_png(2, 1, chunk("PLTE", std::string(4, '\x10'))), -1, 0});
+    rows.push_back({"tRNS past the palette", palette_png(2, 1, chunk("tRNS", std::string(2, '\0'))), -1, 0});
+    rows.push_back({"1 entry, transparent", palette_png(2, 1, chunk("tRNS", std::string(1, '\0'))), 1, 1});
+    rows.push_back({"3 entries, 2 transparent", palette_png(4, 3, chunk("tRNS", std::string(2, '\0'))), 3, 2});
+
+    for (const row& r : rows) {
+        EXPECT_EQ(bool(zorl::read_image_header(r.bytes.data(), r.bytes.size())), r.entries > 0) << r.what;
+        zorl::test::reset_stb_allocations();
+        const zorl::decoded_image image = zorl::decode_image(r.bytes.data(), r.bytes.size(), 4);
+        ASSERT_EQ(bool(image.pixels), r.entries > 0) << r.what;
+        if (!image.pixels) {
+            EXPECT_EQ(zorl::test::largest_stb_allocation(), 0u) << r.what << ": refused only by the decoder";
+            continue;
+        }
+        EXPECT_EQ(image.channels, r.transparent > 0 ? 4 : 3) << r.what;
+        for (int i = 0; i < image.width * image.height; ++i) {
+            const std::string want =
+                i < r.entries ? palette_entry(i) + char(i < r.transparent ? 0 : 255) : std::string("\0\0\0\xff", 4);
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(image.pixels.get()) + 4 * i, 4), want)
+                << r.what << ", pixel " << i;
+        }
+        EXPECT_TRUE(decodes_alike(r.bytes)) << r.what;
+    }
+
+    // Found by fuzzing: a palette of one entry, (16, 32, 48), and pixels naming every
+    // index (the decoder looked them up in a stack array it never cleared).
+    const std::string past = fixture("png_palette_index_past_plte.png");
+    const zorl::decoded_image image = zorl::decode_image(past.data(), past.size(), 4);
+    ASSERT_TRUE(image.pixels);
+    ASSERT_EQ(image.width * image.height, 64);
+    const std::string entry("\x10\x20\x30\xff", 4), black("\0\0\0\xff", 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.pixels.get()), 4), entry) << "index 0";
+    for (int i = 1; i < 64; ++i) {
+        const std::string pixel(reinterpret_cast<const char*>(image.pixels.get()) + 4 * i, 4);
+        EXPECT_TRUE(pixel == entry || pixel == black) << "pixel " << i;
+    }
+}
+
+TEST(image_file, a_picture_decodes_alike_whatever_the_decoder_s_fresh_memory_held)
+{
+    std::vector<std::string> files = {png(7, 5),
+                                      png_with_data(13, 11, true, deflated(raw_rows(13, 11, true), true)),
+                                      stored_png(13, 11, false),
+                                      jpeg(13, 9),
+                                      jpeg(13, 9, 50),
+                                      jpeg(33, 17, 10),
+                                      progressive_jpeg(0),
+                                      palette_png(8, 200),
+                                      palette_png(1, 1)};
+    for (const auto& entry : std::filesystem::directory_iterator(zorl::test::source_dir() / "tests/data/outside-input"))
+        if (entry.path().extension() != ".md" && entry.path().extension() != ".mp3")
+            files.push_back(fixture(entry.path().filename().c_str()));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(decodes_alike(files[i])) << "picture " << i;
 }
 
 TEST(image_file, every_cut_of_a_picture_is_refused_or_decoded_whole)

@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<std::size_t> largest{0};
+std::atomic<unsigned char> fill_byte{0xff};
 
 void note(std::size_t size)
 {
@@ -24,7 +25,7 @@ void* counted_malloc(std::size_t size)
     note(size);
     void* block = std::malloc(size);
     if (block)
-        std::memset(block, 0xff, size);
+        std::memset(block, fill_byte.load(), size);
     return block;
 }
 
@@ -41,6 +42,8 @@ namespace zorl::test {
 void reset_stb_allocations() { largest = 0; }
 
 std::size_t largest_stb_allocation() { return largest.load(); }
+
+void set_stb_fill_byte(unsigned char fill) { fill_byte = fill; }
 
 } // namespace zorl::test
 

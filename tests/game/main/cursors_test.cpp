@@ -1,6 +1,8 @@
 #include "game/main/cursors.h"
 
+#include "tests/game/main/client_process.h"
 #include "tests/game/main/png_fixture.h"
+#include "tests/game/main/x_screen.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/paths.h"
@@ -138,6 +140,28 @@ TEST_F(gl_cursors, without_pictures_or_a_window_the_system_pointer_stays)
     capture_2.text();
     windowless.use(cursor_kind::attack);
     EXPECT_EQ(windowless.changes(), 0);
+}
+
+TEST(cursors_on_screen, a_picture_larger_than_a_pointer_reaches_the_x_server_scaled_down_with_its_hot_spot)
+{
+    // The X server took 7.5 s over a cursor of 2100 x 2100 pixels; a pointer needs no
+    // more than max_cursor_side.
+    static_assert(vessarine::max_cursor_side == 64);
+    vessarine::test::private_x_server screen;
+    ASSERT_TRUE(screen.ready());
+    zorl::test::temp_dir client;
+    const std::string pictures = std::string("assets/") + folder;
+    client.write(pictures + "Cursor Default.png", kit_test::png_bytes(640, 480, 255, 255, 255));
+    client.write(pictures + "Cursor Attack Red.png", kit_test::png_bytes(96, 96, 255, 0, 0));
+    client.write(pictures + "Cursor Question Green.png", kit_test::png_bytes(24, 24, 0, 255, 0));
+    client.write(pictures + "Cursor Cannot Use.png", kit_test::png_bytes(64, 9, 0, 0, 255));
+    vessarine::test::client_process probe(CURSOR_PROBE_PATH, client.path(), client.path() / "config");
+    const auto shown = probe.finish();
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("0: 64 x 48, hot spot 0, 0\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("1: 64 x 64, hot spot 1, 1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("2: 24 x 24, hot spot 2, 2\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("3: 64 x 9, hot spot 2, 2\n"), std::string::npos) << shown.out;
 }
 
 } // namespace
