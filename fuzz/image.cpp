@@ -8,9 +8,14 @@
 // a cursor whose hot spot lay off its picture, and an icon too large for one request,
 // before they were mended).
 //
+// The input is also decoded twice, the decoder's fresh memory filled first with 0 and
+// then with 255: pictures that differ were made of memory the file never wrote, which
+// the sanitizers do not see, and count as a finding too.
+//
 // Needs an X display (xvfb-run), and LSAN_OPTIONS=suppressions=tests/sanitizers/lsan.supp
 // for what the GL driver keeps until exit.
 #include "engine/files.h"
+#include "engine/gpu/image_file.h"
 #include "engine/gpu/texture.h"
 #include "engine/platform/window_glfw.h"
 #include "engine/platform/x_errors.h"
@@ -18,6 +23,7 @@
 #include "game/level/loading_screen.h"
 #include "game/main/cursors.h"
 #include "game/main/ui/ui_picture.h"
+#include "fuzz/support/stb_fill.h"
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
@@ -82,6 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     files->bytes.assign(reinterpret_cast<const char*>(data), size);
     const int x_errors = zorl::x_errors_logged();
+
+    std::string pictures[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        fuzz::set_stb_fill_byte(pass == 0 ? 0 : 255);
+        const zorl::decoded_image image = zorl::decode_image(data, size, 4);
+        if (image.pixels)
+            pictures[pass] = std::to_string(image.width) + " x " + std::to_string(image.height) + ":" +
+                std::string(reinterpret_cast<const char*>(image.pixels.get()),
+                            std::size_t(image.width) * std::size_t(image.height) * 4);
+    }
+    fuzz::set_stb_fill_byte(0xff);
+    if (pictures[0] != pictures[1]) {
+        std::fprintf(stderr, "the picture is made of memory the file never wrote\n");
+        std::abort();
+    }
 
     // The one caller that flips: a level's ground.
     {
