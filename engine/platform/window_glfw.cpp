@@ -185,7 +185,7 @@ void window_glfw::run()
     }
 }
 
-void window_glfw::run_frame(float seconds)
+void window_glfw::run_frame(float seconds, const std::function<void()>& before_swap)
 {
     glfwGetWindowSize(handle_, &width, &height);
     const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
@@ -200,6 +200,8 @@ void window_glfw::run_frame(float seconds)
     }
     input_->poll_keyboard();
     input_->poll_mouse();
+    if (before_swap)
+        before_swap();
     glfwSwapBuffers(handle_);
     glfwPollEvents();
 }
