@@ -175,6 +175,57 @@ TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_ord
     EXPECT_EQ(layer->input_queue().waiting(), 0u);
 }
 
+// The pointer's callbacks queue as the keys' do: a click into the second field and
+// the typing after it, between two frames, land there. A layer made again on the same
+// window finds the callbacks the window had, not the last layer's.
+TEST_F(gl_imgui_layer, a_click_and_the_typing_after_it_land_in_the_field_clicked)
+{
+    GLFWwindow* native = window->glfw_window();
+    layer.reset();
+    EXPECT_EQ(glfwSetCursorPosCallback(native, nullptr), nullptr) << "the layer left its pointer callback behind";
+    layer = std::make_shared<zorl::imgui_layer>(window, 330);
+    layer->set_ini_file("");
+
+    const GLFWcursorposfun moved = glfwSetCursorPosCallback(native, nullptr);
+    glfwSetCursorPosCallback(native, moved);
+    const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(native, nullptr);
+    glfwSetMouseButtonCallback(native, button);
+    const GLFWcharfun character = glfwSetCharCallback(native, nullptr);
+    glfwSetCharCallback(native, character);
+    ASSERT_TRUE(moved && button && character);
+
+    char first[16] = "al", second[16] = {};
+    ImVec2 second_at;
+    const auto frame = [&](bool focus) {
+        layer->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("typing");
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##first", first, sizeof first);
+        ImGui::InputText("##second", second, sizeof second);
+        second_at = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                           (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+        ImGui::End();
+        layer->end_frame();
+    };
+    frame(true);
+    for (int i = 0; i < 5 && !layer->wants_text_input(); ++i)
+        frame(false);
+    ASSERT_TRUE(layer->wants_text_input()) << "the first field has the keyboard";
+
+    moved(native, second_at.x, second_at.y);
+    button(native, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(native, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    for (const char c : std::string("sec"))
+        character(native, static_cast<unsigned char>(c));
+    for (int i = 0; i < 6; ++i)
+        frame(false);
+    EXPECT_STREQ(first, "al");
+    EXPECT_STREQ(second, "sec");
+    EXPECT_EQ(layer->input_queue().waiting(), 0u);
+}
+
 // Without a window the GLFW back end is left out; frames still begin and end.
 class gl_imgui_layer_without_window : public zorl::test::gl_test {};
 
