@@ -75,7 +75,7 @@ void make_context(play_state& state)
         .return_home = state.world.movement.recall,
         .run_on = state.world.movement.autorun,
         .inventory_dirty = state.world.server.bag_changed,
-        .gamepad_connected = r.gamepad_connected,
+        .gamepad_connected = r.gamepad_drives,
         .keyboard_hints = true,
         .last_level = r.last_level,
         .last_letter = r.last_letter,
