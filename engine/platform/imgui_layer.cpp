@@ -11,14 +11,22 @@ namespace zorl {
 
 namespace {
 
-// The layer's key and character callbacks, in place of the back end's (which would
-// write each key straight into io, where a press let go before the next frame is
-// lost). One layer per process, so one set. Main thread only, as GLFW calls them.
+// The layer's input callbacks, in place of the back end's (which would write keys,
+// buttons and the wheel straight into io, where a press let go before the next frame
+// is lost and a click is read with the keys typed after it). Each calls what the
+// window had before the back end came, then queues. One layer per process, so one
+// set. Main thread only, as GLFW calls them.
 struct layer_callbacks {
     GLFWwindow* window = nullptr;
     imgui_input_queue* queue = nullptr;
-    GLFWkeyfun earlier_key = nullptr; // what the window had before the back end came
+    GLFWkeyfun earlier_key = nullptr;
     GLFWcharfun earlier_char = nullptr;
+    GLFWmousebuttonfun earlier_button = nullptr;
+    GLFWcursorposfun earlier_cursor = nullptr;
+    GLFWcursorenterfun earlier_enter = nullptr;
+    GLFWscrollfun earlier_scroll = nullptr;
+
+    imgui_input_queue* queue_of(GLFWwindow* of) const { return of == window ? queue : nullptr; }
 };
 layer_callbacks layer_glfw;
 
@@ -26,16 +34,59 @@ void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods)
 {
     if (layer_glfw.earlier_key)
         layer_glfw.earlier_key(window, key, scancode, action, mods);
-    if (layer_glfw.queue && window == layer_glfw.window && action != GLFW_REPEAT)
-        layer_glfw.queue->key(key, action == GLFW_PRESS);
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window); queue && action != GLFW_REPEAT)
+        queue->key(key, action == GLFW_PRESS);
 }
 
 void queue_char(GLFWwindow* window, unsigned codepoint)
 {
     if (layer_glfw.earlier_char)
         layer_glfw.earlier_char(window, codepoint);
-    if (layer_glfw.queue && window == layer_glfw.window)
-        layer_glfw.queue->character(codepoint);
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window))
+        queue->character(codepoint);
+}
+
+void queue_button(GLFWwindow* window, int button, int action, int mods)
+{
+    if (layer_glfw.earlier_button)
+        layer_glfw.earlier_button(window, button, action, mods);
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window))
+        queue->button(button, action == GLFW_PRESS);
+}
+
+void queue_cursor(GLFWwindow* window, double x, double y)
+{
+    if (layer_glfw.earlier_cursor)
+        layer_glfw.earlier_cursor(window, x, y);
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window))
+        queue->pointer_moved(x, y);
+}
+
+void queue_enter(GLFWwindow* window, int entered)
+{
+    if (layer_glfw.earlier_enter)
+        layer_glfw.earlier_enter(window, entered);
+    // Coming in, GLFW reports where the pointer is as a move of its own.
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window); queue && !entered)
+        queue->pointer_left();
+}
+
+void queue_scroll(GLFWwindow* window, double x, double y)
+{
+    if (layer_glfw.earlier_scroll)
+        layer_glfw.earlier_scroll(window, x, y);
+    if (imgui_input_queue* queue = layer_glfw.queue_of(window))
+        queue->wheel(x, y);
+}
+
+// The callback a window has now (setting one returns the one it replaces: read and
+// put back).
+template <class callback>
+callback current(GLFWwindow* window, callback (*set)(GLFWwindow*, callback))
+{
+    const callback now = set(window, nullptr);
+    set(window, now);
+    return now;
 }
 
 } // namespace
@@ -52,20 +103,25 @@ imgui_layer::imgui_layer(std::shared_ptr<window_glfw> window, unsigned glsl_vers
     // a null window, so without one it installs nothing and its frame step is skipped.
     GLFWwindow* native = window_ ? window_->glfw_window() : nullptr;
     if (native) {
-        // Setting a callback returns the one it replaces: read and put back.
-        layer_glfw.earlier_key = glfwSetKeyCallback(native, nullptr);
-        glfwSetKeyCallback(native, layer_glfw.earlier_key);
-        layer_glfw.earlier_char = glfwSetCharCallback(native, nullptr);
-        glfwSetCharCallback(native, layer_glfw.earlier_char);
+        layer_glfw.earlier_key = current(native, glfwSetKeyCallback);
+        layer_glfw.earlier_char = current(native, glfwSetCharCallback);
+        layer_glfw.earlier_button = current(native, glfwSetMouseButtonCallback);
+        layer_glfw.earlier_cursor = current(native, glfwSetCursorPosCallback);
+        layer_glfw.earlier_enter = current(native, glfwSetCursorEnterCallback);
+        layer_glfw.earlier_scroll = current(native, glfwSetScrollCallback);
     }
     ImGui_ImplGlfw_InitForOpenGL(native, native != nullptr);
     if (native) {
         // The back end's shutdown puts back the callbacks it found, which are the
-        // earlier ones: the layer's go with it.
+        // earlier ones: the layer's go with it. Its own focus and monitor callbacks stay.
         layer_glfw.window = native;
         layer_glfw.queue = &input_;
         glfwSetKeyCallback(native, queue_key);
         glfwSetCharCallback(native, queue_char);
+        glfwSetMouseButtonCallback(native, queue_button);
+        glfwSetCursorPosCallback(native, queue_cursor);
+        glfwSetCursorEnterCallback(native, queue_enter);
+        glfwSetScrollCallback(native, queue_scroll);
     }
     ImGui_ImplOpenGL3_Init(glsl_version_.c_str());
     ImGui::StyleColorsDark();
@@ -75,8 +131,13 @@ imgui_layer::~imgui_layer()
 {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
-    if (layer_glfw.queue == &input_)
+    if (layer_glfw.queue == &input_) {
+        // The back end puts back only the callbacks it installed itself; the pointer's
+        // moves it never listened to.
+        if (current(layer_glfw.window, glfwSetCursorPosCallback) == queue_cursor)
+            glfwSetCursorPosCallback(layer_glfw.window, layer_glfw.earlier_cursor);
         layer_glfw = {};
+    }
     ImGui::DestroyContext();
 }
 

@@ -2,8 +2,9 @@
 // begin_frame and end_frame are idempotent, so the game's interface callback and its
 // loading screen may both call them in one frame and ImGui still draws once. The
 // game asks wants_mouse / wants_keyboard / wants_text_input before it acts on input.
-// Keys and characters reach ImGui through the layer's queue (imgui_input_queue.h), in
-// the order they were typed and none lost, however slow the frames.
+// Keys, characters, the pointer, its buttons and the wheel reach ImGui through the
+// layer's queue (imgui_input_queue.h), in the order they came and none lost, however
+// slow the frames.
 //
 // One layer per process, made with std::make_shared; it owns ImGui's current
 // context and must go while the window and its GL context still exist. Main thread only.
@@ -46,7 +47,7 @@ public:
     bool wants_keyboard() const;
     bool wants_text_input() const;
 
-    // What GLFW's key and character callbacks heard and ImGui has not yet been fed.
+    // What GLFW's input callbacks heard and ImGui has not yet been fed.
     imgui_input_queue& input_queue() { return input_; }
 
 private:

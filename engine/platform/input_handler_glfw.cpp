@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 namespace zorl {
 
 glfw_input_calls glfw_input_calls::glfw()
@@ -19,27 +21,63 @@ input_handler_glfw::input_handler_glfw(GLFWwindow* window, const glfw_input_call
 
 input_handler_glfw::~input_handler_glfw() = default;
 
+void input_handler_glfw::key_went_down(int key)
+{
+    if (key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST || waiting_[key])
+        return;
+    waiting_[key] = 1;
+    heard_[heard_count_++] = key;
+}
+
 void input_handler_glfw::poll_keyboard()
 {
     if (!window_)
         return;
+    const auto call = [](std::vector<key_listener>& listeners, int key) {
+        for (auto& listener : listeners)
+            listener(key);
+    };
+    // The poll alone would miss a press let go again before it, and would order
+    // presses by key code: what went down since the last poll comes first, in the
+    // order it went down (Enter and then the letters typed after it).
+    const int heard = heard_count_;
+    for (int i = 0; i < heard; ++i) {
+        const int key = heard_[i];
+        waiting_[key] = 0;
+        handled_[key] = 1;
+        if (key_down_[key]) {
+            key_down_[key] = 0;
+            call(key_released_listeners, key);
+        }
+        key_down_[key] = 1;
+        call(key_pressed_listeners, key);
+        if (calls_.get_key(window_, key) == 0) {
+            key_down_[key] = 0;
+            call(key_released_listeners, key);
+        }
+    }
+    // Presses heard while the listeners ran (one of them took the window's events)
+    // wait for the next poll.
+    std::copy(heard_ + heard, heard_ + heard_count_, heard_);
+    heard_count_ -= heard;
     // Codes below space and above the last key always read as released (GLFW would
     // only record an invalid-key error for each), so they are not asked.
     for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
+        if (handled_[key]) {
+            handled_[key] = 0;
+            continue;
+        }
         const bool down = calls_.get_key(window_, key) != 0;
         if (down) {
             if (key_down_[key]) {
-                for (auto& listener : key_held_listeners)
-                    listener(key);
+                call(key_held_listeners, key);
             } else {
                 key_down_[key] = 1;
-                for (auto& listener : key_pressed_listeners)
-                    listener(key);
+                call(key_pressed_listeners, key);
             }
         } else if (key_down_[key]) {
             key_down_[key] = 0;
-            for (auto& listener : key_released_listeners)
-                listener(key);
+            call(key_released_listeners, key);
         }
     }
 }

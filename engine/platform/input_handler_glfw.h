@@ -2,7 +2,10 @@
 // movement and mouse-button changes, each handed to public listener lists in list
 // order; and the first connected gamepad read on demand. The window makes one
 // handler and polls the keyboard, then the mouse, once a frame; the game appends
-// its listeners and polls the gamepad from its update.
+// its listeners and polls the gamepad from its update. The window also tells the
+// handler of each key press GLFW hears between two polls, so that a key tapped
+// quicker than a frame (at two frames a second, most taps) still reaches the pressed
+// listeners once, while what is held follows the poll alone.
 #pragma once
 
 #include "engine/platform/input_handler.h"
@@ -38,10 +41,18 @@ public:
     explicit input_handler_glfw(GLFWwindow* window);
     input_handler_glfw(GLFWwindow* window, const glfw_input_calls& calls);
 
-    // Every key code GLFW defines, in increasing order: a key going down calls the
-    // pressed listeners, a key still down the held listeners, a key going up the
-    // released listeners. A key pressed and released between two polls is not seen.
+    // First the keys heard going down since the last poll (key_went_down), in the
+    // order they went down, each once however often it was pressed: the pressed
+    // listeners, after the released ones when the key was down at the last poll (let
+    // go and pressed again in between), and the released ones after them when it is
+    // up again now (tapped between the polls: a press, never held). Then every other
+    // key code GLFW defines, in increasing order: a key going down calls the pressed
+    // listeners, a key still down the held listeners, a key going up the released
+    // listeners.
     void poll_keyboard() override;
+    // The window's key callback: GLFW heard the key go down (not a repeat). Codes
+    // outside space..the last key are ignored.
+    void key_went_down(int key);
     // The first poll only records the cursor. Later polls call the cursor listeners
     // every time (also with 0, 0), dy positive when the mouse moves up; then each
     // changed button calls the button listeners with this poll's cursor position.
@@ -79,6 +90,11 @@ private:
     double dx_ = 0.0, dy_ = 0.0;         // listeners get dx by reference to this field
     unsigned char key_down_[key_count] = {};
     unsigned char button_down_[button_count] = {};
+    // Keys heard going down since the last poll, in that order, each once.
+    int heard_[key_count] = {};
+    int heard_count_ = 0;
+    unsigned char waiting_[key_count] = {}; // in heard_
+    unsigned char handled_[key_count] = {}; // handled from heard_ by the running poll
 };
 
 } // namespace zorl

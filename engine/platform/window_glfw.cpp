@@ -155,6 +155,15 @@ window_glfw::window_glfw(int initial_width, int initial_height, const std::strin
     keep_gl_driver_loaded();
 #endif
     input_ = std::make_shared<input_handler_glfw>(handle_);
+    // The keyboard poll alone misses a key pressed and let go between two frames: the
+    // presses GLFW hears while it takes events reach the handler's next poll. The
+    // ImGui layer chains its own key callback to this one.
+    glfwSetWindowUserPointer(handle_, this);
+    glfwSetKeyCallback(handle_, [](GLFWwindow* native, int key, int, int action, int) {
+        auto* self = static_cast<window_glfw*>(glfwGetWindowUserPointer(native));
+        if (self && self->input_ && action == GLFW_PRESS)
+            self->input_->key_went_down(key);
+    });
     console_line(console_colour::green, {gl_string(GL_VENDOR)});
     console_line(console_colour::green, {gl_string(GL_RENDERER)});
 }
@@ -185,7 +194,7 @@ void window_glfw::run()
     }
 }
 
-void window_glfw::run_frame(float seconds)
+void window_glfw::run_frame(float seconds, const std::function<void()>& before_swap)
 {
     glfwGetWindowSize(handle_, &width, &height);
     const bool iconified = glfwGetWindowAttrib(handle_, GLFW_ICONIFIED) != 0;
@@ -200,6 +209,8 @@ void window_glfw::run_frame(float seconds)
     }
     input_->poll_keyboard();
     input_->poll_mouse();
+    if (before_swap)
+        before_swap();
     glfwSwapBuffers(handle_);
     glfwPollEvents();
 }

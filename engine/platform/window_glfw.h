@@ -52,9 +52,11 @@ public:
     void run() override;
     // One pass of the loop without the frame-rate cap: the window's size read, the
     // update given `seconds`, the two draw callbacks when the window has area and is
-    // not iconified, keyboard and mouse polled, the buffers swapped and the events
-    // taken. run calls it every frame; a benchmark drives the client's frame by it.
-    void run_frame(float seconds);
+    // not iconified, keyboard and mouse polled, before_swap called when given (a test
+    // reads the frame's picture back there), the buffers swapped and the events
+    // taken. run calls it every frame; a benchmark and the tests drive the client's
+    // frame by it.
+    void run_frame(float seconds, const std::function<void()>& before_swap = {});
     void close() override;
     void set_window_mode(int mode) override;
     int window_mode() const override;

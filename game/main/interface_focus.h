@@ -1,6 +1,7 @@
-// Whether the interface holds the keyboard (a text field is being typed in, a modal
-// confirmation is up) or the mouse (the pointer is over a window) this frame, so that
-// the world leaves them alone. False without an interface layer. Main thread only.
+// Whether the interface holds the keyboard (a text field is being typed in or is
+// about to be, a modal confirmation is up) or the mouse (the pointer is over a window)
+// this frame, so that the world leaves them alone. False without an interface layer.
+// Main thread only.
 #pragma once
 
 #include "engine/platform/imgui_layer.h"
@@ -8,9 +9,11 @@
 
 namespace vessarine {
 
+// A text field has the keyboard, or the chat's input is taking it (the chat key was
+// pressed): what is typed until it has it is the input's, not the game's.
 inline bool interface_takes_text(const play_state& state)
 {
-    return state.interface_layer && state.interface_layer->wants_text_input();
+    return state.interface_layer && (state.interface_layer->wants_text_input() || state.interface.chat.taking_focus());
 }
 
 // A modal confirmation is up: the bag's throw-away confirmation (which answers

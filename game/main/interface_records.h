@@ -50,7 +50,7 @@ struct interface_records {
     std::map<std::string, int> quests;
     std::vector<statue_label> statue_labels;
     float drink_cooldown = 0.0f;
-    bool gamepad_connected = false;
+    bool gamepad_drives = false; // the pad drives the interface this frame
     int last_level = 0;
     std::int64_t last_letter = -1;
     bool notes_loaded = false;

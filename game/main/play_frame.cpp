@@ -50,12 +50,13 @@ void read_gamepad(play_state& state, float seconds)
     const bool was_connected = state.pad.connected();
     if (state.input)
         state.pad.update(state.input->poll_gamepad(), seconds);
-    // The options window offers its controller page while a pad is in use; the HUD,
-    // the toolbar and the skills window show button names while one is connected.
+    // The options window offers its controller page while a pad is in use.
     state.interface.windows.menu.set_controller_connected(state.pad.connected() && state.pad.in_use());
-    state.interface.gamepad_connected = state.pad.connected();
     state.world.input.idle_seconds += seconds;
     set_gamepad_drives_interface(state.pad.in_use() && state.pad.idle_time() <= state.world.input.idle_seconds);
+    // The HUD, the toolbar, the skills window and the options window name the pad's
+    // buttons while it drives the interface, the keys once a key has taken it back.
+    state.interface.gamepad_drives = gamepad_drives_interface();
     if (state.pad.connected() != was_connected)
         zorl::console_green({"vessarine-vevoze: controller", state.pad.connected() ? "connected" : "gone"});
 }

@@ -51,7 +51,10 @@ void fill_input_hooks(play_state& state)
     hooks.capturing_key = [&windows] { return windows.menu.is_capturing_key(); };
     hooks.capture_key = [&state, &windows](int key) { windows.menu.capture_key(key, state.record); };
     hooks.back_or_escape = [&state] { back_and_escape(state); };
-    hooks.focus_chat = [&state] { state.interface.chat.focus_input(); };
+    hooks.focus_chat = [&state] {
+        state.interface.chat.focus_input();
+        hold_input_for_chat(state);
+    };
     hooks.talk_to_nearest_npc = [&state] {
         with_interface(state, [](interface_frame_context& c) { talk_to_nearest_npc(c); });
     };

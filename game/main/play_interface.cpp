@@ -1,5 +1,6 @@
 #include "game/main/play_interface.h"
 
+#include "engine/platform/imgui_layer.h"
 #include "game/main/folders.h"
 #include "game/main/world_functions.h"
 #include "game/ui/interface_frame.h"
@@ -74,7 +75,7 @@ void make_context(play_state& state)
         .return_home = state.world.movement.recall,
         .run_on = state.world.movement.autorun,
         .inventory_dirty = state.world.server.bag_changed,
-        .gamepad_connected = r.gamepad_connected,
+        .gamepad_connected = r.gamepad_drives,
         .keyboard_hints = true,
         .last_level = r.last_level,
         .last_letter = r.last_letter,
@@ -96,6 +97,14 @@ void draw_interface(play_state& state)
         state.lines->draw(window_size(*state.window));
     if (interface_frame_context* context = interface_context(state))
         interface_frame(*context);
+    if (state.interface.chat.taking_focus())
+        hold_input_for_chat(state);
+}
+
+void hold_input_for_chat(play_state& state)
+{
+    if (state.interface_layer)
+        state.interface_layer->input_queue().hold_next_frame();
 }
 
 interface_frame_context* interface_context(play_state& state)

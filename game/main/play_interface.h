@@ -14,4 +14,10 @@ void draw_interface(play_state& state);
 // services through it.
 interface_frame_context* interface_context(play_state& state);
 
+// While the chat's input is taking the keyboard, the interface's next frame is given
+// none of the input heard meanwhile: it waits, in order, for the frame in which the
+// input has the keyboard. The chat key asks for it, and each frame again while the
+// input is on its way.
+void hold_input_for_chat(play_state& state);
+
 } // namespace vessarine

@@ -229,6 +229,8 @@ void chat_panel::draw_body()
     if (focus_countdown > 0 && --focus_countdown == 0) {
         ImGui::SetWindowFocus();
         ImGui::SetKeyboardFocusHere();
+        // ImGui makes the input active in the frame after the one that asks.
+        focus_wait_ = 2;
     }
 
     const char* hint = say_channel == 2 ? "Talk to your party"
@@ -239,6 +241,8 @@ void chat_panel::draw_body()
         ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackEdit;
     const bool entered =
         ImGui::InputTextWithHint("##say", hint, input, sizeof input, flags, chat::input_limit_filter, input);
+    if (taking_focus_ && (ImGui::IsItemActive() || (focus_countdown == 0 && --focus_wait_ < 0)))
+        taking_focus_ = false;
     const ImVec2 input_min = ImGui::GetItemRectMin();
     const ImVec2 input_max = ImGui::GetItemRectMax();
     if (entered) {
@@ -272,6 +276,8 @@ void chat_panel::draw_window()
     static_assert(flags == 0x110e);
     if (ui::begin_window("chat", nullptr, flags))
         draw_body();
+    else
+        taking_focus_ = false; // collapsed: the input is not there to take it
     ImGui::End();
 }
 

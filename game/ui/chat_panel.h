@@ -49,7 +49,15 @@ public:
     bool stick_to_end = true;
 
     // The input takes the keyboard focus on the second frame after.
-    void focus_input() { focus_countdown = 2; }
+    void focus_input()
+    {
+        focus_countdown = 2;
+        taking_focus_ = true;
+    }
+    // From focus_input until the input has the keyboard (or, the window not drawn or
+    // another window taking the focus, never will): what is typed meanwhile is the
+    // input's, and waits for it rather than reach the game or be lost.
+    bool taking_focus() const { return taking_focus_; }
     // The typed line, once: true with channel and text set, else false and both
     // left as they were.
     bool take_outgoing(std::uint8_t& channel, std::string& text);
@@ -63,6 +71,8 @@ private:
 
     std::vector<chat::text_run> runs_; // reused for every line of every frame
     float last_scroll_ = 0;            // pixels, the line list's scroll at the end of the last frame
+    bool taking_focus_ = false;
+    int focus_wait_ = 0; // frames the input may still take to become active once asked
 };
 
 } // namespace vessarine

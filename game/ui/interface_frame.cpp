@@ -35,6 +35,7 @@
 #include "game/ui/skills_panel.h"
 #include "game/ui/toolbar.h"
 #include "game/ui/toolbar_requests.h"
+#include "game/ui/world_map_panel.h"
 #include "game/ui/world_overlays.h"
 #include "game/world/character_class.h"
 #include "game/world/faction.h"
@@ -76,8 +77,36 @@ outfit worn_outfit(const interface_frame_context& c)
     return o;
 }
 
+// ImGui's keyboard navigation (the arrows between controls, Space on one) in the
+// frames begun from now on.
+void let_keyboard_navigate(bool on)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    if (on)
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    else
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+}
+
+// Whether a window the player opened is up. The keyboard drives such a window; the
+// HUD's own (the chat, the log, the bar, the readouts, the party's) never take the
+// arrows, Tab or Space from the game, so that after the last window closes, the
+// focus ImGui hands on to the chat leaves them the game's.
+bool keyboard_window_open(const interface_frame_context& c)
+{
+    if (c.bag_window.is_open() || c.skills.is_open() || c.world_map.is_open() || c.marketplace.is_open() ||
+        c.counter.is_open() || c.altar.is_open() || c.notes.is_shown()) {
+        return true;
+    }
+    const interface_windows* w = c.windows;
+    return w &&
+        (w->menu.is_open() || w->store.is_open() || w->appearance.is_open() || w->guild.is_open() ||
+         w->board.is_open() || w->letters.is_open() || w->game_master.is_open() || w->quest.is_open());
+}
+
 void draw_front_frame(interface_frame_context& c)
 {
+    let_keyboard_navigate(true);
     c.host.begin_frame();
     c.front->draw(im(c.host.window_size()));
     c.host.end_frame();
@@ -341,6 +370,7 @@ void interface_frame(interface_frame_context& c)
     if (!c.hero || !c.terrain)
         return; // between the front screen and the world: no frame at all
     set_hud_values(c);
+    let_keyboard_navigate(keyboard_window_open(c));
     c.host.begin_frame();
     draw_world_interface(c);
     c.host.end_frame();

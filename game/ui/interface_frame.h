@@ -127,7 +127,7 @@ struct interface_frame_context {
     float& return_home;    // the town return's countdown; -1 when idle
     bool& run_on;
     bool& inventory_dirty;
-    const bool& gamepad_connected;
+    const bool& gamepad_connected; // the pad drives the interface: its buttons are named, not the keys
     bool keyboard_hints = true;
 
     // Kept by the frame for the whole run.

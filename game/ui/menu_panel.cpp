@@ -4,6 +4,7 @@
 #include "game/main/apply_settings.h"
 #include "game/main/key_bindings.h"
 #include "game/main/pad_controls.h"
+#include "game/main/pad_focus.h"
 #include "game/main/settings.h"
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_palette.h"
@@ -312,7 +313,7 @@ void menu_panel::draw_gameplay(settings& record)
         changed();
     if (record.auto_loot)
         hint("Your own chests open as you reach them.");
-    else if (controller_connected_)
+    else if (gamepad_drives_interface())
         hint("Stand on a chest and press the left shoulder.");
     else
         hint("Stand on a chest and press the key for talking and opening.");

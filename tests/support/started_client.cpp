@@ -3,7 +3,6 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 
-#include "engine/platform/input_handler_glfw.h"
 #include "engine/platform/window_glfw.h"
 #include "game/effects/spell_visuals.h"
 #include "game/items/item_tooltip.h"
@@ -116,22 +115,14 @@ void started_client::frame(float seconds) { frame(seconds, nullptr); }
 void started_client::frame(float seconds, std::vector<rgba8>* picture)
 {
     game_seconds_ += seconds;
-    // One pass of window_glfw::run, without its frame limiter.
+    // The window's own pass of its loop, without the frame limiter; the picture is
+    // read back before the buffers are swapped.
     ::zorl::window_glfw& window = *state_->window;
-    glfwGetWindowSize(window.glfw_window(), &window.width, &window.height);
-    if (window.on_update)
-        window.on_update(seconds);
-    if (window.width >= 1 && window.height >= 1) {
-        if (window.on_draw)
-            window.on_draw();
-        if (window.on_draw_ui)
-            window.on_draw_ui();
+    if (!picture) {
+        window.run_frame(seconds);
+        return;
     }
-    state_->input->poll_keyboard();
-    state_->input->poll_mouse();
-    if (picture)
-        *picture = read_pixels(window.width, window.height);
-    window.swap_buffers();
+    window.run_frame(seconds, [&] { *picture = read_pixels(window.width, window.height); });
 }
 
 void started_client::frame() { frame(frame_seconds_); }

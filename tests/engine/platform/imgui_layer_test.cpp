@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,7 +52,32 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    // One frame of two text fields; the first asks for the keyboard when told to.
+    void typing_frame(bool focus)
+    {
+        layer->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("typing");
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##first", first, sizeof first);
+        ImGui::InputText("##second", second, sizeof second);
+        second_at = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                           (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+        ImGui::End();
+        layer->end_frame();
+    }
+    // Frames until the first field has the keyboard; false when it never does.
+    bool first_field_has_the_keyboard()
+    {
+        typing_frame(true);
+        for (int i = 0; i < 5 && !layer->wants_text_input(); ++i)
+            typing_frame(false);
+        return layer->wants_text_input();
+    }
     std::shared_ptr<zorl::imgui_layer> layer;
+    char first[32] = {}, second[32] = {};
+    ImVec2 second_at; // the second field's centre as last drawn
 };
 
 TEST_F(gl_imgui_layer, two_begins_and_one_end_render_one_frame)
@@ -143,21 +169,7 @@ TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_ord
     glfwSetCharCallback(native, character);
     ASSERT_TRUE(key && character);
 
-    char text[32] = {};
-    const auto frame = [&](bool focus) {
-        layer->begin_frame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::Begin("typing");
-        if (focus)
-            ImGui::SetKeyboardFocusHere();
-        ImGui::InputText("##text", text, sizeof text);
-        ImGui::End();
-        layer->end_frame();
-    };
-    frame(true);
-    for (int i = 0; i < 5 && !layer->wants_text_input(); ++i)
-        frame(false);
-    ASSERT_TRUE(layer->wants_text_input());
+    ASSERT_TRUE(first_field_has_the_keyboard());
 
     for (const char c : std::string("Gorm")) {
         const int code = GLFW_KEY_A + (std::tolower(c) - 'a');
@@ -170,8 +182,42 @@ TEST_F(gl_imgui_layer, keys_typed_between_two_frames_reach_the_text_field_in_ord
         key(native, GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
     }
     for (int i = 0; i < 10; ++i)
-        frame(false);
-    EXPECT_STREQ(text, "G");
+        typing_frame(false);
+    EXPECT_STREQ(first, "G");
+    EXPECT_EQ(layer->input_queue().waiting(), 0u);
+}
+
+// The pointer's callbacks queue as the keys' do: a click into the second field and
+// the typing after it, between two frames, land there. A layer made again on the same
+// window finds the callbacks the window had, not the last layer's.
+TEST_F(gl_imgui_layer, a_click_and_the_typing_after_it_land_in_the_field_clicked)
+{
+    GLFWwindow* native = window->glfw_window();
+    layer.reset();
+    EXPECT_EQ(glfwSetCursorPosCallback(native, nullptr), nullptr) << "the layer left its pointer callback behind";
+    layer = std::make_shared<zorl::imgui_layer>(window, 330);
+    layer->set_ini_file("");
+
+    const GLFWcursorposfun moved = glfwSetCursorPosCallback(native, nullptr);
+    glfwSetCursorPosCallback(native, moved);
+    const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(native, nullptr);
+    glfwSetMouseButtonCallback(native, button);
+    const GLFWcharfun character = glfwSetCharCallback(native, nullptr);
+    glfwSetCharCallback(native, character);
+    ASSERT_TRUE(moved && button && character);
+
+    std::strcpy(first, "al");
+    ASSERT_TRUE(first_field_has_the_keyboard());
+
+    moved(native, second_at.x, second_at.y);
+    button(native, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(native, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    for (const char c : std::string("sec"))
+        character(native, static_cast<unsigned char>(c));
+    for (int i = 0; i < 6; ++i)
+        typing_frame(false);
+    EXPECT_STREQ(first, "al");
+    EXPECT_STREQ(second, "sec");
     EXPECT_EQ(layer->input_queue().waiting(), 0u);
 }
 

@@ -118,6 +118,52 @@ TEST(input_handler, listeners_run_in_list_order)
     EXPECT_THROW(handler.poll_keyboard(), std::bad_function_call);
 }
 
+// What the window's key callback heard between two polls, as GLFW hears it while it
+// takes events: each key heard going down is one press, in the order heard, whatever
+// the keyboard reads at the poll; what stays down is held from the next poll on.
+TEST(input_handler, presses_heard_between_polls_come_once_each_in_their_order)
+{
+    fake_device device;
+    zorl::input_handler_glfw handler(device.window(), fake_device::calls());
+    recorder seen;
+    seen.listen(handler);
+
+    // Enter tapped, then "ha" typed with the a still down, h tapped twice: all before the poll.
+    for (const int key : {GLFW_KEY_ENTER, GLFW_KEY_H, GLFW_KEY_H, GLFW_KEY_A})
+        handler.key_went_down(key);
+    device.keys[GLFW_KEY_A] = true;
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"pressed 257", "released 257", "pressed 72", "released 72", "pressed 65"}))
+        << "in the order they went down, a tap as a press never held, a key tapped twice once";
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"held 65"}));
+
+    // The a let go and pressed again between two polls: a new press, not held.
+    handler.key_went_down(GLFW_KEY_A);
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"released 65", "pressed 65"}));
+    device.keys[GLFW_KEY_A] = false;
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"released 65"}));
+
+    // Codes GLFW does not define are not keys.
+    handler.key_went_down(GLFW_KEY_UNKNOWN);
+    handler.key_went_down(GLFW_KEY_LAST + 1);
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), lines{});
+
+    // A press heard while a listener runs (it took the window's events) waits for the next poll.
+    handler.key_pressed_listeners.push_back([&](const int& key) {
+        if (key == GLFW_KEY_E)
+            handler.key_went_down(GLFW_KEY_B);
+    });
+    handler.key_went_down(GLFW_KEY_E);
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"pressed 69", "released 69"}));
+    handler.poll_keyboard();
+    EXPECT_EQ(seen.take(), (lines{"pressed 66", "released 66"}));
+}
+
 TEST(input_handler, mouse_first_poll_is_silent_then_deltas_then_buttons)
 {
     fake_device device;

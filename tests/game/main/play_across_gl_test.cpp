@@ -751,23 +751,28 @@ TEST_F(gl_play_across, the_pad_drives_the_interface_until_a_key_takes_it_back)
         fake_pad::now.buttons[button] = GLFW_RELEASE;
         client->frame();
     };
-    // Plugged in: the bar's slots are labelled with the pad's buttons.
+    // The bar's slots are labelled with the pad's buttons while it drives the interface.
+    const auto pad_labels = [] { return client->drawn_text().find("LT+A") != std::string::npos; };
+    // Plugged in, not yet used: the keys' names still.
     frames_for(0.2f);
-    EXPECT_NE(client->drawn_text().find("LT+A"), std::string::npos) << client->drawn_text();
     EXPECT_FALSE(gamepad_drives_interface()) << "driving before any use";
+    EXPECT_FALSE(pad_labels()) << client->drawn_text();
     // Back opens the bag, and the pad drives the interface.
     tap(GLFW_GAMEPAD_BUTTON_BACK);
     EXPECT_TRUE(state().bag_window.is_open());
     EXPECT_TRUE(gamepad_drives_interface());
+    EXPECT_TRUE(pad_labels()) << client->drawn_text();
     frames_for(0.5f);
     EXPECT_TRUE(gamepad_drives_interface()) << "a pad left alone still drives";
     // A key (B, which closes the bag) takes it back, until the pad is used again.
     ASSERT_TRUE(key_tap(XK_b));
     EXPECT_FALSE(state().bag_window.is_open());
     EXPECT_FALSE(gamepad_drives_interface()) << "the key did not take the interface back";
+    EXPECT_FALSE(pad_labels());
     tap(GLFW_GAMEPAD_BUTTON_BACK);
     EXPECT_TRUE(state().bag_window.is_open());
     EXPECT_TRUE(gamepad_drives_interface());
+    EXPECT_TRUE(pad_labels());
     tap(GLFW_GAMEPAD_BUTTON_BACK);
     EXPECT_FALSE(state().bag_window.is_open());
     // Unplugged: the keys' names again.

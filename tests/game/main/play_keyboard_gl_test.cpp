@@ -1,13 +1,18 @@
-// The keyboard as the player uses it on the started client (tests/support/
-// started_client.h), on an X server of the suite's own, at frames far slower than the
-// keys: the keys go where the player sent them (Tab after a window was closed is the
-// game's, and so is the bar key after it), and keys typed in a burst between two
-// frames all reach the chat's field, in order, the Enter among them sending the line.
+// The keyboard and the pointer as the player uses them on the started client
+// (tests/support/started_client.h), on an X server of the suite's own, at frames of
+// half a second, far slower than the player: input fed within one frame goes where
+// the player sent it. A click and the typing after it land in the field clicked, and
+// a Space tap on what the keyboard points at ticks it once (on the front screen, before
+// the world is entered); Enter and a line typed at once go to the chat's field and
+// nowhere else; after a window is closed the arrows, Space, Tab and the bar keys are
+// the game's; and keys typed in a burst between two frames all reach the chat's field,
+// in order, the Enter among them sending the line.
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
 
 #include "engine/platform/imgui_layer.h"
+#include "game/front/front_screen.h"
 #include "game/level/level.h"
 #include "game/level/level_writer.h"
 #include "game/net/message_reader.h"
@@ -17,11 +22,15 @@
 // Last: it brings the engine's class zorl, which hides the namespace's name.
 #include "game/main/play_state.h"
 
+#include <GLFW/glfw3.h>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,15 +94,10 @@ protected:
             {std::string("levels/") + level_name + ".json", test_level()},
             {"assets/release_notes.json", "[]"}, // no "What's new" window over the world
         };
+        how.frame_seconds = 0.5f;
         client = new started_client(how);
         if (!client->ok())
             return;
-        entered = client->enter_world();
-        if (!entered)
-            return;
-        // The other players far off: Tab finds nobody ahead but the rat.
-        for (const std::uint32_t id : {zorl::test::other_player, zorl::test::second_player})
-            client->server().send(zorl::test::player_moved_body(id, 200, 200, 0));
         x = new vessarine::test::x_display;
         if (const auto found = x->find("Vessarine Vevoze"))
             window = found->id;
@@ -120,9 +124,23 @@ protected:
                 FAIL() << "no client (ZORL_ALLOW_NO_GL=1 skips instead): " << client->why();
             GTEST_SKIP() << client->why();
         }
-        ASSERT_TRUE(entered) << "the hero did not enter the world";
         ASSERT_NE(window, 0u) << "the client's window is not on the screen";
         ASSERT_TRUE(x->has_focus(window));
+    }
+
+    // The hero in the world, entered the first time a test asks (the tests before it
+    // stay on the front screen).
+    static bool in_world()
+    {
+        if (!world_tried) {
+            world_tried = true;
+            entered = client->enter_world();
+            // The other players far off: Tab finds nobody ahead but the rat.
+            for (const std::uint32_t id : {zorl::test::other_player, zorl::test::second_player})
+                client->server().send(zorl::test::player_moved_body(id, 200, 200, 0));
+            then_frames();
+        }
+        return entered;
     }
 
     static play_state& state() { return client->state(); }
@@ -149,13 +167,40 @@ protected:
         then_frames();
     }
     // Keys typed faster than a frame: every event sent before the next frame begins.
-    static void burst(const std::vector<std::pair<KeySym, bool>>& taps)
+    // Without the sync, for adding to a burst that ends with one.
+    static void type(const std::vector<std::pair<KeySym, bool>>& taps)
     {
         for (const auto& [key, shift] : taps) {
             x->key(window, key, true, shift);
             x->key(window, key, false, shift);
         }
+    }
+    static void type(const std::string& lower_case)
+    {
+        for (const char c : lower_case) {
+            x->key(window, KeySym(c), true);
+            x->key(window, KeySym(c), false);
+        }
+    }
+    static void burst(const std::vector<std::pair<KeySym, bool>>& taps)
+    {
+        type(taps);
         x->sync();
+    }
+    // A click (the pointer moved there, pressed and let go) sent at once, to be
+    // followed by more of the same burst.
+    static void quick_click(ImVec2 at)
+    {
+        x->move_to(window, int(at.x), int(at.y));
+        x->button(window, int(at.x), int(at.y), true);
+        x->button(window, int(at.x), int(at.y), false);
+    }
+    // Frames until the condition holds, then two more for anything that would follow.
+    static bool settles(const std::function<bool()>& done)
+    {
+        const bool reached = client->frames_until(done);
+        then_frames();
+        return reached;
     }
     static const char* chat_input() { return state().interface.chat.input; }
     static ImGuiWindow* shown_window(const char* name)
@@ -163,44 +208,193 @@ protected:
         ImGuiWindow* found = ImGui::FindWindowByName(name);
         return found && found->WasActive ? found : nullptr;
     }
+    static ImVec2 centre_of(const std::string& text)
+    {
+        float cx = 0, cy = 0;
+        client->frames_until([&] { return client->text_centre(text, cx, cy); });
+        return ImVec2(cx, cy);
+    }
+
+    // The game master's window opened, then found on the screen: where its X is.
+    static bool game_master_shown(ImVec2& close_at)
+    {
+        state().interface.windows.game_master.open();
+        if (!client->frames_until([] { return shown_window("###game master") != nullptr; }))
+            return false;
+        then_frames();
+        const ImGuiWindow* gm = shown_window("###game master");
+        if (!gm)
+            return false;
+        // ImGui's close button sits at the title bar's right end.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        close_at = ImVec2(gm->Pos.x + gm->Size.x - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
+                          gm->Pos.y + ImGui::GetFrameHeight() * 0.5f);
+        return true;
+    }
+    // The player has used the chat window (a click on its title): it is next in line
+    // for the focus when a window closes.
+    static bool chat_clicked()
+    {
+        ImGuiWindow* chat = shown_window("###chat");
+        if (!chat)
+            return false;
+        click(ImVec2(chat->Pos.x + chat->Size.x * 0.5f, chat->Pos.y + ImGui::GetFrameHeight() * 0.5f));
+        return true;
+    }
+    // A rat ahead, a spell in the bar's first slot.
+    static void rat_ahead()
+    {
+        client->server().send(zorl::test::monster_spawned_body(rat_id, "plagueratling", 0, -6, "", 100, 100));
+        client->frames_until([] { return state().casting.monsters_by_server_id.contains(rat_id); });
+        spell s;
+        s.id = "test_bolt";
+        s.power = 20;
+        player& hero = *state().hero.user;
+        hero.caster().update({}, false, 5); // any cooldown of earlier casts over
+        hero.caster().set_slot(0, s);
+    }
+    static void rat_gone()
+    {
+        state().hero.user->set_target(nullptr);
+        client->server().send(zorl::test::monster_died_body(rat_id, 0));
+        then_frames();
+    }
 
     static inline vessarine::test::private_x_server* screen = nullptr;
     static inline started_client* client = nullptr;
     static inline vessarine::test::x_display* x = nullptr;
     static inline unsigned long window = 0;
+    static inline bool world_tried = false;
     static inline bool entered = false;
 };
 
+TEST_F(gl_play_keyboard, a_click_and_the_typing_after_it_fill_the_field_clicked_and_a_space_tap_ticks_once)
+{
+    ASSERT_FALSE(world_tried) << "runs on the front screen, before the world is entered";
+    front_screen& front = *state().front;
+    const ImVec2 name = centre_of("your name or email");
+    const ImVec2 name_caption = centre_of("Name or email");
+    const ImVec2 password_caption = centre_of("Password");
+    ASSERT_GT(name.y, name_caption.y) << "the sign-in card is not drawn";
+    const ImVec2 password(name.x, password_caption.y + (name.y - name_caption.y));
+
+    click(name);
+    burst({{XK_a, false}, {XK_r, false}, {XK_d, false}, {XK_o, false}});
+    ASSERT_TRUE(settles([&] { return std::string(front.name_field) == "ardo"; })) << front.name_field;
+
+    // Into the password and on typing, as a player does it: all within one frame.
+    quick_click(password);
+    burst({{XK_s, false}, {XK_e, false}, {XK_c, false}, {XK_r, false}, {XK_e, false}, {XK_t, false}});
+    settles([&] { return std::string(front.password_field) == "secret"; });
+    EXPECT_STREQ(front.password_field, "secret");
+    EXPECT_STREQ(front.name_field, "ardo") << "typed before the click moved the focus";
+
+    // The keyboard moves on to "Remember me"; Space pressed and let go within a frame
+    // ticks it once.
+    ASSERT_TRUE(front.remember_me);
+    press(XK_Down);
+    burst({{XK_space, false}});
+    then_frames();
+    then_frames();
+    EXPECT_FALSE(front.remember_me) << "the tap was not seen, or seen twice";
+    EXPECT_STREQ(front.password_field, "secret");
+}
+
+TEST_F(gl_play_keyboard, enter_and_a_line_typed_at_once_go_to_the_chat_and_move_nobody)
+{
+    ASSERT_TRUE(in_world()) << "the hero did not enter the world";
+    ASSERT_FALSE(state().interface_layer->wants_text_input());
+    const glm::vec3 stood = state().hero.user->position();
+    const bool lights = state().world.input.lights_on;
+    const std::size_t lines_before = chat_lines(client->server()).size();
+
+    // The chat key, the line and the key that sends it, quicker than a frame: the game
+    // hears none of the letters (L would switch the lights).
+    x->key(window, XK_Return, true);
+    x->key(window, XK_Return, false);
+    type("hello");
+    burst({{XK_Return, false}});
+    EXPECT_TRUE(client->frames_until([&] { return chat_lines(client->server()).size() > lines_before; }))
+        << "nothing was sent; the field holds \"" << chat_input() << "\"";
+    then_frames();
+    std::vector<std::string> lines = chat_lines(client->server());
+    ASSERT_EQ(lines.size(), lines_before + 1);
+    EXPECT_EQ(lines.back(), "hello");
+    EXPECT_EQ(state().world.input.lights_on, lights) << "the L of the line reached the game";
+
+    // The chat key, then a movement key held while the field is on its way: it is
+    // typed, and nobody strafes.
+    x->key(window, XK_Return, true);
+    x->key(window, XK_Return, false);
+    x->key(window, XK_d, true);
+    x->sync();
+    then_frames();
+    x->key(window, XK_d, false);
+    type("one");
+    burst({{XK_Return, false}});
+    EXPECT_TRUE(client->frames_until([&] { return chat_lines(client->server()).size() > lines_before + 1; }));
+    then_frames();
+    lines = chat_lines(client->server());
+    ASSERT_EQ(lines.size(), lines_before + 2);
+    EXPECT_EQ(lines.back(), "done");
+    const glm::vec3 now = state().hero.user->position();
+    EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(stood.x, stood.z)), 0.01f)
+        << "the hero moved from (" << stood.x << ", " << stood.z << ") to (" << now.x << ", " << now.z << ")";
+    EXPECT_FALSE(state().interface_layer->wants_text_input());
+}
+
+TEST_F(gl_play_keyboard, after_a_window_is_closed_the_arrows_and_space_are_the_games)
+{
+    ASSERT_TRUE(in_world()) << "the hero did not enter the world";
+    // The player has written to those nearby: a click on the chat's channel chip (the
+    // last "City" it draws, after its tabs and lines).
+    float chip_x = 0, chip_y = 0;
+    ASSERT_TRUE(client->text_centre("City", chip_x, chip_y, -1));
+    click(ImVec2(chip_x, chip_y));
+    ASSERT_EQ(state().interface.chat.say_channel, 1) << "the chip did not go on to Nearby";
+    ImVec2 close_at;
+    ASSERT_TRUE(game_master_shown(close_at));
+    rat_ahead();
+    player& hero = *state().hero.user;
+    const std::uint8_t channel = state().interface.chat.say_channel;
+    // The player's own keys for three actions.
+    std::map<std::string, std::int32_t>& keys = state().record.keys;
+    keys["target"] = GLFW_KEY_UP;
+    keys["page_2"] = GLFW_KEY_DOWN;
+    keys["rest"] = GLFW_KEY_SPACE;
+
+    // The window closed with its X, then Up, Down and Space, each within one frame.
+    quick_click(close_at);
+    x->sync();
+    ASSERT_TRUE(settles([] { return !state().interface.windows.game_master.is_open(); })) << "its X closed it";
+    burst({{XK_Up, false}, {XK_Down, false}, {XK_space, false}});
+    then_frames();
+    then_frames();
+    EXPECT_EQ(state().interface.chat.say_channel, channel) << "the keys pressed the chat's channel chip";
+    EXPECT_FALSE(state().interface_layer->wants_keyboard()) << "the keyboard drives the interface";
+    EXPECT_EQ(hero.target(), state().casting.monsters_by_server_id.at(rat_id)) << "Up targets the rat ahead";
+    EXPECT_EQ(state().world.input.bar_page, 1u) << "Down shows the bar's second page";
+    EXPECT_TRUE(hero.is_resting()) << "Space sits the hero down";
+
+    keys.clear();
+    hero.set_resting(false);
+    press(XK_F1);
+    state().interface.chat.say_channel = 0;
+    rat_gone();
+}
+
 TEST_F(gl_play_keyboard, after_a_window_is_closed_tab_and_the_bar_keys_stay_the_games)
 {
-    // The player has used the chat window (a click on its title): it is next in line
-    // for the focus.
-    ImGuiWindow* chat = shown_window("###chat");
-    ASSERT_NE(chat, nullptr);
-    click(ImVec2(chat->Pos.x + chat->Size.x * 0.5f, chat->Pos.y + ImGui::GetFrameHeight() * 0.5f));
-
-    state().interface.windows.game_master.open();
-    ASSERT_TRUE(client->frames_until([] { return shown_window("###game master") != nullptr; }));
-    then_frames();
-    const ImGuiWindow* gm = shown_window("###game master");
-    ASSERT_NE(gm, nullptr);
-    // ImGui's close button sits at the title bar's right end.
-    const ImGuiStyle& style = ImGui::GetStyle();
-    click(ImVec2(gm->Pos.x + gm->Size.x - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
-                 gm->Pos.y + ImGui::GetFrameHeight() * 0.5f));
+    ASSERT_TRUE(in_world()) << "the hero did not enter the world";
+    ASSERT_TRUE(chat_clicked());
+    ImVec2 close_at;
+    ASSERT_TRUE(game_master_shown(close_at));
+    click(close_at);
     ASSERT_TRUE(client->frames_until([] { return !state().interface.windows.game_master.is_open(); }))
         << "its X closed it";
     then_frames();
-
-    // A rat ahead, a spell in the bar's first slot.
-    client->server().send(zorl::test::monster_spawned_body(rat_id, "plagueratling", 0, -6, "", 100, 100));
-    ASSERT_TRUE(client->frames_until([] { return state().casting.monsters_by_server_id.contains(rat_id); }));
+    rat_ahead();
     player& hero = *state().hero.user;
-    spell s;
-    s.id = "test_bolt";
-    s.power = 20;
-    hero.caster().update({}, false, 5); // any cooldown of earlier casts over
-    hero.caster().set_slot(0, s);
 
     press(XK_Tab);
     EXPECT_EQ(std::string(chat_input()), "");
@@ -221,14 +415,12 @@ TEST_F(gl_play_keyboard, after_a_window_is_closed_tab_and_the_bar_keys_stay_the_
     }
     press(XK_1);
     EXPECT_EQ(std::string(chat_input()), "");
-
-    hero.set_target(nullptr);
-    client->server().send(zorl::test::monster_died_body(rat_id, 0));
-    then_frames();
+    rat_gone();
 }
 
 TEST_F(gl_play_keyboard, a_burst_of_keys_within_one_frame_reaches_the_chat_in_order)
 {
+    ASSERT_TRUE(in_world()) << "the hero did not enter the world";
     // The chat key gives the chat's field the keyboard.
     press(XK_Return);
     ASSERT_TRUE(client->frames_until([] { return state().interface_layer->wants_text_input(); }));

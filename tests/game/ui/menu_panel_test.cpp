@@ -4,6 +4,7 @@
 // a temporary configuration folder.
 #include "game/main/folders.h"
 #include "game/main/key_bindings.h"
+#include "game/main/pad_focus.h"
 #include "game/main/settings.h"
 #include "game/ui/menu_panel.h"
 
@@ -200,6 +201,11 @@ TEST_F(ui_menu_panel, window_mode_bloom_and_the_other_pages)
     record.auto_loot = false;
     menu.set_controller_connected(true);
     shown = text();
+    EXPECT_NE(shown.find("thekeyfortalkingandopening"), std::string::npos) << "a pad plugged in, unused: " << shown;
+    // The pad's button while the pad drives the interface.
+    set_gamepad_drives_interface(true);
+    shown = text();
+    set_gamepad_drives_interface(false);
     EXPECT_NE(shown.find("presstheleftshoulder."), std::string::npos) << shown;
     click("Controller");
     // A table draws column by column.
