@@ -29,6 +29,15 @@ void input_handler_glfw::key_went_down(int key)
     heard_[heard_count_++] = key;
 }
 
+void input_handler_glfw::button_went_down(int button, double x, double y)
+{
+    if (button < 0 || button >= button_count || button_heard_[button])
+        return;
+    button_heard_[button] = 1;
+    button_heard_x_[button] = x;
+    button_heard_y_[button] = y;
+}
+
 void input_handler_glfw::poll_keyboard()
 {
     if (!window_)
@@ -100,13 +109,39 @@ void input_handler_glfw::poll_mouse()
         for (auto& listener : cursor_listeners)
             listener(dx_, dy_);
     }
+    const auto call = [this](int button, bool pressed, double at_x, double at_y) {
+        for (auto& listener : button_listeners)
+            listener(button, pressed, at_x, at_y);
+    };
     for (int button = 0; button < button_count; ++button) {
         const unsigned char pressed = calls_.get_mouse_button(window_, button) != 0 ? 1 : 0;
+        const bool heard = button_heard_[button] != 0;
+        button_heard_[button] = 0;
+        if (heard) {
+            // Pressed since the last poll, which alone would miss a press let go
+            // again before it: the press comes where the button went down, after a
+            // release when it was down at the last poll (let go and pressed again),
+            // and a release follows when it is up now (a click, never held).
+            if (button_down_[button]) {
+                button_down_[button] = 0;
+                call(button, false, x, y);
+            }
+            last_x_ = button_heard_x_[button];
+            last_y_ = button_heard_y_[button];
+            button_down_[button] = 1;
+            call(button, true, last_x_, last_y_);
+            if (!pressed) {
+                button_down_[button] = 0;
+                call(button, false, last_x_, last_y_);
+            }
+            last_x_ = x;
+            last_y_ = y;
+            continue;
+        }
         if (pressed == button_down_[button])
             continue;
         button_down_[button] = pressed;
-        for (auto& listener : button_listeners)
-            listener(button, pressed != 0, x, y);
+        call(button, pressed != 0, x, y);
     }
 }
 

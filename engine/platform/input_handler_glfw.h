@@ -3,9 +3,9 @@
 // order; and the first connected gamepad read on demand. The window makes one
 // handler and polls the keyboard, then the mouse, once a frame; the game appends
 // its listeners and polls the gamepad from its update. The window also tells the
-// handler of each key press GLFW hears between two polls, so that a key tapped
-// quicker than a frame (at two frames a second, most taps) still reaches the pressed
-// listeners once, while what is held follows the poll alone.
+// handler of each key and mouse-button press GLFW hears between two polls, so that a
+// key or a click quicker than a frame (at two frames a second, most taps) still
+// reaches the listeners once, while what is held follows the poll alone.
 #pragma once
 
 #include "engine/platform/input_handler.h"
@@ -55,8 +55,14 @@ public:
     void key_went_down(int key);
     // The first poll only records the cursor. Later polls call the cursor listeners
     // every time (also with 0, 0), dy positive when the mouse moves up; then each
-    // changed button calls the button listeners with this poll's cursor position.
+    // changed button calls the button listeners with this poll's cursor position. A
+    // button heard going down since the last poll (button_went_down) and up again
+    // now calls them twice, pressed and let go, with the cursor where it went down
+    // (cursor_x and cursor_y say so while they run): a click, never held.
     void poll_mouse() override;
+    // The window's mouse-button callback: GLFW heard the button go down with the
+    // cursor there (window pixels). Buttons outside 0..7 are ignored.
+    void button_went_down(int button, double x, double y);
     ~input_handler_glfw() override;
     // The queries the polls make from now on (a fake device behind the window's own
     // handler, in tests).
@@ -95,6 +101,9 @@ private:
     int heard_count_ = 0;
     unsigned char waiting_[key_count] = {}; // in heard_
     unsigned char handled_[key_count] = {}; // handled from heard_ by the running poll
+    // Buttons heard going down since the last poll, with the cursor at the first press.
+    unsigned char button_heard_[button_count] = {};
+    double button_heard_x_[button_count] = {}, button_heard_y_[button_count] = {};
 };
 
 } // namespace zorl

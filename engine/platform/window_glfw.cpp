@@ -155,14 +155,22 @@ window_glfw::window_glfw(int initial_width, int initial_height, const std::strin
     keep_gl_driver_loaded();
 #endif
     input_ = std::make_shared<input_handler_glfw>(handle_);
-    // The keyboard poll alone misses a key pressed and let go between two frames: the
-    // presses GLFW hears while it takes events reach the handler's next poll. The
-    // ImGui layer chains its own key callback to this one.
+    // The polls alone miss a key or a button pressed and let go between two frames:
+    // the presses GLFW hears while it takes events reach the handler's next poll. The
+    // ImGui layer chains its own key and button callbacks to these.
     glfwSetWindowUserPointer(handle_, this);
     glfwSetKeyCallback(handle_, [](GLFWwindow* native, int key, int, int action, int) {
         auto* self = static_cast<window_glfw*>(glfwGetWindowUserPointer(native));
         if (self && self->input_ && action == GLFW_PRESS)
             self->input_->key_went_down(key);
+    });
+    glfwSetMouseButtonCallback(handle_, [](GLFWwindow* native, int button, int action, int) {
+        auto* self = static_cast<window_glfw*>(glfwGetWindowUserPointer(native));
+        if (!self || !self->input_ || action != GLFW_PRESS)
+            return;
+        double x = 0.0, y = 0.0;
+        glfwGetCursorPos(native, &x, &y);
+        self->input_->button_went_down(button, x, y);
     });
     console_line(console_colour::green, {gl_string(GL_VENDOR)});
     console_line(console_colour::green, {gl_string(GL_RENDERER)});

@@ -200,6 +200,58 @@ TEST(input_handler, mouse_first_poll_is_silent_then_deltas_then_buttons)
     EXPECT_EQ(seen.take(), (lines{"cursor 0 0", "button 1 up 120 95"}));
 }
 
+TEST(input_handler, clicks_heard_between_polls_come_as_a_press_and_a_release_where_they_went_down)
+{
+    fake_device device;
+    zorl::input_handler_glfw handler(device.window(), fake_device::calls());
+    recorder seen;
+    seen.listen(handler);
+    std::vector<std::string> cursor_seen;
+    handler.button_listeners.push_back([&](const int&, bool, double, double) {
+        cursor_seen.push_back(std::to_string(int(handler.cursor_x())) + " " + std::to_string(int(handler.cursor_y())));
+    });
+    device.x = 10;
+    device.y = 20;
+    handler.poll_mouse();
+    seen.take();
+
+    // Left clicked at (30, 40), then the pointer moved on to (50, 60): all before the poll.
+    handler.button_went_down(GLFW_MOUSE_BUTTON_LEFT, 30, 40);
+    device.x = 50;
+    device.y = 60;
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 40 -40", "button 0 down 30 40", "button 0 up 30 40"}))
+        << "a click where it went down, never held";
+    EXPECT_EQ(cursor_seen, (lines{"30 40", "30 40"})) << "the cursor the listeners read is the click's";
+    EXPECT_EQ(handler.cursor_x(), 50);
+    EXPECT_FALSE(handler.button_held(GLFW_MOUSE_BUTTON_LEFT));
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 0 0"})) << "heard once";
+
+    // Right held across a poll, then let go and clicked again before the next one.
+    device.buttons[GLFW_MOUSE_BUTTON_RIGHT] = true;
+    handler.button_went_down(GLFW_MOUSE_BUTTON_RIGHT, 50, 60);
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 0 0", "button 1 down 50 60"})) << "still down: held, as the poll sees it";
+    device.buttons[GLFW_MOUSE_BUTTON_RIGHT] = false;
+    handler.button_went_down(GLFW_MOUSE_BUTTON_RIGHT, 52, 61);
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 0 0", "button 1 up 50 60", "button 1 down 52 61", "button 1 up 52 61"}));
+    // Down at a poll, let go and pressed again before the next, still down: a new press.
+    device.buttons[GLFW_MOUSE_BUTTON_RIGHT] = true;
+    handler.poll_mouse();
+    seen.take();
+    handler.button_went_down(GLFW_MOUSE_BUTTON_RIGHT, 51, 61);
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 0 0", "button 1 up 50 60", "button 1 down 51 61"}));
+
+    // Buttons GLFW does not have are ignored.
+    handler.button_went_down(-1, 0, 0);
+    handler.button_went_down(8, 0, 0);
+    handler.poll_mouse();
+    EXPECT_EQ(seen.take(), (lines{"cursor 0 0"}));
+}
+
 TEST(input_handler, button_down_on_the_first_poll_is_reported)
 {
     fake_device device;

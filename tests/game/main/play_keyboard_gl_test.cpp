@@ -12,6 +12,7 @@
 #include "tests/support/started_client.h"
 
 #include "engine/platform/imgui_layer.h"
+#include "engine/scene/third_person_camera.h"
 #include "game/front/front_screen.h"
 #include "game/level/level.h"
 #include "game/level/level_writer.h"
@@ -450,6 +451,26 @@ TEST_F(gl_play_keyboard, a_burst_of_keys_within_one_frame_reaches_the_chat_in_or
     ASSERT_EQ(lines.size(), lines_before + 1);
     EXPECT_EQ(lines.back(), "Gacd");
     EXPECT_EQ(std::string(chat_input()), "");
+}
+
+TEST_F(gl_play_keyboard, a_click_on_a_monster_quicker_than_a_frame_targets_it)
+{
+    ASSERT_TRUE(in_world()) << "the hero did not enter the world";
+    rat_ahead();
+    player& hero = *state().hero.user;
+    hero.set_target(nullptr);
+    then_frames();
+    const std::shared_ptr<monster> rat = state().casting.monsters_by_server_id.at(rat_id);
+    const glm::vec2 size(float(state().window->width), float(state().window->height));
+    glm::vec2 at;
+    ASSERT_TRUE(state().camera->world_to_screen(rat->position() + glm::vec3(0, 0.3f, 0), size, at));
+
+    // Pressed and let go on the rat before the next frame polls the mouse.
+    quick_click(ImVec2(at.x, at.y));
+    x->sync();
+    EXPECT_TRUE(settles([&] { return hero.target() != nullptr; })) << "the click was lost between two frames";
+    EXPECT_EQ(hero.target(), rat);
+    rat_gone();
 }
 
 } // namespace
