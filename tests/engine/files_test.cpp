@@ -119,7 +119,7 @@ TEST_F(files_test, swapping_the_source_during_a_read_keeps_the_old_one_alive)
 // ---- replacing a file ------------------------------------------------------------
 
 using zorl::files::file_access;
-using step = zorl::files::replace_result::step;
+using replace_step = zorl::files::replace_result::step;
 
 std::string text_of(const std::filesystem::path& path)
 {
@@ -153,7 +153,7 @@ zorl::files::replace_result replace_in_child(child_as how, const std::string& pa
 {
     int ends[2];
     if (::pipe(ends) != 0)
-        return {step::done, "no pipe", {}};
+        return {replace_step::done, "no pipe", {}};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
@@ -187,8 +187,8 @@ zorl::files::replace_result replace_in_child(child_as how, const std::string& pa
     int failed = -1, error = 0;
     zorl::files::replace_result result;
     if (!(in >> failed >> error >> result.temporary))
-        return {step::done, "the child could not run the write", {}};
-    result.failed = step(failed);
+        return {replace_step::done, "the child could not run the write", {}};
+    result.failed = replace_step(failed);
     result.error = {error, std::generic_category()};
     return result;
 }
@@ -204,22 +204,22 @@ TEST(replace_file, a_failed_replace_leaves_the_old_file_whole_and_says_why)
         child_as how;
         std::function<void(const std::filesystem::path& folder)> prepare;
         bool old_file;
-        step failed;
+        replace_step failed;
         int error;
         bool temporary_made;
     };
     const row rows[] = {
-        {"a full disk", child_as::small_files, [](const auto&) {}, true, step::writing, EFBIG, true},
+        {"a full disk", child_as::small_files, [](const auto&) {}, true, replace_step::writing, EFBIG, true},
         {"a folder that cannot be written", child_as::other_user,
-         [](const auto& folder) { ::chmod(folder.c_str(), 0555); }, true, step::writing, EACCES, false},
+         [](const auto& folder) { ::chmod(folder.c_str(), 0555); }, true, replace_step::writing, EACCES, false},
         {"a folder that does not exist", child_as::itself,
-         [](const auto& folder) { std::filesystem::remove_all(folder); }, false, step::writing, ENOENT, false},
+         [](const auto& folder) { std::filesystem::remove_all(folder); }, false, replace_step::writing, ENOENT, false},
         {"a folder in the file's place", child_as::itself,
          [](const auto& folder) {
              std::filesystem::remove(folder / "file.json");
              std::filesystem::create_directories(folder / "file.json/inside");
          },
-         false, step::replacing, EISDIR, true},
+         false, replace_step::replacing, EISDIR, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -539,7 +539,7 @@ TEST_F(gl_level_apply, the_showcase_fixture_is_applied_with_all_it_places)
 
 namespace {
 
-bool holds(zorl::scene_3d& scene, const std::shared_ptr<zorl::object_3d>& object)
+bool scene_holds(zorl::scene_3d& scene, const std::shared_ptr<zorl::object_3d>& object)
 {
     for (const auto& child : scene.children())
         if (child == object)
@@ -584,9 +584,9 @@ TEST_F(gl_level_apply, edits_are_shown_without_applying_the_level_again)
     EXPECT_EQ(level.wall_instances, wall);
     EXPECT_EQ(scene->sky(), sky);
     EXPECT_NE(level.sky.zenith, changed.sky.zenith) << "the sky is not touched";
-    EXPECT_FALSE(holds(*scene, first_crate));
+    EXPECT_FALSE(scene_holds(*scene, first_crate));
     ASSERT_EQ(level.prop_count(), 1u);
-    EXPECT_TRUE(holds(*scene, level.prop_object(0)));
+    EXPECT_TRUE(scene_holds(*scene, level.prop_object(0)));
     EXPECT_NEAR(level.prop_object(0)->position().x, 8.0f, 1e-4f);
     EXPECT_EQ(level.prop_blocker_list().size(), 1u);
     EXPECT_EQ(level.lights.size(), 1u);
@@ -614,12 +614,12 @@ TEST_F(gl_level_apply, edits_are_shown_without_applying_the_level_again)
     level.rebuild_ground(edited);
     ASSERT_TRUE(level.terrain());
     EXPECT_NE(level.terrain(), ground);
-    EXPECT_FALSE(holds(*scene, ground));
-    EXPECT_TRUE(holds(*scene, level.terrain()));
+    EXPECT_FALSE(scene_holds(*scene, ground));
+    EXPECT_TRUE(scene_holds(*scene, level.terrain()));
     EXPECT_FLOAT_EQ(level.terrain()->size(), 80.0f);
     ASSERT_FALSE(level.wall_instances.empty());
     EXPECT_NE(level.wall_instances.front(), wall.front());
-    EXPECT_FALSE(holds(*scene, wall.front()));
+    EXPECT_FALSE(scene_holds(*scene, wall.front()));
     EXPECT_EQ(level.prop_object(0), crate);
 
     // The clips of a model that can carry them; none for one that is not there.
