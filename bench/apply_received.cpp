@@ -4,7 +4,7 @@
 // that knows the players, then the game update's takes. The same batch with 10 times
 // the players (with the same "players moved" of 200, and with one of 2,000) shows whether finding a player by id
 // grows with the list. Allocations per pass are counted (after one warm-up pass), with
-// the queues taken as new lists and taken into lists the caller keeps.
+// the queues taken into lists the update keeps, as the game does.
 #include "bench/alloc_counter.h"
 #include "game/net/client.h"
 #include "game/net/message_writer.h"
@@ -115,7 +115,6 @@ void busy_level(benchmark::State& state)
     for (std::uint32_t id = 1; id <= players; ++id)
         c.apply_body(joined(id));
     const vessarine::net::frame_list frames = batch(players, std::uint32_t(state.range(1)));
-    const bool reuse = state.range(2) != 0;
     std::vector<vessarine::net::monster_event> monster_events;
     std::vector<vessarine::net::world_event_message> world_events;
     long long passes = 0;
@@ -124,14 +123,9 @@ void busy_level(benchmark::State& state)
         if (passes == 1)
             before = bench::allocations.load(); // after one warm-up pass
         c.apply_frames(frames);
-        // What the game update takes each frame: into lists it keeps, or as new lists.
-        if (reuse) {
-            c.take_monster_events(monster_events);
-            c.take_world_events(world_events);
-        } else {
-            benchmark::DoNotOptimize(c.take_monster_events());
-            benchmark::DoNotOptimize(c.take_world_events());
-        }
+        // What the game update takes each frame, into the lists it keeps.
+        c.take_monster_events(monster_events);
+        c.take_world_events(world_events);
         benchmark::DoNotOptimize(c.take_chat_lines());
         ++passes;
     }
@@ -142,14 +136,12 @@ void busy_level(benchmark::State& state)
     state.counters["allocs/pass"] = double(allocations) / double(passes);
     state.counters["bodies"] = double(frames.size());
 }
-// (players known, players in the "players moved", queues taken into kept lists)
+// (players known, players in the "players moved")
 BENCHMARK(busy_level)
-    ->Args({200, 200, 0})
-    ->Args({200, 200, 1})
-    ->Args({2000, 200, 1})
-    ->Args({2000, 2000, 0})
-    ->Args({2000, 2000, 1})
-    ->ArgNames({"players", "moving", "kept_lists"})
+    ->Args({200, 200})
+    ->Args({2000, 200})
+    ->Args({2000, 2000})
+    ->ArgNames({"players", "moving"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "game/data/asset_source.h"
 #include "game/data/container_writer.h"
 #include "game/data/data_pack.h"
-#include "game/data/pack_keystream.h"
 #include "tests/support/paths.h"
 
 #include <benchmark/benchmark.h>
@@ -63,20 +62,20 @@ BENCHMARK(openssl_sha256_of_the_pack)->UseManualTime()->Unit(benchmark::kMillise
 // counter and padding take two hash blocks per 32 bytes as they do there.
 void keystream(benchmark::State& state)
 {
-    const auto path = vessarine::pack_keystream_path(state.range(0));
-    if (!vessarine::has_pack_keystream_path(path)) {
+    const auto lanes = zorl::sha256::lanes(state.range(0));
+    if (!zorl::sha256::has_lanes(lanes)) {
         state.SkipWithError("not on this processor");
         return;
     }
     std::string bytes(4 << 20, '\0');
     for (auto _ : state) {
-        vessarine::scramble_pack_entry("levels/level_0.json", bytes.data(), bytes.size(), path);
+        vessarine::scramble_pack_entry("levels/level_0.json", bytes.data(), bytes.size(), lanes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-    state.SetLabel(path == vessarine::pack_keystream_path::one_at_a_time    ? "one block at a time"
-                       : path == vessarine::pack_keystream_path::avx2_lanes ? "8 lanes (AVX2)"
-                                                                            : "16 lanes (AVX-512)");
+    state.SetLabel(lanes == zorl::sha256::lanes::one_at_a_time ? "one block at a time"
+                       : lanes == zorl::sha256::lanes::avx2    ? "8 lanes (AVX2)"
+                                                               : "16 lanes (AVX-512)");
 }
 BENCHMARK(keystream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -72,8 +72,9 @@ public:
         bool back_faces_hidden = true;
         for (zorl::render_object_3d* member : batch) {
             matrices.push_back(member->model_matrix());
+            auto* box = static_cast<instanced_box*>(member);
             back_faces_hidden =
-                back_faces_hidden && static_cast<instanced_box*>(member)->hides_back_faces(context, matrices.back());
+                back_faces_hidden && box->hides_back_faces(context, matrices.back(), box->effective_material().get());
         }
         zorl::mesh_3d& box = *mesh();
         list.polygon_mode(GL_FRONT_AND_BACK, GL_FILL);

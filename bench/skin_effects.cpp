@@ -10,6 +10,7 @@
 #include "engine/scene/scene_3d.h"
 #include "tests/game/front/front_test_support.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +83,7 @@ void preview_unchanged_look(benchmark::State& state)
 
 void catalogue_find_for_side(benchmark::State& state)
 {
-    vessarine::skin_catalogue::reset_for_tests();
+    vessarine::test::forget_skin_catalogue();
     zorl::test::temp_dir dir;
     std::string text = "{\"skins\": [";
     for (int i = 0; i < 64; ++i)

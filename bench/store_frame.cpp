@@ -7,6 +7,7 @@
 
 #include "bench/alloc_counter.h"
 #include "tests/support/imgui_frame.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +116,7 @@ void appearance_frame(benchmark::State& state)
         client.owned.push_back(id);
     }
     std::ofstream(std::string(folder) + "/skins/catalog.json") << catalogue << "]}";
-    skin_catalogue::reset_for_tests();
+    vessarine::test::forget_skin_catalogue();
     skin_catalogue::load(folder);
     std::filesystem::remove_all(folder);
     appearance_panel panel;

@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)c.dump_state();
     (void)c.warchiefs();
     (void)c.election();
-    c.take_monster_events();
-    c.take_world_events();
+    std::vector<vessarine::net::monster_event> monster_events;
+    c.take_monster_events(monster_events);
+    std::vector<vessarine::net::world_event_message> world_events;
+    c.take_world_events(world_events);
     c.take_chat_lines();
     std::int64_t seconds = 0;
     (void)c.server_time(seconds);

@@ -53,8 +53,6 @@ void uniform_name::assign(std::string_view name)
     table.ids.emplace(std::string(name), id_);
 }
 
-std::uint32_t uniform_name::count() { return std::uint32_t(interned_names().names.size()); }
-
 draw_list::draw_list() { commands_.reserve(100); }
 
 void draw_list::set_drop_repeats(bool on)

@@ -73,8 +73,6 @@ public:
     friend bool operator==(const uniform_name& a, const uniform_name& b) { return a.id_ == b.id_; }
 
     void assign(std::string_view name);
-    // How many names have been interned (the empty one included): an id is below it.
-    static std::uint32_t count();
 
 private:
     std::uint32_t id_ = 0;

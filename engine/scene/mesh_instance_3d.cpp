@@ -89,11 +89,6 @@ void mesh_instance_3d::draw_mesh(draw_list& list, const draw_context&, const glm
     draw_with_sheen(list, static_cast<unsigned>(primitive()), *mesh_, back_faces_hidden, opaque);
 }
 
-bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::mat4& model)
-{
-    return hides_back_faces(context, model, effective_material().get());
-}
-
 bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::mat4& model,
                                         const zorl::material* surface)
 {

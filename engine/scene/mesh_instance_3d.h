@@ -31,18 +31,16 @@ public:
     // Empty here.
     virtual void push_uniforms(draw_list& list, const draw_context& context);
 
-    // Whether this instance, placed by model, hides its back faces from the
-    // context's eye, so that they may be culled without changing the picture: a
-    // closed mesh (mesh_3d::closed) of filled triangles, drawn opaque (dissolve 1, an
-    // opaque texture or none) by a solid program (shader::solid_surface), not
-    // mirrored, and wholly in front of the near plane, so that the eye is outside it
-    // and every look at a back face passes a front face first.
-    bool hides_back_faces(const draw_context& context, const glm::mat4& model);
-
 protected:
     // The object's own material when it has one, else the mesh's (may be null).
     std::shared_ptr<::zorl::material> effective_material() const;
-    // hides_back_faces with the effective material already taken.
+    // Whether this instance, placed by model and drawn with surface (its effective
+    // material), hides its back faces from the context's eye, so that they may be
+    // culled without changing the picture: a closed mesh (mesh_3d::closed) of filled
+    // triangles, drawn opaque (dissolve 1, an opaque texture or none) by a solid
+    // program (shader::solid_surface), not mirrored, and wholly in front of the near
+    // plane, so that the eye is outside it and every look at a back face passes a
+    // front face first.
     bool hides_back_faces(const draw_context& context, const glm::mat4& model, const ::zorl::material* surface);
     // Records the mesh's draw (draw_with_sheen) within bounds, the placed mesh's
     // sphere (world centre, radius). The terrain records its mesh in parts instead,

@@ -3,7 +3,6 @@
 #include "engine/sha256.h"
 #include "game/data/byte_reader.h"
 #include "game/data/detail/container_names.h"
-#include "game/data/pack_keystream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,36 +60,36 @@ data_pack_state& pack_state()
 
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size)
 {
-    scramble_pack_entry(name, bytes, size, fastest_pack_keystream_path());
+    scramble_pack_entry(name, bytes, size, zorl::sha256::fastest_lanes());
 }
 
-void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_keystream_path path)
+void scramble_pack_entry(std::string_view name, char* bytes, size_t size, zorl::sha256::lanes lanes)
 {
     if (size == 0)
         return;
-    // Every block's input is key, name, counter: the whole 64-byte blocks of key and
-    // name are compressed once, and each block finishes from that state with its own
-    // tail (the rest of key and name, the counter, the padding and the bit length).
     std::string prefix(pack_key.begin(), pack_key.end());
     prefix.append(name);
-    const size_t whole = prefix.size() / 64 * 64;
-    pack_keystream_job job{};
-    {
-        zorl::sha256 initial;
-        initial.reset();
-        std::memcpy(job.start, initial.state, sizeof job.start);
+    const zorl::sha256::counter_run run(prefix);
+    // The keystream 128 blocks (4 KiB) at a time, each stretch XORed as it comes.
+    constexpr size_t stretch = 128;
+    uint8_t stream[stretch * 32];
+    const size_t blocks = (size + 31) / 32;
+    for (size_t block = 0; block < blocks; block += stretch) {
+        const size_t count = std::min(stretch, blocks - block);
+        run.digests(lanes, block, count, stream);
+        char* at = bytes + block * 32;
+        const size_t n = std::min(count * 32, size - block * 32);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) { // eight bytes at a time, in any alignment
+            uint64_t word, key;
+            std::memcpy(&word, at + i, 8);
+            std::memcpy(&key, stream + i, 8);
+            word ^= key;
+            std::memcpy(at + i, &word, 8);
+        }
+        for (; i < n; ++i)
+            at[i] ^= char(stream[i]);
     }
-    zorl::sha256::transform(job.start, reinterpret_cast<const uint8_t*>(prefix.data()), whole / 64);
-
-    const size_t rest = prefix.size() - whole;
-    job.tail_blocks = rest + 8 + 9 <= 64 ? 1 : 2;
-    job.counter_at = rest;
-    std::memcpy(job.tail, prefix.data() + whole, rest);
-    job.tail[rest + 8] = 0x80;
-    const uint64_t bits = uint64_t(prefix.size() + 8) * 8;
-    for (int i = 0; i < 8; ++i)
-        job.tail[job.tail_blocks * 64 - 1 - size_t(i)] = uint8_t(bits >> (8 * i));
-    apply_pack_keystream(path, job, bytes, size);
 }
 
 bool load_data_pak(const std::filesystem::path& path)

@@ -8,7 +8,7 @@
 // the data area, u64 size; then the data area, which begins right after the records.
 #pragma once
 
-#include "game/data/pack_keystream.h"
+#include "engine/sha256.h"
 
 #include <array>
 #include <cstdint>
@@ -33,10 +33,11 @@ inline constexpr std::array<uint8_t, 32> pack_key = {
 
 // XORs bytes with the entry's keystream: block k is SHA-256(key, name, k as u64 LE),
 // byte i takes byte i % 32 of block i / 32. Scrambling and unscrambling are the same.
-// Blocks are computed many at a time on the fastest path the processor offers; the
-// second form names the path (game/data/pack_keystream.h), for tests and benchmarks.
+// Blocks are computed many at a time, as a counter run of the engine's SHA-256, on the
+// fastest lanes the processor offers; the second form names the lanes, for tests and
+// benchmarks.
 void scramble_pack_entry(std::string_view name, char* bytes, size_t size);
-void scramble_pack_entry(std::string_view name, char* bytes, size_t size, pack_keystream_path path);
+void scramble_pack_entry(std::string_view name, char* bytes, size_t size, zorl::sha256::lanes lanes);
 
 // Reads, unscrambles and installs the whole pack. False, with nothing printed and the
 // previous pack state untouched, when the file is missing, damaged or cut short, when

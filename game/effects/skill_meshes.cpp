@@ -21,13 +21,6 @@ const glm::vec3 black(0.0f);
 } // namespace
 
 void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
-             visual_random& random)
-{
-    polyline finer;
-    zig_zag(line, u, v, amplitude, halvings, random, finer);
-}
-
-void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
              visual_random& random, polyline& finer)
 {
     for (int pass = 0; pass < halvings && line.size() >= 2; ++pass) {
@@ -43,15 +36,6 @@ void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float ampli
         line.swap(finer);
         amplitude *= 0.5f;
     }
-}
-
-std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look,
-                                     visual_random& random)
-{
-    beam_lines room;
-    beam_polylines(from, to, look, random, room);
-    room.lines.resize(room.count);
-    return std::move(room.lines);
 }
 
 void beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look, visual_random& random,

@@ -27,11 +27,9 @@ using polyline = std::vector<glm::vec3>;
 
 // Puts between every two neighbours p, q the point (p + q) / 2 + (r1 v + r2 u) *
 // amplitude, r1 and r2 two signed draws in that order, `halvings` times, halving the
-// amplitude after each pass: 2 points become 2^halvings + 1.
-void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
-             visual_random& random);
-// The same, with the finer line of each pass built in `finer` (left holding some
-// earlier pass): a caller that keeps it reuses its storage.
+// amplitude after each pass: 2 points become 2^halvings + 1. The finer line of each
+// pass is built in `finer` (left holding some earlier pass), whose storage a caller
+// that keeps it reuses.
 void zig_zag(polyline& line, const glm::vec3& u, const glm::vec3& v, float amplitude, int halvings,
              visual_random& random, polyline& finer);
 
@@ -44,12 +42,10 @@ struct beam_lines {
     std::span<const polyline> view() const { return {lines.data(), count}; }
 };
 
-// The beam's main polyline first, then its branches. Empty (and nothing drawn) when
-// the points are closer than 0.05. Without jitter the main line is [from, to] and has
-// no branches; with jitter it has 33 points and every branch 9.
-std::vector<polyline> beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look,
-                                     visual_random& random);
-// The same lines into the kept room out, drawing alike from random.
+// The beam's main polyline first, then its branches, into the kept room out. None
+// (and nothing drawn) when the points are closer than 0.05. Without jitter the main
+// line is [from, to] and has no branches; with jitter it has 33 points and every
+// branch 9.
 void beam_polylines(const glm::vec3& from, const glm::vec3& to, const beam_look& look, visual_random& random,
                     beam_lines& out);
 

@@ -438,7 +438,7 @@ void front_screen::draw_enter(const net::character_entry& hero, float cx, float 
     // The Enter key counts once a press: key repeat does not send it again.
     const bool key = !ImGui::GetIO().WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
     if (pressed || key)
-        client_->send_enter_world(hero.id);
+        press_enter_world();
 
     const std::vector<net::boost> boosts = client_->boosts_owned();
     const net::boost* b = boost_above(boosts, hero.level);

@@ -1,17 +1,13 @@
 #include "game/front/looks.h"
 
 #include "engine/console.h"
+#include "engine/files.h"
 #include "game/data/asset_source.h"
 #include "game/items/item_defs.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace vessarine {
 
@@ -69,33 +65,6 @@ void read_vec3(const json& object, const char* key, glm::vec3& out)
 }
 
 json vec3_json(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
-
-// Like the settings: the whole text into a fresh file, flushed, before the rename.
-bool write_durably(const std::string& path, const std::string& text)
-{
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    bool ok = true;
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        next += written;
-        left -= std::size_t(written);
-    }
-    if (ok && ::fsync(descriptor) != 0)
-        ok = false;
-    if (::close(descriptor) != 0)
-        ok = false;
-    return ok;
-}
 
 } // namespace
 
@@ -328,21 +297,9 @@ bool save(const std::string& assets_folder)
     const std::string text = save_text();
     if (text.empty())
         return false;
-    // Through a temporary file and a rename, so that a failed write never leaves a
+    // Through the file layer's replace_file, so that a failed write never leaves a
     // truncated looks.json behind.
-    const std::string path = looks_path(assets_folder);
-    const std::string temporary = path + ".tmp";
-    if (!write_durably(temporary, text)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return bool(zorl::files::replace_file(looks_path(assets_folder), text));
 }
 
 character_class setup_for(character_class_id id, faction side, rarity tier)

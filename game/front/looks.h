@@ -62,8 +62,8 @@ namespace looks {
 // data pack when one is loaded). No file leaves it empty silently; a file that is not
 // JSON leaves it empty with one red line.
 void load(const std::string& assets_folder);
-// Writes the whole table to <folder>/characters/looks.json through a temporary file and
-// a rename; false when nothing could be written (the old file then stays as it was).
+// Writes the whole table to <folder>/characters/looks.json through the file layer's
+// replace_file; false when nothing could be written (the old file then stays as it was).
 bool save(const std::string& assets_folder);
 std::vector<class_look>& all();
 // The first look of exactly that name; valid until the next load.

@@ -8,6 +8,7 @@
 #include "game/data/asset_path.h"
 #include "game/data/asset_source.h"
 #include "game/data/json_keys.h"
+#include "game/front/detail/skin_catalogue_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -238,18 +239,13 @@ void read_document(std::string_view text, const std::string& assets_folder, tabl
     }
 }
 
-struct catalogue {
-    bool loaded = false;
-    tables contents;
-};
+} // namespace
 
-catalogue& the_catalogue()
+detail::catalogue& detail::the_catalogue()
 {
     static catalogue instance;
     return instance;
 }
-
-} // namespace
 
 bool read(std::string_view text, const std::string& assets_folder, tables& out, std::string& error)
 {
@@ -266,7 +262,7 @@ bool read(std::string_view text, const std::string& assets_folder, tables& out, 
 
 const std::vector<skin>& load(const std::string& assets_folder)
 {
-    catalogue& state = the_catalogue();
+    detail::catalogue& state = detail::the_catalogue();
     if (state.loaded)
         return state.contents.skins;
     // Set first: a catalogue that fails to load stays empty for the run.
@@ -284,7 +280,7 @@ const skin* find(const std::string& id)
 {
     if (id.empty())
         return nullptr;
-    for (const skin& record : the_catalogue().contents.skins)
+    for (const skin& record : detail::the_catalogue().contents.skins)
         if (record.id == id)
             return &record;
     return nullptr;
@@ -312,11 +308,9 @@ const skin* find_for_side(const std::string& id, const std::string& class_name, 
     const skin* found = find_for_class(id, class_name);
     if (!found)
         return nullptr;
-    const auto& sides = the_catalogue().contents.sides;
+    const auto& sides = detail::the_catalogue().contents.sides;
     const auto worn = sides.find(id + "/" + side_name);
     return worn == sides.end() ? found : &worn->second;
 }
-
-void reset_for_tests() { the_catalogue() = {}; }
 
 } // namespace vessarine::skin_catalogue

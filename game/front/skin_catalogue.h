@@ -42,7 +42,4 @@ std::string body_model(const std::string& id, const std::string& class_name, con
 // a side without a record; null when find_for_class finds nothing.
 const skin* find_for_side(const std::string& id, const std::string& class_name, const std::string& side_name);
 
-// For tests only: empties the tables and forgets that a load happened.
-void reset_for_tests();
-
 } // namespace vessarine::skin_catalogue

@@ -141,12 +141,4 @@ void level_scene::place_horizon_wall()
         }
 }
 
-float camera_probe_distance(const level_scene& scene, const zorl::ray& ray, float wanted)
-{
-    float hit = wanted;
-    if (!scene.cast_ray_at_blockers(ray, wanted, hit))
-        return wanted;
-    return std::max(hit - 0.35f, 0.0f);
-}
-
 } // namespace vessarine

@@ -227,8 +227,4 @@ public:
 // the sky's horizon when it matches the background, and the fog banks copied over.
 zorl::fog_settings level_fog(const level& from);
 
-// The camera probe's distance: the wanted distance, or 0.35 short of the nearest
-// blocker in the way, never below 0.
-float camera_probe_distance(const level_scene& scene, const zorl::ray& ray, float wanted);
-
 } // namespace vessarine

@@ -1,20 +1,15 @@
 #include "game/level/level_writer.h"
 
+#include "engine/files.h"
 #include "game/data/base64.h"
 #include "game/level/level_reader.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vessarine {
 
@@ -322,27 +317,6 @@ json array_of(const std::vector<record>& list, write_element&& write)
     return out;
 }
 
-// The parent folder of a path, "." for a bare file name.
-std::string folder_of(const std::string& path)
-{
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
-}
-
-bool write_all(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 json vec3_to_json(const glm::vec3& value) { return json::array({num(value.x), num(value.y), num(value.z)}); }
@@ -405,9 +379,11 @@ json level_to_json(const level& l)
 
 void save_level(const level& l, const std::string& path)
 {
-    const std::string folder = folder_of(path);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(parent, ignored);
+    }
 
     // Built before anything touches the disk: a string that is not UTF-8 fails here.
     std::string text;
@@ -418,31 +394,11 @@ void save_level(const level& l, const std::string& path)
     }
     text += '\n';
 
-    // A unique name beside the file, so two saves never share a temporary file.
-    std::string temporary = path + ".tmp.XXXXXX";
-    const std::string pattern = temporary;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("could not write level " + pattern);
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("could not write level " + temporary);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("could not replace level " + path + ": " + std::strerror(error));
-    }
-    // The rename itself reaches the disk once the folder is flushed. The new file is
-    // in place by now, so a failure here is not reported.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const zorl::files::replace_result saved = zorl::files::replace_file(path, text, zorl::files::file_access::kept);
+    if (saved.failed == zorl::files::replace_result::step::writing)
+        throw std::runtime_error("could not write level " + saved.temporary);
+    if (!saved)
+        throw std::runtime_error("could not replace level " + path + ": " + saved.error.message());
 }
 
 } // namespace vessarine

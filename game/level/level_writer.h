@@ -17,12 +17,13 @@ nlohmann::json level_to_json(const level& level);
 nlohmann::json vec3_to_json(const glm::vec3& value);
 nlohmann::json fog_bank_to_json(const level::fog_bank& bank);
 
-// Writes the level, pretty-printed with two spaces and a final newline, to a
-// temporary file of a unique name beside the path, flushes it to the disk, renames
-// it over the path and flushes the folder. Missing folders above the path are made.
-// Throws std::runtime_error "could not write level <temporary path>" or "could not
-// replace level <path>: <reason>"; after any failure the old file is as it was and
-// the temporary file is gone.
+// Writes the level, pretty-printed with two spaces and a final newline, through the
+// file layer's replace_file (a temporary file of a unique name beside the path,
+// flushed, renamed over the path, the folder flushed); the new file keeps the old
+// one's permission bits. Missing folders above the path are made. Throws
+// std::runtime_error "could not write level <temporary path>" or "could not replace
+// level <path>: <reason>"; after any failure the old file is as it was and the
+// temporary file is gone.
 void save_level(const level& level, const std::string& path);
 
 } // namespace vessarine

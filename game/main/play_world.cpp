@@ -16,6 +16,7 @@
 #include "game/level/enter_level.h"
 #include "game/main/play_state.h"
 #include "game/main/ui/ui_outside_text.h"
+#include "game/main/world_functions.h"
 #include "game/ui/chat_links.h"
 #include "game/world/monster.h"
 #include "game/world/player.h"
@@ -125,12 +126,8 @@ void make_player(play_state& state, const net::character_entry& hero, faction si
     const std::shared_ptr<player>& made = state.hero.user;
     state.world.server.hero_name = hero.name;
     made->set_max_climb_slope(state.record.max_climb_slope);
-    if (state.level_view) {
-        const level_scene* scenery = &*state.level_view;
-        made->set_blocker_query([scenery](const glm::vec3& position, float radius) {
-            return scenery->resolve_blocker_collisions(position, radius);
-        });
-    }
+    if (state.level_view)
+        give_blocker_query(*made, *state.level_view);
     if (state.hook_player_casting)
         state.hook_player_casting();
     state.units.add(made);

@@ -5,16 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace vessarine {
 
@@ -174,34 +170,6 @@ json document_of(const settings& record)
     return document;
 }
 
-// Writes all of `text` to a fresh `path` and flushes it to the disk before
-// returning, so that the rename that follows never exposes a torn file.
-bool write_durably(const std::string& path, const std::string& text)
-{
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    bool ok = true;
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        const ssize_t written = ::write(descriptor, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        next += written;
-        left -= std::size_t(written);
-    }
-    if (ok && ::fsync(descriptor) != 0)
-        ok = false;
-    if (::close(descriptor) != 0)
-        ok = false;
-    return ok;
-}
-
 } // namespace
 
 settings load_settings(const std::string& path)
@@ -238,20 +206,18 @@ void save_settings(const settings& record, const std::string& path)
         std::error_code ignored;
         std::filesystem::create_directories(target.parent_path(), ignored);
     }
-    const std::string temporary = path + ".tmp";
     std::string text;
     try {
         text = document_of(record).dump(2) + "\n";
     } catch (const json::exception&) {
         // Text that is not valid UTF-8 cannot be serialised; nothing is written.
-        throw std::runtime_error("could not write settings " + temporary);
+        throw std::runtime_error("could not write settings " + path + ".tmp.XXXXXX");
     }
-    if (!write_durably(temporary, text))
-        throw std::runtime_error("could not write settings " + temporary);
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-        throw std::runtime_error("could not replace settings " + path + ": " + error.message());
+    const zorl::files::replace_result saved = zorl::files::replace_file(path, text);
+    if (saved.failed == zorl::files::replace_result::step::writing)
+        throw std::runtime_error("could not write settings " + saved.temporary);
+    if (!saved)
+        throw std::runtime_error("could not replace settings " + path + ": " + saved.error.message());
 }
 
 void overlay_default_settings(settings& record, const std::string& default_path)

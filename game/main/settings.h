@@ -49,9 +49,10 @@ struct settings {
 // never throws for a missing, unreadable or malformed file.
 settings load_settings(const std::string& path);
 
-// Writes `path` + ".tmp", flushes it to disk and renames it over `path`, so a
-// crash leaves the old file or the new one. Throws std::runtime_error with
-// "could not write settings <tmp path>" or
+// Replaces the file at `path` through the file layer's replace_file (a temporary
+// file beside it, flushed, renamed over it, the folder flushed), so a crash or a
+// power cut leaves the old file or the new one. Missing folders are made. Throws
+// std::runtime_error with "could not write settings <temporary path>" or
 // "could not replace settings <path>: <system message>".
 void save_settings(const settings& record, const std::string& path);
 

@@ -274,13 +274,12 @@ public:
     // The experience gained since the last call, and the last message's second value.
     std::uint64_t take_experience_gained(std::uint64_t& second_value);
     std::vector<loot_event> take_loot_events();
-    std::vector<world_event_message> take_world_events();
-    std::vector<monster_event> take_monster_events();
     std::vector<placement> take_placements();
     std::vector<chat_line> take_chat_lines();
-    // The same hand-over into the caller's list (its old entries dropped), which
-    // gives the client the caller's capacity back: a game update that keeps its list
-    // from frame to frame allocates nothing for these queues once warm.
+    // The monster and world events, handed over into the caller's list (its old
+    // entries dropped), which gives the client the caller's capacity back: a game
+    // update that keeps its lists from frame to frame allocates nothing for these
+    // queues once warm.
     void take_monster_events(std::vector<monster_event>& out);
     void take_world_events(std::vector<world_event_message>& out);
     std::vector<std::string> take_gm_replies();

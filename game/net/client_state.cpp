@@ -407,8 +407,6 @@ std::uint64_t client::take_experience_gained(std::uint64_t& second_value)
 }
 
 std::vector<loot_event> client::take_loot_events() { return std::exchange(loot_events_, {}); }
-std::vector<world_event_message> client::take_world_events() { return std::exchange(world_events_, {}); }
-std::vector<monster_event> client::take_monster_events() { return std::exchange(monster_events_, {}); }
 void client::take_monster_events(std::vector<monster_event>& out)
 {
     out.clear();

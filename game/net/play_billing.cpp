@@ -1,17 +1,10 @@
 #include "game/net/play_billing.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace vessarine::play_billing {
 
-namespace {
-std::atomic<bool> was_started{false};
-}
-
-void start() { was_started = true; }
-
-bool started() { return was_started; }
+void start() {}
 
 bool available() { return false; }
 

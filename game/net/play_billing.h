@@ -24,10 +24,8 @@ struct price_answer {
     std::string price;
 };
 
-// Does nothing but remember that it ran (once a run, at start-up), which started()
-// tells.
+// Does nothing: there is no Google Play to reach on this platform.
 void start();
-bool started();
 bool available();
 // Products are named by their store ids.
 void query_products(const std::vector<std::string>& products);

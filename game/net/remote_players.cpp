@@ -109,27 +109,6 @@ remote_players::avatar::avatar(const std::shared_ptr<zorl::scene_3d>& scene, con
 
 remote_players::avatar::~avatar() = default;
 
-void remote_players::avatar::start_cast(const std::string& clip, float speed, float seconds, bool may_move_up,
-                                        bool whole_body)
-{
-    cast_clip = clip;
-    cast_speed = speed;
-    cast_time_left = seconds > 0 ? seconds : 0;
-    cast_may_move_up = may_move_up;
-    whole_body_cast = whole_body;
-    cast_on_upper_body = false;
-    const auto animator = instance ? instance->animator() : nullptr;
-    if (!animator)
-        return;
-    animator->stop_overlay();
-    // Walking or running, a cast that may move up goes over the legs at once.
-    if (may_move_up && !whole_body && (shown_mode == 1 || shown_mode == 2) && play_overlay_clip(0))
-        return;
-    if (!animator->play(cast_clip, false) && !animator->play(look.clip(class_clip::casting), false))
-        return;
-    animator->set_speed(cast_speed);
-}
-
 bool remote_players::avatar::play_overlay_clip(float t)
 {
     const auto animator = instance ? instance->animator() : nullptr;

@@ -54,10 +54,6 @@ public:
         avatar(const avatar&) = delete;
         avatar& operator=(const avatar&) = delete;
 
-        // The cast display: the clip, its playback rate, how long it lasts (seconds),
-        // whether it may go on over the legs when the player starts moving, and whether it
-        // holds the whole body.
-        void start_cast(const std::string& clip, float speed, float seconds, bool may_move_up, bool whole_body);
         // Plays the cast clip (else the class's casting clip) from the spine down as the
         // animator's overlay, at time t seconds; false without a spine joint or a clip.
         bool play_overlay_clip(float t);

@@ -1,5 +1,6 @@
 #include "game/net/token_file.h"
 
+#include "engine/files.h"
 #include "game/main/folders.h"
 
 #include <nlohmann/json.hpp>
@@ -16,42 +17,27 @@ namespace vessarine::net {
 namespace {
 
 constexpr const char* token_name = "token";
-// One fixed name, removed before each write, so a writer killed mid-way leaves
-// no pile of temporaries and a planted symlink is never written through.
-constexpr const char* temporary_name = "token.new";
 // A token is a few hundred bytes; a bigger file is not one of ours.
 constexpr std::size_t largest_token_file = 1 << 20;
 
-// Makes every missing folder of the path with mode 0700 and opens the last one.
-// The last folder is tightened to 0700 when it is ours and others may look in.
-// -1 when it cannot be made or opened.
-int open_token_folder(const std::filesystem::path& folder)
+// Makes every missing folder of the path with mode 0700; the last folder is
+// tightened to 0700 when it is ours and others may look in. False when it cannot
+// be made or opened.
+bool make_token_folder(const std::filesystem::path& folder)
 {
     std::filesystem::path partial;
     for (const auto& piece : folder) {
         partial /= piece;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return -1;
+            return false;
     }
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return -1;
+        return false;
     struct stat info {};
     if (::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
         ::fchmod(descriptor, 0700);
-    return descriptor;
-}
-
-bool write_all(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    ::close(descriptor);
     return true;
 }
 
@@ -83,28 +69,9 @@ std::filesystem::path token_path()
 void save_token(std::string_view token)
 {
     const auto path = token_path();
-    if (path.empty())
+    if (path.empty() || !make_token_folder(path.parent_path()))
         return;
-    const int folder = open_token_folder(path.parent_path());
-    if (folder < 0)
-        return;
-    ::unlinkat(folder, temporary_name, 0);
-    const int file = ::openat(folder, temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) {
-        ::close(folder);
-        return;
-    }
-    // The creation mode is narrowed by the umask, never widened; make it exact.
-    bool good = ::fchmod(file, 0600) == 0;
-    good = good && write_all(file, token);
-    good = good && ::fsync(file) == 0;
-    good = ::close(file) == 0 && good;
-    if (good && ::renameat(folder, temporary_name, folder, token_name) == 0) {
-        ::fsync(folder); // the rename itself survives a power cut
-    } else {
-        ::unlinkat(folder, temporary_name, 0);
-    }
-    ::close(folder);
+    zorl::files::replace_file(path.string(), token, zorl::files::file_access::owner_only);
 }
 
 void forget_token()

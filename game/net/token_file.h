@@ -4,7 +4,8 @@
 // the client reads from it. Used by the front screen and the store.
 //
 // The token is a credential: it is never printed, the file is 0600 in a 0700
-// folder, written through a temporary file that is synced and renamed (a crash
+// folder, written through the file layer's replace_file (a temporary file made
+// afresh and never through a link, synced and renamed, the folder synced: a crash
 // leaves the old token or the new one, never a torn one), and with no usable
 // configuration folder it is not stored at all.
 #pragma once

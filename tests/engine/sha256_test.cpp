@@ -120,4 +120,46 @@ TEST(sha256, compression_paths_agree)
     }
 }
 
+// Every way of hashing a counter run gives, for each counter, the digest of the
+// prefix and the counter hashed plainly: prefixes whose tail takes one block or two,
+// whose counter lies in the first block, across both or in the second, after whole
+// blocks or none; runs that fill groups of lanes, end part way through one, or
+// start at a counter whose bytes carry.
+TEST(sha256, counter_runs_match_the_plain_digest_on_every_lanes)
+{
+    using lanes = zorl::sha256::lanes;
+    ASSERT_TRUE(zorl::sha256::has_lanes(lanes::one_at_a_time));
+    ASSERT_TRUE(zorl::sha256::has_lanes(zorl::sha256::fastest_lanes()));
+    const struct {
+        uint64_t first;
+        size_t count;
+    } runs[] = {{0, 1}, {0, 40}, {5, 17}, {0xfffffffdull, 19}};
+    for (lanes which : {lanes::one_at_a_time, lanes::avx2, lanes::avx512}) {
+        if (!zorl::sha256::has_lanes(which))
+            continue;
+        for (size_t length : {0, 1, 23, 40, 47, 48, 52, 55, 56, 60, 63, 64, 100, 119, 120, 127}) {
+            std::string prefix(length, '\0');
+            for (size_t i = 0; i < length; ++i)
+                prefix[i] = char(i * 37 + 11);
+            const zorl::sha256::counter_run run(prefix);
+            for (const auto& r : runs) {
+                SCOPED_TRACE(testing::Message() << "lanes " << int(which) << ", prefix of " << length << ", from "
+                                                << r.first << ", " << r.count << " messages");
+                std::vector<uint8_t> out(32 * r.count);
+                run.digests(which, r.first, r.count, out.data());
+                for (size_t i = 0; i < r.count; ++i) {
+                    std::string message = prefix;
+                    for (int b = 0; b < 8; ++b)
+                        message.push_back(char(uint8_t((r.first + i) >> (8 * b))));
+                    zorl::sha256 plain;
+                    plain.reset();
+                    plain.update(message.data(), message.size());
+                    const auto digest = plain.digest();
+                    ASSERT_EQ(std::memcmp(out.data() + 32 * i, digest.data(), 32), 0) << "message " << i;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

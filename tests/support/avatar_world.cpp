@@ -12,6 +12,7 @@
 #include "tests/support/held_item_gltf.h"
 #include "tests/support/humanoid_gltf.h"
 #include "tests/support/humanoid_rig.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 namespace zorl::test {
 
@@ -102,7 +103,7 @@ void write_avatar_assets(const temp_dir& assets)
     table.push_back(item("vest", item_kind::armor, rarity::common, "", 0));
     table.push_back(item("mail", item_kind::armor, rarity::rare, "", 0));
     table.push_back(item("plate", item_kind::armor, rarity::epic, "", 0));
-    vessarine::skin_catalogue::reset_for_tests();
+    vessarine::test::forget_skin_catalogue();
     vessarine::skin_catalogue::load(assets.path().string());
 }
 
@@ -110,7 +111,7 @@ void unload_avatar_tables()
 {
     vessarine::looks::all().clear();
     vessarine::item_defs().clear();
-    vessarine::skin_catalogue::reset_for_tests();
+    vessarine::test::forget_skin_catalogue();
 }
 
 vessarine::net::player_entry avatar_entry(std::uint32_t id, const std::string& name, float x, float z)

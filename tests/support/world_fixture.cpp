@@ -27,6 +27,8 @@ std::string base64url(const std::string& text)
 bool world_player::until(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<vessarine::net::monster_event> monster_scratch;
+    std::vector<vessarine::net::world_event_message> event_scratch;
     for (;;) {
         c.apply_received();
         for (auto& line : c.take_chat_lines())
@@ -35,11 +37,13 @@ bool world_player::until(const std::function<bool()>& condition, std::chrono::mi
             news.push_back(std::move(line));
         for (auto& line : c.take_gm_replies())
             gm_replies.push_back(std::move(line));
-        for (auto& e : c.take_monster_events())
+        c.take_monster_events(monster_scratch);
+        for (auto& e : monster_scratch)
             monsters.push_back(std::move(e));
         for (auto& e : c.take_loot_events())
             loot.push_back(std::move(e));
-        for (auto& e : c.take_world_events())
+        c.take_world_events(event_scratch);
+        for (auto& e : event_scratch)
             events.push_back(std::move(e));
         if (std::string result = c.take_letter_result(); !result.empty())
             letter_results.push_back(std::move(result));

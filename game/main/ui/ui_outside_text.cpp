@@ -69,14 +69,6 @@ void append_outside_lines(std::string& out, std::string_view text, std::size_t m
         out += "...";
 }
 
-std::string outside_lines(std::string_view text, std::size_t most)
-{
-    std::string out;
-    out.reserve(std::min(text.size(), 4 * most + 3));
-    append_outside_lines(out, text, most);
-    return out;
-}
-
 outside_text::outside_text(std::string_view text, std::size_t most)
 {
     most = std::min(most, line_characters);

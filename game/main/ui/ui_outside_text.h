@@ -24,7 +24,6 @@ std::string outside_line(std::string_view text, std::size_t most = line_characte
 // The same keeping the text's line breaks (CR LF and a lone CR become LF), for a
 // letter's body: every other control byte goes; most counts the line breaks too.
 void append_outside_lines(std::string& out, std::string_view text, std::size_t most);
-std::string outside_lines(std::string_view text, std::size_t most);
 
 // outside_line in a buffer of its own, for names and lines drawn every frame
 // without allocating: `ImGui::TextUnformatted(ui::outside_text(name).c_str())`.

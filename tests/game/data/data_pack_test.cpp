@@ -92,12 +92,12 @@ TEST_F(data_pack_test, keystream_matches_the_digest_for_any_name_length)
 // lanes and a last group that is only partly used.
 TEST_F(data_pack_test, every_keystream_path_gives_the_same_bytes)
 {
-    using path = vessarine::pack_keystream_path;
-    for (path which : {path::one_at_a_time, path::avx2_lanes, path::avx512_lanes}) {
-        if (!vessarine::has_pack_keystream_path(which))
+    using lanes = zorl::sha256::lanes;
+    for (lanes which : {lanes::one_at_a_time, lanes::avx2, lanes::avx512}) {
+        if (!zorl::sha256::has_lanes(which))
             continue;
         for (size_t length : {0, 3, 23, 28, 40}) { // one tail block, two, and a counter across both
-            SCOPED_TRACE(testing::Message() << "path " << int(which) << ", name of " << length);
+            SCOPED_TRACE(testing::Message() << "lanes " << int(which) << ", name of " << length);
             const std::string name(length, 'p');
             std::string bytes(16 * 32 * 2 + 37, '\0');
             vessarine::scramble_pack_entry(name, bytes.data(), bytes.size(), which);

@@ -46,7 +46,9 @@ TEST(skill_meshes, a_zig_zag_beam_has_33_points_and_9_a_branch)
 {
     visual_random random{97531};
     const glm::vec3 from(0, 1, 0), to(10, 1, 0);
-    const auto lines = beam_polylines(from, to, zig_zag_look(2), random);
+    beam_lines room;
+    beam_polylines(from, to, zig_zag_look(2), random, room);
+    const auto lines = room.view();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].size(), 33u);
     EXPECT_EQ(lines[0].front(), from);
@@ -73,7 +75,7 @@ TEST(skill_meshes, a_zig_zag_beam_has_33_points_and_9_a_branch)
 }
 
 // One kept room through beams of every shape, longer lists after shorter and back, gives
-// each beam exactly the lines a fresh list does, with the same draws.
+// each beam exactly the lines a fresh room does, with the same draws.
 TEST(skill_meshes, a_kept_room_gives_every_beam_the_lines_of_a_fresh_one)
 {
     beam_look straight = zig_zag_look(3);
@@ -91,7 +93,9 @@ TEST(skill_meshes, a_kept_room_gives_every_beam_the_lines_of_a_fresh_one)
     beam_lines room;
     for (const beam& b : beams) {
         beam_polylines({0, 0, 0}, b.to, b.look, kept_random, room);
-        const std::vector<polyline> fresh = beam_polylines({0, 0, 0}, b.to, b.look, fresh_random);
+        beam_lines fresh_room;
+        beam_polylines({0, 0, 0}, b.to, b.look, fresh_random, fresh_room);
+        const auto fresh = fresh_room.view();
         ASSERT_EQ(room.view().size(), fresh.size());
         for (std::size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(room.view()[i], fresh[i]) << i;
@@ -104,12 +108,16 @@ TEST(skill_meshes, a_straight_beam_has_no_branches_and_a_short_one_nothing)
     beam_look straight = zig_zag_look(4);
     straight.jitter = 0.0f;
     visual_random random{97531};
-    const auto lines = beam_polylines({0, 0, 0}, {0, 5, 0}, straight, random);
+    beam_lines room;
+    beam_polylines({0, 0, 0}, {0, 5, 0}, straight, random, room);
+    const auto lines = room.view();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 2u);
     EXPECT_EQ(random.state, 97531u); // no draw taken
 
-    EXPECT_TRUE(beam_polylines({0, 0, 0}, {0.04f, 0, 0}, zig_zag_look(2), random).empty());
+    beam_lines short_room;
+    beam_polylines({0, 0, 0}, {0.04f, 0, 0}, zig_zag_look(2), random, short_room);
+    EXPECT_TRUE(short_room.view().empty());
     EXPECT_EQ(random.state, 97531u);
 
     const auto layer = beam_layer_geometry(lines, {1, 0, 0}, 0.4f);

@@ -7,6 +7,7 @@
 #include "tests/game/front/store_test_support.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class appearance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vessarine::skin_catalogue::reset_for_tests();
+        vessarine::test::forget_skin_catalogue();
         dir.write("skins/catalog.json", R"({"skins": [
             {"id": "cape", "name": "Ash Cape"},
             {"id": "halo", "name": "Halo", "class": "priest"},
@@ -28,7 +29,7 @@ protected:
         vessarine::skin_catalogue::load(dir.path().string());
         panel.open("Mirella the Tailor");
     }
-    void TearDown() override { vessarine::skin_catalogue::reset_for_tests(); }
+    void TearDown() override { vessarine::test::forget_skin_catalogue(); }
 
     void draw() { panel.draw(ImVec2(1280, 800), client, nullptr, hero_class, "humans", vessarine::outfit{}); }
     std::string text()

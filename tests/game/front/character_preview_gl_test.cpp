@@ -13,6 +13,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/renderer_test.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <GL/glew.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -52,12 +53,12 @@ protected:
         if (!window)
             return;
         wardrobe.model = front_test::mixamo_humanoid(dir, "hero.glb");
-        vessarine::skin_catalogue::reset_for_tests();
+        vessarine::test::forget_skin_catalogue();
     }
     void TearDown() override
     {
         wardrobe.model.reset();
-        vessarine::skin_catalogue::reset_for_tests();
+        vessarine::test::forget_skin_catalogue();
         renderer_test::TearDown();
     }
     std::unique_ptr<character_preview> own_preview()

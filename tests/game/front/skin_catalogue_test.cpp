@@ -8,6 +8,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/cuts.h"
 #include "tests/support/paths.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ std::string fixture_folder() { return (zorl::test::source_dir() / "tests" / "dat
 // Every test starts from a catalogue that was never loaded.
 class skin_catalogue : public ::testing::Test {
 protected:
-    void SetUp() override { catalogue::reset_for_tests(); }
-    void TearDown() override { catalogue::reset_for_tests(); }
+    void SetUp() override { vessarine::test::forget_skin_catalogue(); }
+    void TearDown() override { vessarine::test::forget_skin_catalogue(); }
 };
 
 TEST_F(skin_catalogue, the_fixture_loads_with_its_defaults_and_prefixes)
@@ -240,7 +241,7 @@ TEST_F(skin_catalogue, a_missing_file_is_silent_and_a_broken_one_reports_once_an
     EXPECT_TRUE(catalogue::load(folder.path().string()).empty());
     EXPECT_EQ(catalogue::find("late"), nullptr);
 
-    catalogue::reset_for_tests();
+    vessarine::test::forget_skin_catalogue();
     folder.write("skins/catalog.json", "{\"skins\": [{\"id\": \"good\"}, {\"id\": \"x\", \"ambience\": []}]}");
     zorl::test::console_capture console;
     EXPECT_TRUE(catalogue::load(folder.path().string()).empty());

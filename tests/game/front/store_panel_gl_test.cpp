@@ -13,6 +13,7 @@
 #include "tests/support/imgui_frame.h"
 #include "tests/support/imgui_picture.h"
 #include "tests/support/renderer_test.h"
+#include "tests/support/skin_catalogue_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ protected:
         if (!window)
             return;
         wardrobe.model = front_test::mixamo_humanoid(dir, "hero.glb");
-        vessarine::skin_catalogue::reset_for_tests();
+        vessarine::test::forget_skin_catalogue();
     }
     void TearDown() override
     {
         wardrobe.model.reset();
-        vessarine::skin_catalogue::reset_for_tests();
+        vessarine::test::forget_skin_catalogue();
         renderer_test::TearDown();
     }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/camera.h"
 #include "game/level/blocker_box.h"
 #include "game/level/level_scene.h"
+#include "game/main/world_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -209,9 +210,16 @@ TEST(level_scene_blockers, stand_on_their_foot_and_are_queried_props_first)
     float distance = 0.0f;
     EXPECT_TRUE(scene.cast_ray_at_blockers({{0, 2, 0}, {1, 0, 0}}, 50.0f, distance));
     EXPECT_FLOAT_EQ(distance, 9.0f);
-    EXPECT_FLOAT_EQ(vessarine::camera_probe_distance(scene, {{0, 2, 0}, {1, 0, 0}}, 50.0f), 8.65f);
-    EXPECT_FLOAT_EQ(vessarine::camera_probe_distance(scene, {{8.8f, 2, 0}, {1, 0, 0}}, 50.0f), 0.0f);
-    EXPECT_FLOAT_EQ(vessarine::camera_probe_distance(scene, {{0, 2, 0}, {-1, 0, 0}}, 50.0f), 50.0f);
+    // The camera's obstruction test that play installs: 0.35 short of the blocker,
+    // never below 0; nothing in the way leaves the distance as it was.
+    distance = 50.0f;
+    EXPECT_TRUE(vessarine::camera_obstructed(scene, {{0, 2, 0}, {1, 0, 0}}, 50.0f, distance));
+    EXPECT_FLOAT_EQ(distance, 8.65f);
+    EXPECT_TRUE(vessarine::camera_obstructed(scene, {{8.8f, 2, 0}, {1, 0, 0}}, 50.0f, distance));
+    EXPECT_FLOAT_EQ(distance, 0.0f);
+    distance = 50.0f;
+    EXPECT_FALSE(vessarine::camera_obstructed(scene, {{0, 2, 0}, {-1, 0, 0}}, 50.0f, distance));
+    EXPECT_FLOAT_EQ(distance, 50.0f);
 }
 
 } // namespace

@@ -536,3 +536,96 @@ TEST_F(gl_level_apply, the_showcase_fixture_is_applied_with_all_it_places)
 }
 
 } // namespace
+
+namespace {
+
+bool scene_holds(zorl::scene_3d& scene, const std::shared_ptr<zorl::object_3d>& object)
+{
+    for (const auto& child : scene.children())
+        if (child == object)
+            return true;
+    return false;
+}
+
+// Edits shown without applying the level again: the placed things of a changed level
+// put back over the same ground, wall and sky; props moved where they stand; new
+// ground under the placed things; and the clips a model offers.
+TEST_F(gl_level_apply, edits_are_shown_without_applying_the_level_again)
+{
+    ASSERT_TRUE(window);
+    vessarine::level_scene level(scene, assets.path().string());
+    vessarine::level l = busy_level();
+    l.props.erase(l.props.begin() + 2); // the missing model's line is another test's
+    {
+        zorl::test::console_capture quiet;
+        level.apply_level(l, {});
+    }
+    const auto ground = level.terrain();
+    const auto wall = level.wall_instances;
+    const auto sky = scene->sky();
+    const auto first_crate = level.prop_object(0);
+    ASSERT_TRUE(ground && first_crate && sky);
+    ASSERT_FALSE(wall.empty());
+    const int reads = source->reads();
+
+    // The changed level's props, lights, townsfolk, portals, water and blockers; the
+    // ground, the wall and the sky stay, and no file is read again.
+    vessarine::level changed = l;
+    changed.props = {prop("props/crate.gltf", {8, 0, 8})};
+    changed.lights.pop_back();
+    changed.npcs.pop_back();
+    changed.portals.pop_back();
+    changed.water.clear();
+    changed.blockers.push_back(changed.blockers.front());
+    changed.sky.zenith = {1, 0, 0};
+    changed.terrain.size = 20;
+    level.rebuild_placed(changed);
+    EXPECT_EQ(level.terrain(), ground);
+    EXPECT_EQ(level.wall_instances, wall);
+    EXPECT_EQ(scene->sky(), sky);
+    EXPECT_NE(level.sky.zenith, changed.sky.zenith) << "the sky is not touched";
+    EXPECT_FALSE(scene_holds(*scene, first_crate));
+    ASSERT_EQ(level.prop_count(), 1u);
+    EXPECT_TRUE(scene_holds(*scene, level.prop_object(0)));
+    EXPECT_NEAR(level.prop_object(0)->position().x, 8.0f, 1e-4f);
+    EXPECT_EQ(level.prop_blocker_list().size(), 1u);
+    EXPECT_EQ(level.lights.size(), 1u);
+    EXPECT_EQ(level.townsfolk.size(), 1u);
+    EXPECT_EQ(level.portal_rings.size(), 1u);
+    EXPECT_TRUE(level.water_surfaces.empty());
+    EXPECT_EQ(level.level_blockers.size(), 2u);
+    EXPECT_EQ(source->reads(), reads);
+
+    // Moved props are placed again where they stand, as far as both lists go; the
+    // object and its box follow, and nothing is made anew.
+    const auto crate = level.prop_object(0);
+    level.replace_props({prop("props/crate.gltf", {-8, 0, -6}), prop("props/well.gltf", {1, 0, 1})});
+    ASSERT_EQ(level.prop_count(), 1u);
+    EXPECT_EQ(level.prop_object(0), crate);
+    EXPECT_NEAR(crate->position().x, -8.0f, 1e-4f);
+    EXPECT_NEAR(crate->position().z, -6.0f, 1e-4f);
+    EXPECT_NEAR(level.prop_blocker_list()[0].position.x, -8.0f, 1e-4f);
+    EXPECT_NEAR(level.prop_blocker_list()[0].position.z, -6.0f, 1e-4f);
+
+    // New ground: the old terrain leaves the scene, the new one of the edited size
+    // comes with a new wall around it, and the placed things stay.
+    struct vessarine::level::terrain edited = changed.terrain;
+    edited.size = 80;
+    level.rebuild_ground(edited);
+    ASSERT_TRUE(level.terrain());
+    EXPECT_NE(level.terrain(), ground);
+    EXPECT_FALSE(scene_holds(*scene, ground));
+    EXPECT_TRUE(scene_holds(*scene, level.terrain()));
+    EXPECT_FLOAT_EQ(level.terrain()->size(), 80.0f);
+    ASSERT_FALSE(level.wall_instances.empty());
+    EXPECT_NE(level.wall_instances.front(), wall.front());
+    EXPECT_FALSE(scene_holds(*scene, wall.front()));
+    EXPECT_EQ(level.prop_object(0), crate);
+
+    // The clips of a model that can carry them; none for one that is not there.
+    EXPECT_EQ(level.clip_names_of("people/guard.gltf"), (std::vector<std::string>{"Idle", "Flying_Idle"}));
+    EXPECT_TRUE(level.clip_names_of("props/missing.gltf").empty());
+    EXPECT_TRUE(level.clip_names_of("").empty());
+}
+
+} // namespace

@@ -11,10 +11,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 using nlohmann::json;
@@ -256,64 +252,19 @@ TEST_F(level_save_test, a_string_that_is_not_utf8_fails_before_the_disk_is_touch
     EXPECT_EQ(temporaries_in(dir.path()), 0);
 }
 
-// Runs the save where the folder may not be written to: as another user when the
-// tests run as root (who may write anywhere), else in this process. Returns the
-// error's text, "" when the save succeeded.
-std::string save_into_read_only(const level& l, const std::filesystem::path& path)
+// The old file staying whole through a failed write is the file layer's (its own
+// test); here, what the caller is told.
+TEST_F(level_save_test, a_temporary_file_that_cannot_be_made_is_named_in_the_error)
 {
-    if (::geteuid() != 0) {
-        try {
-            vessarine::save_level(l, path.string());
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "";
+    dir.write("plain", "a file where a folder should be");
+    const std::filesystem::path path = dir / "plain/level.json";
+    try {
+        vessarine::save_level(level(), path.string());
+        FAIL() << "the save should fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "could not write level " + path.string() + ".tmp.XXXXXX");
     }
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        std::string said = "the save succeeded";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                vessarine::save_level(l, path.string());
-                said = "";
-            } catch (const std::runtime_error& error) {
-                said = error.what();
-            }
-        } else {
-            said = "could not drop privileges";
-        }
-        (void)!::write(pipe_ends[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return said;
-}
-
-TEST_F(level_save_test, a_failed_save_leaves_the_old_file_byte_for_byte)
-{
-    const std::filesystem::path folder = dir / "locked";
-    std::filesystem::create_directories(folder);
-    const std::string old_text = "{\"name\": \"old\"}\n";
-    dir.write("locked/level.json", old_text);
-    ::chmod(dir.path().c_str(), 0755);
-    ::chmod(folder.c_str(), 0555);
-    const std::string said = save_into_read_only(level(), folder / "level.json");
-    ::chmod(folder.c_str(), 0755);
-
-    EXPECT_EQ(said, "could not write level " + (folder / "level.json").string() + ".tmp.XXXXXX");
-    EXPECT_EQ(file_text(folder / "level.json"), old_text);
-    EXPECT_EQ(temporaries_in(folder), 0);
+    EXPECT_EQ(temporaries_in(dir.path()), 0);
 }
 
 } // namespace

@@ -29,7 +29,6 @@
 #include "game/net/message_kind.h"
 #include "game/net/message_reader.h"
 #include "game/net/message_writer.h"
-#include "game/net/play_billing.h"
 #include "game/ui/interface_frame.h"
 #include "game/ui/toolbar.h"
 #include "game/world/monster.h"
@@ -460,9 +459,8 @@ protected:
     static inline std::size_t title_mixed_from = 0, title_mixed_to = 0;
 };
 
-TEST_F(gl_play_across, start_up_starts_the_store_hooks_and_the_front_screen_plays_the_starter_title_music)
+TEST_F(gl_play_across, the_front_screen_plays_the_starter_title_music)
 {
-    EXPECT_TRUE(play_billing::started());
     EXPECT_EQ(title_wanted, "assets/audio/MainMenu.ogg");
     EXPECT_TRUE(title_playing) << "the title track was not decoded";
     const std::vector<mix_frame> front = client->mix().frames(title_mixed_from, title_mixed_to);

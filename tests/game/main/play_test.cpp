@@ -202,7 +202,10 @@ TEST(client_shutdown, a_close_request_ends_the_run_and_saves_nothing)
         } else {
             EXPECT_FALSE(fs::exists(settings_file));
         }
-        EXPECT_FALSE(fs::exists(settings_file.string() + ".tmp"));
+        if (fs::exists(settings_file.parent_path())) {
+            for (const auto& entry : fs::directory_iterator(settings_file.parent_path()))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        }
     }
 }
 

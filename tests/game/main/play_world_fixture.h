@@ -119,7 +119,7 @@ protected:
         renderer_test::TearDown();
     }
 
-    // A flat level with a humans' spawn point at (x, 0, x), a rat slot and the townsfolk.
+    // A flat level with a humans' spawn point at (x, 0, x), a rat slot, a blocker and the townsfolk.
     void write_level(const std::string& name, float x, const std::vector<struct level::npc>& townsfolk = {})
     {
         level l;
@@ -139,6 +139,11 @@ protected:
         rats.idle_clip = "Walk";
         l.monster_slots = {rats};
         l.npcs = townsfolk;
+        // A crate far from the spawn point, portals and townsfolk, that a hero cannot walk into.
+        struct level::blocker crate;
+        crate.position = {-20, 0, 20};
+        crate.size = {4, 4, 4};
+        l.blockers = {crate};
         const std::filesystem::path file = levels.path() / (name + ".json");
         std::filesystem::create_directories(file.parent_path());
         save_level(l, file.string());

@@ -51,6 +51,11 @@ TEST_F(gl_play_world, entering_the_world_makes_the_player_and_enters_the_level)
     EXPECT_EQ(state->units.find(hero->id()), hero);
     // The other players of the setup became avatars in the same frames.
     EXPECT_EQ(state->others.avatars.size(), 2u);
+
+    // The level's blockers hold the hero out: a step into the crate ends at its side.
+    hero->move_to({-20, 0, 20});
+    EXPECT_GE(std::max(std::abs(hero->position().x + 20), std::abs(hero->position().z - 20)), 2.0f)
+        << hero->position().x << " " << hero->position().z;
 }
 
 TEST_F(gl_play_world, a_monster_appears_is_hurt_killed_and_its_loot_taken)

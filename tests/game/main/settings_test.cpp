@@ -214,7 +214,8 @@ TEST(settings_file, defaults_save_as_the_golden_file)
     const auto path = (dir / "settings.json").string();
     vessarine::save_settings(settings{}, path);
     EXPECT_EQ(read_text(path), golden_defaults);
-    EXPECT_FALSE(fs::exists(path + ".tmp")) << "the temporary file was renamed away";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "the temporary file was renamed away";
 }
 
 TEST(settings_file, saved_keys_text_and_every_field_survive_a_round_trip)
@@ -286,25 +287,14 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
     zorl::test::temp_dir dir;
     const std::string old_text = "{\"max_fps\": 30}";
 
-    { // The temporary file cannot be opened (a folder stands in its place).
-        const auto path = dir.write("w/settings.json", old_text).string();
-        fs::create_directory(path + ".tmp");
-        try {
-            vessarine::save_settings(settings{}, path);
-            ADD_FAILURE() << "no throw";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), "could not write settings " + path + ".tmp");
-        }
-        EXPECT_EQ(read_text(path), old_text);
-    }
-    { // The folder itself cannot be made.
+    { // The folder itself cannot be made, so neither can the temporary file.
         const auto blocker = dir.write("plain_file", "x");
         const auto path = (blocker / "settings.json").string();
         try {
             vessarine::save_settings(settings{}, path);
             ADD_FAILURE() << "no throw";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), "could not write settings " + path + ".tmp");
+            EXPECT_EQ(std::string(error.what()), "could not write settings " + path + ".tmp.XXXXXX");
         }
     }
     { // Text that is not UTF-8 cannot be serialised: nothing is written at all.
@@ -313,7 +303,7 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
         record.notes_seen = "bad \xff byte";
         EXPECT_THROW(vessarine::save_settings(record, path), std::runtime_error);
         EXPECT_EQ(read_text(path), old_text);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "u"), fs::directory_iterator()), 1);
     }
     { // The rename fails: a non-empty folder holds the settings name.
         const auto path = (dir / "r" / "settings.json").string();
@@ -326,7 +316,8 @@ TEST(settings_file, failed_saves_throw_and_leave_the_old_file)
             EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();
             EXPECT_GT(std::string(error.what()).size(), prefix.size()) << "the system's message follows";
         }
-        EXPECT_EQ(read_text(path + ".tmp"), golden_defaults) << "the temporary file is left behind";
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "r"), fs::directory_iterator()), 1)
+            << "the temporary file is gone";
     }
 }
 

@@ -436,7 +436,9 @@ TEST(client_decoding, players_health_statuses_and_moves)
         moved.put_f32(0);
     }
     c->apply_body(std::span(moved.bytes()).first(moved.bytes().size() - 1));
-    EXPECT_EQ(c->take_monster_events().size(), 2u);
+    std::vector<vessarine::net::monster_event> events;
+    c->take_monster_events(events);
+    EXPECT_EQ(events.size(), 2u);
 
     // A spawn without its own look ends after the look byte; with one it needs the rest.
     message_writer spawn(message_kind::monster_spawned);
@@ -454,7 +456,7 @@ TEST(client_decoding, players_health_statuses_and_moves)
     bytes own = spawn.bytes();
     own.push_back(1);
     c->apply_body(own);
-    const auto events = c->take_monster_events();
+    c->take_monster_events(events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_FALSE(events[0].own_look);
 
@@ -470,7 +472,9 @@ TEST(client_decoding, players_health_statuses_and_moves)
         e.put_f32(0);
         c->apply_body(e.bytes());
     }
-    EXPECT_EQ(c->take_world_events().size(), 1u);
+    std::vector<vessarine::net::world_event_message> world_events;
+    c->take_world_events(world_events);
+    EXPECT_EQ(world_events.size(), 1u);
 }
 
 TEST(client_decoding, goods_and_progress)

@@ -71,8 +71,12 @@ TEST(client_session, sign_in_hero_list_world_and_a_burst_of_every_kind)
     EXPECT_EQ(c.players()[1].movement_mode, 0); // mode 9
     EXPECT_EQ(c.health(), 55);
     EXPECT_EQ(c.own_statuses().list().size(), 2u);
-    EXPECT_EQ(c.take_monster_events().size(), 8u);
-    EXPECT_EQ(c.take_world_events().size(), 1u);
+    std::vector<vessarine::net::monster_event> monster_events;
+    c.take_monster_events(monster_events);
+    EXPECT_EQ(monster_events.size(), 8u);
+    std::vector<vessarine::net::world_event_message> world_events;
+    c.take_world_events(world_events);
+    EXPECT_EQ(world_events.size(), 1u);
     EXPECT_EQ(c.take_loot_events().size(), 2u);
     EXPECT_EQ(c.inventory().coins(), 777);
     EXPECT_EQ(c.market_offers().size(), 2u);

@@ -11,6 +11,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/scene_3d.h"
 #include "game/world/player.h"
+#include "game/world/skills.h"
 #include "tests/support/avatar_world.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_context.h"
@@ -373,10 +374,27 @@ TEST_F(gl_remote_players, clips_by_mode_and_stun)
     }
 }
 
+// The casts below, as the server names them. Every clip of the test bodies lasts 1 s
+// and none says when it lets go, so each cast's pose lasts its cast time (at least
+// 0.55 s).
+constexpr const char* upkeep_skills = R"({"skills": [
+  {"id": "quick_cut", "spell": {"cast_time": 0.5, "animation": "Slash", "animation_speed": 1.5, "fit_animation": false,
+                                "while_moving": true}},
+  {"id": "whirl", "spell": {"cast_time": 2.0, "animation": "Slash", "whole_body": true}},
+  {"id": "chant", "spell": {"cast_time": 0.5, "animation": "Slash"}},
+  {"id": "long_whirl", "spell": {"cast_time": 5.0, "animation": "Slash", "whole_body": true}}
+]})";
+
+struct skills_table {
+    explicit skills_table(const char* text) { vessarine::read_skills(text); }
+    ~skills_table() { vessarine::read_skills(""); }
+};
+
 TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
 {
     if (!world)
         return;
+    const skills_table skills(upkeep_skills);
     world->client.players().push_back(avatar_entry(7, "Gorm"));
     player_entry rogue = avatar_entry(8, "Hild");
     rogue.class_name = "rogue"; // a body without a spine joint
@@ -386,12 +404,13 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     auto* hild = world->find(8);
     const auto animator = gorm->instance->animator();
 
-    // A cast that may move up: standing it is the main clip; walking off, it goes on from
+    // A cast that may move: standing it is the main clip; walking off, it goes on from
     // the spine up over the walk, and the overlay stops when its time runs out.
-    gorm->start_cast("Slash", 1.5f, 0.5f, true, false);
-    hild->start_cast("Slash", 1.5f, 0.5f, true, false);
+    gorm->start_cast_motion("quick_cut");
+    hild->start_cast_motion("quick_cut");
     EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     EXPECT_FLOAT_EQ(animator->speed(), 1.5f);
+    EXPECT_FLOAT_EQ(gorm->cast_time_left, 0.55f);
     step(0.1f);
     EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     entry(7).movement_mode = 1;
@@ -413,7 +432,7 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     // A whole-body cast ignores walking until death.
     entry(7).movement_mode = 0;
     step();
-    gorm->start_cast("Slash", 1.0f, 2.0f, false, true);
+    gorm->start_cast_motion("whirl");
     entry(7).movement_mode = 2;
     step(0.1f);
     EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
@@ -423,24 +442,30 @@ TEST_F(gl_remote_players, casts_on_the_whole_body_and_over_the_legs)
     EXPECT_FALSE(animator->looping());
     EXPECT_FLOAT_EQ(gorm->cast_time_left, 0.0f);
 
-    // Any other cast gives way to a new mode, and is followed by the mode of its end.
+    // A cast that holds the caster still gives way to a new mode; begun while running
+    // it plays over the legs, which follow each new mode, and its overlay ends with it.
     entry(7).movement_mode = 0;
     step();
-    gorm->start_cast("Slash", 1.0f, 0.5f, false, false);
+    gorm->start_cast_motion("chant");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Slash");
     entry(7).movement_mode = 2;
     step(0.1f);
     EXPECT_EQ(avatar_clip_of(*gorm), "Run");
-    gorm->start_cast("Slash", 1.0f, 0.3f, false, false);
+    gorm->start_cast_motion("chant");
+    EXPECT_EQ(avatar_clip_of(*gorm), "Run");
+    EXPECT_TRUE(animator->has_overlay());
     entry(7).movement_mode = 1;
     step(0.1f);
     EXPECT_EQ(avatar_clip_of(*gorm), "Walk");
+    EXPECT_TRUE(animator->has_overlay());
     entry(7).movement_mode = 2;
-    step(0.1f);
+    step(0.5f);
     EXPECT_EQ(avatar_clip_of(*gorm), "Run");
     EXPECT_FALSE(animator->has_overlay());
 
     // A new body ends the cast display.
-    gorm->start_cast("Slash", 1.0f, 5.0f, false, true);
+    gorm->start_cast_motion("long_whirl");
+    EXPECT_FLOAT_EQ(gorm->cast_time_left, 5.0f);
     entry(7).armour = "mail";
     entry(7).look_changed = true;
     step();

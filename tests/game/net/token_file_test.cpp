@@ -144,7 +144,6 @@ TEST(token_file, never_writes_or_reads_through_a_symlink)
     fs::create_directories(config.folder());
     const auto elsewhere = config.dir.write("elsewhere", "untouched");
     fs::create_symlink(elsewhere, config.file());
-    fs::create_symlink(elsewhere, config.folder() / "token.new");
 
     EXPECT_EQ(vessarine::net::load_token(), "");
     vessarine::net::save_token("fresh.token.value");

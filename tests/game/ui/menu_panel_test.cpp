@@ -306,13 +306,18 @@ TEST(menu_settings, a_change_is_saved_into_the_configuration_folder_through_a_te
     honour_settings_requests(menu, nullptr, nullptr, record, path);
 
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "renamed into place";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path() / "vessarine"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "renamed into place";
     EXPECT_EQ(load_settings(path).keys, record.keys);
     EXPECT_EQ(key_for(bound_keys(load_settings(path).keys), 15), GLFW_KEY_Z);
 
     // A save that fails says so once, in red, and the change stays in the record.
-    menu.capture_key(GLFW_KEY_Z, record);               // nothing waits: no request
-    std::filesystem::create_directories(path + ".tmp"); // the temporary file cannot be written
+    menu.capture_key(GLFW_KEY_Z, record); // nothing waits: no request
+    // A file where the folder was: the temporary file cannot be made.
+    std::filesystem::remove_all(home.path() / "vessarine");
+    home.write("vessarine", "a file where a folder would be");
     menu.open_options_at("Keys");
     ui.step([&] { menu.draw({1280, 800}, record); }, 4); // settled in its place
     ASSERT_TRUE(ui.text_centre("Z", at, -1));
@@ -321,7 +326,8 @@ TEST(menu_settings, a_change_is_saved_into_the_configuration_folder_through_a_te
     zorl::test::console_capture console;
     honour_settings_requests(menu, nullptr, nullptr, record, path);
     EXPECT_EQ(console.text(),
-              "\x1b[31mvessarine-vevoze: could not save settings:,could not write settings " + path + ".tmp\x1b[0m\n");
+              "\x1b[31mvessarine-vevoze: could not save settings:,could not write settings " + path +
+                  ".tmp.XXXXXX\x1b[0m\n");
     EXPECT_EQ(key_for(bound_keys(record.keys), 15), GLFW_KEY_V);
 
     if (old)

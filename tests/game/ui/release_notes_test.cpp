@@ -175,7 +175,7 @@ TEST(ui_foundation_release_notes, remembering_saves_once_and_survives_a_failed_s
     zorl::test::console_capture console;
     EXPECT_FALSE(remember_seen_notes(notes, record, bad));
     EXPECT_EQ(record.notes_seen, "v5"); // kept for the next save
-    EXPECT_EQ(console.text(), "\x1b[31mvessarine-vevoze:,could not write settings " + bad + ".tmp\x1b[0m\n");
+    EXPECT_EQ(console.text(), "\x1b[31mvessarine-vevoze:,could not write settings " + bad + ".tmp.XXXXXX\x1b[0m\n");
 }
 
 } // namespace

@@ -78,8 +78,11 @@ TEST(ui_outside_text, a_letters_body_keeps_its_lines)
         {"old\rmac\tline\x1b[2J", 100, "old\nmac line[2J"},
         {"ab\ncd", 3, "ab\n..."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(outside_lines(c.text, c.most), c.shown);
+    for (const auto& c : cases) {
+        std::string shown = "kept: "; // appended to what the body already holds
+        append_outside_lines(shown, c.text, c.most);
+        EXPECT_EQ(shown, "kept: " + c.shown);
+    }
 }
 
 } // namespace
