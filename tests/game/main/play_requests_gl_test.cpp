@@ -605,7 +605,10 @@ TEST_F(gl_play_requests, a_new_sign_in_waits_for_its_own_hero_list)
         ASSERT_TRUE(drawn("Brisk")) << client->drawn_text();
         frames(3);
         EXPECT_FALSE(shows("ANewHero")) << "the hero card opened over the heroes";
-        EXPECT_TRUE(shows("EntertheWorld")) << client->drawn_text();
+        // (A player would go back from it to the heroes.)
+        if (shows("ANewHero"))
+            click_text("Back", -1);
+        EXPECT_TRUE(drawn("EntertheWorld")) << client->drawn_text();
     };
     sign_in_over_a_slow_link("after Log out");
 
@@ -637,6 +640,7 @@ struct request_row {
 TEST_F(gl_play_requests, each_thing_the_player_asks_for_reaches_the_server_as_asked)
 {
     using net::message_kind;
+    ASSERT_TRUE(state().front->playing() && state().hero.user) << "not in the world";
     // The others far off, out of the way of the windows; points to spend and things
     // to trade.
     for (const std::uint32_t id : {zorl::test::other_player, zorl::test::second_player})
