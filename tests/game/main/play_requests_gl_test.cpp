@@ -11,6 +11,8 @@
 #include "tests/support/started_client.h"
 #include "tests/support/test_site.h"
 
+#include "tests/game/main/flat_levels.h"
+
 #include "engine/platform/imgui_layer.h"
 #include "game/data/quests.h"
 #include "game/items/chest_field.h"
@@ -51,6 +53,8 @@ namespace play_requests_test {
 namespace {
 
 using namespace vessarine;
+using vessarine::test::flat_level;
+using vessarine::test::portal;
 using zorl::test::bytes;
 using zorl::test::own_unit;
 using zorl::test::started_client;
@@ -67,21 +71,6 @@ const glm::vec3 mentor_at{-12, 0, 0}, altar_at{12, 0, 0}, merchant_at{0, 0, -12}
 // The portals, and where each level puts the hero who comes through them.
 const glm::vec3 to_far_at{-20, 0, -20}, back_home_at{-20, 0, -12}, to_home_at{0, 0, -15};
 
-level flat_level(const std::string& name, const std::string& title)
-{
-    level l;
-    l.name = name;
-    l.display_name = title;
-    l.terrain.size = 80;
-    l.terrain.resolution = 16;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
-    return l;
-}
-
 level::npc townsperson(const std::string& id, const std::string& name, const std::string& role, glm::vec3 at)
 {
     level::npc n;
@@ -92,17 +81,6 @@ level::npc townsperson(const std::string& id, const std::string& name, const std
     n.position = at;
     n.reach = 4;
     return n;
-}
-
-level::portal portal(const std::string& id, glm::vec3 at, const std::string& target, const std::string& spawn)
-{
-    level::portal p;
-    p.id = id;
-    p.position = at;
-    p.radius = 2;
-    p.target_level = target;
-    p.target_spawn = spawn;
-    return p;
 }
 
 // The home level: a mentor, an altar, a merchant, a market and a quest giver, a
@@ -125,14 +103,14 @@ std::string home_level()
     seat.position = {20, 0, 20};
     seat.warchief = "humans";
     l.statues = {seat};
-    l.portals = {portal("to_far", to_far_at, far_name, "home")};
+    l.portals = {portal("to_far", to_far_at, far_name, "The Far Mark", "home")};
     return level_to_json(l).dump();
 }
 
 std::string far_level()
 {
     level l = flat_level(far_name, "The Far Mark");
-    l.portals = {portal("to_home", to_home_at, home_name, "back")};
+    l.portals = {portal("to_home", to_home_at, home_name, "The Request Mark", "back")};
     return level_to_json(l).dump();
 }
 
