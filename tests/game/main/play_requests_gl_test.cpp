@@ -260,6 +260,21 @@ protected:
         for (int i = 0; i < n; ++i)
             client->frame();
     }
+    // Where only game time must pass (a portal's dwell, a wait for what does not come),
+    // frames of a quarter of a second: each costs the machine what a short one does.
+    static bool long_frames_until(const std::function<bool()>& done, float at_most_seconds = 30)
+    {
+        for (float t = 0; t < at_most_seconds; t += 0.25f) {
+            client->frame(0.25f);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    static void long_frames_for(float seconds)
+    {
+        long_frames_until([] { return false; }, seconds);
+    }
 
     // ---- the pointer and the keys, through the window's X events. Each change waits
     // until the X server has passed it on, and gets a frame of its own: the frame that
@@ -376,7 +391,8 @@ protected:
         return at.has_value();
     }
     // The toolbar's button whose tooltip begins with the text: where the pointer stands
-    // when the tip shows beside it, pointing along the toolbar half a button at a time.
+    // when the tip shows beside it, pointing along the toolbar from its right end
+    // (where the windows' buttons are) half a button at a time.
     static std::optional<glm::vec2> toolbar_button(const std::string& tooltip)
     {
         frames(1);
@@ -385,7 +401,7 @@ protected:
             return std::nullopt;
         const float step = toolbar::button_side / 2;
         const float y = bar->Pos.y + bar->Size.y / 2;
-        for (float px = bar->DC.CursorStartPos.x + step / 2; px < bar->Pos.x + bar->Size.x; px += step) {
+        for (float px = bar->Pos.x + bar->Size.x - bar->WindowPadding.x - step / 2; px > bar->Pos.x; px -= step) {
             point_at(glm::vec2(px, y));
             const std::vector<zorl::test::drawn_glyph> glyphs = client->drawn_glyphs();
             ImVec2 min, max;
@@ -494,7 +510,7 @@ TEST_F(gl_play_requests, a_level_left_and_entered_again_keeps_nothing_of_the_vis
 {
     if (state().current_level.name != home_name) {
         ASSERT_TRUE(placed_at(to_home_at));
-        ASSERT_TRUE(client->frames_until([] { return state().current_level.name == home_name; }));
+        ASSERT_TRUE(long_frames_until([] { return state().current_level.name == home_name; }));
     }
     ASSERT_TRUE(placed_at(glm::vec3(0)));
     // A rat, a chest and the seat's label in the home level.
@@ -508,7 +524,7 @@ TEST_F(gl_play_requests, a_level_left_and_entered_again_keeps_nothing_of_the_vis
 
     // Through the portal into the far level: nothing of the home level comes along.
     ASSERT_TRUE(placed_at(to_far_at));
-    ASSERT_TRUE(client->frames_until([] { return state().current_level.name == far_name; }));
+    ASSERT_TRUE(long_frames_until([] { return state().current_level.name == far_name; }));
     const auto nothing_of_before = [](const char* where) {
         SCOPED_TRACE(where);
         EXPECT_TRUE(state().casting.monsters_by_server_id.empty()) << "the rat's server id is still known";
@@ -521,12 +537,17 @@ TEST_F(gl_play_requests, a_level_left_and_entered_again_keeps_nothing_of_the_vis
     // The server's late word on the rat of the level left: nothing comes of it.
     send(zorl::test::monsters_moved_body({{rat_id, 1, 0, 1, 90, 0}}));
     send(zorl::test::monster_hurt_body(rat_id, 10, 20, own_unit));
-    client->frames_until([] { return false; }, std::chrono::seconds(0), 0.5);
+    // (A news line sent after them: once it is in the chat, they have been applied.)
+    send(zorl::test::chat_body(4, "", "after the rat"));
+    ASSERT_TRUE(client->frames_until([] {
+        const auto& lines = state().interface.chat.log.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const chat_line& l) { return l.text == "after the rat"; });
+    }));
     nothing_of_before("after the late word on the rat");
 
     // And back: the home level as new, until the server names its rat again.
     ASSERT_TRUE(placed_at(to_home_at));
-    ASSERT_TRUE(client->frames_until([] { return state().current_level.name == home_name; }));
+    ASSERT_TRUE(long_frames_until([] { return state().current_level.name == home_name; }));
     nothing_of_before("home again");
     EXPECT_EQ(state().interface.statue_labels.size(), 1u) << "the seat's label is not back";
     send(zorl::test::monster_spawned_body(rat_id, "plagueratling", 5, 5, "", 30, 30));
@@ -575,7 +596,7 @@ TEST_F(gl_play_requests, a_new_sign_in_waits_for_its_own_hero_list)
         tap(XK_Return);
         ASSERT_TRUE(client->frames_until([] { return state().client.state() == net::connection_state::logged_in; }))
             << client->drawn_text();
-        client->frames_until([] { return false; }, std::chrono::seconds(0), 0.3);
+        long_frames_for(0.5f);
         EXPECT_TRUE(shows("YourHeroes")) << client->drawn_text();
         EXPECT_FALSE(shows("ANewHero")) << "the view took the list of the sign-in before for this one's";
         EXPECT_FALSE(shows("Nobodyyet.")) << "the view took the list of the sign-in before for this one's";
