@@ -2,6 +2,8 @@
 #include "tests/support/server_messages.h"
 #include "tests/support/test_game_server.h"
 
+#include <utility>
+
 namespace zorl::test {
 
 void session_log::add(bytes frame)
@@ -49,6 +51,30 @@ std::vector<bytes> session_log::take_outgoing()
     std::vector<bytes> out;
     out.swap(outgoing_);
     return out;
+}
+
+void session_log::hold_hero_lists(bool held)
+{
+    std::lock_guard lock(mutex_);
+    hero_lists_held_ = held;
+}
+
+bool session_log::hero_lists_held() const
+{
+    std::lock_guard lock(mutex_);
+    return hero_lists_held_;
+}
+
+void session_log::hang_up()
+{
+    std::lock_guard lock(mutex_);
+    hang_up_ = true;
+}
+
+bool session_log::take_hang_up()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(hang_up_, false);
 }
 
 std::vector<bytes> session_world_bodies(bool burst)
@@ -105,7 +131,16 @@ test_game_server::script live_session(std::shared_ptr<session_log> log, std::str
         log->set_hello(peer.read_hello());
         const std::vector<server_message> sign_in = sign_in_messages();
         peer.send_frame(sign_in[0].body); // welcome
+        bool list_owed = false;           // a sign-in whose hero list is held back
         while (!peer.stopping() && !peer.closed()) {
+            if (log->take_hang_up()) {
+                peer.close();
+                return;
+            }
+            if (list_owed && !log->hero_lists_held()) {
+                peer.send_frame(sign_in[2].body);
+                list_owed = false;
+            }
             for (const bytes& body : log->take_outgoing())
                 peer.send_frame(body);
             const auto frame = peer.read_frame(std::chrono::milliseconds(10));
@@ -117,7 +152,9 @@ test_game_server::script live_session(std::shared_ptr<session_log> log, std::str
             log->add(*frame);
             if (kind == message_kind::login || kind == message_kind::login_token) {
                 peer.send_frame(sign_in[1].body);
-                peer.send_frame(sign_in[2].body);
+                list_owed = log->hero_lists_held();
+                if (!list_owed)
+                    peer.send_frame(sign_in[2].body);
             } else if (kind == message_kind::enter_world) {
                 std::vector<bytes> bodies = session_world_bodies(false);
                 if (!level.empty())

@@ -166,6 +166,14 @@ public:
     // thread queues them, the script's thread sends them).
     void send(bytes body);
     std::vector<bytes> take_outgoing();
+    // A slow link for the live session: while held, a sign-in is answered with
+    // "logged in" alone, and its hero list follows once the hold is let go.
+    void hold_hero_lists(bool held);
+    bool hero_lists_held() const;
+    // Asks the live session to hang up its connection (once; the next connection
+    // plays afresh).
+    void hang_up();
+    bool take_hang_up();
 
 private:
     mutable std::mutex mutex_;
@@ -173,6 +181,8 @@ private:
     std::optional<game_hello> hello_;
     std::vector<bytes> requests_; // every frame after the hello, pings left out
     std::vector<bytes> outgoing_;
+    bool hero_lists_held_ = false;
+    bool hang_up_ = false;
 };
 
 // The game as a server plays it (server_session.cpp): after the hello it greets with
@@ -184,8 +194,10 @@ test_game_server::script scripted_session(std::shared_ptr<session_log> log, bool
 // The bodies that script sends after "enter world", in order.
 std::vector<bytes> session_world_bodies(bool burst = true);
 // The same sign-in and entry without the burst, and from then on whatever the test
-// queues with session_log::send, until the client hangs up or the server stops. A
-// level name puts the hero into that level (at the origin) instead of the town.
+// queues with session_log::send, until the client hangs up, the test asks it to hang
+// up (session_log::hang_up) or the server stops. A level name puts the hero into that
+// level (at the origin) instead of the town. The hero list follows the sign-in at once
+// unless the log holds it back (session_log::hold_hero_lists).
 test_game_server::script live_session(std::shared_ptr<session_log> log, std::string level = "");
 
 } // namespace zorl::test

@@ -436,11 +436,15 @@ public:
 
     // Keys and clicks for the game itself, which looks at the keys and buttons once a
     // frame and reacts to one that went down: held down until the game has reacted,
-    // however slow its frames, then let go.
+    // however slow its frames, then let go. A key is held at least as long as a tap
+    // holds it: what the screen shows may pass for the reaction before the game has
+    // had a frame with the key down (a lit patch of the world for a window's text),
+    // and a key let go within one of its frames the game never sees.
     bool press_until(KeySym key, const std::function<bool()>& reacted,
                      std::chrono::seconds limit = std::chrono::seconds(60))
     {
         x_.key(window_->id, key, true);
+        pause_frames();
         const bool seen = wait_until(reacted, limit);
         x_.key(window_->id, key, false);
         pause_frames();

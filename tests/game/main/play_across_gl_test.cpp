@@ -18,6 +18,8 @@
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
 
+#include "tests/game/main/flat_levels.h"
+
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/input_handler_glfw.h"
 #include "engine/platform/window_glfw.h"
@@ -52,6 +54,8 @@
 namespace {
 
 using namespace vessarine;
+using vessarine::test::flat_level;
+using vessarine::test::portal;
 using zorl::test::disk_mix;
 using zorl::test::mix_frame;
 using zorl::test::other_player;
@@ -72,32 +76,6 @@ constexpr int chant_level = 8000;  // another player's cast
 const glm::vec3 open_gate{0, 0, -16}, shut_gate{-9, 0, -16}, deep_gate{9, 0, -16};
 // Behind the camera, out of the labels' picture.
 const glm::vec3 orc_gate{-20, 0, 12};
-
-level flat_level(const std::string& name, const std::string& title)
-{
-    level l;
-    l.name = name;
-    l.display_name = title;
-    l.terrain.size = 80;
-    l.terrain.resolution = 16;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
-    return l;
-}
-
-level::portal portal(const std::string& id, glm::vec3 at, const std::string& target, const std::string& label)
-{
-    level::portal p;
-    p.id = id;
-    p.position = at;
-    p.radius = 2;
-    p.target_level = target;
-    p.label = label;
-    return p;
-}
 
 std::string home_level()
 {

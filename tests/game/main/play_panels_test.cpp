@@ -184,13 +184,17 @@ constexpr pixel_spot ice_point{452, 387};
 constexpr box known_skill{30, 190, 100, 300};
 constexpr box bar_slot_one{80, 560, 130, 760};
 constexpr box hud_slot_two{478, 732, 516, 770};
+// The game master's window, the world map and the appearance window, by their edges.
+constexpr box gm_window{430, 140, 850, 660};
 constexpr box gm_list{460, 270, 830, 500};
+constexpr box map_window{346, 58, 934, 692};
 constexpr box market_rows{340, 185, 940, 300};
 constexpr box board_ladder{375, 295, 900, 470};
 // The guild window, centred as it opens and as it grows: where its tabs and its
 // primary button are looked for.
 constexpr box guild_window{300, 60, 980, 620};
 constexpr box guild_invitation{470, 140, 810, 260};
+constexpr box appearance_window{360, 150, 920, 570};
 constexpr box appearance_picture{640, 180, 900, 540};
 constexpr pixel_spot appearance_skin_row{400, 262};
 constexpr pixel_spot wear_it{408, 297};
@@ -312,18 +316,21 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     play.click(toolbar_button(2));
 
     // The game master's window (F9), for the account the world names: every item to make.
-    ASSERT_TRUE(play.press_until(XK_F9, [&] {
-        return play.screen_shows([](const screen_image& s) { return text_lines(s, gm_list) >= 6; });
-    })) << "no game master's window";
+    // Each window is told by its edges (a lit patch of the town passes for a line of
+    // text), and is closed again with its key until it has gone: one left open behind
+    // the windows after it hides them from the looks that follow.
+    const auto gm_shown = [](const screen_image& s) { return window_at(s, gm_window) && text_lines(s, gm_list) >= 6; };
+    ASSERT_TRUE(play.press_until(XK_F9, [&] { return play.screen_shows(gm_shown); })) << "no game master's window";
     play.shot("game_master");
-    play.tap(XK_F9);
+    ASSERT_TRUE(play.press_until(XK_F9, [&] { return !play.screen_shows(gm_shown); }));
 
     // The world map (M).
-    ASSERT_TRUE(play.press_until(XK_m, [&] {
-        return play.screen_shows([](const screen_image& s) { return text_lines(s, {360, 662, 920, 692}) >= 1; });
-    })) << "no world map";
+    const auto map_shown = [](const screen_image& s) {
+        return window_at(s, map_window) && text_lines(s, {360, 662, 920, 692}) >= 1;
+    };
+    ASSERT_TRUE(play.press_until(XK_m, [&] { return play.screen_shows(map_shown); })) << "no world map";
     play.shot("map");
-    play.tap(XK_m);
+    ASSERT_TRUE(play.press_until(XK_m, [&] { return !play.screen_shows(map_shown); }));
 
     // A townsperson's window: walked to, talked to (E) until the client asks the server
     // for what it shows, and then showing at least that many lines of it.
@@ -350,8 +357,10 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     const auto founding = [&](const screen_image& s) {
         return guild_open(s) && primary_button(s, guild_window).has_value();
     };
-    ASSERT_TRUE(play.press_until(XK_e, [&] { return play.screen_shows(founding); }))
-        << "no founding at the guild master";
+    const bool founding_shown = play.press_until(XK_e, [&] { return play.screen_shows(founding); });
+    if (!founding_shown)
+        play.shot("no_founding");
+    ASSERT_TRUE(founding_shown) << "no founding at the guild master";
     play.shot("guild_master");
     // (Closed before the chat is typed in, its founding field out of the keys' way; G
     // opens the roll again once Hild's guild has the hero.)
@@ -395,7 +404,8 @@ TEST(client_panels, a_remembered_player_finds_every_panel)
     ASSERT_TRUE(play.walk_to(mirelle.x, mirelle.z, 1.0f)) << play.moves_text();
     ASSERT_TRUE(play.press_until(XK_e, [&] {
         return play.screen_shows([](const screen_image& s) {
-            return count_in(s, appearance_picture, [](rgba8 c) { return c.r > 90; }) > 400;
+            return window_at(s, appearance_window) &&
+                count_in(s, appearance_picture, [](rgba8 c) { return c.r > 90; }) > 400;
         });
     })) << "no appearance window";
     play.shot("appearance");
