@@ -17,6 +17,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
+#include "tests/support/started_suite.h"
 
 #include "tests/game/main/flat_levels.h"
 
@@ -236,7 +237,7 @@ class gl_play_across : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        screen = new vessarine::test::private_x_server;
+        screen = std::make_unique<vessarine::test::private_x_server>();
         started_client::options how;
         how.level = home_name;
         const int second = disk_mix::rate;
@@ -254,7 +255,7 @@ protected:
         };
         // The title music is the starter data's own.
         how.settings = R"("music_volume": 1, "sound_volume": 1)";
-        client = new started_client(how);
+        client = std::make_unique<started_client>(how);
         if (!client->ok())
             return;
         // The front screen, before anybody signs in, for three seconds of game time:
@@ -273,18 +274,14 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete client;
-        client = nullptr;
-        delete screen;
-        screen = nullptr;
+        client.reset();
+        screen.reset();
     }
     void SetUp() override
     {
-        if (!client->ok()) {
-            if (!zorl::test::gl_skip_allowed())
-                FAIL() << "no client (ZORL_ALLOW_NO_GL=1 skips instead): " << client->why();
-            GTEST_SKIP() << client->why();
-        }
+        zorl::test::require_started(*client);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(entered) << "the hero did not enter the world";
     }
 
@@ -429,8 +426,8 @@ protected:
         return click_at(int(x), int(y));
     }
 
-    static inline vessarine::test::private_x_server* screen = nullptr;
-    static inline started_client* client = nullptr;
+    static inline std::unique_ptr<vessarine::test::private_x_server> screen;
+    static inline std::unique_ptr<started_client> client;
     static inline bool entered = false;
     static inline std::string title_wanted;
     static inline bool title_playing = false;

@@ -10,6 +10,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
+#include "tests/support/started_suite.h"
 
 #include "engine/platform/imgui_layer.h"
 #include "engine/scene/third_person_camera.h"
@@ -32,6 +33,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ class gl_play_keyboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        screen = new vessarine::test::private_x_server;
+        screen = std::make_unique<vessarine::test::private_x_server>();
         started_client::options how;
         how.level = level_name;
         how.files = {
@@ -96,10 +98,10 @@ protected:
             {"assets/release_notes.json", "[]"}, // no "What's new" window over the world
         };
         how.frame_seconds = 0.5f;
-        client = new started_client(how);
+        client = std::make_unique<started_client>(how);
         if (!client->ok())
             return;
-        x = new vessarine::test::x_display;
+        x = std::make_unique<vessarine::test::x_display>();
         if (const auto found = x->find("Vessarine Vevoze"))
             window = found->id;
         client->frames_until([] {
@@ -111,20 +113,15 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete x;
-        x = nullptr;
-        delete client;
-        client = nullptr;
-        delete screen;
-        screen = nullptr;
+        x.reset();
+        client.reset();
+        screen.reset();
     }
     void SetUp() override
     {
-        if (!client->ok()) {
-            if (!zorl::test::gl_skip_allowed())
-                FAIL() << "no client (ZORL_ALLOW_NO_GL=1 skips instead): " << client->why();
-            GTEST_SKIP() << client->why();
-        }
+        zorl::test::require_started(*client);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_NE(window, 0u) << "the client's window is not on the screen";
         ASSERT_TRUE(x->has_focus(window));
     }
@@ -261,9 +258,9 @@ protected:
         then_frames();
     }
 
-    static inline vessarine::test::private_x_server* screen = nullptr;
-    static inline started_client* client = nullptr;
-    static inline vessarine::test::x_display* x = nullptr;
+    static inline std::unique_ptr<vessarine::test::private_x_server> screen;
+    static inline std::unique_ptr<started_client> client;
+    static inline std::unique_ptr<vessarine::test::x_display> x;
     static inline unsigned long window = 0;
     static inline bool world_tried = false;
     static inline bool entered = false;

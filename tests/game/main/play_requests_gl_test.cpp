@@ -9,6 +9,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
+#include "tests/support/started_suite.h"
 #include "tests/support/test_site.h"
 
 #include "tests/game/main/flat_levels.h"
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -203,10 +205,10 @@ class gl_play_requests : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        screen = new vessarine::test::private_x_server;
+        screen = std::make_unique<vessarine::test::private_x_server>();
         // The website signs the player in by name and password (the sign-ins after the
         // first); its token is any token to the loopback server's live session.
-        site = new zorl::test::test_site;
+        site = std::make_unique<zorl::test::test_site>();
         site->answer("POST", "/game/password-sign-in", 200, R"({"token": "token-ardo"})");
         started_client::options how;
         how.level = home_name;
@@ -216,13 +218,13 @@ protected:
             {"assets/release_notes.json", "[]"}, // no "What's new" window over the world
         };
         how.settings = R"("site_url": ")" + site->url() + R"(")";
-        client = new started_client(how);
+        client = std::make_unique<started_client>(how);
         if (!client->ok())
             return;
         entered = client->enter_world();
         if (!entered)
             return;
-        x = new vessarine::test::x_display;
+        x = std::make_unique<vessarine::test::x_display>();
         if (const auto found = x->find("Vessarine Vevoze"))
             window = found->id;
         client->frames_until([] {
@@ -233,22 +235,16 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete x;
-        x = nullptr;
-        delete client;
-        client = nullptr;
-        delete site;
-        site = nullptr;
-        delete screen;
-        screen = nullptr;
+        x.reset();
+        client.reset();
+        site.reset();
+        screen.reset();
     }
     void SetUp() override
     {
-        if (!client->ok()) {
-            if (!zorl::test::gl_skip_allowed())
-                FAIL() << "no client (ZORL_ALLOW_NO_GL=1 skips instead): " << client->why();
-            GTEST_SKIP() << client->why();
-        }
+        zorl::test::require_started(*client);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(entered) << "the hero did not enter the world";
         ASSERT_NE(window, 0u) << "the client's window is not on the screen";
     }
@@ -496,10 +492,10 @@ protected:
         }));
     }
 
-    static inline vessarine::test::private_x_server* screen = nullptr;
-    static inline zorl::test::test_site* site = nullptr;
-    static inline started_client* client = nullptr;
-    static inline vessarine::test::x_display* x = nullptr;
+    static inline std::unique_ptr<vessarine::test::private_x_server> screen;
+    static inline std::unique_ptr<zorl::test::test_site> site;
+    static inline std::unique_ptr<started_client> client;
+    static inline std::unique_ptr<vessarine::test::x_display> x;
     static inline unsigned long window = 0;
     static inline bool entered = false;
     static inline int fences = 0;

@@ -12,6 +12,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
+#include "tests/support/started_suite.h"
 
 #include "game/level/enter_level.h"
 #include "game/level/level.h"
@@ -150,7 +151,7 @@ class gl_play_started : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        screen = new vessarine::test::private_x_server;
+        screen = std::make_unique<vessarine::test::private_x_server>();
         started_client::options how;
         how.level = level_name;
         const int second = disk_mix::rate;
@@ -165,7 +166,7 @@ protected:
             {"assets/release_notes.json", "[]"},
         };
         how.settings = R"("music_volume": 1, "sound_volume": 1)";
-        client = new started_client(how);
+        client = std::make_unique<started_client>(how);
         if (!client->ok())
             return;
         client->state().loading->set_screenshot_path(loading_shot().string());
@@ -181,18 +182,14 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete client;
-        client = nullptr;
-        delete screen;
-        screen = nullptr;
+        client.reset();
+        screen.reset();
     }
     void SetUp() override
     {
-        if (!client->ok()) {
-            if (!zorl::test::gl_skip_allowed())
-                FAIL() << "no client (ZORL_ALLOW_NO_GL=1 skips instead): " << client->why();
-            GTEST_SKIP() << client->why();
-        }
+        zorl::test::require_started(*client);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(entered) << "the hero did not enter the world";
     }
 
@@ -246,8 +243,8 @@ protected:
 
     static std::filesystem::path loading_shot() { return client->folder() / "loading.png"; }
 
-    static inline vessarine::test::private_x_server* screen = nullptr;
-    static inline started_client* client = nullptr;
+    static inline std::unique_ptr<vessarine::test::private_x_server> screen;
+    static inline std::unique_ptr<started_client> client;
     static inline bool entered = false;
 };
 
