@@ -28,11 +28,13 @@ public:
     void close() { open_ = false; }
     bool is_open() const { return open_; }
 
-    // One frame of the window; nothing while closed. The preview is not owned and
+    // One frame of the window; nothing while closed. It opens centred in `room`, the
+    // part of the screen from its top-left corner that it may take (the world leaves
+    // out what its bar keeps), and no taller than that. The preview is not owned and
     // may be null (the look column then stays empty).
-    void draw(ImVec2 display_size, net::client& client, character_preview* preview, const std::string& class_name,
+    void draw(ImVec2 room, net::client& client, character_preview* preview, const std::string& class_name,
               const std::string& side_name, const outfit& worn);
-    void draw(ImVec2 display_size, store_link& client, character_preview* preview, const std::string& class_name,
+    void draw(ImVec2 room, store_link& client, character_preview* preview, const std::string& class_name,
               const std::string& side_name, const outfit& worn);
 
     const std::string& npc_name() const { return npc_name_; }

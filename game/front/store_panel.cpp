@@ -92,13 +92,13 @@ void store_panel::toggle()
     }
 }
 
-void store_panel::draw(ImVec2 display_size, net::client& client)
+void store_panel::draw(ImVec2 room, net::client& client)
 {
     client_store_link link(client);
-    draw(display_size, link);
+    draw(room, link);
 }
 
-void store_panel::draw(ImVec2, store_link& client)
+void store_panel::draw(ImVec2 room, store_link& client)
 {
     if (through_steam())
         poll_steam_purchase(client);
@@ -110,11 +110,8 @@ void store_panel::draw(ImVec2, store_link& client)
     if (!catalogue_loaded)
         load_catalogue();
 
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(
-        ImVec2(viewport->WorkPos.x + 0.5f * viewport->WorkSize.x, viewport->WorkPos.y + 0.45f * viewport->WorkSize.y),
-        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(preview ? ImVec2(780, 460) : ImVec2(520, 460), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(0.5f * room.x, 0.5f * room.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(preview ? 780.0f : 520.0f, std::min(460.0f, room.y)), ImGuiCond_Appearing);
     bool still_open = true;
     if (!ui::begin_window("Store", &still_open, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();

@@ -83,9 +83,11 @@ public:
     // ---- per frame ------------------------------------------------------------------
     bool is_open() const { return open; }
     void toggle();
-    // One frame; the display size is not used (the window is placed on the main viewport).
-    void draw(ImVec2 display_size, net::client& client);
-    void draw(ImVec2 display_size, store_link& client);
+    // One frame. The window opens centred in `room`, the part of the screen from its
+    // top-left corner that it may take (the world leaves out what its bar keeps), and
+    // no taller than that.
+    void draw(ImVec2 room, net::client& client);
+    void draw(ImVec2 room, store_link& client);
     void draw_picture(float width);
 
     // ---- the catalogue and the on-sale list -------------------------------------------

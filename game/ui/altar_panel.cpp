@@ -5,6 +5,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/icon_cache.h"
 
 #include <imgui.h>
@@ -55,7 +56,11 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
     if (!open_)
         return false;
 
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    // Centred in the room above the bar, and no taller than it.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const glm::vec2 middle = hud::window_room_centre(glm::vec2(screen.x, screen.y));
+    ImGui::SetNextWindowPos(ImVec2(middle.x, middle.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, 2 * middle.y));
     // The title comes from a townsperson's name: the window's id is the fixed part.
     const std::string window_name = title_ + "###forge";
     bool still_open = true;

@@ -2,6 +2,7 @@
 
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 #include "game/world/stats.h"
 
 #include <imgui.h>
@@ -169,13 +170,14 @@ bool board_panel::draw(const board_inputs& in, double now)
         last_ask = now;
         ask = true;
     }
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   // Centred every frame, not only on opening: the window cannot be moved, and its
-                                   // size settles over its first frames (tabs and tables fit themselves), which
-                                   // would leave a once-centred window off the screen's middle.
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.4f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // Centred every frame, not only on opening: the window cannot be moved, and its
+    // size settles over its first frames (tabs and tables fit themselves), which would
+    // leave a once-centred window off the middle. The middle is the room's above the
+    // bar, which the window is no taller than.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const glm::vec2 centre = hud::window_room_centre(glm::vec2(screen.x, screen.y));
+    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, 2.0f * centre.y));
     if (ui::begin_window("Bulletin Board", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##board")) {
             if (ImGui::BeginTabItem("Players")) {

@@ -8,6 +8,7 @@
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client_records.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
@@ -114,11 +115,11 @@ void gm_panel::draw(const std::vector<net::player_entry>& players, std::vector<s
     if (!open_)
         return;
 
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(
-        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2.0f, viewport->WorkPos.y + viewport->WorkSize.y / 2.0f),
-        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420.0f, 520.0f), ImGuiCond_Appearing);
+    // Centred in the room above the bar, and no taller than it.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const glm::vec2 centre = hud::window_room_centre(glm::vec2(screen.x, screen.y));
+    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(420.0f, std::min(520.0f, 2.0f * centre.y)), ImGuiCond_Appearing);
     bool stay = true;
     if (ui::begin_window("game master", &stay, ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##gm")) {

@@ -9,6 +9,7 @@
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
@@ -135,9 +136,12 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
     control_held_ = false;
     if (!menu_open_)
         return;
-    ImGui::SetNextWindowPos(ImVec2(display_size.x / 2.0f, display_size.y / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // Centred in the room above the bar, and no taller than it (the options scroll on a
+    // short screen): the bar's names, drawn in front of every window, never cover it.
+    const glm::vec2 centre = hud::window_room_centre(display_size);
+    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const float w = options_open_ ? 440.0f : 280.0f;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, 2.0f * centre.y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 14.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 7.0f));
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
