@@ -142,7 +142,8 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
     ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const float w = options_open_ ? 440.0f : 280.0f;
     ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, 2.0f * centre.y));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 14.0f));
+    const ImVec2 margin(20.0f, 14.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 7.0f));
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
@@ -155,6 +156,10 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
         else
             draw_menu();
         ImGui::Dummy(ImVec2(0.0f, 2.0f));
+        // What the window holds besides its page (its whole content less the page's part,
+        // scrolled or not, and the margin under it), for the next frame's page room.
+        if (options_open_)
+            page_room_ = 2.0f * centre.y - (ImGui::GetCursorPosY() + margin.y - page_shown_);
     }
     ImGui::End();
 }
@@ -184,27 +189,44 @@ void menu_panel::draw_options(settings& record)
     const float control_width = ImGui::GetContentRegionAvail().x - 110.0f;
     bool edited = false;
     bool keys_in_front = false;
+    // A page taller than the room above the bar leaves scrolls in a region of its own,
+    // so that Back, under it, is always in view: the window scrolled, and Back with it.
+    const auto begin_page = [&] {
+        const float room = std::max(page_room_, 3.0f * ImGui::GetFrameHeightWithSpacing());
+        page_shown_ = page_height_ > 0.0f ? std::min(page_height_, room) : room;
+        ImGui::BeginChild("##page", ImVec2(0.0f, page_shown_));
+    };
+    const auto end_page = [&] {
+        page_height_ = ImGui::GetCursorPosY();
+        ImGui::EndChild();
+        ImGui::EndTabItem();
+    };
     if (ImGui::BeginTabBar("##options")) {
         if (page("Graphics")) {
+            begin_page();
             edited |= draw_graphics(record, control_width);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Sound")) {
+            begin_page();
             edited |= draw_sound(record, control_width);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Gameplay")) {
+            begin_page();
             draw_gameplay(record);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Keys")) {
             keys_in_front = true;
+            begin_page();
             edited |= draw_keys(record);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (controller_connected_ && page("Controller")) {
+            begin_page();
             draw_controller();
-            ImGui::EndTabItem();
+            end_page();
         }
         ImGui::EndTabBar();
     }
