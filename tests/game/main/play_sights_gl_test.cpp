@@ -283,10 +283,14 @@ protected:
     {
         state().world.movement.wanted_distance = distance;
         state().world.movement.zoom_steps = 0;
-        state().camera->set_yaw(yaw);
-        state().camera->set_pitch(pitch);
+        zorl::third_person_camera& camera = *state().camera;
+        camera.set_distance(distance);
+        camera.set_yaw(yaw);
+        camera.set_pitch(pitch);
         state().hero.user->place(at);
-        for (int i = 0; i < 40; ++i)
+        camera.set_target(state().hero.user->position());
+        camera.snap();
+        for (int i = 0; i < 4; ++i)
             client->frame();
     }
     // A picture of the world alone (the interface left out), the game's clock held.
@@ -577,10 +581,14 @@ TEST_F(gl_play_sights, a_ratlings_plate_hangs_over_its_head_near_and_far)
     client->server().send(zorl::test::monsters_moved_body({{ratling_id, spot.x, spot.y, spot.z, 90}}));
     ASSERT_TRUE(client->frames_until([&] { return state().casting.monsters_by_server_id.count(ratling_id) == 1; }));
     const std::shared_ptr<monster> ratling = state().casting.monsters_by_server_id.at(ratling_id);
+    ASSERT_TRUE(client->frames_until([&] { return std::abs(ratling->facing() - 90) < 1; }));
+    // A few pixels: the plate ends 4 px over the top of the model as it first stands,
+    // and the ratling's idle sways it a little (a centimetre is 2 px at 5 m).
     const struct {
         float wanted, camera_distance, pitch;
-    } views[] = {{5, 3, 15}, {20, 15.8f, 35}};
-    for (const auto& [wanted, camera_distance, degrees] : views) {
+        int within;
+    } views[] = {{5, 3, 15, 16}, {20, 15.8f, 35, 8}};
+    for (const auto& [wanted, camera_distance, degrees, within] : views) {
         // The hero south of it and a little aside, out of the way, so that the camera,
         // behind him, stands that far off.
         const float pitch = glm::radians(degrees), aside = 1.5f;
@@ -622,7 +630,8 @@ TEST_F(gl_play_sights, a_ratlings_plate_hangs_over_its_head_near_and_far)
             }
         ASSERT_LT(head, int(feet.y)) << "no body under the plate at " << wanted << " m";
         EXPECT_GE(head - plate, 0) << "the plate lies over the ratling's head at " << wanted << " m";
-        EXPECT_LE(head - plate, 10) << "the plate floats " << head - plate << " px over the head at " << wanted << " m";
+        EXPECT_LE(head - plate, within) << "the plate floats " << head - plate << " px over the head at " << wanted
+                                        << " m";
     }
 }
 
