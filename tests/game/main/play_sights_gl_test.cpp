@@ -581,7 +581,7 @@ TEST_F(gl_play_sights, a_ratlings_plate_hangs_over_its_head_near_and_far)
     client->server().send(zorl::test::monsters_moved_body({{ratling_id, spot.x, spot.y, spot.z, 90}}));
     ASSERT_TRUE(client->frames_until([&] { return state().casting.monsters_by_server_id.count(ratling_id) == 1; }));
     const std::shared_ptr<monster> ratling = state().casting.monsters_by_server_id.at(ratling_id);
-    ASSERT_TRUE(client->frames_until([&] { return std::abs(ratling->facing() - 90) < 1; }));
+    ASSERT_TRUE(client->frames_until([&] { return std::abs(ratling->instance()->rotation().y - 90) < 1; }));
     // A few pixels: the plate ends 4 px over the top of the model as it first stands,
     // and the ratling's idle sways it a little (a centimetre is 2 px at 5 m).
     const struct {
