@@ -6,8 +6,8 @@
 // between the player frame and the chat, the target frame at the top, and the room
 // above the bar that the panels open in. Free functions in screen pixels (origin
 // top-left, y down; the screen is the window), made for any window the client allows
-// (down to 900 x 560, game/main/apply_settings.h). The two layout switches are process-wide and written once at the
-// start of a frame.
+// (down to 900 x 560, game/main/apply_settings.h). The two layout switches are
+// process-wide and written once at the start of a frame.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -63,10 +63,10 @@ glm::vec2 toolbar_corner(const glm::vec2& screen_size, const glm::vec2& toolbar_
 glm::vec2 toolbar_size_for(int buttons, float margin_y);
 
 // The chat window's bottom edge: 16 px above the screen's when it stands beside the
-// bar, 8 px above the bar's zone when it must stand over it.
+// bar, 8 px above the bar's zone when it must stand higher up.
 float chat_bottom(const glm::vec2& screen_size);
 // The chat window: 440 x 240 with its lower-left corner 16 px in from the screen's,
-// narrowed (to no less than 320) to stay left of the bar's zone; over the zone
+// narrowed (to no less than 320) to stay left of the bar's zone; above the zone
 // instead, and as wide as the toolbar beside it leaves, when it cannot. Its top stays
 // 8 px below party_bottom (0: no party frame) and below the player frame, down to its
 // least height.

@@ -51,19 +51,18 @@ float ground_at(const zorl::terrain_3d* terrain, const glm::vec3& at)
     return terrain ? terrain->height_at(at.x, at.z) : at.y;
 }
 
-// Scratch lists and texts kept from frame to frame, so that a warm frame allocates
-// nothing for them. Main thread only.
 // A townsperson's name or a statue's two lines, laid out before any is drawn.
 struct world_label {
     std::string text;    // a townsperson's: the hint and the name
     ImVec2 anchor{0, 0}; // x: its middle; y: its bottom edge, in pixels
     ImVec2 size{0, 0};   // pixels
     float distance = 0;  // metres on the ground from the hero: the nearer keeps its place
-    float raise = 0;     // pixels it was moved up to clear the ones placed before it
-    bool statue = false; // else a townsperson
+    float raise = 0;     // pixels it was moved up (below 0: down) to clear the ones placed before it
     bool shown = false;  // its anchor is on screen, within its range
 };
 
+// Scratch lists and texts kept from frame to frame, so that a warm frame allocates
+// nothing for them. Main thread only.
 struct overlay_scratch {
     std::vector<ImVec2> portal_corners;
     std::vector<world_label> townsfolk; // one per townsperson of the level, in its order
@@ -300,7 +299,6 @@ void lay_out_labels(interface_frame_context& c, const zorl::camera& camera, cons
         world_label& label = scratch.statues[i];
         label.shown = false;
         label.raise = 0;
-        label.statue = true;
         label.distance = ground_distance(hero, statue.position);
         ImVec2 anchor;
         if (label.distance > 70 || !on_screen(camera, statue.position, size, anchor))
