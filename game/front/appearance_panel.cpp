@@ -34,15 +34,15 @@ void appearance_panel::open(const std::string& townsperson)
     choice_set_ = false;
 }
 
-void appearance_panel::draw(ImVec2 room, net::client& client, character_preview* preview, const std::string& class_name,
-                            const std::string& side_name, const outfit& worn)
+void appearance_panel::draw(ImVec2 display_size, net::client& client, character_preview* preview,
+                            const std::string& class_name, const std::string& side_name, const outfit& worn)
 {
     client_store_link link(client);
-    draw(room, link, preview, class_name, side_name, worn);
+    draw(display_size, link, preview, class_name, side_name, worn);
 }
 
-void appearance_panel::draw(ImVec2 room, store_link& client, character_preview* preview, const std::string& class_name,
-                            const std::string& side_name, const outfit& worn)
+void appearance_panel::draw(ImVec2 display_size, store_link& client, character_preview* preview,
+                            const std::string& class_name, const std::string& side_name, const outfit& worn)
 {
     if (!open_)
         return;
@@ -56,8 +56,10 @@ void appearance_panel::draw(ImVec2 room, store_link& client, character_preview* 
         if (const skin* found = skin_catalogue::find_for_class(id, class_name))
             wearable.push_back(found);
 
-    ImGui::SetNextWindowPos(ImVec2(0.5f * room.x, 0.5f * room.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(560, std::min(420.0f, room.y)), ImGuiCond_Appearing);
+    const float height = std::min(420.0f, room_bottom_);
+    const float middle = std::min(0.45f * display_size.y, room_bottom_ - 0.5f * height);
+    ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, middle), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(560, height), ImGuiCond_Appearing);
     bool still_open = true;
     if (ui::begin_window("Appearance", &still_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::BeginChild("##choices", ImVec2(ImGui::GetContentRegionAvail().x - look_width - 8, 0));

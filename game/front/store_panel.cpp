@@ -92,13 +92,13 @@ void store_panel::toggle()
     }
 }
 
-void store_panel::draw(ImVec2 room, net::client& client)
+void store_panel::draw(ImVec2 display_size, net::client& client)
 {
     client_store_link link(client);
-    draw(room, link);
+    draw(display_size, link);
 }
 
-void store_panel::draw(ImVec2 room, store_link& client)
+void store_panel::draw(ImVec2, store_link& client)
 {
     if (through_steam())
         poll_steam_purchase(client);
@@ -110,8 +110,12 @@ void store_panel::draw(ImVec2 room, store_link& client)
     if (!catalogue_loaded)
         load_catalogue();
 
-    ImGui::SetNextWindowPos(ImVec2(0.5f * room.x, 0.5f * room.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(preview ? 780.0f : 520.0f, std::min(460.0f, room.y)), ImGuiCond_Appearing);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float height = std::min(460.0f, room_bottom_);
+    const float middle = std::min(viewport->WorkPos.y + 0.45f * viewport->WorkSize.y, room_bottom_ - 0.5f * height);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 0.5f * viewport->WorkSize.x, middle), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(preview ? 780.0f : 520.0f, height), ImGuiCond_Appearing);
     bool still_open = true;
     if (!ui::begin_window("Store", &still_open, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();

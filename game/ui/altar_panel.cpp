@@ -56,11 +56,13 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
     if (!open_)
         return false;
 
-    // Centred in the room above the bar, and no taller than it.
-    const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    const glm::vec2 middle = hud::window_room_centre(glm::vec2(screen.x, screen.y));
-    ImGui::SetNextWindowPos(ImVec2(middle.x, middle.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, 2 * middle.y));
+    // In the screen's middle, raised where it would reach the bar (it cannot be moved),
+    // and no taller than the room above it.
+    const ImVec2 middle = ImGui::GetMainViewport()->GetCenter();
+    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    const hud::window_anchor at = hud::fit_in_room(screen, middle.y, drawn_height_);
+    ImGui::SetNextWindowPos(ImVec2(middle.x, at.y), ImGuiCond_Always, ImVec2(0.5f, at.pivot));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, hud::window_room(screen).max.y));
     // The title comes from a townsperson's name: the window's id is the fixed part.
     const std::string window_name = title_ + "###forge";
     bool still_open = true;
@@ -72,6 +74,7 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
         ImGui::End();
         return false;
     }
+    drawn_height_ = ImGui::GetWindowHeight();
 
     if (!item_.empty() && !b.can_combine(item_, level_))
         clear_item();

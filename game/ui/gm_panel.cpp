@@ -115,11 +115,16 @@ void gm_panel::draw(const std::vector<net::player_entry>& players, std::vector<s
     if (!open_)
         return;
 
-    // Centred in the room above the bar, and no taller than it.
-    const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    const glm::vec2 centre = hud::window_room_centre(glm::vec2(screen.x, screen.y));
-    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420.0f, std::min(520.0f, 2.0f * centre.y)), ImGuiCond_Appearing);
+    // In the screen's middle, raised (and no taller than the room) where it would reach
+    // the bar.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    const float height = std::min(520.0f, hud::window_room(screen).max.y);
+    const float middle = viewport->WorkPos.y + viewport->WorkSize.y / 2.0f;
+    ImGui::SetNextWindowPos(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2.0f, hud::fit_middle(screen, middle, height)),
+        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(420.0f, height), ImGuiCond_Appearing);
     bool stay = true;
     if (ui::begin_window("game master", &stay, ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##gm")) {

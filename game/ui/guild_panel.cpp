@@ -61,13 +61,17 @@ void guild_panel::draw(net::client& connection, bool at_guild_master, std::int64
         return;
     // Centred every frame, not only on opening: the window cannot be moved, and its
     // size settles over its first frames (tabs and tables fit themselves), which would
-    // leave a once-centred window off the middle. The middle is the room's above the
-    // bar, which the window is no taller than.
-    const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    const glm::vec2 centre = hud::window_room_centre(glm::vec2(screen.x, screen.y));
-    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, 2.0f * centre.y));
+    // leave a once-centred window off the screen's middle. Raised where it would reach
+    // the bar, and no taller than the room above it.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    const float middle = viewport->WorkPos.y + viewport->WorkSize.y * 0.42f;
+    const hud::window_anchor at = hud::fit_in_room(screen, middle, drawn_height);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, at.y), ImGuiCond_Always,
+                            ImVec2(0.5f, at.pivot));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, hud::window_room(screen).max.y));
     if (ui::begin_window("Guild", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        drawn_height = ImGui::GetWindowHeight();
         if (ImGui::BeginTabBar("##guild_and_election")) {
             if (ImGui::BeginTabItem("Guild###guild")) {
                 if (!connection.guild().name.empty())

@@ -77,9 +77,19 @@ box window_room(const glm::vec2& screen_size)
     return {{0.0f, 0.0f}, {screen_size.x, std::max(0.0f, bar_zone(screen_size).min.y - gap)}};
 }
 
-glm::vec2 window_room_size(const glm::vec2& screen_size) { return window_room(screen_size).max; }
+float fit_middle(const glm::vec2& screen_size, float middle, float height)
+{
+    const float room = window_room(screen_size).max.y;
+    return std::min(middle, room - std::min(height, room) / 2.0f);
+}
 
-glm::vec2 window_room_centre(const glm::vec2& screen_size) { return window_room(screen_size).max * 0.5f; }
+window_anchor fit_in_room(const glm::vec2& screen_size, float middle, float last_height)
+{
+    const float room = window_room(screen_size).max.y;
+    if (middle + last_height / 2.0f <= room)
+        return {middle, 0.5f};
+    return {room, 1.0f};
+}
 
 glm::vec2 toolbar_size_for(int buttons, float margin_y)
 {

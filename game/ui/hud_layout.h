@@ -47,11 +47,19 @@ box bar_zone(const glm::vec2& screen_size);
 // Where the panels open: the whole width, from the top down to 8 px above the bar's
 // zone. A panel placed in it, no taller than it, leaves the bar uncovered.
 box window_room(const glm::vec2& screen_size);
-// The same room as a screen of that size, for the panels that place themselves by
-// the screen they are given.
-glm::vec2 window_room_size(const glm::vec2& screen_size);
-// The room's middle, where a centred panel no taller than the room stands inside it.
-glm::vec2 window_room_centre(const glm::vec2& screen_size);
+// The middle (its y) of a centred panel `height` tall that would stand with its middle
+// at `middle`: there when it ends above the bar's zone, else raised until it does; a
+// panel as tall as the room (no panel is let be taller) fills it.
+float fit_middle(const glm::vec2& screen_size, float middle, float height);
+// The same for a panel that fits itself to its contents, whose height this frame is
+// known only as the last frame's: the y and the pivot to place it by (ImGui's pivot,
+// 0.5 its middle, 1 its bottom edge). Where the last height would reach the bar's zone,
+// it stands on the room's bottom edge, whatever its height turns out to be.
+struct window_anchor {
+    float y = 0;
+    float pivot = 0.5f;
+};
+window_anchor fit_in_room(const glm::vec2& screen_size, float middle, float last_height);
 
 // The toolbar's row: its bottom-right corner 16 px in from the right edge and 24 px
 // less the window's vertical margin above the bottom edge, beside the bar; above the

@@ -46,8 +46,9 @@ void draw_store_window(interface_frame_context& c)
 {
     if (!c.windows)
         return;
-    const glm::vec2 room = hud::window_room_size(c.host.window_size());
-    c.windows->store.draw(ImVec2(room.x, room.y), c.client);
+    const glm::vec2 size = c.host.window_size();
+    c.windows->store.set_room_bottom(hud::window_room(size).max.y);
+    c.windows->store.draw(ImVec2(size.x, size.y), c.client);
 }
 
 // Walking farther than twice the townsperson's reach closes the window.
@@ -62,8 +63,9 @@ void draw_appearance_window(interface_frame_context& c)
         window.close();
         return;
     }
-    const glm::vec2 room = hud::window_room_size(c.host.window_size());
-    window.draw(ImVec2(room.x, room.y), c.client, c.windows->appearance_look, character_class_name(c.class_id),
+    const glm::vec2 size = c.host.window_size();
+    window.set_room_bottom(hud::window_room(size).max.y);
+    window.draw(ImVec2(size.x, size.y), c.client, c.windows->appearance_look, character_class_name(c.class_id),
                 faction_name(c.hero->faction()), c.windows->worn);
 }
 

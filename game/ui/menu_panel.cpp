@@ -136,12 +136,14 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
     control_held_ = false;
     if (!menu_open_)
         return;
-    // Centred in the room above the bar, and no taller than it (the options scroll on a
-    // short screen): the bar's names, drawn in front of every window, never cover it.
-    const glm::vec2 centre = hud::window_room_centre(display_size);
-    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // In the screen's middle, raised where it would reach the bar, and no taller than the
+    // room above it (the options' page scrolls): the bar's names, drawn in front of
+    // every window, never cover it.
+    const float room = hud::window_room(display_size).max.y;
+    const hud::window_anchor at = hud::fit_in_room(display_size, display_size.y / 2.0f, drawn_height_);
+    ImGui::SetNextWindowPos(ImVec2(display_size.x / 2.0f, at.y), ImGuiCond_Always, ImVec2(0.5f, at.pivot));
     const float w = options_open_ ? 440.0f : 280.0f;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, 2.0f * centre.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, room));
     const ImVec2 margin(20.0f, 14.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 7.0f));
@@ -159,7 +161,8 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
         // What the window holds besides its page (its whole content less the page's part,
         // scrolled or not, and the margin under it), for the next frame's page room.
         if (options_open_)
-            page_room_ = 2.0f * centre.y - (ImGui::GetCursorPosY() + margin.y - page_shown_);
+            page_room_ = room - (ImGui::GetCursorPosY() + margin.y - page_shown_);
+        drawn_height_ = ImGui::GetWindowHeight();
     }
     ImGui::End();
 }

@@ -89,6 +89,7 @@ private:
     float page_height_ = 0;     // pixels: the options page shown last frame, whole; 0 before
     float page_shown_ = 0;      // pixels of it in view
     float page_room_ = 400;     // pixels a page may take, from last frame's window
+    float drawn_height_ = 0;    // pixels: the window as last drawn
     std::vector<std::int32_t> caps_;
 };
 

@@ -102,11 +102,13 @@ void release_notes::draw(ImVec2 display_size)
     if (!shown)
         return;
     const float w = std::min(display_size.x - 40.0f, 560.0f);
-    // Centred in the room above the bar, and no taller than it.
-    const glm::vec2 centre = hud::window_room_centre(glm::vec2(display_size.x, display_size.y));
-    ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, 0.45f * display_size.y), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(w, 0.0f), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, std::min(0.8f * display_size.y, 2.0f * centre.y)));
+    // Around its middle no lower than the room above the bar.
+    const float room = hud::window_room(glm::vec2(display_size.x, display_size.y)).max.y;
+    const float tallest = std::min(0.8f * display_size.y, 2.0f * (room - 0.45f * display_size.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, tallest));
     bool open = true;
     if (ui::begin_window("What's new", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(new_count), notes.size());

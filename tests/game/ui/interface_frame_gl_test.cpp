@@ -399,6 +399,7 @@ TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_t
     // stand in front of every window): its Back button is never under them.
     carry_out_toolbar_action(f->context, toolbar_options);
     ASSERT_NO_FATAL_FAILURE(click_text("Options"));
+    ui.mouse(ImVec2(4, 4), false); // no tooltip of what now lies under the pointer
     const std::vector<rgba8> with_labels = drawn("gl_interface_frame_layers_options_above_the_bar");
     ImVec2 options_min, options_max;
     ASSERT_TRUE(ui.window_rect("Options", options_min, options_max));
