@@ -101,6 +101,18 @@ TEST(hud_layout, the_pieces_stand_apart_at_every_size_down_to_the_smallest)
             EXPECT_LE(hud::window_room(s).max.y, zone.min.y) << where;
             EXPECT_FALSE(hud::overlap(hud::window_room(s), zone)) << where;
         }
+    // A panel keeps its middle where it ends above the bar, and is raised where it would
+    // not; one that fits itself to its contents stands on the room's bottom then.
+    const glm::vec2 smallest{900, 560};
+    const float room = hud::window_room(smallest).max.y;
+    EXPECT_EQ(hud::fit_middle(layout_screen, 400, 460), 400);
+    EXPECT_EQ(hud::fit_middle(smallest, 280, 400), room - 200);
+    EXPECT_EQ(hud::fit_middle(smallest, 280, 2000), room / 2) << "as tall as the room at most";
+    EXPECT_EQ(hud::fit_in_room(layout_screen, 400, 500).pivot, 0.5f);
+    const hud::window_anchor standing = hud::fit_in_room(smallest, 280, 400);
+    EXPECT_EQ(standing.y, room);
+    EXPECT_EQ(standing.pivot, 1.0f);
+
     // At the window's first size the chat stands in its corner, narrowed beside the bar.
     const hud::box first = hud::chat_box(layout_screen, hud::toolbar_size_for(9, margin).x, 0);
     EXPECT_EQ(first.max.y, 800 - 16);
