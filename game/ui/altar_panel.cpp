@@ -5,7 +5,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
-#include "game/ui/hud_layout.h"
+#include "game/ui/panel_place.h"
 #include "game/ui/icon_cache.h"
 
 #include <imgui.h>
@@ -58,11 +58,7 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
 
     // In the screen's middle, raised where it would reach the bar (it cannot be moved),
     // and no taller than the room above it.
-    const ImVec2 middle = ImGui::GetMainViewport()->GetCenter();
-    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
-    const hud::window_anchor at = hud::fit_in_room(screen, middle.y, drawn_height_);
-    ImGui::SetNextWindowPos(ImVec2(middle.x, at.y), ImGuiCond_Always, ImVec2(0.5f, at.pivot));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, hud::window_room(screen).max.y));
+    hud::place_fitted_panel(ImGui::GetMainViewport()->GetCenter(), drawn_height_, 0, ImGui::GetIO().DisplaySize.x);
     // The title comes from a townsperson's name: the window's id is the fixed part.
     const std::string window_name = title_ + "###forge";
     bool still_open = true;

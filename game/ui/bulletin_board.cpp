@@ -2,7 +2,7 @@
 
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
-#include "game/ui/hud_layout.h"
+#include "game/ui/panel_place.h"
 #include "game/world/stats.h"
 
 #include <imgui.h>
@@ -175,12 +175,9 @@ bool board_panel::draw(const board_inputs& in, double now)
     // leave a once-centred window off the screen's middle. Raised where it would reach
     // the bar, and no taller than the room above it.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
-    const float middle = viewport->WorkPos.y + viewport->WorkSize.y * 0.4f;
-    const hud::window_anchor at = hud::fit_in_room(screen, middle, drawn_height);
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, at.y), ImGuiCond_Always,
-                            ImVec2(0.5f, at.pivot));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x, hud::window_room(screen).max.y));
+    hud::place_fitted_panel(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.4f),
+        drawn_height, 0, viewport->WorkSize.x);
     if (ui::begin_window("Bulletin Board", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         drawn_height = ImGui::GetWindowHeight();
         if (ImGui::BeginTabBar("##board")) {

@@ -10,6 +10,7 @@
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/hud_layout.h"
+#include "game/ui/panel_place.h"
 
 #include <imgui.h>
 
@@ -140,10 +141,8 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
     // room above it (the options' page scrolls): the bar's names, drawn in front of
     // every window, never cover it.
     const float room = hud::window_room(display_size).max.y;
-    const hud::window_anchor at = hud::fit_in_room(display_size, display_size.y / 2.0f, drawn_height_);
-    ImGui::SetNextWindowPos(ImVec2(display_size.x / 2.0f, at.y), ImGuiCond_Always, ImVec2(0.5f, at.pivot));
     const float w = options_open_ ? 440.0f : 280.0f;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, room));
+    hud::place_fitted_panel(ImVec2(display_size.x / 2.0f, display_size.y / 2.0f), drawn_height_, w, w);
     const ImVec2 margin(20.0f, 14.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 7.0f));
