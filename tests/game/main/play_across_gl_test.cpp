@@ -11,6 +11,7 @@
 // and the front screen's Exit. The tests share one client, each going on from where
 // the one before left it; a test that needs a place (a level, the world) goes there
 // itself, so that each also runs alone, as CTest runs them.
+#include "tests/game/main/flat_level.h"
 #include "tests/support/disk_mix.h"
 #include "tests/support/drawn_text.h"
 #include "tests/support/gl_context.h"
@@ -74,21 +75,6 @@ const glm::vec3 open_gate{0, 0, -16}, shut_gate{-9, 0, -16}, deep_gate{9, 0, -16
 // Behind the camera, out of the labels' picture.
 const glm::vec3 orc_gate{-20, 0, 12};
 
-level flat_level(const std::string& name, const std::string& title)
-{
-    level l;
-    l.name = name;
-    l.display_name = title;
-    l.terrain.size = 80;
-    l.terrain.resolution = 16;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
-    return l;
-}
-
 level::portal portal(const std::string& id, glm::vec3 at, const std::string& target, const std::string& label)
 {
     level::portal p;
@@ -102,7 +88,7 @@ level::portal portal(const std::string& id, glm::vec3 at, const std::string& tar
 
 std::string home_level()
 {
-    level l = flat_level(home_name, "The Across Mark");
+    level l = test::flat_level(home_name, "The Across Mark", 80);
     struct level::music_region field {
         "field", "music/field.wav", {0, 0, 0}, 0, 0.5f, 1.0f
     };
@@ -117,7 +103,7 @@ std::string home_level()
 // Sculpted ground at one height; the way home 10 m behind the spawn.
 std::string high_level()
 {
-    level l = flat_level(high_name, "The High Mark");
+    level l = test::flat_level(high_name, "The High Mark", 80);
     l.terrain.generated = false;
     const std::size_t side = std::size_t(l.terrain.resolution) + 1;
     l.terrain.heightmap.assign(side * side, high_ground);
@@ -128,14 +114,14 @@ std::string high_level()
 
 std::string deep_level()
 {
-    level l = flat_level(deep_name, "The Deep Mark");
+    level l = test::flat_level(deep_name, "The Deep Mark", 80);
     l.min_level = 30;
     return level_to_json(l).dump();
 }
 
 std::string orc_level()
 {
-    level l = flat_level(orc_name, "The Orc Mark");
+    level l = test::flat_level(orc_name, "The Orc Mark", 80);
     l.factions = {"smorcs"};
     l.spawns[0].faction = "smorcs";
     return level_to_json(l).dump();
@@ -266,7 +252,8 @@ protected:
         how.files = {
             {std::string("levels/") + home_name + ".json", home_level()},
             {std::string("levels/") + high_name + ".json", high_level()},
-            {std::string("levels/") + shut_name + ".json", level_to_json(flat_level(shut_name, "Shut")).dump()},
+            {std::string("levels/") + shut_name + ".json",
+             level_to_json(test::flat_level(shut_name, "Shut", 80)).dump()},
             {std::string("levels/") + deep_name + ".json", deep_level()},
             {std::string("levels/") + orc_name + ".json", orc_level()},
             {"assets/music/field.wav", zorl::test::constant_wav(second, field_level)},

@@ -9,6 +9,7 @@
 // toolbar and the party frame with their names readable, the options window opens
 // clear of the bar's names, and an announcement of 255 characters stays on the
 // screen. The tests share one client and go where they need to themselves.
+#include "tests/game/main/flat_level.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
@@ -66,16 +67,7 @@ const std::string clean_level = "lastseeninOldMill[2J";
 // two townsfolk a step apart.
 std::string pair_level_file()
 {
-    level l;
-    l.name = pair_level;
-    l.display_name = "The Pair Mark";
-    l.terrain.size = 60;
-    l.terrain.resolution = 12;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
+    level l = test::flat_level(pair_level, "The Pair Mark");
     for (const auto& [name, x] : {std::pair<std::string, float>{"Old Corvin", -0.6f}, {"Aldric", 0.6f}}) {
         level::npc n;
         n.id = name;
