@@ -110,7 +110,7 @@ void bag_panel::show_message(const std::string& text)
     message_seconds = message_time;
 }
 
-bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
+bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons, float above)
 {
     closed_by_escape = false;
     if (!open)
@@ -119,8 +119,12 @@ bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
     if (message_seconds > 0)
         message_seconds -= ImGui::GetIO().DeltaTime;
 
-    // No lower than the room above the bar: on a short screen the bag scrolls instead.
-    const float room = hud::window_room(glm::vec2(display_size.x, display_size.y)).max.y - 60;
+    // No lower than the room above the bar, nor than the toolbar where it stands raised
+    // below the bag: on a short screen the bag scrolls instead.
+    float bottom = hud::window_room(glm::vec2(display_size.x, display_size.y)).max.y;
+    if (above > 0)
+        bottom = std::min(bottom, above - 8);
+    const float room = bottom - 60;
     const float height = std::min(620.0f, room);
     ImGui::SetNextWindowPos(ImVec2(display_size.x - 424, 60));
     ImGui::SetNextWindowSize(ImVec2(400, height));

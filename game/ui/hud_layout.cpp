@@ -106,6 +106,13 @@ glm::vec2 toolbar_corner(const glm::vec2& screen_size, const glm::vec2& toolbar_
     return {beside.x, window_room(screen_size).max.y};
 }
 
+box toolbar_box(const glm::vec2& screen_size, int buttons, float margin_y)
+{
+    const glm::vec2 size = toolbar_size_for(buttons, margin_y);
+    const glm::vec2 corner = toolbar_corner(screen_size, size, margin_y);
+    return {corner - size, corner};
+}
+
 float chat_bottom(const glm::vec2& screen_size)
 {
     const box zone = bar_zone(screen_size);

@@ -69,6 +69,8 @@ glm::vec2 toolbar_corner(const glm::vec2& screen_size, const glm::vec2& toolbar_
 // The width and height of a toolbar window of that many buttons, with that vertical
 // window margin.
 glm::vec2 toolbar_size_for(int buttons, float margin_y);
+// The toolbar window of that many buttons where toolbar_corner puts it.
+box toolbar_box(const glm::vec2& screen_size, int buttons, float margin_y);
 
 // The chat window's bottom edge: 16 px above the screen's when it stands beside the
 // bar, 8 px above the bar's zone when it must stand higher up.

@@ -163,7 +163,10 @@ void draw_readouts(interface_frame_context& c)
 void draw_bag(interface_frame_context& c)
 {
     set_tooltip_class(c.hero_bag.wearer_class());
-    if (c.bag_window.draw(im(c.host.window_size()), c.hero_bag, c.icons))
+    const float margin = ImGui::GetStyle().WindowPadding.y;
+    const hud::box tools =
+        hud::toolbar_box(c.host.window_size(), toolbar::button_count(c.client.is_game_master()), margin);
+    if (c.bag_window.draw(im(c.host.window_size()), c.hero_bag, c.icons, tools.min.y))
         c.inventory_dirty = true;
 }
 

@@ -99,8 +99,7 @@ void toolbar::draw(const glm::vec2& screen_size, const toolbar_view& view)
     const ImGuiStyle& style = ImGui::GetStyle();
     // Beside the bar where the row fits there, over the bar's zone where it would not.
     const float margin = style.WindowPadding.y;
-    const glm::vec2 corner =
-        hud::toolbar_corner(screen_size, hud::toolbar_size_for(view.game_master ? 10 : 9, margin), margin);
+    const glm::vec2 corner = hud::toolbar_box(screen_size, button_count(view.game_master), margin).max;
     ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y), ImGuiCond_Always, ImVec2(1, 1));
     ImGui::SetNextWindowBgAlpha(0.72f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);

@@ -35,6 +35,7 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -224,6 +225,14 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     f->add_npc("Hedda", "merchant", {1, 0, 1}, 4);
     EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::trader);
     EXPECT_TRUE(f->bag_window.is_open());
+    // The bag opens above the toolbar, which the game master's row raises over the
+    // bar's zone into the bag's column.
+    frame(2);
+    const ImGuiWindow* bag_window = ImGui::FindWindowByName("###Bag");
+    ASSERT_NE(bag_window, nullptr);
+    ASSERT_TRUE(c.is_game_master());
+    EXPECT_LE(bag_window->Pos.y + bag_window->Size.y, f->tools.window_position().y)
+        << "the bag over the toolbar at " << f->tools.window_position().y;
     ASSERT_NO_FATAL_FAILURE(click_text("Arrow"));
     EXPECT_EQ(f->counter.step(), 1) << ui.drawn_text();
     ASSERT_NO_FATAL_FAILURE(click_text("Next"));
