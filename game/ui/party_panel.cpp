@@ -164,6 +164,11 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
     party_list_layout layout = party_layout_for(roster.size(), room_.wanted_bottom - top - own_parts);
     if (top + own_parts + static_cast<float>(layout.rows) * (layout.row_height + 4) > room_.wanted_bottom)
         layout = party_layout_for(roster.size(), room_.least_bottom - top - own_parts);
+    // Where even that does not fit (a full party in the smallest window), the rows keep
+    // their least height and scroll in the room there is, so that the chat keeps its own.
+    const float rows_height = static_cast<float>(layout.rows) * (layout.row_height + 4);
+    const float list_room = std::floor(room_.least_bottom - top - own_parts);
+    const bool scrolls = rows_height > list_room;
 
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 12, viewport->WorkPos.y + top));
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.window_width, 0), ImVec2(layout.window_width, 1e6f));
@@ -171,6 +176,8 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
     if (ui::begin_window("party", nullptr, flags)) {
+        if (scrolls)
+            ImGui::BeginChild("members", ImVec2(0, std::max(list_room, layout.row_height + 4)));
         const float available = ImGui::GetContentRegionAvail().x;
         const float row_width = layout.two_columns ? std::floor((available - row_gap) / 2) : available;
         const float row_height = layout.row_height;
@@ -251,6 +258,8 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
                 list->AddRectFilled(lo, hi, IM_COL32(12, 9, 6, 110), 5);
             ImGui::PopID();
         }
+        if (scrolls)
+            ImGui::EndChild();
         ImGui::Spacing();
         if (ImGui::Button("leave party", ImVec2(-1, frame)))
             action = party_action::leave_party;

@@ -125,22 +125,28 @@ std::vector<std::uint8_t> bar_of_draughts_body()
     return w.bytes();
 }
 
-// The hero in a party of three with the town's two other players.
-std::vector<std::uint8_t> party_of_three_body()
+// The hero in a party with the town's two other players and, past three, members
+// elsewhere in the town: up to a full party of eight.
+std::vector<std::uint8_t> party_body(std::uint8_t size)
 {
     net::message_writer w(net::message_kind::party_roster);
-    w.put_u8(3);
+    w.put_u8(size);
     const struct {
         std::uint32_t id;
         const char* name;
         const char* calling;
     } members[] = {{zorl::test::own_unit, "Ardo", "rogue"},
                    {zorl::test::other_player, "Gorm", "warrior"},
-                   {zorl::test::second_player, "Hild", "priest"}};
-    for (const auto& m : members) {
-        w.put_u32(m.id);
-        w.put_string(m.name);
-        w.put_string(m.calling);
+                   {zorl::test::second_player, "Hild", "priest"},
+                   {901, "Brannoc", "warrior"},
+                   {902, "Selwyn", "magician"},
+                   {903, "Maera", "priest"},
+                   {904, "Toller", "rogue"},
+                   {905, "Ysolde", "magician"}};
+    for (std::uint8_t i = 0; i < size; ++i) {
+        w.put_u32(members[i].id);
+        w.put_string(members[i].name);
+        w.put_string(members[i].calling);
         w.put_f32(80);
         w.put_f32(120);
         w.put_vec3(0, 0, 0);
@@ -435,27 +441,33 @@ TEST_F(gl_play_sights, the_camera_backed_against_the_palisade_stays_inside_it)
 
 // The smallest window, where the chat covered slots 1 to 3, the toolbar slots 5 to 8
 // and the party frame the player frame, and the window's first size, where the chat
-// reached over slot 1 and the game master's longer toolbar over slot 8. Every slot
-// holds the small mana draught, so the eight look alike where nothing covers them.
+// reached over slot 1 and the game master's longer toolbar over slot 8; and a full
+// party in the smallest window, whose frame reached over the chat. Every slot holds
+// the small mana draught, so the eight look alike where nothing covers them.
 TEST_F(gl_play_sights, the_bars_slots_lie_clear_of_every_window_with_their_names_whole_at_both_sizes)
 {
     ASSERT_TRUE(in_level(town));
     client->server().send(bar_of_draughts_body());
-    client->server().send(party_of_three_body());
-    ASSERT_TRUE(client->frames_until(
-        [&] { return state().hud->bar_entries[7] == "potion_mana_small" && state().client.party().size() == 3; }));
+    ASSERT_TRUE(client->frames_until([&] { return state().hud->bar_entries[7] == "potion_mana_small"; }));
     stand({0, 0, 20}, 0);
     const remote_players::avatar& gorm = *state().others.avatars.at(zorl::test::other_player);
     ASSERT_TRUE(gorm.unit);
     state().hero.user->set_target(gorm.unit); // the target frame at the top
     ASSERT_TRUE(state().client.is_game_master());
-    ASSERT_GT(state().client.party().size(), 1u);
-    for (const auto& [w, h] : {std::pair{900, 560}, std::pair{1280, 800}}) {
+    const struct {
+        std::uint8_t party;
+        int w, h;
+    } cases[] = {{3, 900, 560}, {3, 1280, 800}, {8, 900, 560}};
+    for (const auto& [party, w, h] : cases) {
+        client->server().send(party_body(party));
+        ASSERT_TRUE(client->frames_until([&] { return state().client.party().size() == party; }));
         ASSERT_TRUE(resize(w, h));
         for (int i = 0; i < 4; ++i)
             client->frame();
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        const std::vector<rgba8> picture = client->frame_picture("gl_play_sights_bar_" + size);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h) + (party == 8 ? ", a party of eight" : "");
+        const std::vector<rgba8> picture =
+            client->frame_picture("gl_play_sights_bar_" + std::to_string(w) + "x" + std::to_string(h) +
+                                  (party == 8 ? "_party_of_eight" : ""));
         const glm::vec2 shown_size = window_size();
         struct piece {
             std::string name;
