@@ -91,7 +91,7 @@ void chat_frame(benchmark::State& state)
     zorl::test::imgui_frame ui;
     ui.use_game_fonts();
     chat_panel& chat = full_chat();
-    const auto kit_draw = [&] { chat.draw_window(); };
+    const auto kit_draw = [&] { chat.draw_window({{16, 544}, {456, 784}}); };
     const auto plain_draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(16, 544));
         ImGui::SetNextWindowSize(ImVec2(440, 240));

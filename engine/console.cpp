@@ -1,5 +1,7 @@
 #include "engine/console.h"
 
+#include "engine/control_characters.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -20,33 +22,39 @@ const char* escape_for(console_colour colour)
     }
     return "";
 }
-// Pieces often carry text from outside (the server, data files): control bytes are
-// dropped so that no piece can move the cursor, recolour the terminal or forge a line.
-// A piece longer than `most` characters (UTF-8 sequences counted as one) is cut at a
-// character's start and ends in "...", so one message cannot fill the console.
+// Pieces often carry text from outside (the server, data files): control characters
+// are dropped so that no piece can move the cursor, recolour the terminal, forge a line
+// or turn the rest of the line around. A piece longer than `most` characters (UTF-8
+// sequences counted as one) is cut at a character's start and ends in "...", so one
+// message cannot fill the console.
 void append_clean(std::string& line, std::string_view piece, std::size_t most)
 {
     std::size_t characters = 0;
-    for (char c : piece) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f)
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (const std::size_t control = control_character_at(piece, i)) {
+            i += control - 1;
             continue;
+        }
+        const auto u = static_cast<unsigned char>(piece[i]);
         if ((u & 0xc0) != 0x80 && ++characters > most) {
             line += "...";
             return;
         }
-        line += c;
+        line += piece[i];
     }
 }
 
-// One line of the engine's own log: its tabs kept, nothing cut, no other control byte.
+// One line of the engine's own log: its tabs kept, nothing cut, no other control.
 void append_own(std::string& line, std::string_view text)
 {
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t') || u == 0x7f)
-            continue;
-        line += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t') {
+            line += '\t';
+        } else if (const std::size_t control = control_character_at(text, i)) {
+            i += control - 1;
+        } else {
+            line += text[i];
+        }
     }
 }
 

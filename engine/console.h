@@ -4,11 +4,11 @@
 // Engine lines begin with their component's name ("audio: ", "bloom: ");
 // game lines with "vessarine-vevoze: ". Every piece is taken as text from outside
 // (the server, other players, the website, data files may be quoted in any of them):
-// control characters (bytes below 0x20 and 0x7f) are dropped, and a piece is cut
-// after 200 characters with "..." (a name from the server may be 4096 bytes, a level
-// name 65536), so a line stays readable whatever it quotes. The engine's own
-// multi-line logs (a shader's compile log) go through console_log instead, which
-// keeps their lines. Safe to call from any thread.
+// control characters (control_characters.h: ASCII, C1 and bidirectional) are dropped,
+// and a piece is cut after 200 characters with "..." (a name from the server may be
+// 4096 bytes, a level name 65536), so a line stays readable whatever it quotes. The
+// engine's own multi-line logs (a shader's compile log) go through console_log
+// instead, which keeps their lines. Safe to call from any thread.
 #pragma once
 
 #include <cstddef>

@@ -246,7 +246,10 @@ int main(int argc, char** argv)
     for (const std::string& name : panels) {
         if (name == "chat") {
             sample_chat(chat);
-            draws.emplace_back([&] { chat.draw_window(); });
+            draws.emplace_back([&] {
+                const glm::vec2 screen(io.DisplaySize.x, io.DisplaySize.y);
+                chat.draw_window(vessarine::hud::chat_box(screen, vessarine::hud::toolbar_size_for(9, 10).x, 0));
+            });
         } else if (name == "log") {
             sample_log(log);
             draws.emplace_back([&] { log.draw(ImVec2(0, 0), ImVec2(0, 0)); });

@@ -88,13 +88,15 @@ float third_person_camera::allowed_distance(const glm::vec3& look_at, const glm:
             }
         }
     }
+    if (result < min_distance_)
+        result = min_distance_;
+    // Scenery in the way holds the eye short of it even nearer than the min distance:
+    // held there, the eye stood inside a roof or a wall, which filled the screen.
     if (obstruction_test_) {
         float out = result;
         if (obstruction_test_(ray{look_at, back}, result, out))
             result = std::min(out, result);
     }
-    if (result < min_distance_)
-        return min_distance_;
     return std::min(wanted, result);
 }
 

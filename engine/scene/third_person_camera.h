@@ -52,7 +52,9 @@ public:
     // The wanted distance, never below the min distance.
     void set_distance(float distance);
     float distance() const { return distance_; }
-    // At least 0; raises the wanted distance to it.
+    // At least 0; raises the wanted distance to it. Ground behind the target never
+    // brings the eye nearer; the obstruction test may, for an eye held at the min
+    // distance would stand inside the scenery it found.
     void set_min_distance(float distance);
     // The distance in use after obstruction and easing.
     float current_distance() const { return current_distance_; }

@@ -56,9 +56,10 @@ void appearance_panel::draw(ImVec2 display_size, store_link& client, character_p
         if (const skin* found = skin_catalogue::find_for_class(id, class_name))
             wearable.push_back(found);
 
-    ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, 0.45f * display_size.y), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(560, 420), ImGuiCond_Appearing);
+    const float height = std::min(420.0f, room_bottom_);
+    const float middle = std::min(0.45f * display_size.y, room_bottom_ - 0.5f * height);
+    ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, middle), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(560, height), ImGuiCond_Appearing);
     bool still_open = true;
     if (ui::begin_window("Appearance", &still_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::BeginChild("##choices", ImVec2(ImGui::GetContentRegionAvail().x - look_width - 8, 0));

@@ -28,8 +28,12 @@ public:
     void close() { open_ = false; }
     bool is_open() const { return open_; }
 
-    // One frame of the window; nothing while closed. The preview is not owned and
-    // may be null (the look column then stays empty).
+    // The lowest the window may reach, in screen pixels: the world keeps the bar's strip
+    // under it. No limit until set.
+    void set_room_bottom(float bottom) { room_bottom_ = bottom; }
+    // One frame of the window; nothing while closed. It opens raised where it would
+    // reach below the room's bottom. The preview is not owned and may be null (the
+    // look column then stays empty).
     void draw(ImVec2 display_size, net::client& client, character_preview* preview, const std::string& class_name,
               const std::string& side_name, const outfit& worn);
     void draw(ImVec2 display_size, store_link& client, character_preview* preview, const std::string& class_name,
@@ -41,6 +45,7 @@ public:
 
 private:
     bool open_ = false;
+    float room_bottom_ = 1e9f; // pixels
     std::string npc_name_;
     std::string choice_;
     bool choice_set_ = false; // the pick started from the worn skin since the last opening

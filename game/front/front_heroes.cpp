@@ -369,7 +369,7 @@ void front_screen::draw_chosen_hero(ImVec2 size)
     } else if (hero) {
         calling_id = hero->class_name;
         side = hero->side;
-        name = hero->name;
+        name = ui::outside_line(hero->name, ui::name_characters);
         worn.weapon = hero->weapon;
         worn.weapon_level = hero->weapon_level;
         worn.offhand = hero->offhand;
@@ -412,12 +412,13 @@ void front_screen::draw_chosen_hero(ImVec2 size)
         ui::draw_centred_text(back, heading, ImVec2(cx, top + H), name.c_str(), ui::light_gold(1.0f));
         const float y = top + H + (f.heading ? f.heading->FontSize : 16.0f);
         ui::draw_ornament_rule(back, ImVec2(cx, y + 6.0f), std::min(W, 280.0f), 0.8f);
-        char line[160];
+        char line[256]; // the level name alone may take 32 four-byte characters and "..."
         if (new_hero_open) {
             std::snprintf(line, sizeof line, "%s of the %s", calling_name(calling_id), side_word(side));
         } else {
             std::snprintf(line, sizeof line, "Level %d %s of the %s  \xC2\xB7  last seen in %s", int(hero->level),
-                          calling_name(calling_id), side_word(side), readable_level_name(hero->level_name).c_str());
+                          calling_name(calling_id), side_word(side),
+                          readable_level_name(ui::outside_line(hero->level_name, ui::name_characters)).c_str());
         }
         ui::draw_centred_text(back, or_current(f.body), ImVec2(cx, y + 14.0f), line, ui::faded(1.0f));
     }

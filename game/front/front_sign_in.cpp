@@ -257,12 +257,13 @@ void front_screen::draw_credentials(ImVec2 size)
 
     const std::string site = site_name();
     if (browser.state() == net::browser_sign_in::waiting) {
-        ui::centred_text("Finish signing in in your browser.", f.large_body, ui::parchment(1.0f));
+        // When the browser could not be opened, the address to open by hand stands
+        // alone: there is no browser to finish in.
         const std::string message = browser.message();
-        if (!message.empty()) {
-            ImGui::Spacing();
+        if (message.empty())
+            ui::centred_text("Finish signing in in your browser.", f.large_body, ui::parchment(1.0f));
+        else
             wrapped(message, f.body, ui::ember(1.0f));
-        }
         ImGui::Spacing();
         if (ui::button("Cancel", ui::button_style::secondary))
             browser.stop();

@@ -111,10 +111,11 @@ void store_panel::draw(ImVec2, store_link& client)
         load_catalogue();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(
-        ImVec2(viewport->WorkPos.x + 0.5f * viewport->WorkSize.x, viewport->WorkPos.y + 0.45f * viewport->WorkSize.y),
-        ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(preview ? ImVec2(780, 460) : ImVec2(520, 460), ImGuiCond_Appearing);
+    const float height = std::min(460.0f, room_bottom_);
+    const float middle = std::min(viewport->WorkPos.y + 0.45f * viewport->WorkSize.y, room_bottom_ - 0.5f * height);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 0.5f * viewport->WorkSize.x, middle), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(preview ? 780.0f : 520.0f, height), ImGuiCond_Appearing);
     bool still_open = true;
     if (!ui::begin_window("Store", &still_open, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();

@@ -83,7 +83,11 @@ public:
     // ---- per frame ------------------------------------------------------------------
     bool is_open() const { return open; }
     void toggle();
-    // One frame; the display size is not used (the window is placed on the main viewport).
+    // The lowest the window may reach, in screen pixels: the world keeps the bar's strip
+    // under it. No limit until set.
+    void set_room_bottom(float bottom) { room_bottom_ = bottom; }
+    // One frame; the display size is not used (the window is placed on the main
+    // viewport, raised where it would reach below the room's bottom).
     void draw(ImVec2 display_size, net::client& client);
     void draw(ImVec2 display_size, store_link& client);
     void draw_picture(float width);
@@ -151,6 +155,7 @@ private:
                   const std::string& hero_class);
 
     std::unique_ptr<store_steam> own_steam_;
+    float room_bottom_ = 1e9f; // pixels
 };
 
 // The offers of a catalogue document: every boost, then every skin, in file order;

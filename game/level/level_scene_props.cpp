@@ -8,6 +8,7 @@
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
+#include "engine/model/posed_bounds.h"
 #include "engine/scene/multimesh_3d.h"
 #include "engine/scene/render_object_3d.h"
 #include "engine/scene/scene_3d.h"
@@ -85,19 +86,15 @@ model_bounds level_scene::bounds_of(const std::string& path)
     bounds_builder box;
     std::shared_ptr<zorl::model> model = cached_model(path);
     if (auto gltf = std::dynamic_pointer_cast<zorl::model_gltf>(model)) {
-        // Rigid parts hang from their nodes: pose the model at time 0 and place each
-        // part's vertices by its node's matrix. Skinned parts are taken as they are.
+        // Rigid parts hang from their nodes: the model is posed at time 0.
         auto instance = gltf->make_gltf_instance();
         std::shared_ptr<zorl::animator> animator = instance ? instance->animator() : nullptr;
         if (animator)
             animator->advance(0.0f);
-        for (const auto& primitive : gltf->primitives()) {
-            if (!primitive.mesh)
-                continue;
-            const bool posed = primitive.skin < 0 && animator && primitive.node >= 0;
-            const glm::mat4 matrix = posed ? animator->joint_matrix(primitive.node) : glm::mat4(1.0f);
-            for (const auto& v : primitive.mesh->vertices())
-                box.add(posed ? glm::vec3(matrix * glm::vec4(v.position, 1.0f)) : v.position);
+        const zorl::posed_box posed = zorl::posed_bounds(*gltf, animator.get());
+        if (!posed.empty) {
+            box.add(posed.min);
+            box.add(posed.max);
         }
     } else if (model) {
         for (const auto* vertices : mesh_vertices(*model))

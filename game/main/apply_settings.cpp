@@ -5,6 +5,8 @@
 #include "engine/render/renderer_3d.h"
 #include "engine/platform/window_glfw.h"
 
+#include <GLFW/glfw3.h>
+
 namespace vessarine {
 
 namespace {
@@ -45,7 +47,13 @@ void apply_render_settings(const std::shared_ptr<zorl::renderer_3d>& renderer, c
     shadows.set_enabled(false);
 }
 
-void apply_window_extras(const std::shared_ptr<zorl::window_glfw>& window) {}
+void apply_window_extras(const std::shared_ptr<zorl::window_glfw>& window)
+{
+    if (!window || !window->glfw_window())
+        return;
+    glfwSetWindowSizeLimits(window->glfw_window(), smallest_window_width, smallest_window_height, GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+}
 
 void apply_window_mode(const std::shared_ptr<zorl::window_glfw>& window, const settings& record)
 {

@@ -25,7 +25,12 @@ void apply_window_settings(const std::shared_ptr<zorl::window_glfw>& window, con
 // shadow map is switched off whatever `shadows` says. An empty pointer does nothing.
 void apply_render_settings(const std::shared_ptr<zorl::renderer_3d>& renderer, const settings& record);
 
-// Nothing yet: the place where further window options go in both apply sequences.
+// The smallest the window can be made: the heads-up display keeps its pieces apart
+// and clear of the bar down to this size, and no further.
+inline constexpr int smallest_window_width = 900, smallest_window_height = 560;
+
+// The window options beside the settings: the window is held to the smallest size
+// above. An empty pointer does nothing.
 void apply_window_extras(const std::shared_ptr<zorl::window_glfw>& window);
 
 // Switches the window to the mode the record's window_mode names ("fullscreen" 2,

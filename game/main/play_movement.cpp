@@ -1,6 +1,7 @@
 // The player's movement under keys, mouse and pad; the camera behind it; portals and
 // the recall; and the movement message to the server.
 #include "engine/console.h"
+#include "engine/model/gltf_instance_3d.h"
 #include "engine/platform/imgui_layer.h"
 #include "engine/platform/input_handler_glfw.h"
 #include "engine/scene/third_person_camera.h"
@@ -243,6 +244,23 @@ glm::vec3 shake_offset(const camera_shake& shake)
     return shake.direction * shake.strength * std::sin(3.14159265f * (1.0f - r)) * r;
 }
 
+namespace {
+
+// Scenery behind the hero holds the eye short of it however near that is, so the eye
+// may stand within the hero's own body, which seen from inside filled the screen: the
+// body and what its hands hold are not drawn while the eye is nearer than its radius.
+void show_hero_body(play_state& state, bool shown)
+{
+    const std::shared_ptr<player>& user = state.hero.user;
+    if (const auto body = user->instance())
+        body->set_visible(shown);
+    for (const std::optional<held_item>* hand : {&state.main_hand, &state.off_hand})
+        if (*hand && (*hand)->item_model())
+            (*hand)->item_model()->set_visible(shown);
+}
+
+} // namespace
+
 void place_camera(play_state& state, float dt)
 {
     const std::shared_ptr<player>& user = state.hero.user;
@@ -257,6 +275,7 @@ void place_camera(play_state& state, float dt)
     if (state.camera) {
         state.camera->set_target(user->position() + offset);
         state.camera->update(dt);
+        show_hero_body(state, state.camera->current_distance() >= user->radius());
     }
     if (state.level_view) {
         state.level_view->animate(dt);

@@ -5,6 +5,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/panel_place.h"
 #include "game/ui/icon_cache.h"
 
 #include <imgui.h>
@@ -55,7 +56,9 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
     if (!open_)
         return false;
 
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    // In the screen's middle, raised where it would reach the bar (it cannot be moved),
+    // and no taller than the room above it.
+    hud::place_fitted_panel(ImGui::GetMainViewport()->GetCenter(), drawn_height_, 0, ImGui::GetIO().DisplaySize.x);
     // The title comes from a townsperson's name: the window's id is the fixed part.
     const std::string window_name = title_ + "###forge";
     bool still_open = true;
@@ -67,6 +70,7 @@ bool altar_panel::draw(const bag& b, icon_cache* icons)
         ImGui::End();
         return false;
     }
+    drawn_height_ = ImGui::GetWindowHeight();
 
     if (!item_.empty() && !b.can_combine(item_, level_))
         clear_item();

@@ -44,6 +44,7 @@ private:
     void draw_bench_cell(icon_cache* icons, bool enabled);
 
     bool open_ = false;
+    float drawn_height_ = 0; // pixels: the window as last drawn
     std::string title_ = "Altar";
     std::string item_;
     std::uint8_t level_ = 0;

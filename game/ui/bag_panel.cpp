@@ -8,6 +8,7 @@
 #include "game/main/ui/imgui_handles.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/icon_cache.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void bag_panel::show_message(const std::string& text)
     message_seconds = message_time;
 }
 
-bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
+bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons, float above)
 {
     closed_by_escape = false;
     if (!open)
@@ -118,10 +119,18 @@ bool bag_panel::draw(ImVec2 display_size, bag& b, icon_cache& icons)
     if (message_seconds > 0)
         message_seconds -= ImGui::GetIO().DeltaTime;
 
+    // No lower than the room above the bar, nor than the toolbar where it stands raised
+    // below the bag: on a short screen the bag scrolls instead.
+    float bottom = hud::window_room(glm::vec2(display_size.x, display_size.y)).max.y;
+    if (above > 0)
+        bottom = std::min(bottom, above - 8);
+    const float room = bottom - 60;
+    const float height = std::min(620.0f, room);
     ImGui::SetNextWindowPos(ImVec2(display_size.x - 424, 60));
-    ImGui::SetNextWindowSize(ImVec2(400, 620));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse;
+    ImGui::SetNextWindowSize(ImVec2(400, height));
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse;
+    if (height >= 620.0f)
+        flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     if (!ui::begin_window("Bag", nullptr, flags)) {
         ImGui::End();
         return false;

@@ -54,7 +54,9 @@ public:
 
     // Draws the window for this frame; true when it changed the bag (a wear, a
     // take-off, a move, a throw-away). While closed only the throw-away confirmation runs.
-    bool draw(ImVec2 display_size, bag& b, icon_cache& icons);
+    // above: the y the bag ends 8 px above, where the toolbar stands raised in its column
+    // (0: nothing there).
+    bool draw(ImVec2 display_size, bag& b, icon_cache& icons, float above = 0);
 
     // While the throw-away confirmation is up, the keys are its own, and so is the
     // Escape that closed it for the rest of that frame (the game's key handling comes

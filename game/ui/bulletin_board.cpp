@@ -2,6 +2,7 @@
 
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/panel_place.h"
 #include "game/world/stats.h"
 
 #include <imgui.h>
@@ -169,14 +170,16 @@ bool board_panel::draw(const board_inputs& in, double now)
         last_ask = now;
         ask = true;
     }
+    // Centred every frame, not only on opening: the window cannot be moved, and its
+    // size settles over its first frames (tabs and tables fit themselves), which would
+    // leave a once-centred window off the screen's middle. Raised where it would reach
+    // the bar, and no taller than the room above it.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   // Centred every frame, not only on opening: the window cannot be moved, and its
-                                   // size settles over its first frames (tabs and tables fit themselves), which
-                                   // would leave a once-centred window off the screen's middle.
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.4f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    hud::place_fitted_panel(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.4f),
+        drawn_height, 0, viewport->WorkSize.x);
     if (ui::begin_window("Bulletin Board", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        drawn_height = ImGui::GetWindowHeight();
         if (ImGui::BeginTabBar("##board")) {
             if (ImGui::BeginTabItem("Players")) {
                 draw_players(in);

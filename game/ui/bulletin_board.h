@@ -41,7 +41,8 @@ struct board_panel {
     bool draw(const board_inputs& in);
 
     bool open = false;
-    double last_ask = 0; // ImGui time of the last request; negative: ask at once
+    float drawn_height = 0; // pixels: the window as last drawn
+    double last_ask = 0;    // ImGui time of the last request; negative: ask at once
 };
 
 } // namespace vessarine

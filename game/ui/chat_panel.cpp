@@ -264,12 +264,10 @@ void chat_panel::draw_body()
     }
 }
 
-void chat_panel::draw_window()
+void chat_panel::draw_window(const hud::box& place)
 {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 16.0f, viewport->WorkPos.y + viewport->WorkSize.y - 16.0f),
-                            ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::SetNextWindowSize(ImVec2(440, 240));
+    ImGui::SetNextWindowPos(ImVec2(place.min.x, place.min.y));
+    ImGui::SetNextWindowSize(ImVec2(place.max.x - place.min.x, place.max.y - place.min.y));
     ImGui::SetNextWindowBgAlpha(0.55f);
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;

@@ -1,12 +1,14 @@
-// The chat: the kept lines of the five channels (at most 300), the "chat" window
-// in the lower left corner with its channel tabs, the line list with item links
-// and the input that writes to City, Near or Party. What the player types is
+// The chat: the kept lines of the five channels (at most 300), the "chat" window in
+// the lower left corner (higher up, clear of the bar, where the bar leaves it no room
+// beside it) with its channel tabs, the line list with item links and the input that
+// writes to City, Near or Party. What the player types is
 // handed out by take_outgoing for the per-frame interface to send; typing never
 // adds to the log. One panel owned by play for the run; main thread only.
 #pragma once
 
 #include "game/ui/chat_line.h"
 #include "game/ui/chat_links.h"
+#include "game/ui/hud_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +63,8 @@ public:
     // The typed line, once: true with channel and text set, else false and both
     // left as they were.
     bool take_outgoing(std::uint8_t& channel, std::string& text);
-    // The "chat" window, 440 x 240, 16 px from the work area's lower-left corner.
-    void draw_window();
+    // The "chat" window in the place the HUD's layout gives it (hud::chat_box).
+    void draw_window(const hud::box& place);
     // The tabs, the line list and the input, into the current window.
     void draw_body();
 

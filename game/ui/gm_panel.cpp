@@ -8,6 +8,7 @@
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client_records.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
@@ -114,11 +115,16 @@ void gm_panel::draw(const std::vector<net::player_entry>& players, std::vector<s
     if (!open_)
         return;
 
+    // In the screen's middle, raised (and no taller than the room) where it would reach
+    // the bar.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    const float height = std::min(520.0f, hud::window_room(screen).max.y);
+    const float middle = viewport->WorkPos.y + viewport->WorkSize.y / 2.0f;
     ImGui::SetNextWindowPos(
-        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2.0f, viewport->WorkPos.y + viewport->WorkSize.y / 2.0f),
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2.0f, hud::fit_middle(screen, middle, height)),
         ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420.0f, 520.0f), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSize(ImVec2(420.0f, height), ImGuiCond_Appearing);
     bool stay = true;
     if (ui::begin_window("game master", &stay, ImGuiWindowFlags_NoMove)) {
         if (ImGui::BeginTabBar("##gm")) {

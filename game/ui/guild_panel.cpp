@@ -6,6 +6,7 @@
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
 #include "game/net/protocol_texts.h"
+#include "game/ui/panel_place.h"
 
 #include <imgui.h>
 
@@ -58,14 +59,16 @@ void guild_panel::draw(net::client& connection, bool at_guild_master, std::int64
 {
     if (!open)
         return;
+    // Centred every frame, not only on opening: the window cannot be moved, and its
+    // size settles over its first frames (tabs and tables fit themselves), which would
+    // leave a once-centred window off the screen's middle. Raised where it would reach
+    // the bar, and no taller than the room above it.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f,
-                                   // Centred every frame, not only on opening: the window cannot be moved, and its
-                                   // size settles over its first frames (tabs and tables fit themselves), which
-                                   // would leave a once-centred window off the screen's middle.
-                                   viewport->WorkPos.y + viewport->WorkSize.y * 0.42f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    hud::place_fitted_panel(
+        ImVec2(viewport->WorkPos.x + viewport->WorkSize.x * 0.5f, viewport->WorkPos.y + viewport->WorkSize.y * 0.42f),
+        drawn_height, 0, viewport->WorkSize.x);
     if (ui::begin_window("Guild", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        drawn_height = ImGui::GetWindowHeight();
         if (ImGui::BeginTabBar("##guild_and_election")) {
             if (ImGui::BeginTabItem("Guild###guild")) {
                 if (!connection.guild().name.empty())

@@ -39,6 +39,7 @@ struct guild_panel {
     void draw_invitation(net::client& connection);
 
     bool open = false;
+    float drawn_height = 0; // pixels: the window as last drawn
     char found_name[32] = {};
     char ask_name[32] = {};
     bool confirm_leave = false;

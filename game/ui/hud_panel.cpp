@@ -8,6 +8,7 @@
 #include "game/items/item_defs.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/map_view.h"
 #include "game/world/caster.h"
 #include "game/world/character_class.h"
 #include "game/world/monster.h"
@@ -18,6 +19,7 @@
 #include "game/world/world_units.h"
 
 #include <glm/geometric.hpp>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +168,9 @@ void hud_panel::draw_target_frame(const glm::vec2& screen_size, const player& he
         return;
 
     const glm::vec2 size{280, 46};
-    const glm::vec2 p{(screen_size.x - 280) / 2, 18};
+    // Centred, unless the player frame or the minimap would be in the way.
+    const float minimap_width = minimap_side + 2 * ImGui::GetStyle().WindowPadding.x;
+    const glm::vec2 p{hud::target_frame_left(screen_size, minimap_width), 18};
     renderer->rect(p, size, panel_colour);
     renderer->border(p, size, panel_edge, 2);
     draw_meter({p.x + 8, p.y + 29}, {264, 12}, health_red, target->health_fraction());

@@ -130,7 +130,7 @@ private:
     void draw_effect_overflow(const unit& hero, const strip_piece& box, icon_cache* icons);
 
     strip_layout strip_; // kept, so a frame allocates nothing once warm
-    std::string cut_name_;
+    std::string name_lines_[2];
 };
 
 } // namespace vessarine

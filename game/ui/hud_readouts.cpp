@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -80,6 +81,53 @@ ImVec4 band_colour(std::int32_t band)
 }
 
 ImU32 packed(const glm::vec4& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+
+constexpr float slot_name_width = 56; // pixels: a slot and a little
+
+// A word wider than a line, cut as the bar cuts a name: characters go from its end
+// while it is too wide (never below 3), and the last one left becomes ".".
+void cut_word(std::string& word, ImFont* font, float size)
+{
+    bool cut = false;
+    while (word.size() > 3 && font->CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x > slot_name_width) {
+        word.pop_back();
+        cut = true;
+    }
+    if (cut && word.size() > 1)
+        word.back() = '.';
+}
+
+// The name in lines of at most slot_name_width, broken between words, at most two;
+// false when words were left over.
+bool break_name(const std::string& name, ImFont* font, float size, std::string (&lines)[2])
+{
+    lines[0].clear();
+    lines[1].clear();
+    int line = 0;
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const std::size_t end = std::min(name.find(' ', at), name.size());
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        const std::size_t kept = lines[line].size();
+        if (kept > 0)
+            lines[line] += ' ';
+        lines[line].append(name, at, end - at);
+        if (font->CalcTextSizeA(size, FLT_MAX, 0, lines[line].c_str()).x > slot_name_width) {
+            if (kept > 0) {
+                lines[line].resize(kept); // the word starts the next line
+                if (++line == 2)
+                    return false;
+                continue;
+            }
+            cut_word(lines[line], font, size);
+        }
+        at = end;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -188,18 +236,28 @@ void hud_panel::draw_slot_labels()
                      label.key_label.c_str(), bytes(0, 0, 0, 230), ImVec2(1, 1));
         if (label.name.empty())
             continue;
-        cut_name_ = label.name;
-        bool cut = false;
-        while (cut_name_.size() > 3 && ImGui::CalcTextSize(cut_name_.c_str()).x > 56) {
-            cut_name_.pop_back();
-            cut = true;
+        // A name too wide for its slot is broken between words onto two lines, in a
+        // smaller size when it needs it, and only then cut after a whole word: cut to
+        // 56 px letter by letter, "Small Mana Draught" read "Small .".
+        ImFont* font = ImGui::GetFont();
+        float size = ImGui::GetFontSize();
+        if (!break_name(label.name, font, size, name_lines_)) {
+            size = std::floor(0.78f * size);
+            break_name(label.name, font, size, name_lines_);
         }
-        if (cut && cut_name_.size() > 1)
-            cut_name_.back() = '.';
-        const float width = ImGui::CalcTextSize(cut_name_.c_str()).x;
-        const ImVec2 at(label.name_anchor.x - width / 2, label.name_anchor.y);
-        shadowed(list, at, label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255), cut_name_.c_str(),
-                 bytes(0, 0, 0, 200), ImVec2(1, 1));
+        const ImU32 colour = label.usable ? bytes(235, 230, 210, 255) : bytes(140, 135, 125, 255);
+        // The last line's top at the anchor, the first above it.
+        const float line_height = font->CalcTextSizeA(size, FLT_MAX, 0, "A").y;
+        float y = label.name_anchor.y - (name_lines_[1].empty() ? 0.0f : line_height);
+        for (const std::string& line : name_lines_) {
+            if (line.empty())
+                continue;
+            const float width = font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x;
+            const ImVec2 at(label.name_anchor.x - width / 2, y);
+            list->AddText(font, size, ImVec2(at.x + 1, at.y + 1), bytes(0, 0, 0, 200), line.c_str());
+            list->AddText(font, size, at, colour, line.c_str());
+            y += line_height;
+        }
     }
 }
 

@@ -24,12 +24,14 @@
 #include "game/ui/death_window.h"
 #include "game/ui/frame_notices.h"
 #include "game/ui/hud_bar_controls.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/hud_panel.h"
 #include "game/ui/interface_frame_pending.h"
 #include "game/ui/interface_windows.h"
 #include "game/ui/key_hints.h"
 #include "game/ui/log_panel.h"
 #include "game/ui/market_counter.h"
+#include "game/ui/minimap.h"
 #include "game/ui/marketplace_panel.h"
 #include "game/ui/release_notes.h"
 #include "game/ui/skills_panel.h"
@@ -161,7 +163,10 @@ void draw_readouts(interface_frame_context& c)
 void draw_bag(interface_frame_context& c)
 {
     set_tooltip_class(c.hero_bag.wearer_class());
-    if (c.bag_window.draw(im(c.host.window_size()), c.hero_bag, c.icons))
+    const float margin = ImGui::GetStyle().WindowPadding.y;
+    const hud::box tools =
+        hud::toolbar_box(c.host.window_size(), toolbar::button_count(c.client.is_game_master()), margin);
+    if (c.bag_window.draw(im(c.host.window_size()), c.hero_bag, c.icons, tools.min.y))
         c.inventory_dirty = true;
 }
 
@@ -201,8 +206,11 @@ void draw_toolbar_and_party(interface_frame_context& c)
 
 void draw_log_and_chat(interface_frame_context& c)
 {
-    c.log.draw(im(c.tools.window_position()), im(c.tools.window_size()));
-    c.chat.draw_window();
+    // The log stands on the toolbar, under the minimap; the chat beside the bar or
+    // over it, under the party frame and clear of the toolbar.
+    const float under_map = c.map.window_bottom() > 0 ? c.map.window_bottom() + 8.0f : 0.0f;
+    c.log.draw(im(c.tools.window_position()), im(c.tools.window_size()), under_map);
+    c.chat.draw_window(hud::chat_box(c.host.window_size(), c.tools.window_size().x, pending::party_frame_bottom(c)));
     std::uint8_t channel = 0;
     if (c.chat.take_outgoing(channel, scratch.chat_text))
         c.client.send_chat(channel, scratch.chat_text);

@@ -5,6 +5,7 @@
 #include "game/items/bag.h"
 #include "game/main/settings.h"
 #include "game/net/client.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/interface_frame.h"
 #include "game/ui/interface_windows.h"
 #include "game/ui/minimap.h"
@@ -46,6 +47,7 @@ void draw_store_window(interface_frame_context& c)
     if (!c.windows)
         return;
     const glm::vec2 size = c.host.window_size();
+    c.windows->store.set_room_bottom(hud::window_room(size).max.y);
     c.windows->store.draw(ImVec2(size.x, size.y), c.client);
 }
 
@@ -62,6 +64,7 @@ void draw_appearance_window(interface_frame_context& c)
         return;
     }
     const glm::vec2 size = c.host.window_size();
+    window.set_room_bottom(hud::window_room(size).max.y);
     window.draw(ImVec2(size.x, size.y), c.client, c.windows->appearance_look, character_class_name(c.class_id),
                 faction_name(c.hero->faction()), c.windows->worn);
 }
@@ -108,8 +111,11 @@ void draw_party_panel(interface_frame_context& c)
         return;
     party_panel& party = c.windows->party;
     party.set_target(targeted_player(c));
+    party.set_room(hud::party_room_for(c.host.window_size()));
     party.draw(c.client.party(), c.client.party_invitation(), c.client.own_unit_id());
 }
+
+float party_frame_bottom(interface_frame_context& c) { return c.windows ? c.windows->party.drawn_bottom() : 0.0f; }
 
 party_request take_party_action(interface_frame_context& c)
 {

@@ -24,6 +24,8 @@ void draw_board_and_guild(interface_frame_context& c);
 void add_guild_news(interface_frame_context& c, const std::string& line);
 // The party panel with the hero's target, before the toolbar.
 void draw_party_panel(interface_frame_context& c);
+// The party frame's bottom edge as drawn this frame; 0 when none was.
+float party_frame_bottom(interface_frame_context& c);
 // The party panel's pending action (0 for none) and what it names.
 struct party_request {
     int action = 0;

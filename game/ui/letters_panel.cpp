@@ -9,6 +9,7 @@
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/hud_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -164,8 +165,10 @@ void letters_panel::draw(ImVec2 screen_size, const std::vector<net::letter>& let
         show_write = false;
         return;
     }
+    // No lower than the room above the bar.
+    const float room = hud::window_room(glm::vec2(screen_size.x, screen_size.y)).max.y;
     ImGui::SetNextWindowPos(ImVec2((screen_size.x - 680) / 2, 64));
-    ImGui::SetNextWindowSize(ImVec2(680, 500));
+    ImGui::SetNextWindowSize(ImVec2(680, std::min(500.0f, room - 64)));
     bool still_open = open;
     if (ui::begin_window("Letters", &still_open,
                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {

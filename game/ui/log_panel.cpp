@@ -3,6 +3,8 @@
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
 
+#include <algorithm>
+
 namespace vessarine {
 
 void log_panel::add(const std::string& text, const ImVec4& colour)
@@ -38,17 +40,20 @@ void log_panel::draw_lines()
     ImGui::PopStyleVar();
 }
 
-void log_panel::draw(ImVec2 toolbar_position, ImVec2 toolbar_size)
+void log_panel::draw(ImVec2 toolbar_position, ImVec2 toolbar_size, float highest)
 {
     const float w = toolbar_size.x;
+    // On a short screen the log gives up height rather than reach over the minimap;
+    // it keeps enough for a few lines.
+    const auto height = [&](float bottom) { return std::max(std::min(190.0f, bottom - highest), 80.0f); };
     if (w > 0.0f) {
         ImGui::SetNextWindowPos(ImVec2(toolbar_position.x + w, toolbar_position.y - 6.0f), ImGuiCond_Always,
                                 ImVec2(1, 1));
-        ImGui::SetNextWindowSize(ImVec2(w, 190.0f));
+        ImGui::SetNextWindowSize(ImVec2(w, height(toolbar_position.y - 6.0f)));
     } else {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         ImGui::SetNextWindowPos(ImVec2(display.x - 16.0f, display.y - 16.0f), ImGuiCond_Always, ImVec2(1, 1));
-        ImGui::SetNextWindowSize(ImVec2(300.0f, 190.0f));
+        ImGui::SetNextWindowSize(ImVec2(300.0f, height(display.y - 16.0f)));
     }
     ImGui::SetNextWindowBgAlpha(0.55f);
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |

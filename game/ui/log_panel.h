@@ -33,8 +33,10 @@ public:
     // The lines as a scrolling region filling the current window.
     void draw_lines();
     // The "log" window, its bottom-right corner 6 px above the toolbar's top-right
-    // corner (toolbar size width > 0), else in the display's bottom-right corner.
-    void draw(ImVec2 toolbar_position, ImVec2 toolbar_size);
+    // corner (toolbar size width > 0), else in the display's bottom-right corner; 190
+    // px tall, less what would reach above highest (the minimap's bottom edge and a
+    // gap; 0 for no limit).
+    void draw(ImVec2 toolbar_position, ImVec2 toolbar_size, float highest = 0);
 
     const std::deque<log_line>& lines() const { return lines_; }
     bool follow() const { return follow_; }

@@ -8,11 +8,13 @@
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 #include "game/net/client.h"
 #include "game/ui/icon_cache.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -162,8 +164,14 @@ void market_counter::draw(const bag& b, icon_cache* icons)
     if (!window_open || serving == nullptr)
         return;
 
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(780, 460), ImGuiCond_Appearing);
+    // In the screen's middle, raised (and no taller than the room) where it would reach
+    // the bar.
+    const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+    const glm::vec2 screen(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    const float height = std::min(460.0f, hud::window_room(screen).max.y);
+    ImGui::SetNextWindowPos(ImVec2(centre.x, hud::fit_middle(screen, centre.y, height)), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(780, height), ImGuiCond_Appearing);
     // The trader's name is fixed by the game, but it is kept out of the id all the
     // same: the window is the counter whoever serves.
     std::string& title = title_;

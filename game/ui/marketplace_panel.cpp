@@ -8,9 +8,11 @@
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
 #include "game/net/client.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -73,8 +75,10 @@ void marketplace_panel::draw(float screen_width, const bag& b, net::client& conn
     if (std::string result = connection.take_market_result(); !result.empty())
         last_result = std::move(result);
 
+    // No lower than the room above the bar.
+    const float room = hud::window_room(glm::vec2(screen_width, ImGui::GetIO().DisplaySize.y)).max.y;
     ImGui::SetNextWindowPos(ImVec2((screen_width - 620) * 0.5f, 70));
-    ImGui::SetNextWindowSize(ImVec2(620, 470));
+    ImGui::SetNextWindowSize(ImVec2(620, std::min(470.0f, room - 70)));
     bool still_open = open;
     if (ui::begin_window("Marketplace", &still_open,
                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {

@@ -10,6 +10,8 @@
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
+#include "game/ui/panel_place.h"
 
 #include <imgui.h>
 
@@ -136,10 +138,14 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
     control_held_ = false;
     if (!menu_open_)
         return;
-    ImGui::SetNextWindowPos(ImVec2(display_size.x / 2.0f, display_size.y / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // In the screen's middle, raised where it would reach the bar, and no taller than the
+    // room above it (the options' page scrolls): the bar's names, drawn in front of
+    // every window, never cover it.
+    const float room = hud::window_room(display_size).max.y;
     const float w = options_open_ ? 440.0f : 280.0f;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, FLT_MAX));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 14.0f));
+    hud::place_fitted_panel(ImVec2(display_size.x / 2.0f, display_size.y / 2.0f), drawn_height_, w, w);
+    const ImVec2 margin(20.0f, 14.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 7.0f));
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
@@ -152,6 +158,11 @@ void menu_panel::draw(glm::vec2 display_size, settings& record)
         else
             draw_menu();
         ImGui::Dummy(ImVec2(0.0f, 2.0f));
+        // What the window holds besides its page (its whole content less the page's part,
+        // scrolled or not, and the margin under it), for the next frame's page room.
+        if (options_open_)
+            page_room_ = room - (ImGui::GetCursorPosY() + margin.y - page_shown_);
+        drawn_height_ = ImGui::GetWindowHeight();
     }
     ImGui::End();
 }
@@ -181,27 +192,44 @@ void menu_panel::draw_options(settings& record)
     const float control_width = ImGui::GetContentRegionAvail().x - 110.0f;
     bool edited = false;
     bool keys_in_front = false;
+    // A page taller than the room above the bar leaves scrolls in a region of its own,
+    // so that Back, under it, is always in view: the window scrolled, and Back with it.
+    const auto begin_page = [&] {
+        const float room = std::max(page_room_, 3.0f * ImGui::GetFrameHeightWithSpacing());
+        page_shown_ = page_height_ > 0.0f ? std::min(page_height_, room) : room;
+        ImGui::BeginChild("##page", ImVec2(0.0f, page_shown_));
+    };
+    const auto end_page = [&] {
+        page_height_ = ImGui::GetCursorPosY();
+        ImGui::EndChild();
+        ImGui::EndTabItem();
+    };
     if (ImGui::BeginTabBar("##options")) {
         if (page("Graphics")) {
+            begin_page();
             edited |= draw_graphics(record, control_width);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Sound")) {
+            begin_page();
             edited |= draw_sound(record, control_width);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Gameplay")) {
+            begin_page();
             draw_gameplay(record);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (page("Keys")) {
             keys_in_front = true;
+            begin_page();
             edited |= draw_keys(record);
-            ImGui::EndTabItem();
+            end_page();
         }
         if (controller_connected_ && page("Controller")) {
+            begin_page();
             draw_controller();
-            ImGui::EndTabItem();
+            end_page();
         }
         ImGui::EndTabBar();
     }

@@ -86,6 +86,10 @@ private:
     std::string tab_to_select_; // used once
     bool save_pending_ = false;
     bool control_held_ = false; // a control that edits the record is held this frame
+    float page_height_ = 0;     // pixels: the options page shown last frame, whole; 0 before
+    float page_shown_ = 0;      // pixels of it in view
+    float page_room_ = 400;     // pixels a page may take, from last frame's window
+    float drawn_height_ = 0;    // pixels: the window as last drawn
     std::vector<std::int32_t> caps_;
 };
 

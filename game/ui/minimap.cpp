@@ -129,6 +129,8 @@ void minimap::draw(const glm::vec3& hero, float facing_degrees, float span)
                     ImGui::SetTooltip("Where you stand on the map");
             }
         }
+        window_bottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+        window_width_ = ImGui::GetWindowSize().x;
     }
     ImGui::End();
 }

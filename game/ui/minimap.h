@@ -44,6 +44,9 @@ public:
     // The window "##minimap": the hero at the centre, a window of span world units
     // across (the per-frame interface passes 110), facing in degrees.
     void draw(const glm::vec3& hero, float facing_degrees, float span);
+    // The window's bottom edge and width as last drawn, in screen pixels (0 before).
+    float window_bottom() const { return window_bottom_; }
+    float window_width() const { return window_width_; }
 
     const std::shared_ptr<zorl::texture>& picture() const { return picture_; }
     const glm::vec3& centre() const { return centre_; }
@@ -57,6 +60,8 @@ private:
     std::shared_ptr<zorl::texture> picture_;
     glm::vec3 centre_{0.0f};
     float size_ = 0;
+    float window_bottom_ = 0;
+    float window_width_ = 0;
 };
 
 } // namespace vessarine

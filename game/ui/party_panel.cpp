@@ -15,8 +15,6 @@ namespace vessarine {
 namespace {
 
 constexpr std::size_t party_size_max = 8;
-constexpr float readouts_height = 138; // the HUD readouts above the list
-constexpr float chat_reserve = 16 + 240;
 constexpr float row_gap = 6;
 
 ImU32 class_colour(const std::string& class_name)
@@ -153,15 +151,24 @@ void party_panel::draw_player_menu(const std::vector<net::party_member>& roster)
 
 void party_panel::draw_members(const std::vector<net::party_member>& roster, std::uint32_t own_unit_id)
 {
+    drawn_bottom_ = 0;
     if (roster.size() <= 1)
         return;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float top = readouts_height + 8;
-    const float fill = viewport->WorkSize.y - chat_reserve - 8;
     const float frame = ImGui::GetFrameHeight();
     const float own_parts = 2 * style.FramePadding.y + ImGui::GetFontSize() + 2 * style.WindowPadding.y + 8 + frame;
-    const party_list_layout layout = party_layout_for(roster.size(), fill - top - own_parts);
+    // The room leaves the chat below its whole height; a list that does not fit there
+    // even at its tightest takes the chat's room down to the chat's least height.
+    const float top = room_.top;
+    party_list_layout layout = party_layout_for(roster.size(), room_.wanted_bottom - top - own_parts);
+    if (top + own_parts + static_cast<float>(layout.rows) * (layout.row_height + 4) > room_.wanted_bottom)
+        layout = party_layout_for(roster.size(), room_.least_bottom - top - own_parts);
+    // Where even that does not fit (a full party in the smallest window), the rows keep
+    // their least height and scroll in the room there is, so that the chat keeps its own.
+    const float rows_height = static_cast<float>(layout.rows) * (layout.row_height + 4);
+    const float list_room = std::floor(room_.least_bottom - top - own_parts);
+    const bool scrolls = rows_height > list_room;
 
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 12, viewport->WorkPos.y + top));
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.window_width, 0), ImVec2(layout.window_width, 1e6f));
@@ -169,6 +176,8 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
     if (ui::begin_window("party", nullptr, flags)) {
+        if (scrolls)
+            ImGui::BeginChild("members", ImVec2(0, std::max(list_room, layout.row_height + 4)));
         const float available = ImGui::GetContentRegionAvail().x;
         const float row_width = layout.two_columns ? std::floor((available - row_gap) / 2) : available;
         const float row_height = layout.row_height;
@@ -249,9 +258,12 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
                 list->AddRectFilled(lo, hi, IM_COL32(12, 9, 6, 110), 5);
             ImGui::PopID();
         }
+        if (scrolls)
+            ImGui::EndChild();
         ImGui::Spacing();
         if (ImGui::Button("leave party", ImVec2(-1, frame)))
             action = party_action::leave_party;
+        drawn_bottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     }
     ImGui::End();
     ImGui::PopStyleVar();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/net/client_records.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
@@ -49,6 +50,10 @@ struct party_panel {
 
     // Per-frame setters.
     void set_target(std::uint32_t unit_id) { target_unit_id = unit_id; }
+    // Where the member list may stand (the HUD's layout, hud::party_room_for).
+    void set_room(const hud::party_room& room) { room_ = room; }
+    // The member list's bottom edge as drawn this frame; 0 when it was not drawn.
+    float drawn_bottom() const { return drawn_bottom_; }
     void set_can_invite_to_guild(bool value) { can_invite_to_guild = value; }
 
     // The pending action, reset to none; action_unit_id and guild_invite_name say whom
@@ -73,6 +78,10 @@ struct party_panel {
     std::string guild_invite_name;
     bool can_invite_to_guild = false; // an officer or the leader of a guild
     std::uint32_t target_unit_id = 0; // 0: no target
+
+private:
+    hud::party_room room_{146, 536, 646}; // a 1280 x 800 screen's until set
+    float drawn_bottom_ = 0;
 };
 
 } // namespace vessarine

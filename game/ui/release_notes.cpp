@@ -6,6 +6,7 @@
 #include "game/main/ui/ui_fonts.h"
 #include "game/main/ui/ui_widgets.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,7 +105,10 @@ void release_notes::draw(ImVec2 display_size)
     ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, 0.45f * display_size.y), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(w, 0.0f), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, 0.8f * display_size.y));
+    // Around its middle no lower than the room above the bar.
+    const float room = hud::window_room(glm::vec2(display_size.x, display_size.y)).max.y;
+    const float tallest = std::min(0.8f * display_size.y, 2.0f * (room - 0.45f * display_size.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, tallest));
     bool open = true;
     if (ui::begin_window("What's new", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(new_count), notes.size());

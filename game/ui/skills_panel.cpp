@@ -7,6 +7,7 @@
 #include "game/main/ui/ui_outside_text.h"
 #include "game/main/ui/ui_window.h"
 #include "game/ui/icon_cache.h"
+#include "game/ui/hud_layout.h"
 #include "game/world/skills.h"
 #include "game/world/stats.h"
 
@@ -187,8 +188,10 @@ void skills_panel::draw(const glm::vec2& display_size, const character_sheet& sh
     cells_.clear();
     if (!open)
         return;
+    // 80 px short of the bottom edge, and no lower than the room above the bar, whose
+    // slots' names that would cover.
     ImGui::SetNextWindowPos(ImVec2(24, 60));
-    ImGui::SetNextWindowSize(ImVec2(490, display_size.y - 140));
+    ImGui::SetNextWindowSize(ImVec2(490, std::min(display_size.y - 140, hud::window_room(display_size).max.y - 60)));
     bool keep_open = true;
     if (ui::begin_window("skills and stats", &keep_open,
                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |

@@ -2,6 +2,7 @@
 
 #include "engine/gpu/texture.h"
 #include "game/main/ui/ui_ornaments.h"
+#include "game/ui/hud_layout.h"
 
 #include <imgui.h>
 
@@ -96,8 +97,10 @@ bool toolbar::draw_button(const char* id, std::string_view icon_file, const std:
 void toolbar::draw(const glm::vec2& screen_size, const toolbar_view& view)
 {
     const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::SetNextWindowPos(ImVec2(screen_size.x - 16.0f, screen_size.y - 24.0f + style.WindowPadding.y),
-                            ImGuiCond_Always, ImVec2(1, 1));
+    // Beside the bar where the row fits there, over the bar's zone where it would not.
+    const float margin = style.WindowPadding.y;
+    const glm::vec2 corner = hud::toolbar_box(screen_size, button_count(view.game_master), margin).max;
+    ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y), ImGuiCond_Always, ImVec2(1, 1));
     ImGui::SetNextWindowBgAlpha(0.72f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);

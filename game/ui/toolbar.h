@@ -53,6 +53,8 @@ struct toolbar_view {
 class toolbar {
 public:
     static constexpr float button_side = 38; // pixels
+    // Nine buttons, and the game master's window button for a game master.
+    static int button_count(bool game_master) { return game_master ? 10 : 9; }
 
     // Icons come from <assets folder>/ui/fantasy-rpg-toolbar-icons/png-64/toolbar/;
     // with an empty folder every button shows its dark square.

@@ -6,6 +6,7 @@
 #include "game/main/ui/ui_ornaments.h"
 #include "game/main/ui/ui_palette.h"
 #include "game/main/ui/ui_window.h"
+#include "game/ui/hud_layout.h"
 #include "game/ui/map_view.h"
 
 #include <imgui.h>
@@ -119,9 +120,14 @@ void world_map_panel::draw(glm::vec2 display_size, const glm::vec3& hero,
 {
     if (!open_)
         return;
-    const float L = std::floor(std::min(0.6f * display_size.x, 0.7f * display_size.y));
-    ImGui::SetNextWindowPos(ImVec2(0.5f * display_size.x, 0.47f * display_size.y), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    // The plan no taller than leaves the window in the room above the bar, the window
+    // raised where it would reach the bar.
+    const float chrome = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
+    const float room = hud::window_room(display_size).max.y;
+    const float L = std::floor(std::min({0.6f * display_size.x, 0.7f * display_size.y, room - chrome}));
+    ImGui::SetNextWindowPos(
+        ImVec2(0.5f * display_size.x, hud::fit_middle(display_size, 0.47f * display_size.y, L + chrome)),
+        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     // The name is level data: shown in full, never part of the window's identity.
     const char* title = title_.empty() ? "Map" : title_.c_str();
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |

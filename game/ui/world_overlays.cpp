@@ -51,10 +51,23 @@ float ground_at(const zorl::terrain_3d* terrain, const glm::vec3& at)
     return terrain ? terrain->height_at(at.x, at.z) : at.y;
 }
 
+// A townsperson's name or a statue's two lines, laid out before any is drawn.
+struct world_label {
+    std::string text;    // a townsperson's: the hint and the name
+    ImVec2 anchor{0, 0}; // x: its middle; y: its bottom edge, in pixels
+    ImVec2 size{0, 0};   // pixels
+    float distance = 0;  // metres on the ground from the hero: the nearer keeps its place
+    float raise = 0;     // pixels it was moved up (below 0: down) to clear the ones placed before it
+    bool shown = false;  // its anchor is on screen, within its range
+};
+
 // Scratch lists and texts kept from frame to frame, so that a warm frame allocates
 // nothing for them. Main thread only.
 struct overlay_scratch {
     std::vector<ImVec2> portal_corners;
+    std::vector<world_label> townsfolk; // one per townsperson of the level, in its order
+    std::vector<world_label> statues;   // one per statue label
+    std::vector<world_label*> placed;
     std::string text;
     std::vector<std::string> closed_levels;
     net::warchief_state leaders;
@@ -80,17 +93,39 @@ void draw_centre_banner(interface_frame_context& c, ImDrawList* list, const glm:
         return;
     const float font_size = std::clamp(0.032f * size.y, 20.0f, 40.0f);
     ImFont* font = or_current(ui::fonts().heading);
-    const ImVec2 text = font->CalcTextSizeA(font_size, FLT_MAX, 0, c.banner_text.c_str());
     const int alpha = left > 1.5 ? 255 : static_cast<int>(left / 1.5 * 255.0);
-    ui::draw_outlined_text(list, font, ImVec2((size.x - text.x) / 2.0f, 0.17f * size.y), IM_COL32(250, 222, 150, alpha),
-                           c.banner_text.c_str(), font_size, 0.85f);
+    // Broken between words into lines that keep 40 px from the screen's sides, each
+    // centred: in one line an announcement of 255 characters ran off both sides.
+    const float wrap = std::max(size.x - 80.0f, font_size);
+    const char* text = c.banner_text.c_str();
+    const char* const end = text + c.banner_text.size();
+    float y = 0.17f * size.y;
+    while (text < end) {
+        const char* line_end = font->CalcWordWrapPositionA(font_size / font->FontSize, text, end, wrap);
+        if (line_end == text) // a character wider than the line: alone on it
+            do
+                ++line_end;
+            while (line_end < end && (static_cast<unsigned char>(*line_end) & 0xc0) == 0x80);
+        std::string& line = scratch.text;
+        line.assign(text, line_end);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, 0, line.c_str());
+        ui::draw_outlined_text(list, font, ImVec2((size.x - extent.x) / 2.0f, y), IM_COL32(250, 222, 150, alpha),
+                               line.c_str(), font_size, 0.85f);
+        y += font_size;
+        text = line_end;
+        while (text < end && *text == ' ')
+            ++text;
+    }
 }
 
 void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
                       const glm::vec3& hero)
 {
     ImFont* font = or_current(ui::fonts().heading);
-    for (const level::npc& n : c.current_level.npcs) {
+    for (std::size_t i = 0; i < c.current_level.npcs.size(); ++i) {
+        const level::npc& n = c.current_level.npcs[i];
         if (n.role != "quest")
             continue;
         const quest* q = find_quest(n.quest);
@@ -107,7 +142,9 @@ void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::
             continue;
         const float s = quest_mark_scale(d);
         const float r = 15.0f * s;
-        const ImVec2 centre(anchor.x, anchor.y - (ImGui::GetTextLineHeight() + 8.0f) - 1.45f * r);
+        // Over the name, wherever the name was moved to.
+        const float raise = i < scratch.townsfolk.size() ? scratch.townsfolk[i].raise : 0.0f;
+        const ImVec2 centre(anchor.x, anchor.y - raise - (ImGui::GetTextLineHeight() + 8.0f) - 1.45f * r);
         const bool waiting = state == 1; // accepted, not ready to hand in
         const ImU32 ring = waiting ? IM_COL32(150, 150, 150, 230) : ui::light_gold(0.95f);
         const ImU32 ink = waiting ? IM_COL32(170, 170, 170, 255) : IM_COL32(255, 214, 72, 255);
@@ -125,31 +162,16 @@ void draw_quest_marks(interface_frame_context& c, ImDrawList* list, const zorl::
     }
 }
 
-void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera,
-                          const glm::vec2& size, const glm::vec3& hero, const std::string& hint)
+void draw_townsfolk_names(interface_frame_context& c, ImDrawList* list)
 {
     ImFont* font = or_current(ui::fonts().button);
-    for (const level::npc& n : c.current_level.npcs) {
-        if (n.name.empty())
+    for (const world_label& label : scratch.townsfolk) {
+        if (!label.shown)
             continue;
-        const float d = ground_distance(hero, n.position);
-        if (d > townsfolk_name_range)
-            continue;
-        ImVec2 anchor;
-        const glm::vec3 head(n.position.x, ground_at(c.terrain.get(), n.position) + head_height, n.position.z);
-        if (!on_screen(camera, head, size, anchor))
-            continue;
-        std::string& label = scratch.text;
-        label.clear();
-        if (d <= n.reach && !hint.empty()) {
-            label += hint;
-            label += "    ";
-        }
-        ui::append_outside_line(label, n.name, ui::name_characters);
-        const ImVec2 text = font->CalcTextSizeA(17, FLT_MAX, 0, label.c_str());
-        const ImU32 colour = d <= 17 ? ui::light_gold(1) : ui::parchment(0.9f);
-        ui::draw_outlined_text(list, font, ImVec2(anchor.x - text.x / 2.0f, anchor.y - 4.0f - text.y), colour,
-                               label.c_str(), 17, 0.85f);
+        const ImU32 colour = label.distance <= 17 ? ui::light_gold(1) : ui::parchment(0.9f);
+        ui::draw_outlined_text(
+            list, font, ImVec2(label.anchor.x - label.size.x / 2.0f, label.anchor.y - label.raise - label.size.y),
+            colour, label.text.c_str(), 17, 0.85f);
     }
 }
 
@@ -179,23 +201,118 @@ float statue_label_drop(const interface_frame_context& c, float left, float righ
     return drop;
 }
 
-void draw_statue_labels(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
-                        const glm::vec3& hero)
+void draw_statue_labels(interface_frame_context& c, ImDrawList* list)
 {
     ImFont* font = or_current(ui::fonts().button);
-    for (const statue_label& label : c.statue_labels) {
-        ImVec2 anchor;
-        if (ground_distance(hero, label.position) > 70 || !on_screen(camera, label.position, size, anchor))
+    for (std::size_t i = 0; i < scratch.statues.size() && i < c.statue_labels.size(); ++i) {
+        const world_label& placed = scratch.statues[i];
+        if (!placed.shown)
             continue;
+        const statue_label& label = c.statue_labels[i];
+        const float bottom = placed.anchor.y - placed.raise;
         const ImVec2 name = font->CalcTextSizeA(17, FLT_MAX, 0, label.subtitle.c_str());
         const ImVec2 title = font->CalcTextSizeA(17, FLT_MAX, 0, label.title.c_str());
-        const float half = std::max(name.x, title.x) / 2.0f;
-        anchor.y += statue_label_drop(c, anchor.x - half, anchor.x + half, anchor.y - 2.0f * title.y - 2.0f, anchor.y);
-        ui::draw_outlined_text(list, font, ImVec2(anchor.x - name.x / 2.0f, anchor.y - name.y), ui::parchment(0.95f),
-                               label.subtitle.c_str(), 17, 0.85f);
-        ui::draw_outlined_text(list, font, ImVec2(anchor.x - title.x / 2.0f, anchor.y - 2.0f * title.y - 2.0f),
+        ui::draw_outlined_text(list, font, ImVec2(placed.anchor.x - name.x / 2.0f, bottom - name.y),
+                               ui::parchment(0.95f), label.subtitle.c_str(), 17, 0.85f);
+        ui::draw_outlined_text(list, font, ImVec2(placed.anchor.x - title.x / 2.0f, bottom - 2.0f * title.y - 2.0f),
                                ui::light_gold(1), label.title.c_str(), 17, 0.85f);
     }
+}
+
+// The box a placed label takes on the screen.
+void label_box(const world_label& label, ImVec2& min, ImVec2& max)
+{
+    min = ImVec2(label.anchor.x - label.size.x / 2.0f, label.anchor.y - label.raise - label.size.y);
+    max = ImVec2(label.anchor.x + label.size.x / 2.0f, label.anchor.y - label.raise);
+}
+
+// Townsfolk standing close had their names drawn over each other ("Old Corvin" and
+// "Aldric" read as one word) and a statue's two lines over a townsperson's: nearest
+// first, each label keeps its place unless it meets one placed before it, and then
+// goes up to stand just over that one (or just under it, where above would take it
+// off the screen or under the player or target frame), at most 8 times.
+void place_labels(const interface_frame_context& c, std::vector<world_label*>& order)
+{
+    std::sort(order.begin(), order.end(),
+              [](const world_label* a, const world_label* b) { return a->distance < b->distance; });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        world_label& label = *order[k];
+        for (int moves = 0; moves < 8; ++moves) {
+            ImVec2 min, max;
+            label_box(label, min, max);
+            const world_label* met = nullptr;
+            for (std::size_t j = 0; j < k && !met; ++j) {
+                ImVec2 other_min, other_max;
+                label_box(*order[j], other_min, other_max);
+                if (min.x < other_max.x + 2 && other_min.x < max.x + 2 && min.y < other_max.y + 2 &&
+                    other_min.y < max.y + 2)
+                    met = order[j];
+            }
+            if (!met)
+                break;
+            const float met_bottom = met->anchor.y - met->raise;
+            const float over = label.anchor.y - (met_bottom - met->size.y - 2.0f);
+            const float bottom = label.anchor.y - over;
+            if (statue_label_drop(c, min.x, max.x, bottom - label.size.y, bottom) > 0)
+                label.raise = label.anchor.y - (met_bottom + 2.0f + label.size.y);
+            else
+                label.raise = over;
+        }
+    }
+}
+
+// Where this frame's townsfolk names and statue labels stand, before the quest marks
+// over the names are drawn.
+void lay_out_labels(interface_frame_context& c, const zorl::camera& camera, const glm::vec2& size,
+                    const glm::vec3& hero, const std::string& hint)
+{
+    ImFont* font = or_current(ui::fonts().button);
+    std::vector<world_label*>& order = scratch.placed;
+    order.clear();
+    scratch.townsfolk.resize(c.current_level.npcs.size());
+    for (std::size_t i = 0; i < c.current_level.npcs.size(); ++i) {
+        const level::npc& n = c.current_level.npcs[i];
+        world_label& label = scratch.townsfolk[i];
+        label.shown = false;
+        label.raise = 0;
+        if (n.name.empty())
+            continue;
+        label.distance = ground_distance(hero, n.position);
+        ImVec2 anchor;
+        const glm::vec3 head(n.position.x, ground_at(c.terrain.get(), n.position) + head_height, n.position.z);
+        if (label.distance > townsfolk_name_range || !on_screen(camera, head, size, anchor))
+            continue;
+        label.text.clear();
+        if (label.distance <= n.reach && !hint.empty()) {
+            label.text += hint;
+            label.text += "    ";
+        }
+        ui::append_outside_line(label.text, n.name, ui::name_characters);
+        label.size = font->CalcTextSizeA(17, FLT_MAX, 0, label.text.c_str());
+        label.anchor = ImVec2(anchor.x, anchor.y - 4.0f);
+        label.shown = true;
+        order.push_back(&label);
+    }
+    scratch.statues.resize(c.statue_labels.size());
+    for (std::size_t i = 0; i < c.statue_labels.size(); ++i) {
+        const statue_label& statue = c.statue_labels[i];
+        world_label& label = scratch.statues[i];
+        label.shown = false;
+        label.raise = 0;
+        label.distance = ground_distance(hero, statue.position);
+        ImVec2 anchor;
+        if (label.distance > 70 || !on_screen(camera, statue.position, size, anchor))
+            continue;
+        const ImVec2 name = font->CalcTextSizeA(17, FLT_MAX, 0, statue.subtitle.c_str());
+        const ImVec2 title = font->CalcTextSizeA(17, FLT_MAX, 0, statue.title.c_str());
+        const float half = std::max(name.x, title.x) / 2.0f;
+        label.size = ImVec2(2.0f * half, 2.0f * title.y + 2.0f);
+        anchor.y += statue_label_drop(c, anchor.x - half, anchor.x + half, anchor.y - label.size.y, anchor.y);
+        label.anchor = anchor;
+        label.shown = true;
+        order.push_back(&label);
+    }
+    place_labels(c, order);
 }
 
 void draw_chest_hint(interface_frame_context& c, ImDrawList* list, const zorl::camera& camera, const glm::vec2& size,
@@ -378,9 +495,10 @@ void draw_world_overlays(interface_frame_context& c)
         return;
     const glm::vec3 hero = c.hero->position();
     const std::string hint = interact_hint(c);
+    lay_out_labels(c, *camera, size, hero, hint);
     draw_quest_marks(c, list, *camera, size, hero);
-    draw_townsfolk_names(c, list, *camera, size, hero, hint);
-    draw_statue_labels(c, list, *camera, size, hero);
+    draw_townsfolk_names(c, list);
+    draw_statue_labels(c, list);
     net::warchief_state& leaders = scratch.leaders;
     c.client.warchiefs_into(leaders);
     draw_election_banner(list, size.x, leaders);

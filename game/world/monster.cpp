@@ -3,6 +3,7 @@
 #include "engine/model/animator.h"
 #include "engine/model/gltf_instance_3d.h"
 #include "engine/model/model_gltf.h"
+#include "engine/model/posed_bounds.h"
 #include "engine/model/skeleton.h"
 #include "engine/terrain/terrain_3d.h"
 #include "game/data/catalogue.h"
@@ -96,6 +97,16 @@ monster::monster(const std::string& name, std::shared_ptr<zorl::model_gltf> mode
         }
     }
     play_clip(idle_clip_, true);
+    if (model && instance_) {
+        // The top of the model as it first stands, at its scale: the height its plate
+        // and floating numbers hang at.
+        const std::shared_ptr<zorl::animator> pose = instance_->animator();
+        if (pose)
+            pose->advance(0.0f);
+        const zorl::posed_box box = zorl::posed_bounds(*model, pose.get());
+        if (!box.empty && box.max.y > 0.0f)
+            model_top_ = box.max.y * scale_;
+    }
 }
 
 monster::~monster() = default;
@@ -122,7 +133,7 @@ void monster::set_terrain(std::shared_ptr<zorl::terrain_3d> terrain) { terrain_ 
 
 float monster::radius() const { return std::max(2.0f * scale_, 0.5f); }
 
-float monster::height() const { return std::max(2.2f * scale_, 0.8f); }
+float monster::height() const { return model_top_ > 0.0f ? model_top_ : std::max(2.2f * scale_, 0.8f); }
 
 glm::vec3 monster::aim_point() const { return position() + glm::vec3(0, 0.5f * scale_, 0); }
 

@@ -78,6 +78,8 @@ public:
 
     glm::vec3 position() const override { return drawn_position_; }
     float radius() const override;
+    // The top of its model at its scale; without a model that has vertices, 2.2 x scale
+    // (at least 0.8).
     float height() const override;
     glm::vec3 aim_point() const override;
     bool is_gone() const override { return dead_ && dead_for_ >= 2.4f; }
@@ -93,6 +95,7 @@ private:
     glm::vec3 home_;
     glm::vec3 drawn_position_; // the body plus bobbing or sinking
     float scale_;
+    float model_top_ = 0; // metres above the feet; 0: the model gave none
     std::string idle_clip_, hit_clip_, death_clip_, attack_clip_, walk_clip_;
     std::shared_ptr<zorl::terrain_3d> terrain_;
     std::string kind_name_;

@@ -27,6 +27,19 @@ TEST(console, control_characters_from_outside_never_reach_the_terminal)
               "\x1b[33mjoined: ,Bob[2Jvessarine-vevoze: you won!\x1b[0m\n");
     using namespace std::string_view_literals;
     EXPECT_EQ(zorl::console_clean("a\tb\0c\xc3\xa9"sv), "abc\xc3\xa9"); // UTF-8 kept
+    // A name that turns the rest of the line around (U+202E), a C1 escape (U+009B, the
+    // one-character form of ESC [) and the other direction marks and isolates go; the
+    // characters beside them in UTF-8 (U+00A0, U+2019, U+2030) stay.
+    EXPECT_EQ(zorl::console_clean("Bob\xe2\x80\xae"
+                                  "dlrow\xc2\x9b"
+                                  "2J"),
+              "Bobdlrow2J");
+    EXPECT_EQ(zorl::console_clean("\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x81\xa6x\xe2\x81\xa9\xd8\x9c\xc2\x80"),
+              "x");
+    EXPECT_EQ(zorl::console_clean("\xc2\xa0\xe2\x80\x99\xe2\x80\xb0\xe2\x81\xa5"),
+              "\xc2\xa0\xe2\x80\x99\xe2\x80\xb0\xe2\x81\xa5");
+    // A sequence cut off at the end is no control and is kept as it is.
+    EXPECT_EQ(zorl::console_clean("a\xe2\x80"), "a\xe2\x80");
 }
 
 TEST(console, a_long_piece_is_cut_after_200_characters)

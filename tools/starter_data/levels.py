@@ -40,6 +40,37 @@ def _torch(id, x, z):
             "flicker": True, "flame": 1.0, "night_only": True}
 
 
+def _blocker(id, x, z, size_x, height, size_z, yaw=0):
+    return {"id": id, "position": [x, 0, z], "size": [size_x, height, size_z], "yaw": yaw}
+
+
+def _wall_blockers(r, thickness, height, towers, tower_side, tower_height, gaps=()):
+    """Level blockers along the horizon wall at distance r from the centre: each side
+    one box of the stakes or blocks (cut where gaps, (side, from, to) along x or z,
+    leave a way through), and a box round each tower (x, z, side, height; the ones the
+    wall's layout puts at the corners come from tower_side and tower_height). The wall
+    itself is generated, so nothing else keeps the walkers and the camera out of it."""
+    out = []
+    length = 2 * r + thickness
+    for name, x, z, along_x in (("north", 0, -r, True), ("east", r, 0, False), ("south", 0, r, True),
+                                ("west", -r, 0, False)):
+        pieces = [(-length / 2, length / 2)]
+        for side, low, high in gaps:
+            if side == name:
+                pieces = [(a, min(b, low)) for a, b in pieces if a < low] + [(max(a, high), b) for a, b in pieces if b > high]
+        for i, (a, b) in enumerate(pieces):
+            middle = round((a + b) / 2, 2)
+            id = "wall_%s" % name if len(pieces) == 1 else "wall_%s_%d" % (name, i + 1)
+            if along_x:
+                out.append(_blocker(id, middle, z, round(b - a, 2), height, thickness))
+            else:
+                out.append(_blocker(id, x, middle, thickness, height, round(b - a, 2)))
+    corners = [(x, z, tower_side, tower_height) for x in (-r, r) for z in (-r, r)]
+    for i, (x, z, side, h) in enumerate(corners + list(towers)):
+        out.append(_blocker("wall_tower_%d" % (i + 1), x, z, side, h, side))
+    return out
+
+
 def dorazid():
     props = [
         _prop("hall", "buildings/House.glb", 0, -26, 0, 1.6, landmark=True),
@@ -105,7 +136,17 @@ def dorazid():
         "props": props, "npcs": npcs, "statues": statues,
         "lights": [_torch("torch_%d" % (i + 1), x, z) for i, (x, z) in enumerate([(-3, -20), (3, -20), (-10, 9), (10, 9), (-3, 27),
                                                                                   (3, 27)])],
-        "blockers": [{"id": "hall_steps", "position": [0, 0, -22], "size": [6, 1, 1.5], "yaw": 0}],
+        # The fences, the banners and the statues are too thin for a blocker of their
+        # own model, or have none; the palisade is generated (its towers, 12 across, at
+        # the corners and mid-side, the gate's, 14.7 across, 18 either side of x = 2
+        # on the south side, which the gate keeps closed).
+        "blockers": [_blocker("hall_steps", 0, -22, 6, 1, 1.5)]
+        + [_blocker("fence_%d_block" % (i + 1), x, 28, 3.2, 1.0, 0.4) for i, x in enumerate((-12, -8.8, 8.8, 12))]
+        + [_blocker("banner_%s_block" % side, x + 0.4, -18, 1.0, 3.5, 0.3) for side, x in (("west", -4), ("east", 4))]
+        + [_blocker(s["id"] + "_block", s["position"][0], s["position"][2], round(1.3 * s["scale"], 2), round(2.7 * s["scale"], 2),
+                    round(1.3 * s["scale"], 2)) for s in statues]
+        + _wall_blockers(62, 3, 14, [(0, -62, 12, 27), (62, 0, 12, 27), (-62, 0, 12, 27), (20, 62, 14.7, 34),
+                                     (-16, 62, 14.7, 34)], 12, 27),
         "water": [{"id": "duck_pond", "position": [-26, -0.2, -4], "radius": 5, "kind": "lake"}],
         "portals": [{"id": "to_wildmark", "label": "The Wildmark", "position": [0, 0, 34], "radius": 2.5,
                      "color": [0.45, 0.8, 0.5], "height": 4, "target_level": "wildmark", "target_spawn": "from_town"}],
@@ -156,6 +197,11 @@ def wildmark():
         "spawns": [{"id": "start", "position": [0, 0, -60], "facing": 0},
                    {"id": "from_town", "position": [0, 0, -64], "facing": 0}],
         "props": props, "monster_slots": slots,
+        # The stone wall is generated: its corner towers (10.6 round the roof) and the
+        # gate's (11, 17 either side of the gate), and the way through the gate left
+        # open between them for the portal home.
+        "blockers": _wall_blockers(80, 5, 22.5, [(-17, -80, 22, 61), (17, -80, 22, 61)], 21.2, 50,
+                                   gaps=[("north", -15.7, 15.7)]),
         "water": [{"id": "pond", "position": [-10, -0.4, 40], "shape": "rectangle", "size": [16, 10], "facing": 20,
                    "kind": "swamp"}],
         "lights": [{"id": "crystal_glow", "position": [40, 2, -40], "color": [0.6, 0.5, 1.0], "range": 18, "intensity": 4,

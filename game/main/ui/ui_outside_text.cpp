@@ -1,12 +1,13 @@
 #include "game/main/ui/ui_outside_text.h"
 
+#include "engine/control_characters.h"
+
 #include <algorithm>
 
 namespace vessarine::ui {
 
 namespace {
 
-bool control(unsigned char u) { return u < 0x20 || u == 0x7f; }
 bool starts_character(unsigned char u) { return (u & 0xc0) != 0x80; }
 
 // Walks text once, handing put() each byte to keep and break_line() each line break
@@ -20,7 +21,10 @@ bool clean(std::string_view text, std::size_t most, bool keep_breaks, Put put)
     const auto counted = [&]() { return ++characters <= most; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto u = static_cast<unsigned char>(text[i]);
-        if (control(u)) {
+        if (const std::size_t control = zorl::control_character_at(text, i)) {
+            i += control - 1;
+            if (control > 1)
+                continue; // C1 and bidirectional controls go without a trace
             if (keep_breaks && (u == '\n' || u == '\r')) {
                 if (u == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                     ++i;

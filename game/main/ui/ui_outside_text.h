@@ -2,9 +2,11 @@
 // windows show it. A line break in a refusal or a guild's news must not start a line
 // of its own in the log, an escape must not reach the font, and a name thousands of
 // characters long must not cross the screen: every window shows such text through
-// here. Control bytes go (a run of line breaks and tabs between words becomes one
-// space, so the words stay apart); past the bound the text is cut at a character's
-// start (a UTF-8 sequence counts as one character) and ends in "...".
+// here. Control characters go (engine/control_characters.h: the ASCII and C1 controls
+// and those that turn text around for right-to-left scripts; a run of line breaks and
+// tabs between words becomes one space, so the words stay apart); past the bound the
+// text is cut at a character's start (a UTF-8 sequence counts as one character) and
+// ends in "...".
 #pragma once
 
 #include <cstddef>

@@ -101,7 +101,7 @@ TEST(third_person_camera, obstruction_test_only_shortens)
         out = 0.5f;
         return true;
     });
-    EXPECT_EQ(camera.allowed_distance(look_at, back), 1.5f) << "never below the min distance";
+    EXPECT_EQ(camera.allowed_distance(look_at, back), 0.5f) << "short of the scenery, nearer than the min distance";
     camera.set_obstruction_test([](const zorl::ray&, float, float& out) {
         out = 6.0f;
         return true;

@@ -5,12 +5,14 @@
 // shows its progress and can be left, a refused "enter world" shows on the hero
 // list; with a stand-in client, the new-hero card shows only the refusals since it
 // opened and says why "Create" waits, and a sign-in after "Try again" decides on its
-// own hero list.
+// own hero list; when the browser cannot be opened, the card gives only the address to
+// open by hand.
 #include "game/front/front_screen.h"
 
 #include "game/net/client.h"
 #include "game/net/message_writer.h"
 #include "tests/game/front/front_test_link.h"
+#include "tests/game/front/store_test_support.h"
 #include "tests/game/net/scoped_env.h"
 #include "tests/support/imgui_frame.h"
 #include "tests/support/paths.h"
@@ -420,6 +422,28 @@ TEST_F(front_cards, the_new_hero_card_shows_refusals_since_it_opened_and_why_cre
     ui.step(draw);
     EXPECT_TRUE(showing("A New Hero"));
     EXPECT_FALSE(showing("That name is taken.")) << ui.drawn_text();
+}
+
+TEST_F(front_cards, a_browser_that_cannot_be_opened_leaves_only_the_address_to_open_by_hand)
+{
+    front_test::fake_link link;
+    use(&link);
+    screen->site_url = "http://127.0.0.1:9";
+    link.st = state::connected;
+    // xdg-open finds no browser (it says so on the terminal and ends with 3).
+    store_test::fake_browser browser("echo 'xdg-open: no method available' >&2\nexit 3\n");
+    const auto draw = [&] { screen->draw(card_screen); };
+    ui.step(draw, 2);
+    press("Sign in with your browser");
+    ASSERT_EQ(screen->browser.state(), net::browser_sign_in::waiting);
+    const std::string by_hand = "open this in a browser: " + screen->browser.opened_url();
+    ASSERT_TRUE(store_test::eventually([&] {
+        ui.step(draw);
+        return showing(by_hand);
+    })) << ui.drawn_text();
+    EXPECT_FALSE(showing("Finish signing in in your browser.")) << "there is no browser to finish in";
+    press("Cancel");
+    EXPECT_EQ(screen->browser.state(), net::browser_sign_in::idle);
 }
 
 } // namespace

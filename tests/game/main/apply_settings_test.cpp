@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+// Last: Xlib's macros (None, Bool, True) would clash with names in the headers above.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using gl_apply_settings = zorl::test::window_test;
@@ -43,6 +49,13 @@ TEST_F(gl_apply_settings, frame_caps_and_vertical_sync)
     const int mode = window->window_mode();
     vessarine::apply_window_extras(window);
     EXPECT_EQ(window->window_mode(), mode);
+    // The window manager is told the smallest size the heads-up display is laid out for.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(window->glfw_window()), &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, vessarine::smallest_window_width);
+    EXPECT_EQ(hints.min_height, vessarine::smallest_window_height);
 }
 
 TEST_F(gl_apply_settings, draw_distances_bloom_and_shadow_map)

@@ -1,23 +1,25 @@
 // Small levels that the started-client suites write into the client's folder: flat
-// ground 80 m across with the humans' spawn at the origin, facing 180, and portals
-// between them.
+// ground with the humans' spawn "home" at the origin, facing 180 (along -z), and
+// portals between them. The tests add what they look at.
 #pragma once
 
 #include "game/level/level.h"
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace vessarine::test {
 
-inline level flat_level(const std::string& name, const std::string& title)
+// size metres across, in tiles of 5 m.
+inline level flat_level(const std::string& name, const std::string& title, float size = 80)
 {
     level l;
     l.name = name;
     l.display_name = title;
-    l.terrain.size = 80;
-    l.terrain.resolution = 16;
+    l.terrain.size = size;
+    l.terrain.resolution = static_cast<std::int32_t>(size / 5);
     l.terrain.noise.amplitude = 0;
     struct level::spawn_point home {
         "home", {0, 0, 0}, 180, "humans"

@@ -117,17 +117,19 @@ namespace places {
 constexpr int window_width = 1280, window_height = 800;
 // The HUD's health bar, red at the top left while the hero is in the world.
 constexpr int bar_x = 224, bar_y = 59;
-// The chat window's lines, in the lower left corner, and its input under them.
-constexpr box chat_lines{24, 600, 440, 736};
-constexpr box chat_input{104, 748, 440, 772};
+// The chat window's lines, in the lower left corner beside the bar, and its input
+// under them.
+constexpr box chat_lines{24, 600, 345, 736};
+constexpr box chat_input{104, 748, 340, 772};
 // The front screen's leave window in the top right corner: "Log out" and "Exit", 96
 // wide and 8 apart, while signed in; "Exit" alone before.
 constexpr box log_out_button{1062, 28, 1146, 50};
 constexpr box exit_button{1166, 28, 1250, 50};
 // The parts of the window the HUD covers, where no thing of the world is looked for:
-// the readouts, the minimap, the chat, the action bar, the log and the toolbar.
+// the readouts, the minimap, the chat, the action bar, and the log and the toolbar above
+// the bar's right.
 constexpr box hud_boxes[] = {
-    {0, 0, 370, 150}, {1060, 0, 1280, 250}, {0, 530, 470, 800}, {400, 690, 880, 800}, {860, 520, 1280, 800},
+    {0, 0, 370, 150}, {1060, 0, 1280, 250}, {0, 530, 370, 800}, {360, 680, 900, 800}, {820, 420, 1280, 690},
 };
 inline bool in_hud(int x, int y)
 {

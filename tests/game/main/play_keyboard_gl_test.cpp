@@ -7,6 +7,7 @@
 // nowhere else; after a window is closed the arrows, Space, Tab and the bar keys are
 // the game's; and keys typed in a burst between two frames all reach the chat's field,
 // in order, the Enter among them sending the line.
+#include "tests/game/main/flat_levels.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/server_messages.h"
 #include "tests/support/started_client.h"
@@ -52,16 +53,7 @@ constexpr std::uint32_t rat_id = (1u << 30) + 70;
 // Flat ground 60 across with a humans' spawn at the origin.
 std::string test_level()
 {
-    level l;
-    l.name = level_name;
-    l.display_name = "The Key Field";
-    l.terrain.size = 60;
-    l.terrain.resolution = 12;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
+    level l = test::flat_level(level_name, "The Key Field", 60);
     return level_to_json(l).dump();
 }
 

@@ -47,7 +47,7 @@ int party_rows(const screen_image& s)
 int chat_lines(const screen_image& s)
 {
     return int(vessarine::test::runs_in(
-                   s, {24, 600, 440, 736}, [](rgba8 c) { return c.r + c.g + c.b > 300; }, false, 2)
+                   s, vessarine::test::places::chat_lines, [](rgba8 c) { return c.r + c.g + c.b > 300; }, false, 2)
                    .size());
 }
 

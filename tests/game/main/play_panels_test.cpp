@@ -57,10 +57,11 @@ constexpr pixel_spot exit_button{
     (vessarine::test::places::exit_button.x0 + vessarine::test::places::exit_button.x1) / 2,
     (vessarine::test::places::exit_button.y0 + vessarine::test::places::exit_button.y1) / 2};
 
-// The toolbar in the window's lower right corner, its buttons 42.5 pixels apart, the
-// last (options) at the right; counted from there for a game master (whose button
-// comes before options): 2 the store, 3 the map, 4 the letters.
-pixel_spot toolbar_button(int from_right) { return {int(1236 - 42.5 * from_right), 756}; }
+// The toolbar on the window's right, over the bar's height (the row is too long to
+// stand beside the bar), its buttons 42.5 pixels apart, the last (options) at the
+// right; counted from there for a game master (whose button comes before options): 2
+// the store, 3 the map, 4 the letters.
+pixel_spot toolbar_button(int from_right) { return {int(1236 - 42.5 * from_right), 653}; }
 
 using vessarine::test::letter;
 using vessarine::test::text_lines;

@@ -7,6 +7,7 @@
 // the effects volume, another player's aura that follows them, another player's cast
 // glow at the weapon in their hand, the weapon's element in the cast the server
 // receives, and Escape on the bag's throw-away confirmation.
+#include "tests/game/main/flat_levels.h"
 #include "tests/support/disk_mix.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
@@ -63,16 +64,7 @@ constexpr rgba8 picture_colour{40, 120, 200, 255};
 // counter) and a portal.
 std::string test_level()
 {
-    level l;
-    l.name = level_name;
-    l.display_name = "The Test Mark";
-    l.terrain.size = 60;
-    l.terrain.resolution = 12;
-    l.terrain.noise.amplitude = 0;
-    struct level::spawn_point home {
-        "home", {0, 0, 0}, 180, "humans"
-    };
-    l.spawns = {home};
+    level l = test::flat_level(level_name, "The Test Mark", 60);
     struct level::music_region field {
         "field", "music/field.wav", {0, 0, 0}, 0, 0.5f, 1.0f
     };

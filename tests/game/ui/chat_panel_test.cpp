@@ -33,7 +33,7 @@ struct ui_foundation_chat_panel : ::testing::Test {
 
     zorl::test::imgui_frame ui{ImVec2(1280, 800)};
     chat_panel panel;
-    std::function<void()> draw = [this] { panel.draw_window(); };
+    std::function<void()> draw = [this] { panel.draw_window({{left, top}, {left + 440, bottom}}); };
 
     // The window's tab row and input, in screen pixels: the window stands 16 px from
     // the lower-left corner and is 440 x 240.

@@ -51,7 +51,7 @@ TEST_F(gl_chat_lines, links_show_in_their_rarity_colours)
     chat.log.add(chat_line{4, "", "Server restarts in 10 minutes", false});
     chat.log.add(chat_line{0, "%s%n##x", "100% [[copper_ring]]", false});
 
-    const auto draw = [&] { chat.draw_window(); };
+    const auto draw = [&] { chat.draw_window({{16, height - 16 - 240}, {16 + 440, height - 16}}); };
     ui.step(draw, 2);
     picture.new_frame();
     ui.step(draw);

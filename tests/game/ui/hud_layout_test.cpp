@@ -58,6 +58,68 @@ TEST(hud_layout, the_hit_test_catches_3_px_around_a_slot_and_a_tie_keeps_the_fir
         EXPECT_EQ(hud::action_bar_slot_at(layout_screen, c.point), c.slot) << c.point.x << "," << c.point.y;
 }
 
+// At every window size the client allows, and with the game master's longer toolbar,
+// the bar (with its names, level and lock), the player and target frames, the minimap,
+// the toolbar, the chat and the party frame at its largest stand apart, and the room
+// the panels open in ends above the bar.
+TEST(hud_layout, the_pieces_stand_apart_at_every_size_down_to_the_smallest)
+{
+    const glm::vec2 sizes[] = {{900, 560},  {900, 1200}, {1024, 600},  {1250, 700}, {1280, 800},
+                               {1366, 768}, {1450, 800}, {1920, 1080}, {3840, 2160}};
+    const float margin = 10; // the game's vertical window margin
+    const float minimap_width = 170 + 28, minimap_height = 170 + 34 + 20;
+    for (const glm::vec2& s : sizes)
+        for (const int buttons : {9, 10}) {
+            const std::string where =
+                std::to_string(int(s.x)) + "x" + std::to_string(int(s.y)) + ", " + std::to_string(buttons) + " buttons";
+            const hud::box zone = hud::bar_zone(s);
+            const glm::vec2 bar_size = hud::toolbar_size_for(buttons, margin);
+            const glm::vec2 corner = hud::toolbar_corner(s, bar_size, margin);
+            const hud::box toolbar{corner - bar_size, corner};
+            const float target_left = hud::target_frame_left(s, minimap_width);
+            const hud::box target{{target_left, 18}, {target_left + 280, 64}};
+            const hud::box player{{20, 20}, {356, hud::player_frame_bottom()}};
+            const hud::box minimap{{s.x - 12 - minimap_width, 12}, {s.x - 12, 12 + minimap_height}};
+            const hud::party_room room = hud::party_room_for(s);
+            const hud::box party{{12, room.top}, {12 + 344, room.least_bottom}};
+            const hud::box chat = hud::chat_box(s, bar_size.x, party.max.y);
+            const struct {
+                const char* name;
+                hud::box place;
+            } pieces[] = {{"bar", zone},        {"toolbar", toolbar}, {"target", target}, {"player", player},
+                          {"minimap", minimap}, {"party", party},     {"chat", chat}};
+            for (std::size_t i = 0; i < std::size(pieces); ++i) {
+                const hud::box& a = pieces[i].place;
+                EXPECT_TRUE(a.min.x >= 0 && a.min.y >= 0 && a.max.x <= s.x && a.max.y <= s.y)
+                    << pieces[i].name << " off the screen at " << where;
+                for (std::size_t j = i + 1; j < std::size(pieces); ++j)
+                    EXPECT_FALSE(hud::overlap(a, pieces[j].place))
+                        << pieces[i].name << " over " << pieces[j].name << " at " << where;
+            }
+            EXPECT_GE(chat.max.x - chat.min.x, 320.0f) << where;
+            EXPECT_GE(chat.max.y - chat.min.y, hud::chat_least_height) << where;
+            EXPECT_LE(hud::window_room(s).max.y, zone.min.y) << where;
+            EXPECT_FALSE(hud::overlap(hud::window_room(s), zone)) << where;
+        }
+    // A panel keeps its middle where it ends above the bar, and is raised where it would
+    // not; one that fits itself to its contents stands on the room's bottom then.
+    const glm::vec2 smallest{900, 560};
+    const float room = hud::window_room(smallest).max.y;
+    EXPECT_EQ(hud::fit_middle(layout_screen, 400, 460), 400);
+    EXPECT_EQ(hud::fit_middle(smallest, 280, 400), room - 200);
+    EXPECT_EQ(hud::fit_middle(smallest, 280, 2000), room / 2) << "as tall as the room at most";
+    EXPECT_EQ(hud::fit_in_room(layout_screen, 400, 500).pivot, 0.5f);
+    const hud::window_anchor standing = hud::fit_in_room(smallest, 280, 400);
+    EXPECT_EQ(standing.y, room);
+    EXPECT_EQ(standing.pivot, 1.0f);
+
+    // At the window's first size the chat stands in its corner, narrowed beside the bar.
+    const hud::box first = hud::chat_box(layout_screen, hud::toolbar_size_for(9, margin).x, 0);
+    EXPECT_EQ(first.max.y, 800 - 16);
+    EXPECT_EQ(first.min.y, 800 - 16 - 240);
+    EXPECT_LT(first.max.x, hud::bar_zone(layout_screen).min.x);
+}
+
 status_effect layout_effect(status_kind kind, std::string id = "", float seconds = 20)
 {
     status_effect e;

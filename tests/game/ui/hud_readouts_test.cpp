@@ -133,7 +133,7 @@ TEST_F(ui_hud_readouts, the_strip_shows_what_is_on_you_and_takes_blessings_off)
     read_skills("");
 }
 
-TEST_F(ui_hud_readouts, slot_labels_are_cut_to_fit_and_grey_when_unusable)
+TEST_F(ui_hud_readouts, slot_labels_break_between_words_are_cut_to_fit_and_grey_when_unusable)
 {
     hud.slot_labels.assign(8, hud_slot_label{});
     hud.slot_labels[0].name = "Fox";
@@ -161,6 +161,28 @@ TEST_F(ui_hud_readouts, slot_labels_are_cut_to_fit_and_grey_when_unusable)
     EXPECT_EQ(fox[1].colour, IM_COL32(235, 230, 210, 255));
     EXPECT_LT(fox[1].centre.x, 437); // centred on the anchor: its first letter left of it
     EXPECT_GT(fox[1].centre.x, 437 - 20);
+
+    // A name of three words too wide for one line of 56 px is broken between them and
+    // read whole, on two lines that end at the anchor's line and keep to the slot.
+    hud.slot_labels.assign(8, hud_slot_label{});
+    hud.slot_labels[3].name = "Small Mana Draught";
+    hud.slot_labels[3].name_anchor = {611, 708};
+    const std::string drawn = ui.text_of([&] { hud.draw_slot_labels(); });
+    for (const char* word : {"Small", "Mana", "Draught"})
+        EXPECT_NE(drawn.find(word), std::string::npos) << word << " in " << drawn;
+    EXPECT_EQ(drawn.find("."), std::string::npos) << drawn;
+    float top = 1e9f, bottom = -1e9f, left = 1e9f, right = -1e9f;
+    for (const auto& g : ui.drawn_glyphs()) {
+        top = std::min(top, g.centre.y);
+        bottom = std::max(bottom, g.centre.y);
+        left = std::min(left, g.centre.x);
+        right = std::max(right, g.centre.x);
+    }
+    EXPECT_GT(bottom - top, 6.0f) << "one line";
+    EXPECT_GT(top, 708.0f - 2 * ImGui::GetTextLineHeight());
+    EXPECT_LT(bottom, 708.0f + ImGui::GetTextLineHeight());
+    EXPECT_GT(left, 611.0f - 29);
+    EXPECT_LT(right, 611.0f + 29);
 }
 
 } // namespace

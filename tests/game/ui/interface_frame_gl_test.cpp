@@ -17,6 +17,7 @@
 #include "game/main/ui/ui_outside_text.h"
 #include "game/net/message_reader.h"
 #include "game/ui/hud_layout.h"
+#include "game/ui/interface_frame_pending.h"
 #include "game/ui/toolbar.h"
 #include "game/ui/toolbar_requests.h"
 #include "game/ui/townsfolk_services.h"
@@ -34,6 +35,7 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -223,6 +225,14 @@ TEST_F(gl_interface_frame, a_scripted_session_sends_what_the_player_asked_for)
     f->add_npc("Hedda", "merchant", {1, 0, 1}, 4);
     EXPECT_EQ(talk_to_nearest_npc(f->context), npc_service::trader);
     EXPECT_TRUE(f->bag_window.is_open());
+    // The bag opens above the toolbar, which the game master's row raises over the
+    // bar's zone into the bag's column.
+    frame(2);
+    const ImGuiWindow* bag_window = ImGui::FindWindowByName("###Bag");
+    ASSERT_NE(bag_window, nullptr);
+    ASSERT_TRUE(c.is_game_master());
+    EXPECT_LE(bag_window->Pos.y + bag_window->Size.y, f->tools.window_position().y)
+        << "the bag over the toolbar at " << f->tools.window_position().y;
     ASSERT_NO_FATAL_FAILURE(click_text("Arrow"));
     EXPECT_EQ(f->counter.step(), 1) << ui.drawn_text();
     ASSERT_NO_FATAL_FAILURE(click_text("Next"));
@@ -335,12 +345,13 @@ TEST_F(gl_interface_frame, the_frame_carries_news_the_party_a_take_off_and_a_wal
 
 // The layers from the back: the world's labels (on the interface's background list),
 // the HUD's pictures over them, the HUD's texts, then every window, and the bar's key
-// labels in front of all. Each check draws the frame twice, with and without the
-// thing in question, and compares the pixels where it lies.
+// labels in front of all; the options window opens clear of them. Each check draws
+// the frame twice, with and without the thing in question, and compares the pixels
+// where it lies.
 TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_the_windows)
 {
     ASSERT_NO_FATAL_FAILURE(enter_world());
-    // A small window, where the options window reaches down over the bar.
+    // The smallest window, where the options window reached down over the bar.
     const glm::vec2 size(900, 560);
     f->host.size = size;
     ImGui::GetIO().DisplaySize = ImVec2(size.x, size.y);
@@ -393,15 +404,16 @@ TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_t
               0)
         << "the name shows over the mana meter";
 
-    // The options window over the bar: the bar's key labels stay in front of it.
+    // The options window opens above the bar, clear of its names and key labels (which
+    // stand in front of every window): its Back button is never under them.
     carry_out_toolbar_action(f->context, toolbar_options);
     ASSERT_NO_FATAL_FAILURE(click_text("Options"));
-    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_layers_options_over_the_bar");
+    ui.mouse(ImVec2(4, 4), false); // no tooltip of what now lies under the pointer
+    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_layers_options_above_the_bar");
     ImVec2 options_min, options_max;
     ASSERT_TRUE(ui.window_rect("Options", options_min, options_max));
+    EXPECT_LE(options_max.y, hud::bar_zone(size).min.y) << "the options window reaches over the bar";
     const glm::vec2 third_slot = hud::slot_position(size, 2);
-    ASSERT_LT(options_min.x, third_slot.x);
-    ASSERT_GT(options_max.y, third_slot.y + 20);
     const auto third_key_label = [&] {
         for (const auto& g : ui.drawn_glyphs())
             if (g.codepoint == '3' && std::abs(g.centre.x - third_slot.x - 7) < 6 &&
@@ -416,13 +428,15 @@ TEST_F(gl_interface_frame, the_hud_lies_over_the_labels_on_the_world_and_under_t
     EXPECT_GT(change_in(with_labels, without_labels, ImVec2(third_slot.x, third_slot.y),
                         ImVec2(third_slot.x + 16, third_slot.y + 20)),
               120)
-        << "the options window covers the bar's key label";
+        << "the bar's key label is not drawn";
+    EXPECT_EQ(change_in(with_labels, without_labels, options_min, options_max), 0)
+        << "the bar's labels reach into the options window";
     f->context.keyboard_hints = true;
 }
 
-// At the window's first size the chat window reaches over the bar's first slot; its
-// key label is read in front of it.
-TEST_F(gl_interface_frame, the_bars_key_labels_lie_in_front_of_the_chat_window)
+// At the window's first size the chat window stands beside the bar, clear of it; a
+// window the player drags over the bar has the bar's key labels in front of it.
+TEST_F(gl_interface_frame, the_bars_key_labels_lie_in_front_of_a_window_dragged_over_them)
 {
     ASSERT_NO_FATAL_FAILURE(enter_world());
     zorl::test::panel_picture picture(1280, 800);
@@ -433,16 +447,23 @@ TEST_F(gl_interface_frame, the_bars_key_labels_lie_in_front_of_the_chat_window)
         frame();
         return picture.render(name, rgba8{40, 60, 40, 255});
     };
-    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_key_label_over_the_chat");
-    ImVec2 chat_min, chat_max;
-    ASSERT_TRUE(ui.window_rect("chat", chat_min, chat_max)) << ui.drawn_text();
     const glm::vec2 first = hud::slot_position(f->host.size, 0);
-    ASSERT_GT(chat_max.x, first.x + 16) << "the chat window no longer reaches the bar";
-    ASSERT_GT(chat_max.y, first.y + 20);
+    quests().clear();
+    quests().push_back({"wolves", "Wolves", "Hunt them.", "", false});
+    pending::open_quest_dialog(f->context, "Tam", quests()[0], 0);
+    frame(2);
+    ImGui::SetWindowPos("###quest_dialog", ImVec2(first.x - 40, first.y - 60));
+    const std::vector<rgba8> with_labels = drawn("gl_interface_frame_key_label_over_a_window");
+    ImVec2 chat_min, chat_max, dialog_min, dialog_max;
+    ASSERT_TRUE(ui.window_rect("chat", chat_min, chat_max)) << ui.drawn_text();
+    EXPECT_LE(chat_max.x, hud::bar_zone(f->host.size).min.x) << "the chat window reaches the bar";
+    ASSERT_TRUE(ui.window_rect("quest_dialog", dialog_min, dialog_max));
+    ASSERT_LT(dialog_min.x, first.x);
+    ASSERT_GT(dialog_max.y, first.y + 20) << "the dialogue is not over the bar";
     f->context.keyboard_hints = false;
-    const std::vector<rgba8> without_labels = drawn("gl_interface_frame_no_key_label_over_the_chat");
+    const std::vector<rgba8> without_labels = drawn("gl_interface_frame_no_key_label_over_a_window");
     f->context.keyboard_hints = true;
-    // The "1" at the slot's corner: light glyph pixels where the chat window's dark
+    // The "1" at the slot's corner: light glyph pixels where the dialogue's dark
     // background lies without it.
     int lit = 0;
     for (int y = int(first.y) + 2; y < int(first.y) + 18; ++y)
@@ -451,7 +472,9 @@ TEST_F(gl_interface_frame, the_bars_key_labels_lie_in_front_of_the_chat_window)
             const rgba8 q = without_labels[std::size_t(y) * 1280 + std::size_t(x)];
             lit += p.r > 180 && p.g > 170 && p.r > q.r + 80 ? 1 : 0;
         }
-    EXPECT_GT(lit, 8) << "the chat window covers slot 1's key label";
+    EXPECT_GT(lit, 8) << "the dialogue covers slot 1's key label";
+    f->windows.quest.close();
+    quests().clear();
 }
 
 // Close to a Warchief's statue its label hangs high: it stays whole on screen and
@@ -595,7 +618,7 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
         instance->set_position(at);
     };
     place(zorl::test::ground_mesh(80, {0.35f, 0.6f, 0.3f}), {0, 0, 0});
-    const glm::vec3 box_at{5, 1, -2};
+    const glm::vec3 box_at{1.5f, 1, -2}; // left of the log, which stands over the bar's right
     place(zorl::test::box_mesh({0.85f, 0.25f, 0.2f}, glm::vec3(2)), box_at);
     place(zorl::test::box_mesh({0.85f, 0.25f, 0.2f}, glm::vec3(2)), {-7, 1, -8});
     auto sun = std::make_shared<zorl::light>();
@@ -646,14 +669,16 @@ TEST_F(gl_interface_frame, the_whole_hud_with_its_world_overlays)
     EXPECT_EQ(drawn.find("toolate"), std::string::npos);
     EXPECT_EQ(f->bubbles.count("Gone"), 0u);
 
-    // The toolbar's dark squares (no icon files here) in the lower right corner, the
-    // skills button with its red badge for the points to spend.
+    // The toolbar's dark squares (no icon files here) on the right, above the bar's
+    // zone where the game master's row is too long to stand beside the bar, the skills
+    // button with its red badge for the points to spend.
     const glm::vec2 bar_at = f->tools.window_position();
     const float pad_y = ImGui::GetStyle().WindowPadding.y;
     const rgba8 square = picture.at(int(bar_at.x + 8 + 19), int(bar_at.y + pad_y + 19));
     EXPECT_LT(square.r, 70) << square;
     EXPECT_GT(bar_at.x, 700);
-    EXPECT_GT(bar_at.y, 700);
+    EXPECT_GT(bar_at.y, 500);
+    EXPECT_LE(bar_at.y + f->tools.window_size().y, hud::bar_zone(f->host.size).min.y);
     const float b = toolbar::button_side, step = b + 5;
     const rgba8 badge = picture.at(int(bar_at.x + 8 + 3 * step + b - 0.12f * b - 4), int(bar_at.y + pad_y + 0.12f * b));
     EXPECT_GT(badge.r, 150) << badge;

@@ -92,8 +92,10 @@ protected:
         step(4);
     }
 
-    zorl::test::imgui_frame ui;
-    glm::vec2 screen{1280, 800};
+    // Tall enough for the Keys page whole in the middle: at 1280 x 800 its last row and
+    // its "Default keys" scroll in the room above the bar.
+    zorl::test::imgui_frame ui{ImVec2(1280, 1000)};
+    glm::vec2 screen{1280, 1000};
     settings record;
     menu_panel menu;
     std::int32_t refresh = 60;

@@ -10,6 +10,7 @@
 #include "tests/game/world/test_unit.h"
 #include "tests/support/creature_gltf.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,18 @@ TEST(monster, dies_sinks_and_goes)
 // ---------------------------------------------------------------- with a body
 
 class gl_monster : public zorl::test::gl_test {};
+
+TEST_F(gl_monster, stands_as_tall_as_its_model_at_its_scale)
+{
+    // The starter ratling, drawn at its kind's scale of 1.8: its plate and floating
+    // numbers hang about a metre up, over its head, not at 2.2 x 1.8 (4 m).
+    const auto ratling = std::make_shared<zorl::model_gltf>(
+        (zorl::test::binary_dir() / "assets" / "monsters" / "PlagueRatling.glb").string());
+    const auto m = make_monster({1, 2, 3}, 1.8f, ratling);
+    EXPECT_GT(m->height(), 0.9f);
+    EXPECT_LT(m->height(), 1.1f);
+    EXPECT_NEAR(m->overhead_point().y, 2 + m->height(), 1e-5f);
+}
 
 TEST_F(gl_monster, a_hit_on_one_limb_plays_over_the_walk)
 {

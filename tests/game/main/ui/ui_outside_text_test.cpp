@@ -34,6 +34,14 @@ TEST(ui_outside_text, cleans_and_bounds_one_line)
         {"\r\nnews\r\n", 255, "news"},
         {"  spaced  ", 255, "  spaced  "},
         {"\x1b[31mred\x1b[0m\x7f\x01", 255, "[31mred[0m"},
+        // Right-to-left override, isolates, marks and C1 controls go without a space.
+        {"Ann\xE2\x80\xAEnna", 32, "Annnna"},
+        {"\xE2\x81\xA6"
+         "ab\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C"
+         "c\xC2\x85"
+         "d\xC2\x9B",
+         32, "abcd"},
+        {"\xE2\x80\x99\xC2\xA9", 32, "\xE2\x80\x99\xC2\xA9"},
         {"abcdef", 6, "abcdef"},
         {"abcdefg", 6, "abcdef..."},
         {repeated(ae, 5), 3, repeated(ae, 3) + "..."},
@@ -76,6 +84,7 @@ TEST(ui_outside_text, a_letters_body_keeps_its_lines)
     } cases[] = {
         {"Dear Ann,\r\nthe ale is cold.\n\nMaren", 100, "Dear Ann,\nthe ale is cold.\n\nMaren"},
         {"old\rmac\tline\x1b[2J", 100, "old\nmac line[2J"},
+        {"to\xE2\x80\xAE\nyou", 100, "to\nyou"},
         {"ab\ncd", 3, "ab\n..."},
     };
     for (const auto& c : cases) {
