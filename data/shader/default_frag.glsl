@@ -73,19 +73,6 @@ struct Sky {
     vec3 distance_fog_color;
 };
 
-struct FogBank {
-    int enabled;
-    vec3 centre;
-    float radius;
-    float inner;
-    float bottom;
-    float top;
-    float density;
-    float billow;
-    vec3 color;
-    float spin;
-};
-
 // Frame uniforms, sent once per program per pass.
 uniform vec3 u_eye_position;
 uniform float u_time;
@@ -97,9 +84,6 @@ uniform PointLight u_point_lights[8];
 uniform int u_draw_light_count;
 uniform int u_draw_lights[8];
 uniform Sky u_sky;
-uniform int u_fog_bank_count;
-uniform FogBank u_fog_banks[16];
-uniform sampler2D u_fog_noise;
 
 // Surface uniforms, sent with every draw (the material's colours, the sun's light on
 // them and the switches reach this stage through the vertex stage).
@@ -189,90 +173,11 @@ float shadow_light(vec3 normal, vec3 to_light)
 #endif
 }
 
-float fog_noise(vec2 p) { return texture(u_fog_noise, p / 256.0).r; }
-
-vec3 fog_bank_shade(vec3 base, float h, float billows)
-{
-    float lit = clamp(0.15 + 0.95 * h - 0.9 * (billows - 0.55), 0.0, 1.0);
-    return mix(base * vec3(0.36, 0.37, 0.43), base * 1.12, lit);
-}
-
-vec3 fog_bank_tint(vec3 p)
-{
-    float t = fog_noise((p.xz + vec2(0.4 * u_time, 0.0)) / 70.0);
-    return mix(vec3(0.88, 0.93, 1.06), vec3(1.07, 1.0, 0.9), t);
-}
-
-// What a bank hides of the look from the eye e along ray (ending at the surface):
-// its colour and how much it covers.
-vec4 fog_bank_cover(FogBank bank, vec3 e, vec3 ray)
-{
-    float bottom_y = bank.centre.y + bank.bottom;
-    float top_y = bank.centre.y + bank.top;
-    float t0 = 0.0;
-    float t1 = 1.0;
-    if (abs(ray.y) > 0.0001) {
-        float tf = (bottom_y - e.y) / ray.y;
-        float tc = (top_y - e.y) / ray.y;
-        t0 = max(t0, min(tf, tc));
-        t1 = min(t1, max(tf, tc));
-    } else if (e.y < bottom_y || e.y > top_y) {
-        return vec4(0.0);
-    }
-    vec2 o = e.xz - bank.centre.xz;
-    float a = dot(ray.xz, ray.xz);
-    float b = 2.0 * dot(o, ray.xz);
-    float c = dot(o, o) - bank.radius * bank.radius;
-    if (a > 0.000001) {
-        float disc = b * b - 4.0 * a * c;
-        if (disc < 0.0)
-            return vec4(0.0);
-        float root = sqrt(disc);
-        t0 = max(t0, (-b - root) / (2.0 * a));
-        t1 = min(t1, (-b + root) / (2.0 * a));
-        float hole = dot(o, o) - bank.inner * bank.inner;
-        if (bank.inner > 0.0 && hole < 0.0)
-            t0 = max(t0, (-b + sqrt(b * b - 4.0 * a * hole)) / (2.0 * a));
-    } else if (c > 0.0) {
-        return vec4(0.0);
-    }
-    if (t1 <= t0)
-        return vec4(0.0);
-
-    float path = (t1 - t0) * length(ray);
-    float steps = clamp(ceil(path / max(bank.billow * 0.16, 0.05)), 3.0, 10.0);
-    float thickness = max(bank.top - bank.bottom, 0.001);
-    float step_length = path / steps;
-    vec2 drift = vec2(0.6, 0.25) * u_time * bank.billow / 38.0;
-    // Kept within one turn so that a clock that has run for days loses no precision.
-    float turned = mod(bank.spin * u_time, 6.2831853);
-    float cs = cos(-turned);
-    float sn = sin(-turned);
-
-    float through = 1.0;
-    vec3 colour = vec3(0.0);
-    for (int i = 0; i < 10; ++i) {
-        if (float(i) >= steps || through < 0.015)
-            break;
-        vec3 p = e + ray * mix(t0, t1, (float(i) + 0.5) / steps);
-        float h = (p.y - bottom_y) / thickness;
-        float body = smoothstep(0.0, 0.3, h) * (1.0 - smoothstep(0.5, 1.0, h));
-        float r = length(p.xz - bank.centre.xz);
-        float edge = (1.0 - smoothstep(0.65, 1.0, r / bank.radius)) *
-                     smoothstep(bank.inner, bank.inner * 1.2 + 0.001, r);
-        vec2 d = p.xz - bank.centre.xz;
-        vec2 q = bank.centre.xz + vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs) + vec2(0.8 * p.y, -0.5 * p.y);
-        float billows = 0.6 * fog_noise((q + drift) / bank.billow) +
-                        0.4 * fog_noise((q - 1.5 * drift) / (0.37 * bank.billow));
-        float thick = bank.density * body * edge * smoothstep(0.42, 0.72, billows) * 2.4 * step_length;
-        float taken = 1.0 - exp(-thick);
-        colour += through * taken * fog_bank_shade(bank.color, h, billows);
-        through *= 1.0 - taken;
-    }
-    float hidden = 1.0 - through;
-    colour *= fog_bank_tint(e + ray * mix(t0, t1, 0.5));
-    return vec4(colour / max(hidden, 0.0001), hidden);
-}
+#ifdef ZORL_FOG_BANKS
+// The banks' uniforms (u_fog_bank_count, u_fog_banks, u_fog_noise) and their march,
+// shared with the sky.
+#include "zorl/fog_banks.glsl"
+#endif
 
 vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
 {
@@ -358,14 +263,7 @@ void main()
     }
 #endif
 #ifdef ZORL_FOG_BANKS
-    for (int i = 0; i < 16; ++i) {
-        if (i >= u_fog_bank_count)
-            break;
-        if (u_fog_banks[i].enabled != 1)
-            continue;
-        vec4 cover = fog_bank_cover(u_fog_banks[i], u_eye_position, look);
-        colour = mix(colour, cover.rgb, cover.a * fog_limit);
-    }
+    colour = through_fog_banks(colour, u_eye_position, look, u_time, fog_limit, false);
 #endif
 
     frag_colour = vec4(colour, alpha * v_opacity);

@@ -2,9 +2,12 @@
 
 #include "engine/console.h"
 #include "engine/files.h"
+#include "engine/gpu/detail/shader_includes.h"
 #include "engine/gpu/gpu_counts.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 
 namespace zorl {
 
@@ -19,6 +22,28 @@ std::string source_from_file(const std::string& path)
 {
     // A missing file gives an empty source; compiling it then says what went wrong.
     return files::read(path).value_or(std::string{});
+}
+
+// Each line #include "name" becomes the engine's shared text of that name
+// (shader_includes.h). A name the engine does not have stays as it is, and the
+// compiler then refuses the line and says where.
+std::string with_includes(std::string source)
+{
+    constexpr std::string_view directive = "#include \"";
+    for (std::size_t at = 0; at < source.size();) {
+        const std::size_t line_end = std::min(source.find('\n', at), source.size());
+        const std::string_view line = std::string_view(source).substr(at, line_end - at);
+        const std::size_t name_end = line.find('"', directive.size());
+        if (line.substr(0, directive.size()) == directive && name_end != std::string_view::npos) {
+            if (const char* text = shader_include(line.substr(directive.size(), name_end - directive.size()))) {
+                source.replace(at, line_end - at, text);
+                at += std::char_traits<char>::length(text);
+                continue;
+            }
+        }
+        at = line_end + 1;
+    }
+    return source;
 }
 
 void compile_stage(GLuint program, GLenum type, const char* stage_name, const std::string& source)
@@ -91,11 +116,11 @@ void delete_program(GLuint program)
 shader::shader(const std::string& vertex, const std::string& fragment, int source_kind)
 {
     if (source_kind == source_files) {
-        vertex_source_ = source_from_file(vertex);
-        fragment_source_ = source_from_file(fragment);
+        vertex_source_ = with_includes(source_from_file(vertex));
+        fragment_source_ = with_includes(source_from_file(fragment));
     } else if (source_kind == source_strings) {
-        vertex_source_ = vertex;
-        fragment_source_ = fragment;
+        vertex_source_ = with_includes(vertex);
+        fragment_source_ = with_includes(fragment);
     }
     takes_features_ = vertex_source_.find("ZORL_VARIANT") != std::string::npos ||
         fragment_source_.find("ZORL_VARIANT") != std::string::npos;

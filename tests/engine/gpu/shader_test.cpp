@@ -28,6 +28,14 @@ void main() { colour = u_tint * texture(u_texture_0, vec2(0.5)) * texture(u_shad
 
 const char* const broken_source = "#version 330 core\nvoid main() { this is not glsl }\n";
 
+// A file that takes the engine's shared fog-bank text in.
+const char* const fog_banks_fragment = R"(#version 330 core
+#include "zorl/fog_banks.glsl"
+uniform vec3 u_eye_position;
+out vec4 colour;
+void main() { colour = vec4(through_fog_banks(vec3(0.5), u_eye_position, vec3(0.0, 0.0, -9.0), 2.0, 1.0, false), 1.0); }
+)";
+
 class gl_shader : public zorl::test::gl_test {};
 
 // Counts the calls that reach the driver by standing in for GLEW's entry point.
@@ -62,6 +70,14 @@ TEST_F(gl_shader, compiles_from_sources_and_from_files)
     glGetProgramiv(from_files.id(), GL_LINK_STATUS, &linked);
     EXPECT_TRUE(linked);
     EXPECT_GE(from_files.uniform_location("u_tint"), 0);
+
+    // An include of the engine's shared text is replaced by it, in a file's source as
+    // in a string.
+    const auto banks = dir.write("shader/banks_frag.glsl", fog_banks_fragment).string();
+    zorl::shader including(vertex, banks, zorl::shader::source_files);
+    EXPECT_EQ(compile_and_capture(including), "");
+    EXPECT_GE(including.uniform_location("u_fog_bank_count"), 0);
+    EXPECT_GE(including.uniform_location("u_fog_noise"), 0);
 }
 
 TEST_F(gl_shader, failures_are_red_lines_in_order)
@@ -80,6 +96,9 @@ TEST_F(gl_shader, failures_are_red_lines_in_order)
         {"a broken fragment source", vertex_source, broken_source, zorl::shader::source_strings, false, true},
         {"a missing vertex file", "/nonexistent/ui_vert.glsl", "", zorl::shader::source_files, true, true},
         {"an unknown source kind", vertex_source, fragment_source, 2, true, true},
+        {"an include the engine does not have", vertex_source,
+         "#version 330 core\n#include \"zorl/nowhere.glsl\"\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         zorl::shader::source_strings, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
