@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The boxes scene drawn by this engine (bench_renderer_boxes, one by one and as
-# instanced batches, its depth pass as each frame decides) and by the peer engines
-# (bench_irrlicht_boxes, bench_ogre_boxes, bench_osg_boxes, whichever were built),
-# row by row and program by program in turn, each program in a process of its own
+# instanced batches, its depth pass as each frame decides), by the peer engines
+# (bench_irrlicht_boxes, bench_ogre_boxes, bench_osg_boxes, whichever were built) and
+# by a plain OpenGL program (bench_plain_gl_boxes: one program, one output, one draw
+# a box), row by row and program by program in turn, each program in a process of its own
 # started with the same allocator state, on the same cores, with the software
 # rasteriser's threads fixed. Then each row's frames are held against each other
-# region by region (bench_frame_match), and a table gives the median of the runs.
+# region by region (bench_frame_match), and a table gives the median of the runs:
+# ours against the best engine, and against the plain program.
 # Every program times each of its frames and reports the median frame of a row.
 #
 #   bash bench/peer/run_boxes.sh [--build DIR] [--runs 3] [--cores 0,1] [--threads 2] [--out DIR]
@@ -49,7 +51,7 @@ fi
 export LP_NUM_THREADS="$threads"
 export GLIBC_TUNABLES="glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"
 peers=()
-for peer in irrlicht ogre osg; do
+for peer in irrlicht ogre osg plain_gl; do
     [[ -x "$build/bench/bench_${peer}_boxes" ]] && peers+=("$peer")
 done
 [[ -x "$build/bench/bench_renderer_boxes" ]] || { echo "run_boxes: no $build/bench/bench_renderer_boxes" >&2; exit 2; }
@@ -117,9 +119,12 @@ programs = ["ours_one", "ours_instanced"] + sorted({p for row in times.values() 
 print("boxes materials " + " ".join(f"{p:>15}" for p in programs) + "  best peer  one/best  instanced/best")
 for (boxes, materials), row in sorted(times.items()):
     med = {p: statistics.median(v) for p, v in row.items()}
-    peers = {p: t for p, t in med.items() if not p.startswith("ours")}
+    peers = {p: t for p, t in med.items() if not p.startswith("ours") and p != "plain_gl"}
     best = min(peers, key=peers.get) if peers else None
     cells = " ".join(f"{med.get(p, float('nan')):15.2f}" for p in programs)
     ratios = f"  {best:>9} {med['ours_one'] / peers[best]:9.2f} {med['ours_instanced'] / peers[best]:15.2f}" if best else ""
+    plain = med.get("plain_gl")
+    if plain:
+        ratios += f"  one/plain {med['ours_one'] / plain:.2f}  instanced/plain {med['ours_instanced'] / plain:.2f}"
     print(f"{boxes:5d} {materials:9d} {cells}{ratios}")
 EOF
