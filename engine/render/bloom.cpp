@@ -25,6 +25,9 @@ void main()
 }
 )";
 
+// A texel with nothing above the threshold is not written: the target was cleared to
+// the black it would have been, and the samples that pass tell whether any glow is
+// there to blur at all.
 const char* const bright_pass_fragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_source;
@@ -36,6 +39,8 @@ void main()
     vec3 colour = texture(u_source, v_uv).rgb;
     float brightness = dot(colour, vec3(0.2126, 0.7152, 0.0722));
     float amount = smoothstep(u_threshold, u_threshold + max(u_softness, 0.0001), brightness);
+    if (amount <= 0.0)
+        discard;
     frag_colour = vec4(colour * amount, 1.0);
 }
 )";
@@ -77,6 +82,14 @@ void main()
 }
 )";
 
+// The scene alone, for a frame without glow: what the composite gives when the glow
+// is black, for a fetch less a pixel.
+const char* const scene_fragment = R"(#version 330 core
+uniform sampler2D u_scene;
+out vec4 frag_colour;
+void main() { frag_colour = vec4(texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
+)";
+
 void sampler(shader& program, const char* name, int unit, GLuint texture)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -100,6 +113,8 @@ bloom::~bloom()
     release_target(half_b_);
     if (fullscreen_vertex_array_ != 0)
         glDeleteVertexArrays(1, &fullscreen_vertex_array_);
+    if (glow_query_ != 0)
+        glDeleteQueries(1, &glow_query_);
 }
 
 void bloom::set_threshold(float x) { threshold_ = std::max(x, 0.0f); }
@@ -109,7 +124,7 @@ void bloom::set_passes(int n) { passes_ = n <= 0 ? 1 : std::min(n, 16); }
 
 bool bloom::build_shaders()
 {
-    if (bright_pass_ && blur_ && composite_)
+    if (bright_pass_ && blur_ && composite_ && scene_only_)
         return true;
     auto make = [](const char* fragment) {
         auto program = std::make_shared<shader>(fullscreen_vertex, fragment, shader::source_strings);
@@ -119,8 +134,14 @@ bool bloom::build_shaders()
     bright_pass_ = make(bright_pass_fragment);
     blur_ = make(blur_fragment);
     composite_ = make(composite_fragment);
+    scene_only_ = make(scene_fragment);
+    // Where the GL can draw for a count of none as well, a frame without glow is
+    // drawn as the scene alone; elsewhere it is composited with the black glow.
+    skip_composite_ = GLEW_ARB_conditional_render_inverted != 0;
     if (fullscreen_vertex_array_ == 0)
         glGenVertexArrays(1, &fullscreen_vertex_array_);
+    if (glow_query_ == 0)
+        glGenQueries(1, &glow_query_);
     return true;
 }
 
@@ -214,13 +235,24 @@ void bloom::end()
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 
+    // The bright pass writes only the texels above the threshold, over black, and
+    // counts them.
     glBindFramebuffer(GL_FRAMEBUFFER, half_a_.framebuffer);
     glViewport(0, 0, half_a_.width, half_a_.height);
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, black);
     bright_pass_->use();
     set_float(*bright_pass_, "u_threshold", threshold_);
     set_float(*bright_pass_, "u_softness", softness_);
     sampler(*bright_pass_, "u_source", 0, scene_.texture);
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, glow_query_);
     draw_fullscreen();
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+
+    // Blurring black gives black: when no texel was bright the blur is passed over
+    // and A, all black, is the glow, which adds nothing to the scene. The GL waits for
+    // the count itself, so the CPU never does.
+    glBeginConditionalRender(glow_query_, GL_QUERY_WAIT);
 
     blur_->use();
     const float texel_x = 1.0f / float(half_a_.width);
@@ -239,6 +271,8 @@ void bloom::end()
         step(half_a_, half_b_, texel_x, 0.0f);
         step(half_b_, half_a_, 0.0f, texel_y);
     }
+    if (!skip_composite_)
+        glEndConditionalRender();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame_width_, frame_height_);
@@ -247,6 +281,14 @@ void bloom::end()
     sampler(*composite_, "u_scene", 0, scene_.texture);
     sampler(*composite_, "u_glow", 1, half_a_.texture);
     draw_fullscreen();
+    if (skip_composite_) {
+        glEndConditionalRender();
+        glBeginConditionalRender(glow_query_, GL_QUERY_WAIT_INVERTED);
+        scene_only_->use();
+        sampler(*scene_only_, "u_scene", 0, scene_.texture);
+        draw_fullscreen();
+        glEndConditionalRender();
+    }
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);

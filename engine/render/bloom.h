@@ -5,6 +5,12 @@
 // window. Off, or once its targets could not be made, begin answers false and the
 // renderer draws straight to the window.
 //
+// A frame with nothing above the threshold has a black glow: the bright pass counts
+// the texels it keeps, and when there are none the GL passes over the blur and, where
+// it can draw on a count of none (ARB_conditional_render_inverted), draws the scene
+// alone in place of the composite. The picture is the same either way; the blur's
+// taps are read in pairs by the targets' linear filter, five fetches for nine taps.
+//
 // Its three programs are built-in GLSL 330, compiled on first use. Main thread
 // only, with the GL context current for begin, end and destruction.
 #pragma once
@@ -80,7 +86,10 @@ private:
     std::shared_ptr<shader> bright_pass_;
     std::shared_ptr<shader> blur_;
     std::shared_ptr<shader> composite_;
+    std::shared_ptr<shader> scene_only_; // the composite of a frame without glow
+    bool skip_composite_ = false;        // the GL draws for a count of none too
     std::uint32_t fullscreen_vertex_array_ = 0;
+    std::uint32_t glow_query_ = 0; // whether the bright pass found anything to blur
 };
 
 } // namespace zorl

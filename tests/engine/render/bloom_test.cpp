@@ -5,6 +5,8 @@
 #include "tests/support/window_test.h"
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/packing.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,63 +103,156 @@ TEST_F(gl_bloom, more_blur_passes_spread_the_glow_farther)
     EXPECT_LT(two, four);
 }
 
-// The glow is the Gaussian of the bright parts, whatever fetches compute it: two
-// bright pixels, one in the middle and one in a corner (where the taps past the edge
-// read the edge), and after two blur passes every half-size texel holds what nine
-// taps a direction, clamped to the edge, give.
-TEST_F(gl_bloom, the_glow_is_the_nine_tap_gaussian_of_the_bright_pass)
+// The bloom's steps as they are given, on the CPU, for a frame of patches of colour:
+// the bright pass reads the frame filtered at each half-size texel's centre (the
+// mean of its four pixels) and keeps what is above the threshold; each blur pass is a
+// horizontal then a vertical step of nine taps, clamped to the edge; the composite
+// adds the glow, read filtered at each pixel's centre, times the intensity. Every
+// target keeps half floats.
+struct patch {
+    int x, y, width, height;
+    glm::vec3 colour;
+};
+
+float as_half(float x) { return glm::unpackHalf1x16(glm::packHalf1x16(x)); }
+glm::vec3 as_half(glm::vec3 c) { return {as_half(c.r), as_half(c.g), as_half(c.b)}; }
+
+class glow_steps {
+public:
+    glow_steps(int width, int height, const std::vector<patch>& patches) : width_(width), height_(height)
+    {
+        scene_.assign(std::size_t(width * height), glm::vec3(0.0f));
+        for (const patch& p : patches) {
+            for (int y = p.y; y < p.y + p.height; ++y)
+                for (int x = p.x; x < p.x + p.width; ++x)
+                    scene_[std::size_t(y * width + x)] = as_half(p.colour);
+        }
+    }
+
+    // The window's pixels (bottom row first), as bytes.
+    std::vector<zorl::test::rgba8> picture(const zorl::bloom& bloom) const
+    {
+        const int hw = width_ / 2, hh = height_ / 2;
+        std::vector<glm::dvec3> glow(std::size_t(hw * hh));
+        const double soft = std::max(double(bloom.softness()), 0.0001);
+        for (int y = 0; y < hh; ++y) {
+            for (int x = 0; x < hw; ++x) {
+                const glm::dvec3 c =
+                    (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4.0;
+                const double b = glm::dot(c, glm::dvec3(0.2126, 0.7152, 0.0722));
+                const double t = std::clamp((b - bloom.threshold()) / soft, 0.0, 1.0);
+                glow[std::size_t(y * hw + x)] = rounded(c * (t * t * (3.0 - 2.0 * t)));
+            }
+        }
+        const double weights[5] = {0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162};
+        for (int step = 0; step < 2 * bloom.passes(); ++step) {
+            const bool across = step % 2 == 0;
+            std::vector<glm::dvec3> blurred(glow.size(), glm::dvec3(0.0));
+            for (int y = 0; y < hh; ++y) {
+                for (int x = 0; x < hw; ++x) {
+                    glm::dvec3 sum(0.0);
+                    for (int k = -4; k <= 4; ++k) {
+                        const int from_x = across ? std::clamp(x + k, 0, hw - 1) : x;
+                        const int from_y = across ? y : std::clamp(y + k, 0, hh - 1);
+                        sum += weights[std::abs(k)] * glow[std::size_t(from_y * hw + from_x)];
+                    }
+                    blurred[std::size_t(y * hw + x)] = rounded(sum);
+                }
+            }
+            glow = blurred;
+        }
+        std::vector<zorl::test::rgba8> out(std::size_t(width_ * height_));
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                // A pixel's centre in the half-size target's texels, filtered between
+                // the four around it and clamped to the edge.
+                const double gx = (x + 0.5) / 2.0 - 0.5, gy = (y + 0.5) / 2.0 - 0.5;
+                const int x0 = int(std::floor(gx)), y0 = int(std::floor(gy));
+                const double fx = gx - x0, fy = gy - y0;
+                const auto g = [&](int i, int j) {
+                    return glow[std::size_t(std::clamp(j, 0, hh - 1) * hw + std::clamp(i, 0, hw - 1))];
+                };
+                const glm::dvec3 filtered = (1 - fy) * ((1 - fx) * g(x0, y0) + fx * g(x0 + 1, y0)) +
+                    fy * ((1 - fx) * g(x0, y0 + 1) + fx * g(x0 + 1, y0 + 1));
+                const glm::dvec3 c = glm::clamp(at(x, y) + filtered * double(bloom.intensity()), 0.0, 1.0) * 255.0;
+                out[std::size_t(y * width_ + x)] = {std::uint8_t(std::lround(c.r)), std::uint8_t(std::lround(c.g)),
+                                                    std::uint8_t(std::lround(c.b)), 255};
+            }
+        }
+        return out;
+    }
+
+private:
+    glm::dvec3 at(int x, int y) const { return glm::dvec3(scene_[std::size_t(y * width_ + x)]); }
+    static glm::dvec3 rounded(glm::dvec3 c) { return glm::dvec3(as_half(glm::vec3(c))); }
+
+    int width_, height_;
+    std::vector<glm::vec3> scene_;
+};
+
+// The frame's patches cleared into the scene target, bloomed onto the window.
+std::vector<zorl::test::rgba8> bloom_patches(zorl::bloom& bloom, int width, int height,
+                                             const std::vector<patch>& patches)
 {
-    zorl::bloom bloom;
-    bloom.set_passes(2);
-    ASSERT_TRUE(bloom.begin(side, side));
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(bloom.begin(width, height));
     glEnable(GL_SCISSOR_TEST);
-    constexpr float brightness = 40.0f;
-    glClearColor(brightness, brightness, brightness, 1.0f);
-    for (auto [x, y] : {std::pair{side / 2, side / 2}, {0, 0}}) {
-        glScissor(x, y, 1, 1);
+    for (const patch& p : patches) {
+        glScissor(p.x, p.y, p.width, p.height);
+        // Float targets take clear colours above 1 unclamped.
+        glClearColor(p.colour.r, p.colour.g, p.colour.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     bloom.end();
+    std::vector<zorl::test::rgba8> pixels(std::size_t(width * height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
 
-    // The bright pass reads the frame filtered between four pixels: each bright pixel
-    // gives a quarter of its light to the one half-size texel whose four it is among.
-    constexpr int half = side / 2;
-    std::vector<double> expected(half * half, 0.0);
-    expected[std::size_t((half / 2) * half + half / 2)] = brightness / 4.0;
-    expected[0] = brightness / 4.0;
-    const double weights[5] = {0.2270270, 0.1945946, 0.1216216, 0.0540540, 0.0162162};
-    for (int pass = 0; pass < 4; ++pass) { // two horizontal and two vertical steps
-        const bool across = pass % 2 == 0;
-        std::vector<double> blurred(expected.size(), 0.0);
-        for (int y = 0; y < half; ++y) {
-            for (int x = 0; x < half; ++x) {
-                for (int k = -4; k <= 4; ++k) {
-                    const int from_x = across ? std::clamp(x + k, 0, half - 1) : x;
-                    const int from_y = across ? y : std::clamp(y + k, 0, half - 1);
-                    blurred[std::size_t(y * half + x)] +=
-                        weights[std::abs(k)] * expected[std::size_t(from_y * half + from_x)];
-                }
-            }
+// Whatever passes and fetches draw it, the picture is the one the steps as given
+// make, within a level: with bright patches in the middle and in the corners (where
+// the taps past the edge read the edge) and with one or four blur passes, and for a
+// frame of which nothing is bright, when the picture is the frame itself.
+TEST_F(gl_bloom, draws_the_picture_of_the_steps_as_given)
+{
+    constexpr int width = 96, height = 64;
+    const std::vector<patch> ground = {
+        {0, 0, width, height, {0.25f, 0.3f, 0.35f}},
+        {10, 6, 40, 20, {0.6f, 0.45f, 0.2f}},
+        {60, 30, 30, 30, {0.15f, 0.5f, 0.8f}},
+    };
+    std::vector<patch> lit = ground;
+    lit.push_back({40, 28, 3, 2, {30.0f, 20.0f, 6.0f}}); // a flame
+    lit.push_back({0, 0, 2, 2, {12.0f, 12.0f, 12.0f}});  // a corner
+    lit.push_back({93, 60, 3, 4, {2.0f, 6.0f, 3.0f}});   // the other
+    lit.push_back({64, 8, 20, 10, {1.3f, 1.25f, 1.1f}}); // just over the threshold
+    struct case_ {
+        const char* name;
+        const std::vector<patch>& patches;
+        int passes;
+    };
+    const case_ cases[] = {{"bright_1", lit, 1}, {"bright_4", lit, 4}, {"dim_4", ground, 4}};
+    zorl::bloom bloom;
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        bloom.set_passes(c.passes);
+        const std::vector<zorl::test::rgba8> drawn = bloom_patches(bloom, width, height, c.patches);
+        zorl::test::save_png(std::string("bloom_steps_") + c.name, width, height, drawn);
+        const std::vector<zorl::test::rgba8> expected = glow_steps(width, height, c.patches).picture(bloom);
+        const std::vector<zorl::test::rgba8> unlit = glow_steps(width, height, ground).picture(bloom);
+        int wrong = 0, glowing = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            if (!zorl::test::near(drawn[i], expected[i], 1) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << drawn[i] << ", not "
+                              << expected[i];
+            glowing += zorl::test::near(expected[i], unlit[i], 2) ? 0 : 1;
         }
-        expected = blurred;
+        EXPECT_EQ(wrong, 0);
+        if (&c.patches == &lit) {
+            EXPECT_GT(glowing, 1000) << "the glow reaches beyond the bright patches";
+        }
     }
-
-    std::vector<float> glow(std::size_t(half * half * 4));
-    glBindTexture(GL_TEXTURE_2D, bloom.half_target().texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, glow.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    int wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const double got = glow[i * 4];
-        if (std::abs(got - expected[i]) > 0.01 * expected[i] + 1e-3 && wrong++ < 5)
-            ADD_FAILURE() << "texel " << i % half << "," << i / half << ": " << got << ", not " << expected[i];
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(expected[0], 0.5); // the corner's glow is strong enough to tell
 }
 
 // A target that cannot be made (wider than any texture) gives bloom up for good: one
