@@ -29,7 +29,7 @@ std::string wav_problem(std::string_view bytes, sound_use use)
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     bool have_format = false;
-    int channels = 0, bits = 0, block = 0;
+    int channels = 0, bits = 0, block_align = 0;
     std::uint32_t rate = 0;
     std::size_t at = 12;
     while (true) {
@@ -45,7 +45,7 @@ std::string wav_problem(std::string_view bytes, sound_use use)
             int tag = int(little_endian(body, 2));
             channels = int(little_endian(body + 2, 2));
             rate = little_endian(body + 4, 4);
-            block = int(little_endian(body + 12, 2));
+            block_align = int(little_endian(body + 12, 2));
             bits = int(little_endian(body + 14, 2));
             if (tag == 0xfffe) {
                 if (length < 40 || std::memcmp(body + 26, guid_tail, sizeof guid_tail) != 0)
@@ -65,17 +65,17 @@ std::string wav_problem(std::string_view bytes, sound_use use)
                 return "a WAV file with unusable channels";
             if (rate < std::uint32_t(min_wav_rate) || rate > std::uint32_t(max_wav_rate))
                 return "a WAV file with an unusable rate";
-            if (block != channels * bits / 8)
+            if (block_align != channels * bits / 8)
                 return "a WAV file whose block size does not fit its samples";
             have_format = true;
         } else if (std::memcmp(data + at, "data", 4) == 0) {
             if (!have_format)
                 return "a WAV file whose data comes before its format";
-            if (length < std::uint64_t(block))
+            if (length < std::uint64_t(block_align))
                 return "a WAV file without data";
             if (use == sound_use::effect) {
                 // Frames at 44,100 Hz, four bytes each, once the mixer has converted them.
-                const std::uint64_t frames = length / std::uint64_t(block);
+                const std::uint64_t frames = length / std::uint64_t(block_align);
                 if (frames * 44100 / rate * 4 > max_decoded_effect_bytes)
                     return "a WAV file too long for a sound";
             }
