@@ -61,23 +61,35 @@ std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned 
     return std::make_shared<zorl::texture>(pixels, 2, 2, 4, false, 0);
 }
 
-TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weight)
+// A terrain of the lit program in the scene: its base texture, and one painted layer
+// of the given weight over its east half (the sample columns past the middle) or its
+// west half (those before it).
+std::shared_ptr<zorl::terrain_3d> painted_terrain(zorl::scene_3d& scene, const std::shared_ptr<zorl::shader>& lit,
+                                                  const std::shared_ptr<zorl::texture>& base,
+                                                  const std::shared_ptr<zorl::texture>& paint, bool east,
+                                                  std::uint8_t weight)
 {
     auto terrain = std::make_shared<zorl::terrain_3d>(8, 16.0f);
-    scene->add_child(terrain);
+    scene.add_child(terrain);
     terrain->set_shader(lit);
-    terrain->set_base_texture(solid(220, 40, 40), 1.0f);
+    terrain->set_base_texture(base, 1.0f);
     zorl::terrain_paint_layer layer;
     layer.tiling = 2.0f;
     terrain->set_paint_layers({layer});
-    terrain->set_paint_texture(0, solid(40, 40, 220));
-    // The east half (x > 0) fully painted.
+    terrain->set_paint_texture(0, paint);
     const int n = terrain->samples_per_side();
     std::vector<std::uint8_t> weights(std::size_t(n * n), 0);
     for (int i = 0; i < n; ++i)
-        for (int j = n / 2 + 1; j < n; ++j)
-            weights[terrain->weight_index(j, i)] = 255;
-    ASSERT_TRUE(terrain->set_paint_weights(std::move(weights)));
+        for (int j = east ? n / 2 + 1 : 0; j < (east ? n : n / 2); ++j)
+            weights[terrain->weight_index(j, i)] = weight;
+    EXPECT_TRUE(terrain->set_paint_weights(std::move(weights)));
+    return terrain;
+}
+
+TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weight)
+{
+    // The east half (x > 0) fully painted.
+    auto terrain = painted_terrain(*scene, lit, solid(220, 40, 40), solid(40, 40, 220), true, 255);
 
     auto sun = std::make_shared<zorl::light>();
     sun->set_rotation({80.0f, 0.0f, 0.0f});
@@ -177,20 +189,8 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
 // start with that fog. The frame is the one the whole program draws.
 TEST_F(gl_lit_shader, each_draw_is_played_by_the_variant_of_what_it_uses_and_draws_what_the_whole_program_draws)
 {
-    auto terrain = std::make_shared<zorl::terrain_3d>(8, 16.0f);
-    scene->add_child(terrain);
-    terrain->set_shader(lit);
-    terrain->set_base_texture(solid(150, 140, 90), 1.0f);
-    zorl::terrain_paint_layer layer;
-    layer.tiling = 2.0f;
-    terrain->set_paint_layers({layer});
-    terrain->set_paint_texture(0, solid(40, 120, 60));
-    const int n = terrain->samples_per_side();
-    std::vector<std::uint8_t> weights(std::size_t(n * n), 0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n / 2; ++j)
-            weights[terrain->weight_index(j, i)] = 200;
-    ASSERT_TRUE(terrain->set_paint_weights(std::move(weights)));
+    // The west half painted.
+    auto terrain = painted_terrain(*scene, lit, solid(150, 140, 90), solid(40, 120, 60), false, 200);
 
     struct box_case {
         glm::vec3 at;
