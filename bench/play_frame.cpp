@@ -8,14 +8,17 @@
 //
 // The server is the local test world (tests/support/scripted_world.h) that the local
 // server plays, with as many more monsters and players in the field as
-// `local_server --monsters 50 --players 20` puts there: the hero is made, enters in
-// the town and walks through its portal to the field, as a player does. Two scenes:
-// the field ("wildmark"), the hero at the gate where the portal puts him, turned to
-// the field (the camera looking along +z, away from the gate), the world's 52
-// monsters and 21 other players standing and wandering where the world puts them
-// (the row's nearest_m and farthest_m say how far off); and the town ("dorazid")
-// where the hero stands idle with Hild. In the field a further row has the wandering
-// players' spells fly at the monsters, which the world's players do not cast.
+// `local_server --monsters 50 --players 20` puts there, and the player has read the
+// release notes. The hero, Ardo, a magician of the humans (the new hero card's first
+// choices), is made and enters in the town. Two scenes: the town ("dorazid"), where
+// the hero stands idle with Hild; and the field ("wildmark"), which the hero reaches
+// as a player does, walking through the town's portal by the movement keys (the
+// window's own X events, window_player.h), and where the player then turns the
+// camera round by a drag of the right button to the field (looking along +z, away
+// from the gate), the world's 52 monsters and 21 other players standing and
+// wandering where the world puts them (the row's nearest_m and farthest_m say how
+// far off). In the field a further row has the wandering players' spells fly at the
+// monsters, which the world's players do not cast.
 // Arrangements of each: as installed; bloom off; the lit program replaced by a flat
 // one (surface colour times the material's diffuse, no light, shadow or fog), for the
 // share of the lighting; with the main pass's depth pass never and always drawn
@@ -32,6 +35,16 @@
 // itself shows in the same spot is the test client_frame's
 // (tests/game/main/play_frame_match_test.cpp).
 //
+// Beside them, client_field_frame and client_town_frame time the client itself, the
+// built executable on an X server of its own (the end-to-end tests' driver,
+// tests/game/main/local_play.h), against a local world of the same options: signed
+// in through the test website and the front screen, the same hero made and walked
+// to the same spot with the same keys and drag. Its frames are timed from outside,
+// by Mesa's own frame clock (GALLIUM_HUD's frame time, written to a folder and not
+// drawn), each iteration one of its half-second readings; its last screen is saved as
+// test-output/play_frame_client_<scene>.png. The in-process rows and these are to
+// match within their noise.
+//
 // Run under Xvfb with the rasteriser's threads and the cores fixed, once per thread
 // count, for example:
 //   LP_NUM_THREADS=2 taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_play_frame
@@ -39,6 +52,8 @@
 // machine moves the absolute times.
 #include "bench/alloc_counter.h"
 
+#include "tests/game/main/local_play.h"
+#include "tests/game/main/window_player.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/scripted_world.h"
@@ -78,6 +93,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -129,18 +145,29 @@ double milliseconds_since(bench_clock::time_point start)
     return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
 }
 
-// The world's options as the local server sets them for the frame benchmarks, with
-// an accounts file in the folder that lets the bench's token sign in.
-t::world_options field_options(const t::temp_dir& folder)
+// The world's options as the local server sets them for the frame benchmarks.
+t::world_options world_options()
 {
     t::world_options options;
-    options.accounts_file = folder.write("accounts.json", std::string(R"({"tokens": {")") + token + R"(": "bench"}})");
     options.keep_requests = false;
     options.field_monsters = monster_count;
     options.field_players = player_count;
     options.levels_folder = t::data_dir() / "levels";
     return options;
 }
+
+// With an accounts file in the folder that lets the bench's token sign in.
+t::world_options field_options(const t::temp_dir& folder)
+{
+    t::world_options options = world_options();
+    options.accounts_file = folder.write("accounts.json", std::string(R"({"tokens": {")") + token + R"(": "bench"}})");
+    return options;
+}
+
+// The hero and the spot: a magician of the humans; for the field, walked through the
+// town's portal, the camera then turned round to the field.
+constexpr const char* calling = "magician";
+constexpr float field_turn_degrees = 180.0f;
 
 // The client entered into one level of the local test world. Every thread of the
 // program except the server's is counted; the messages the bench queues for it are
@@ -152,11 +179,14 @@ public:
         , log_(std::make_shared<t::session_log>())
         , server_(counted_out(t::world_session(log_, field_options(config_))), true)
     {
-        // A fresh install's settings, but for the server's address; the working
-        // directory is the data set's, where play's folders resolve.
+        // A fresh install's settings, but for the server's address and the notes the
+        // player has read; the working directory is the data set's, where play's
+        // folders resolve.
         std::filesystem::create_directories(config_.path() / "vessarine");
         std::ofstream(config_.path() / "vessarine" / "settings.json")
-            << R"({"server_host": "127.0.0.1", "server_port": )" << server_.port() << R"(, "find_server": false})";
+            << R"({"server_host": "127.0.0.1", "server_port": )" << server_.port()
+            << R"(, "find_server": false, "notes_seen": ")" << test::newest_release_note(t::data_dir() / "assets")
+            << R"("})";
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         std::filesystem::current_path(t::data_dir());
 
@@ -182,11 +212,11 @@ public:
 
     // One pass of the window's loop, with the bench's casts of this frame queued
     // first: in the field, when spells fly, one every other frame.
-    void frame()
+    void frame(float seconds = dt)
     {
         ++frame_;
         queue_casts();
-        state_->window->run_frame(dt);
+        state_->window->run_frame(seconds);
         glFinish();
     }
 
@@ -233,20 +263,25 @@ private:
         };
     }
 
-    // Signs in, makes the hero and enters; in the field the world's monsters and
-    // other players then appear.
+    // Signs in, makes the hero and enters the town; for the field, walks him there
+    // and turns round, and the world's monsters and other players then appear.
     bool enter()
     {
         const auto one_frame = [this] { frame(); };
-        if (!t::enter_local_world(*state_, one_frame, token, level_)) {
-            std::fprintf(stderr, "not in %s: level '%s'\n", level_.c_str(), state_->current_level.name.c_str());
+        if (!t::enter_local_world(*state_, one_frame, token, "dorazid", std::chrono::seconds(90), calling)) {
+            std::fprintf(stderr, "not in the town: level '%s'\n", state_->current_level.name.c_str());
             return false;
         }
         if (level_ == "dorazid")
             return true;
+        test::window_player player([this](float seconds) { frame(seconds); });
+        if (!player.ok() || !player.walk_through_portal(*state_, level_)) {
+            std::fprintf(stderr, "not in %s: level '%s'\n", level_.c_str(), state_->current_level.name.c_str());
+            return false;
+        }
         // The portal puts him at the gate with the camera on it: he turns round to the
         // field, as a player who has come to fight there does first.
-        state_->camera->set_yaw(180);
+        player.turn_camera(field_turn_degrees);
         const auto deadline = bench_clock::now() + std::chrono::seconds(60);
         const auto all_there = [&] {
             return state_->casting.monsters_by_server_id.size() == std::size_t(monster_count + 2) &&
@@ -517,6 +552,90 @@ void client_frame(benchmark::State& bench_state, const std::string& level)
 void field_frame(benchmark::State& state) { client_frame(state, "wildmark"); }
 void town_frame(benchmark::State& state) { client_frame(state, "dorazid"); }
 
+// Where a level's portal to another stands on the ground (x, z); from the level file.
+std::optional<std::pair<float, float>> portal_to(const std::string& from, const std::string& to)
+{
+    std::ifstream file(t::data_dir() / "levels" / (from + ".json"));
+    const nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+    if (document.is_discarded() || !document.contains("portals"))
+        return std::nullopt;
+    for (const nlohmann::json& portal : document["portals"]) {
+        if (portal.value("target_level", "") == to && portal.contains("position"))
+            return std::pair{portal["position"][0].get<float>(), portal["position"][2].get<float>()};
+    }
+    return std::nullopt;
+}
+
+// The client itself in the level, as the head of the file says; each iteration is
+// one of Mesa's readings of its frame time, half a second of its frames.
+void own_client_frame(benchmark::State& bench_state, const std::string& level)
+{
+    // One world at a time: the in-process one goes, with its window and threads.
+    delete world;
+    world = nullptr;
+    std::fflush(stdout);
+    const t::temp_dir readings;
+    // Mesa's frame clock in the client's process alone: set for its start only.
+    setenv("GALLIUM_HUD", "frametime", 1);
+    setenv("GALLIUM_HUD_VISIBLE", "false", 1);
+    setenv("GALLIUM_HUD_DUMP_DIR", readings.path().c_str(), 1);
+    // The driver walks by the places the server heard.
+    t::world_options options = world_options();
+    options.keep_requests = true;
+    test::local_world local(options);
+    test::local_client player(local, "play_frame_client",
+                              R"("notes_seen": ")" + test::newest_release_note(t::data_dir() / "assets") + "\"");
+    for (const char* name : {"GALLIUM_HUD", "GALLIUM_HUD_VISIBLE", "GALLIUM_HUD_DUMP_DIR"})
+        unsetenv(name);
+    const auto fail = [&](const char* what) {
+        player.shot(level + "_failed");
+        bench_state.SkipWithError(what);
+    };
+    if (!player.ready() || !player.wait_for_front())
+        return fail("the client did not start");
+    player.sign_in("Ardo", "secret1");
+    if (!player.wait_for_new_hero_card() || !player.create_hero("Ardo") || !player.enter_world("Dorazid"))
+        return fail("the client did not enter the town");
+    if (level == "wildmark") {
+        const std::optional<std::pair<float, float>> portal = portal_to("dorazid", level);
+        if (!portal || !player.travel_through(portal->first, portal->second) ||
+            !player.wait_to_print("vessarine-vevoze: entered,The Wildmark") || !player.wait_for_world())
+            return fail("the client did not walk into the field");
+        player.turn_camera(field_turn_degrees);
+    }
+    // Warm, as the in-process rows are: the world's units have come, the grass has
+    // grown round the hero.
+    local.pump(std::chrono::seconds(15));
+
+    const std::filesystem::path frame_times = readings.path() / "frametime_(ms)";
+    std::size_t read = 0;
+    const auto readings_so_far = [&] {
+        std::vector<double> values;
+        std::ifstream file(frame_times);
+        for (double v = 0; file >> v;)
+            values.push_back(v);
+        return values;
+    };
+    read = readings_so_far().size();
+    for (auto _ : bench_state) {
+        std::vector<double> values = readings_so_far();
+        const auto deadline = bench_clock::now() + std::chrono::seconds(60);
+        while (values.size() <= read && bench_clock::now() < deadline && player.process().running()) {
+            local.pump(std::chrono::milliseconds(100));
+            values = readings_so_far();
+        }
+        if (values.size() <= read)
+            return fail("no frame time from the client");
+        bench_state.SetIterationTime(values[read++] / 1000.0);
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    bench_state.counters["lp_threads"] = threads ? std::atof(threads) : 0.0;
+    player.shot(level);
+}
+
+void client_field_frame(benchmark::State& state) { own_client_frame(state, "wildmark"); }
+void client_town_frame(benchmark::State& state) { own_client_frame(state, "dorazid"); }
+
 } // namespace
 
 // The field: arrangement (0 as installed, 1 bloom off, 2 flat program, 3 passes
@@ -529,6 +648,8 @@ BENCHMARK(field_frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(5.0);
+// The client itself in the same spot: 40 readings, 20 seconds of its frames.
+BENCHMARK(client_field_frame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 // The town, the hero idle.
 BENCHMARK(town_frame)
     ->ArgsProduct({{as_installed, bloom_off, flat_program, passes_timed, depth_pass_never, depth_pass_always}, {0}})
@@ -536,6 +657,7 @@ BENCHMARK(town_frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(5.0);
+BENCHMARK(client_town_frame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 // The world goes before the program's statics: its client and server threads stop.
 int main(int argc, char** argv)

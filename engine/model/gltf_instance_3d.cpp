@@ -93,6 +93,7 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
     list.use_shader(shader_);
     const glm::mat4 m = model_matrix();
     int last_skin = -1;
+    float skinned_reach = -1.0f; // the instance's sphere, found once for its skinned parts
     for (const auto& p : model_->primitives()) {
         if (!p.mesh || !node_visible(p.node)) {
             continue;
@@ -100,7 +101,7 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
         const std::shared_ptr<zorl::material> surface = material_ ? material_ : p.mesh->material();
         list.set_surface(context, p.mesh->texture(), surface);
         // A rigid part lies within its mesh's sphere carried by its matrix; a skinned
-        // one anywhere its bones take it.
+        // one within the instance's own sphere, by which the renderer culls it too.
         auto rigid_bounds = [&](const glm::mat4& placed) {
             const glm::mat3 turn(placed);
             list.set_bounds(glm::vec3(placed[3]),
@@ -120,7 +121,9 @@ void gltf_instance_3d::draw(draw_list& list, const draw_context& context)
                 list.set_int(gltf_instance_uniforms().skinning_enabled, 0);
                 rigid_bounds(m);
             } else {
-                list.set_bounds(glm::vec3(0.0f), 0.0f);
+                if (skinned_reach < 0.0f)
+                    skinned_reach = bounding_radius();
+                list.set_bounds(position(), skinned_reach);
                 list.set_int(gltf_instance_uniforms().skinning_enabled, 1);
                 if (p.skin != last_skin) {
                     list.set_mat4_array(gltf_instance_uniforms().joint_matrices, bones);

@@ -1,6 +1,7 @@
 #include "engine/render/draw_state.h"
 
 #include "engine/render/draw_list.h"
+#include "engine/scene/fog.h"
 #include "engine/scene/light.h"
 #include "engine/gpu/shader.h"
 #include "engine/gpu/texture.h"
@@ -62,6 +63,12 @@ struct array_uniform_names {
     uniform_name skinning_enabled{"u_skinning_enabled"};
     uniform_name material_specular{"u_material.specular"};
     uniform_name waves{"u_waves"};
+    // And those a draw's own features are read from besides.
+    uniform_name shadows_enabled{"u_shadows_enabled"};
+    uniform_name point_lighting_enabled{"u_point_lighting_enabled"};
+    uniform_name fog_limit{"u_material.fog_limit"};
+    uniform_name terrain_base_enabled{"u_terrain_base_enabled"};
+    uniform_name terrain_layers_enabled{"u_terrain_layers_enabled"};
 
     array_uniform_names()
     {
@@ -82,6 +89,31 @@ const array_uniform_names& array_names()
 {
     static const array_uniform_names names;
     return names;
+}
+
+// What the depth program of a variant depends on: its vertex stage's features.
+constexpr std::uint32_t vertex_features = shader_feature::skinning | shader_feature::waves;
+
+// Whether the segment from a to b meets the box from low to high.
+bool segment_meets_box(const glm::vec3& a, const glm::vec3& b, const glm::vec3& low, const glm::vec3& high)
+{
+    float t0 = 0.0f, t1 = 1.0f;
+    const glm::vec3 d = b - a;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(d[axis]) < 1e-6f) {
+            if (a[axis] < low[axis] || a[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float near = (low[axis] - a[axis]) / d[axis], far = (high[axis] - a[axis]) / d[axis];
+        if (near > far)
+            std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t1 < t0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,12 +182,24 @@ int draw_state::uniform_location(std::string_view name)
     return -1;
 }
 
+void draw_state::forget_given()
+{
+    // The values stay: the programs hold them still. The variant last played is
+    // only a guess for the next draw, and may be rebuilt before the next list.
+    for (given_values& g : given_)
+        g.last_played = nullptr;
+    giving_ = nullptr;
+    recorded_.reset();
+}
+
 void draw_state::play_all(const draw_list& list)
 {
+    forget_given();
     for (const draw_command& command : list.commands()) {
         ++stats_.commands;
         play(command);
     }
+    forget_given();
 }
 
 void draw_state::set_unblended_opaque_draws(bool on)
@@ -192,8 +236,10 @@ void draw_state::play_depth(const draw_list& list, std::size_t count)
     const draw_stats kept = stats_;
     depth_only_ = true;
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    forget_given();
     for (std::size_t i = 0; i < count; ++i)
         play(commands[i]);
+    forget_given();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     depth_only_ = false;
     const std::uint64_t drawn = stats_.draw_calls - kept.draw_calls;
@@ -208,10 +254,27 @@ void draw_state::play_depth(const draw_list& list, std::size_t count)
     depth_mask_ = 1;
 }
 
-void draw_state::send_draw_lights(const glm::vec4& bounds)
+int draw_state::reaching_lights(const glm::vec4& bounds, std::int32_t* into) const
 {
     const int lights = int(std::min<std::size_t>(context_.point_lights.size(), max_point_lights));
-    if (lights == 0 || depth_only_)
+    // A light whose range ends short of the sphere adds exactly nothing to any of the
+    // draw's pixels (it stops at its range), so leaving it out changes none; those
+    // kept stay in the frame's order, so the sum is taken in the same order.
+    int count = 0;
+    for (int i = 0; i < lights; ++i) {
+        const point_light_data& light = context_.point_lights[std::size_t(i)];
+        if (bounds.w > 0.0f && !(glm::length(light.position - glm::vec3(bounds)) < light.range + bounds.w))
+            continue;
+        if (into)
+            into[count] = i;
+        ++count;
+    }
+    return count;
+}
+
+void draw_state::send_draw_lights(const glm::vec4& bounds)
+{
+    if (context_.point_lights.empty() || depth_only_)
         return;
     const array_uniform_names& names = array_names();
     const int count_location = uniform_location(names.draw_light_count);
@@ -227,18 +290,146 @@ void draw_state::send_draw_lights(const glm::vec4& bounds)
             ++stats_.uniforms_kept;
         }
     };
-    // A light whose range ends short of the sphere adds exactly nothing to any of the
-    // draw's pixels (it stops at its range), so leaving it out changes none; those
-    // kept stay in the frame's order, so the sum is taken in the same order.
-    std::int32_t count = 0;
-    for (int i = 0; i < lights; ++i) {
-        const point_light_data& light = context_.point_lights[std::size_t(i)];
-        if (bounds.w > 0.0f && !(glm::length(light.position - glm::vec3(bounds)) < light.range + bounds.w))
-            continue;
-        send(uniform_location(names.draw_lights[std::size_t(count)]), i);
-        ++count;
-    }
+    std::int32_t reaching[max_point_lights];
+    const int count = reaching_lights(bounds, reaching);
+    for (int i = 0; i < count; ++i)
+        send(uniform_location(names.draw_lights[std::size_t(i)]), reaching[i]);
     send(count_location, count);
+}
+
+bool draw_state::may_see_fog_bank(const glm::vec4& bounds) const
+{
+    const std::size_t banks = std::min<std::size_t>(context_.fog.banks.size(), max_fog_banks);
+    const glm::vec3 eye = context_.eye_position, centre(bounds);
+    for (std::size_t i = 0; i < banks; ++i) {
+        const fog_bank_data bank = fog_bank_as_sent(context_.fog.banks[i]);
+        if (!bank.enabled)
+            continue;
+        if (bounds.w <= 0.0f)
+            return true;
+        // Every look at the sphere runs within its radius of the look at its centre:
+        // one that passes the bank's box grown by the radius (and a margin for the
+        // march's rounding) may see the bank, and any other cannot.
+        const float grow = bounds.w + 0.05f + 0.001f * glm::length(centre - eye);
+        const glm::vec3 low(bank.centre.x - bank.radius - grow, bank.centre.y + bank.bottom - grow,
+                            bank.centre.z - bank.radius - grow);
+        const glm::vec3 high(bank.centre.x + bank.radius + grow, bank.centre.y + bank.top + grow,
+                             bank.centre.z + bank.radius + grow);
+        if (segment_meets_box(eye, centre, low, high))
+            return true;
+    }
+    return false;
+}
+
+const draw_command* draw_state::given(const uniform_name& name) const
+{
+    if (!giving_ || name.id() >= giving_->by_name.size() || giving_->by_name[name.id()] < 0)
+        return nullptr;
+    return &giving_->values[std::size_t(giving_->by_name[name.id()])];
+}
+
+std::uint32_t draw_state::draw_features(const glm::vec4& bounds) const
+{
+    if (!giving_)
+        return features_;
+    const array_uniform_names& n = array_names();
+    const auto value_of = [&](const uniform_name& name) -> const uniform_variant* {
+        const draw_command* command = given(name);
+        if (!command || command->kind == draw_kind::bind_texture)
+            return nullptr;
+        return &std::get<uniform_value>(command->payload).value;
+    };
+    const auto int_of = [&](const uniform_name& name) {
+        const uniform_variant* v = value_of(name);
+        return v && std::holds_alternative<std::int32_t>(*v) ? std::get<std::int32_t>(*v) : 0;
+    };
+    const auto float_of = [&](const uniform_name& name, float unset) {
+        const uniform_variant* v = value_of(name);
+        return v && std::holds_alternative<float>(*v) ? std::get<float>(*v) : unset;
+    };
+    std::uint32_t f = 0;
+    if (int_of(n.texture_enabled) == 1)
+        f |= shader_feature::texture;
+    // Ground without a base texture or painted layers is its vertex colours, as any
+    // other surface.
+    if (float_of(n.terrain_extent, 0.0f) > 0.0f &&
+        (int_of(n.terrain_base_enabled) == 1 || int_of(n.terrain_layers_enabled) != 0))
+        f |= shader_feature::terrain;
+    if (const uniform_variant* sheen = value_of(n.sheen);
+        sheen && std::holds_alternative<glm::vec4>(*sheen) && std::get<glm::vec4>(*sheen).w > 0.0f)
+        f |= shader_feature::sheen;
+    if (const uniform_variant* specular = value_of(n.material_specular);
+        specular && std::holds_alternative<glm::vec3>(*specular) && std::get<glm::vec3>(*specular) != glm::vec3(0.0f))
+        f |= shader_feature::specular;
+    if (int_of(n.skinning_enabled) == 1)
+        f |= shader_feature::skinning;
+    if (float_of(n.waves, 0.0f) > 0.0f)
+        f |= shader_feature::waves;
+    if ((features_ & shader_feature::shadows) && int_of(n.shadows_enabled) == 1)
+        f |= shader_feature::shadows;
+    if ((features_ & shader_feature::point_lights) && int_of(n.point_lighting_enabled) == 1 &&
+        reaching_lights(bounds, nullptr) > 0)
+        f |= shader_feature::point_lights;
+    // A surface that takes no fog (a fog limit of 0) is drawn the same without it; a
+    // sphere wholly nearer than the distance fog's start takes none of that.
+    if (float_of(n.fog_limit, 1.0f) > 0.0f) {
+        if ((features_ & shader_feature::fog_banks) && may_see_fog_bank(bounds))
+            f |= shader_feature::fog_banks;
+        const bool nearer_than_fog = bounds.w > 0.0f &&
+            glm::length(glm::vec3(bounds) - context_.eye_position) + bounds.w <= context_.fog.distance_fog_near;
+        if ((features_ & shader_feature::distance_fog) && !nearer_than_fog)
+            f |= shader_feature::distance_fog;
+    }
+    return f;
+}
+
+void draw_state::remember_given(const draw_command& command, std::uint32_t name_id)
+{
+    if (!giving_ || replaying_)
+        return;
+    if (name_id >= giving_->by_name.size())
+        giving_->by_name.resize(std::size_t(name_id) + 1, -1);
+    std::int32_t& slot = giving_->by_name[name_id];
+    if (slot < 0) {
+        slot = std::int32_t(giving_->values.size());
+        giving_->values.emplace_back();
+    }
+    draw_command& kept = giving_->values[std::size_t(slot)];
+    if (command.kind == draw_kind::bind_texture) {
+        // Only the unit is played again (the texture stays bound to it); the texture
+        // itself is not kept alive.
+        kept.kind = command.kind;
+        kept.payload = texture_binding{nullptr, std::get<texture_binding>(command.payload).unit};
+    } else {
+        // The same alternative as before assigns in place: a matrix array keeps its room.
+        kept = command;
+    }
+}
+
+void draw_state::play_variant_for(const glm::vec4& bounds)
+{
+    if (!giving_ || !recorded_)
+        return;
+    zorl::shader* played = &recorded_->variant(draw_features(bounds));
+    giving_->last_played = played;
+    if (depth_only_ && played->solid_surface())
+        played = &recorded_->variant(draw_features(bounds) & vertex_features).depth_only();
+    if (played->id() == current_program_ && !current_lacks_given_)
+        return;
+    if (played->id() != current_program_)
+        make_current(recorded_, played);
+    // The variant gets every value the lists gave the program, as the program holds
+    // them; what it holds already in this pass is not sent again. From now on it gets
+    // each value as it comes.
+    current_lacks_given_ = false;
+    replaying_ = true;
+    for (const draw_command& command : giving_->values) {
+        if (command.kind == draw_kind::bind_texture)
+            send_sampler(std::get<texture_binding>(command.payload).unit);
+        else
+            play(command);
+    }
+    replaying_ = false;
 }
 
 void draw_state::bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer)
@@ -276,6 +467,26 @@ void draw_state::cull_for(bool back_faces_hidden)
     culling_ = cull;
 }
 
+void draw_state::send_sampler(std::int32_t unit)
+{
+    int location = -1;
+    if (unit >= 0 && unit < texture_units) {
+        location = uniform_location(array_names().textures[std::size_t(unit)]);
+    } else {
+        char name[32];
+        const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(unit));
+        location = uniform_location(std::string_view(name, std::size_t(length)));
+    }
+    if (location < 0)
+        return;
+    if (changes(location, &unit, std::uint32_t(sizeof unit))) {
+        glUniform1i(location, unit);
+        ++stats_.uniform_uploads;
+    } else {
+        ++stats_.uniforms_kept;
+    }
+}
+
 void draw_state::play(const draw_command& command)
 {
     switch (command.kind) {
@@ -300,6 +511,7 @@ void draw_state::play(const draw_command& command)
     case draw_kind::set_float:
     case draw_kind::set_int: {
         const auto& u = std::get<uniform_value>(command.payload);
+        remember_given(command, u.name.id());
         const int location = uniform_location(u.name);
         if (location < 0)
             return;
@@ -371,23 +583,9 @@ void draw_state::play(const draw_command& command)
         if (!binding.texture)
             return;
         binding.texture->bind(std::uint8_t(binding.unit));
-        int location = -1;
-        if (binding.unit >= 0 && binding.unit < texture_units) {
-            location = uniform_location(array_names().textures[std::size_t(binding.unit)]);
-        } else {
-            char name[32];
-            const int length = std::snprintf(name, sizeof name, "u_texture_%d", int(binding.unit));
-            location = uniform_location(std::string_view(name, std::size_t(length)));
-        }
-        if (location >= 0) {
-            const std::int32_t unit = binding.unit;
-            if (changes(location, &unit, std::uint32_t(sizeof unit))) {
-                glUniform1i(location, unit);
-                ++stats_.uniform_uploads;
-            } else {
-                ++stats_.uniforms_kept;
-            }
-        }
+        if (binding.unit >= 0 && binding.unit < texture_units)
+            remember_given(command, array_names().textures[std::size_t(binding.unit)].id());
+        send_sampler(binding.unit);
         return;
     }
     case draw_kind::draw_elements:
@@ -395,6 +593,7 @@ void draw_state::play(const draw_command& command)
         const auto& args = std::get<draw_args>(command.payload);
         if (depth_only_ && !args.opaque)
             return;
+        play_variant_for(args.bounds);
         send_draw_lights(args.bounds);
         bind_geometry(args.vertex_array, args.index_buffer);
         cull_for(args.back_faces_hidden);
@@ -413,6 +612,7 @@ void draw_state::play(const draw_command& command)
         const auto& args = std::get<instanced_draw_args>(command.payload);
         if (depth_only_ && !args.opaque)
             return;
+        play_variant_for(args.bounds);
         send_draw_lights(args.bounds);
         if (!depth_only_)
             blend_for(args.opaque);
@@ -456,13 +656,45 @@ void draw_state::use_shader(const std::shared_ptr<zorl::shader>& recorded)
 {
     if (!recorded)
         return;
+    giving_ = nullptr;
+    recorded_.reset();
     // The variant, and its depth program, live as long as the recorded shader that
     // keeps them.
-    zorl::shader* played =
-        feature_variants_ && recorded->takes_features() ? &recorded->variant(features_) : recorded.get();
+    zorl::shader* played = recorded.get();
+    if (feature_variants_ && recorded->takes_features()) {
+        // Each draw is played with its own variant (play_variant_for); until the
+        // first, the one its last draw played, or the pass's.
+        // A shader gone may have left its address to this one: its values are not this one's.
+        const auto found = std::find_if(given_.begin(), given_.end(), [&](const given_values& g) {
+            return g.recorded == recorded.get() && !g.owner.expired();
+        });
+        if (found != given_.end()) {
+            giving_ = &*found;
+        } else {
+            const auto free =
+                std::find_if(given_.begin(), given_.end(), [](const given_values& g) { return g.owner.expired(); });
+            giving_ = free != given_.end() ? &*free : &given_.emplace_back();
+            giving_->recorded = recorded.get();
+            giving_->owner = recorded;
+            for (std::int32_t& slot : giving_->by_name)
+                slot = -1;
+            giving_->values.clear();
+            giving_->last_played = nullptr;
+        }
+        recorded_ = recorded;
+        played = giving_->last_played ? giving_->last_played : &recorded->variant(features_);
+    }
     // The depth pass draws only solid programs' draws, with their depth programs.
     if (depth_only_ && played->solid_surface())
         played = &played->depth_only();
+    make_current(recorded, played);
+    // Made current without what earlier lists gave the program while another variant
+    // was current: it gets that before its first draw (play_variant_for).
+    current_lacks_given_ = giving_ != nullptr;
+}
+
+void draw_state::make_current(const std::shared_ptr<zorl::shader>& recorded, zorl::shader* played)
+{
     const std::shared_ptr<zorl::shader> shader =
         played == recorded.get() ? recorded : std::shared_ptr<zorl::shader>(recorded, played);
     // A program deleted since the last switch may have left its name to this one:

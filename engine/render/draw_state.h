@@ -71,9 +71,15 @@ public:
     // When set, every recorded program switch lands on this shader instead; empty
     // clears it.
     void set_shader(std::shared_ptr<::zorl::shader> shader);
-    // When on, a program whose sources take feature defines is played as its variant
-    // with only the features the pass's context uses (point lights, fog banks, the
-    // shadow map, distance fog); the picture is the same, the unused work is gone.
+    // When on, a program whose sources take feature defines is played, draw by draw,
+    // as its variant with only the features that draw uses: of the pass's (point
+    // lights, fog banks, the shadow map, distance fog) those that can reach it from
+    // its bounds, and those its own switches ask for (texture, terrain ground, sheen,
+    // skinning, a highlight, waves). The picture is the same, the unused work is
+    // gone: a software rasteriser pays for code a pixel skips as for code it runs.
+    // Before its draw, a variant gets every uniform value the lists played so far
+    // have given the program (in this list or an earlier one, while another variant
+    // was current), as the program itself would hold them.
     void set_feature_variants(bool on) { feature_variants_ = on; }
     // While on, a draw recorded with back_faces_hidden is played with back faces
     // culled (glEnable(GL_CULL_FACE), glCullFace(GL_BACK)) and any other draw without
@@ -86,7 +92,7 @@ public:
     // Turning it off leaves blending on.
     void set_unblended_opaque_draws(bool on);
     // The features of the pass: those of the context given to begin, and those that
-    // add_list_features found.
+    // add_list_features found. A draw's own are among them (draw_features).
     std::uint32_t features() const { return features_; }
     // Adds the features that the list's draws ask for: a texture, terrain ground,
     // a sheen or skinning (their switches recorded on), a material with a highlight
@@ -115,7 +121,43 @@ public:
     void play_depth(const draw_list& list, std::size_t count);
 
 private:
+    // The features the next draw would be played with, from the uniform values the
+    // list has given the current program and the draw's bounds (a radius of 0 or
+    // less: anywhere); all of the pass's for a program that takes none.
+    std::uint32_t draw_features(const glm::vec4& bounds) const;
+    // What the lists played so far have given one program that takes features, which
+    // the program itself would hold: a copy of the last command that set each uniform
+    // (or bound a texture to a named unit, kept without the texture), by name. It
+    // outlives the lists: a variant that missed a value in an earlier list (it was
+    // not current when the value came) gets it before its next draw, in any later
+    // list too.
+    struct given_values {
+        const ::zorl::shader* recorded = nullptr;
+        std::weak_ptr<::zorl::shader> owner;   // the recorded shader, gone when it is
+        std::vector<std::int32_t> by_name;     // indexed by uniform_name::id: into values, -1 none
+        std::vector<draw_command> values;      // in the order first given
+        ::zorl::shader* last_played = nullptr; // the variant the list's last draw played
+    };
+
     void use_shader(const std::shared_ptr<::zorl::shader>& shader);
+    // Makes the program that plays the recorded shader current (the frame uniforms
+    // once a pass).
+    void make_current(const std::shared_ptr<::zorl::shader>& recorded, ::zorl::shader* played);
+    // Before a draw of a program that takes features: its variant for the draw made
+    // current, with every value the list has given the program.
+    void play_variant_for(const glm::vec4& bounds);
+    void remember_given(const draw_command& command, std::uint32_t name_id);
+    // Between lists: no program is current, no variant was played by the next list.
+    void forget_given();
+    // The sampler "u_texture_" + unit of the current program set to the unit.
+    void send_sampler(std::int32_t unit);
+    // The given value of a name for the current program, null when none was given.
+    const draw_command* given(const uniform_name& name) const;
+    // How many of the pass's point lights reach the bounds, their indices in `into`.
+    int reaching_lights(const glm::vec4& bounds, std::int32_t* into) const;
+    // Whether a look from the eye to any point within the bounds may pass through a
+    // fog bank.
+    bool may_see_fog_bank(const glm::vec4& bounds) const;
     void frame_uniforms(const std::shared_ptr<::zorl::shader>& shader);
     void play_instanced_matrices(const instanced_draw_args& args);
     void bind_geometry(std::uint32_t vertex_array, std::uint32_t index_buffer);
@@ -165,9 +207,16 @@ private:
     // shader::programs_deleted when the names above were last known to be right.
     std::uint64_t programs_deleted_ = 0;
     bool feature_variants_ = false;
-    bool back_face_culling_ = false; // allowed (the main pass)
-    bool culling_ = false;           // GL_CULL_FACE on, set by this draw state
-    bool depth_only_ = false;        // play_depth: only opaque draws are drawn
+    // The programs that take features and the values the lists gave them (kept with
+    // their room); the current program's, or null.
+    std::vector<given_values> given_;
+    given_values* giving_ = nullptr;
+    std::shared_ptr<::zorl::shader> recorded_;
+    bool current_lacks_given_ = false; // the current variant may lack given values
+    bool replaying_ = false;           // a variant gets the given values: they are not given anew
+    bool back_face_culling_ = false;   // allowed (the main pass)
+    bool culling_ = false;             // GL_CULL_FACE on, set by this draw state
+    bool depth_only_ = false;          // play_depth: only opaque draws are drawn
     std::uint32_t features_ = 0;
     draw_stats stats_{};
 };

@@ -176,14 +176,14 @@ bool started_client::enter_world()
     return frames_until([&] { return !c.market_offers().empty() && state_->others.avatars.size() >= 2; });
 }
 
-bool started_client::enter_local_world(const std::string& level)
+bool started_client::enter_local_world(const std::string& level, const std::string& calling)
 {
     return ::zorl::test::enter_local_world(
-        *state_, [this] { frame(); }, local_token, level);
+        *state_, [this] { frame(); }, local_token, level, std::chrono::seconds(90), calling);
 }
 
 bool enter_local_world(vessarine::play_state& state, const std::function<void()>& frame, const std::string& token,
-                       const std::string& level, std::chrono::seconds limit)
+                       const std::string& level, std::chrono::seconds limit, const std::string& calling)
 {
     const auto frames_until = [&](const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -201,7 +201,7 @@ bool enter_local_world(vessarine::play_state& state, const std::function<void()>
     c.send_login_token(token);
     if (!frames_until([&] { return c.state() == connection_state::logged_in; }))
         return false;
-    c.send_create_character("Ardo", "humans", "rogue");
+    c.send_create_character("Ardo", "humans", calling);
     std::uint64_t hero = 0;
     const bool made = frames_until([&] {
         for (const auto& one : c.characters())

@@ -118,7 +118,7 @@ public:
     bool enter_world();
     // Enters the local test world (options::world) as ::enter_local_world below, with
     // the token its accounts file lists.
-    bool enter_local_world(const std::string& level);
+    bool enter_local_world(const std::string& level, const std::string& calling = "rogue");
     // The bytes mixed when the frame that entered the level ended.
     std::size_t entered_at_mix_byte() const { return entered_at_mix_byte_; }
     // The game seconds when that frame ended.
@@ -144,12 +144,13 @@ private:
 
 // The local test world as a player comes into it, on a client that play started:
 // signs in with the token (the world's accounts file lists it), makes the hero Ardo
-// (humans, rogue) and enters, which puts a new hero in the town; for another level,
-// stands him in the town's portal to it until the client has gone through, as a
-// player walks there. Each call of `frame` is one pass of the window's loop. True
+// (humans, of the calling given) and enters, which puts a new hero in the town; for
+// another level, stands him in the town's portal to it until the client has gone
+// through, as a player walks there. Each call of `frame` is one pass of the window's loop. True
 // once the hero stands in the level; false when a step did not come within the
 // limit, which only ends a wait that would hang.
 bool enter_local_world(vessarine::play_state& state, const std::function<void()>& frame, const std::string& token,
-                       const std::string& level, std::chrono::seconds limit = std::chrono::seconds(90));
+                       const std::string& level, std::chrono::seconds limit = std::chrono::seconds(90),
+                       const std::string& calling = "rogue");
 
 } // namespace zorl::test

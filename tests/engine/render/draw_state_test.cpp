@@ -451,4 +451,65 @@ void main() { colour = vec4(1.0, 0.0, 0.0, 0.5); }
     glBindVertexArray(0);
 }
 
+// Each draw of a program that takes features is played by its own variant, and a
+// variant gets what the lists have given the program while it was not current, in a
+// later list too. Here one box's variant took the instanced switch on and the other
+// box's variant was current when it went off again: in the next frame the first box,
+// drawn plainly, is drawn by its model matrix, not by instance matrices the draw does
+// not have. It is the near box (a variant switched to), or the far one (the pass's own
+// variant, which the list's program switch makes current).
+TEST_F(gl_draw_state, a_variant_gets_what_an_earlier_list_gave_the_program_while_another_was_current)
+{
+    auto lit = zorl::test::lit_shader();
+    auto mesh = zorl::test::box_mesh(glm::vec3(1.0f));
+    constexpr int size = 16;
+    zorl::test::framebuffer target(size, size);
+    zorl::draw_context context;
+    // The near box's sphere lies wholly before the distance fog starts, the far one's
+    // beyond: two variants of the program.
+    context.fog.distance_fog_enabled = true;
+    context.fog.distance_fog_near = 10.0f;
+    context.fog.distance_fog_far = 20.0f;
+    const glm::vec4 near(0.0f, 0.0f, 0.0f, 1.0f), far(0.0f, 0.0f, -50.0f, 1.0f);
+    const glm::mat4 model = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    auto surface = [&](zorl::draw_list& list) {
+        list.use_shader(lit);
+        list.set_vec3("u_sun_ambient", glm::vec3(1.0f));
+        list.set_float("u_material.dissolve", 1.0f);
+        list.set_mat4("u_model", model);
+    };
+    for (const bool stale_near : {true, false}) {
+        SCOPED_TRACE(stale_near ? "the near box's variant" : "the pass's own variant");
+        const glm::vec4 first = stale_near ? near : far, second = stale_near ? far : near;
+        zorl::draw_state state;
+        state.set_feature_variants(true);
+
+        zorl::draw_list instanced;
+        surface(instanced);
+        instanced.set_int("u_instanced", 1);
+        for (const glm::vec4& bounds : {first, second}) {
+            instanced.set_bounds(glm::vec3(bounds), bounds.w);
+            instanced.draw_with_matrices(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(),
+                                         mesh->indices().size(), std::vector<glm::mat4>(1, model));
+        }
+        instanced.set_int("u_instanced", 0);
+        state.begin(context);
+        state.play_all(instanced);
+        EXPECT_GE(state.stats().shader_switches, 2u) << "the near box and the far one by variants of their own";
+
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        zorl::draw_list plain;
+        surface(plain);
+        plain.set_bounds(glm::vec3(first), first.w);
+        plain.draw_elements(GL_TRIANGLES, mesh->vertex_array(), mesh->index_buffer(), mesh->indices().size());
+        state.begin(context);
+        state.play_all(plain);
+        const std::vector<zorl::test::rgba8> pixels = zorl::test::read_pixels(size, size);
+        const zorl::test::rgba8 centre = pixels[std::size_t(size / 2 * size + size / 2)];
+        EXPECT_GT(int(centre.r), 128) << "the box drawn where its model matrix puts it";
+    }
+    glUseProgram(0);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "engine/gpu/shader.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/gpu/texture.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/scene/fog.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/renderer_test.h"
@@ -59,23 +61,35 @@ std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned 
     return std::make_shared<zorl::texture>(pixels, 2, 2, 4, false, 0);
 }
 
-TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weight)
+// A terrain of the lit program in the scene: its base texture, and one painted layer
+// of the given weight over its east half (the sample columns past the middle) or its
+// west half (those before it).
+std::shared_ptr<zorl::terrain_3d> painted_terrain(zorl::scene_3d& scene, const std::shared_ptr<zorl::shader>& lit,
+                                                  const std::shared_ptr<zorl::texture>& base,
+                                                  const std::shared_ptr<zorl::texture>& paint, bool east,
+                                                  std::uint8_t weight)
 {
     auto terrain = std::make_shared<zorl::terrain_3d>(8, 16.0f);
-    scene->add_child(terrain);
+    scene.add_child(terrain);
     terrain->set_shader(lit);
-    terrain->set_base_texture(solid(220, 40, 40), 1.0f);
+    terrain->set_base_texture(base, 1.0f);
     zorl::terrain_paint_layer layer;
     layer.tiling = 2.0f;
     terrain->set_paint_layers({layer});
-    terrain->set_paint_texture(0, solid(40, 40, 220));
-    // The east half (x > 0) fully painted.
+    terrain->set_paint_texture(0, paint);
     const int n = terrain->samples_per_side();
     std::vector<std::uint8_t> weights(std::size_t(n * n), 0);
     for (int i = 0; i < n; ++i)
-        for (int j = n / 2 + 1; j < n; ++j)
-            weights[terrain->weight_index(j, i)] = 255;
-    ASSERT_TRUE(terrain->set_paint_weights(std::move(weights)));
+        for (int j = east ? n / 2 + 1 : 0; j < (east ? n : n / 2); ++j)
+            weights[terrain->weight_index(j, i)] = weight;
+    EXPECT_TRUE(terrain->set_paint_weights(std::move(weights)));
+    return terrain;
+}
+
+TEST_F(gl_lit_shader, terrain_shows_its_base_texture_and_a_painted_layer_by_weight)
+{
+    // The east half (x > 0) fully painted.
+    auto terrain = painted_terrain(*scene, lit, solid(220, 40, 40), solid(40, 40, 220), true, 255);
 
     auto sun = std::make_shared<zorl::light>();
     sun->set_rotation({80.0f, 0.0f, 0.0f});
@@ -166,6 +180,108 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
     glUseProgram(0);
     for (const auto& child : scene->drawable_children())
         scene->remove_child(child);
+}
+
+// Each draw is played by the variant of what it uses itself: the painted terrain's
+// parts by one with the ground's layers, the textured box by one with the texture,
+// only the boxes a point light reaches with the point lights, only the looks that may
+// pass the fog bank with the bank's march, only what lies beyond the distance fog's
+// start with that fog. The frame is the one the whole program draws.
+TEST_F(gl_lit_shader, each_draw_is_played_by_the_variant_of_what_it_uses_and_draws_what_the_whole_program_draws)
+{
+    // The west half painted.
+    auto terrain = painted_terrain(*scene, lit, solid(150, 140, 90), solid(40, 120, 60), false, 200);
+
+    struct box_case {
+        glm::vec3 at;
+        bool textured;
+        float sheen;
+        glm::vec3 specular;
+    };
+    const box_case boxes[] = {
+        {{-2.5f, 0.6f, 3.0f}, true, 0.0f, glm::vec3(0.0f)},   // near, textured, under the lamp
+        {{0.0f, 0.6f, 2.5f}, false, 0.6f, glm::vec3(0.0f)},   // near, with a sheen
+        {{2.5f, 0.6f, 3.0f}, false, 0.0f, glm::vec3(0.7f)},   // near, with a highlight
+        {{-4.0f, 0.6f, -6.0f}, false, 0.0f, glm::vec3(0.0f)}, // far, behind the bank
+        {{4.0f, 0.6f, -6.0f}, false, 0.0f, glm::vec3(0.0f)},  // far, clear of it
+    };
+    std::vector<std::shared_ptr<zorl::mesh_instance_3d>> drawn;
+    for (const box_case& b : boxes) {
+        std::shared_ptr<zorl::mesh_3d> mesh = zorl::test::box_mesh({0.9f, 0.7f, 0.5f});
+        if (b.textured)
+            mesh = std::make_shared<zorl::mesh_3d>(mesh->vertices(), mesh->indices(), solid(200, 90, 90));
+        auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
+        scene->add_child(box);
+        box->set_shader(lit);
+        auto surface = zorl::test::plain_material();
+        surface->set_specular(b.specular);
+        surface->set_shininess(12.0f);
+        box->set_material(surface);
+        box->set_position(b.at);
+        box->set_rotation({20.0f, 35.0f, 0.0f});
+        if (b.sheen > 0.0f)
+            box->set_sheen({0.3f, 0.5f, 1.0f}, b.sheen, 0.2f);
+        drawn.push_back(box);
+    }
+    auto lamp = std::make_shared<zorl::point_light>(glm::vec3(1.0f, 0.6f, 0.3f), 2.5f);
+    lamp->set_position({-2.5f, 1.8f, 3.5f});
+    scene->add_child(lamp);
+    zorl::fog_bank_data bank;
+    bank.enabled = true;
+    bank.centre = {-4.0f, -0.5f, -3.5f};
+    bank.radius = 1.6f;
+    bank.bottom = 0.0f;
+    bank.top = 3.0f;
+    bank.density = 3.0f;
+    bank.billow = 1.5f;
+    bank.color = {0.7f, 0.7f, 0.8f};
+    zorl::fog_settings fog;
+    fog.banks = {bank};
+    fog.distance_fog_enabled = true;
+    fog.distance_fog_near = 12.0f;
+    fog.distance_fog_far = 30.0f;
+    fog.distance_fog_color = {0.6f, 0.7f, 0.8f};
+    scene->set_fog(fog);
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({60.0f, 30.0f, 0.0f});
+    scene->set_light(sun);
+    scene->camera()->set_position({0.0f, 4.0f, 10.0f});
+    scene->camera()->set_rotation({-20.0f, 0.0f, 0.0f});
+    renderer->draw_frame();
+    const std::uint64_t switches = renderer->draw_stats().shader_switches;
+    zorl::test::save_framebuffer_png("lit_shader_variants_by_draw", width, height);
+    const std::vector<zorl::test::rgba8> by_draw = zorl::test::read_pixels(width, height);
+
+    // The same draws through a draw state that builds no variants.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    zorl::draw_context context;
+    renderer->collect(scene, context);
+    zorl::draw_list list;
+    terrain->draw(list, context);
+    for (const auto& box : drawn)
+        box->draw(list, context);
+    zorl::draw_state whole;
+    whole.begin(context);
+    // As the renderer's main pass plays it: the closed boxes' back faces culled.
+    whole.set_back_face_culling(true);
+    whole.play_all(list);
+    whole.set_back_face_culling(false);
+    zorl::test::save_framebuffer_png("lit_shader_variants_whole", width, height);
+    const std::vector<zorl::test::rgba8> expected = zorl::test::read_pixels(width, height);
+
+    EXPECT_GE(switches, 5u) << "each kind of draw its own variant";
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!zorl::test::near(by_draw[i], expected[i], 1) && differing++ < 5)
+            ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << by_draw[i] << ", not " << expected[i];
+    }
+    EXPECT_EQ(differing, 0);
+    // The bank and the lamp show: what their variants leave out is never where they are.
+    EXPECT_NE(pixel_at({-4.0f, 0.6f, -6.0f}), pixel_at({4.0f, 0.6f, -6.0f}));
+    glUseProgram(0);
+    for (const auto& child : scene->drawable_children())
+        scene->remove_child(child);
+    scene->remove_child(lamp);
 }
 
 // A frame whose surfaces reflect no highlight (black specular colours) is played by a

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tests/game/main/client_process.h"
+#include "tests/game/main/window_player.h"
 #include "tests/game/main/x_screen.h"
 #include "tests/game/main/x_window.h"
 #include "tests/support/gl_context.h"
@@ -23,9 +24,13 @@
 #include "game/net/message_reader.h"
 #include "game/world/skills.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -83,6 +88,18 @@ inline bool ember(rgba8 c) { return c.r > 180 && c.r > c.g + 70 && c.r > c.b + 9
 inline bool letter(rgba8 c) { return c.r + c.g + c.b > 300; }
 // A letter typed into a text field, brighter than the field's greyed hint.
 inline bool typed_letter(rgba8 c) { return c.r > 200 && c.g > 190 && c.b > 160; }
+
+// The id of the newest release note in a data set's assets folder ("" when there is
+// none): in a player's settings as "notes_seen", the notes' window does not come up.
+inline std::string newest_release_note(const std::filesystem::path& assets)
+{
+    std::ifstream notes(assets / "release_notes.json");
+    const nlohmann::json document = nlohmann::json::parse(notes, nullptr, false);
+    if (document.is_discarded() || !document.contains("notes") || !document["notes"].is_array() ||
+        document["notes"].empty() || !document["notes"][0].is_object())
+        return "";
+    return document["notes"][0].value("id", "");
+}
 
 // The runs of rows (or of columns) of the box that hold a pixel passing the test, two
 // runs apart when more than `gap` rows lie between them: buttons one under another, or
@@ -712,16 +729,45 @@ public:
     }
 
     // Into the portal at (x, z), to stand there until the client travels (its travel
-    // message).
+    // message). The keys come up as soon as the server hears the hero well inside (a
+    // portal's 2.5 m less half a metre), long before the second the portal takes: a key
+    // still down when the client enters the next level walks the hero on there, by as
+    // much as the frame of the level's loading lasted.
     bool travel_through(float x, float z)
     {
         const std::size_t before = received(net::message_kind::travel).size();
         const auto travelled = [&] { return received(net::message_kind::travel).size() > before; };
+        const auto inside = [&] {
+            const std::optional<spot> at = last_move();
+            return at && std::hypot(at->x - x, at->z - z) <= 2.0f;
+        };
         for (int tries = 0; tries < 4 && !travelled(); ++tries) {
-            if (walk_to(x, z, 1.5f, travelled))
+            const bool there = walk_to(x, z, 1.5f, [&] { return travelled() || inside(); });
+            if (there || inside())
                 wait_until(travelled, std::chrono::seconds(20));
         }
         return travelled();
+    }
+
+    // Turns the camera by a drag of the right button over the world, as a player looks
+    // round (camera_turn_moves): the button goes down over the middle of the window and
+    // the pointer moves in small steps, the client taking each in full, then the button
+    // comes up. The client takes no turn from the pointer in its first frames after it
+    // hides the cursor, so the moves wait a while for them.
+    void turn_camera(float degrees)
+    {
+        const int x = 640, y = 300;
+        x_.move_to(window_->id, x, y);
+        pause_frames();
+        x_.button(window_->id, x, y, true, 3);
+        pause_frames(std::chrono::seconds(3));
+        for (int dx : camera_turn_moves(degrees)) {
+            x_.nudge_pointer(dx, 0);
+            pause_frames(std::chrono::milliseconds(100));
+        }
+        pause_frames(std::chrono::seconds(2));
+        x_.button(window_->id, x, y, false, 3);
+        pause_frames(std::chrono::seconds(2));
     }
 
     // Lets the client run a few frames, so that ImGui sees one change at a time.

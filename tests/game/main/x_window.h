@@ -92,6 +92,17 @@ public:
         XFlush(display_);
     }
 
+    // The pointer moved by (dx, dy) from wherever it is, as a mouse moves it: the X
+    // server reports the motion as it does a mouse's. While the client hides its
+    // cursor (the camera turning), it brings the pointer back to its window's middle
+    // after each frame and takes every such move in full, however many come in a
+    // frame, so that a run of small moves adds up exactly.
+    void nudge_pointer(int dx, int dy)
+    {
+        XWarpPointer(display_, None, None, 0, 0, 0, 0, dx, dy);
+        XFlush(display_);
+    }
+
     // A press or a release of the pointer's button (1 the left one) at (x, y).
     void button(unsigned long window, int x, int y, bool press, unsigned button_number = 1)
     {
