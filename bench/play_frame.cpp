@@ -276,12 +276,15 @@ private:
             return true;
         test::window_player player([this](float seconds) { frame(seconds); });
         if (!player.ok() || !player.walk_through_portal(*state_, level_)) {
-            std::fprintf(stderr, "not in %s: level '%s'\n", level_.c_str(), state_->current_level.name.c_str());
+            std::fprintf(stderr, "not in %s: %s\n", level_.c_str(), player.why().c_str());
             return false;
         }
         // The portal puts him at the gate with the camera on it: he turns round to the
         // field, as a player who has come to fight there does first.
-        player.turn_camera(field_turn_degrees);
+        if (!player.turn_camera(*state_, field_turn_degrees)) {
+            std::fprintf(stderr, "not turned round: %s\n", player.why().c_str());
+            return false;
+        }
         const auto deadline = bench_clock::now() + std::chrono::seconds(60);
         const auto all_there = [&] {
             return state_->casting.monsters_by_server_id.size() == std::size_t(monster_count + 2) &&

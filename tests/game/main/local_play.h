@@ -666,6 +666,28 @@ public:
         return text;
     }
 
+    // Where the hero was in the last travel the server heard, and in each move heard
+    // after it: where the portal put him, and whether he walked on from there.
+    std::vector<spot> spots_since_travel() const
+    {
+        std::vector<spot> out;
+        for (const auto& frame : frames()) {
+            const bool travel = !frame.empty() && net::message_kind(frame[0]) == net::message_kind::travel;
+            if (!travel && (frame.empty() || net::message_kind(frame[0]) != net::message_kind::move))
+                continue;
+            net::message_reader r(frame);
+            if (travel) {
+                out.clear();
+                r.get_string(); // the level
+            }
+            float x = 0, y = 0, z = 0;
+            r.get_vec3(x, y, z);
+            if (r.ok())
+                out.push_back(spot{x, z});
+        }
+        return out;
+    }
+
     // What the server received from this client: from the world's one log while this
     // is the only client, else what `frames_from` gives.
     std::vector<::zorl::test::bytes> frames() const { return frames_from ? frames_from() : world_.frames(); }
@@ -728,25 +750,62 @@ public:
         return at && there(*at);
     }
 
-    // Into the portal at (x, z), to stand there until the client travels (its travel
-    // message). The keys come up as soon as the server hears the hero well inside (a
-    // portal's 2.5 m less half a metre), long before the second the portal takes: a key
-    // still down when the client enters the next level walks the hero on there, by as
-    // much as the frame of the level's loading lasted.
+    // Whether the last move the server heard has the hero standing (no key down) within
+    // `near` of (x, z) on each ground axis.
+    bool heard_standing_at(float x, float z, float near) const
+    {
+        const auto moves = received(net::message_kind::move);
+        if (moves.empty())
+            return false;
+        net::message_reader r(moves.back());
+        float at_x = 0, at_y = 0, at_z = 0;
+        r.get_vec3(at_x, at_y, at_z);
+        r.get_f32(); // the facing
+        const std::uint8_t motion = r.get_u8();
+        return r.ok() && motion == std::uint8_t(net::motion::standing) && std::abs(at_x - x) <= near &&
+            std::abs(at_z - z) <= near;
+    }
+
+    // Switches portals off or on by the travelling key, which the client answers on
+    // its console (they are on until it says otherwise); again when no answer came.
+    bool set_travelling(bool on)
+    {
+        const std::string answer = "vessarine-vevoze: travelling,";
+        const auto portals_on = [&] {
+            const std::string& out = process_->out();
+            const std::size_t on_at = out.rfind(answer + "on"), off_at = out.rfind(answer + "off");
+            return off_at == std::string::npos || (on_at != std::string::npos && on_at > off_at);
+        };
+        for (int tries = 0; tries < 4 && portals_on() != on; ++tries) {
+            const int answers = printed(answer);
+            tap(XK_p);
+            wait_until([&] { return printed(answer) > answers; }, std::chrono::seconds(20));
+        }
+        return portals_on() == on;
+    }
+
+    // Into the portal at (x, z) and through it, as a player goes: portals switched off
+    // first (the travelling key), the hero walked in and heard standing still well
+    // inside the portal's 2.5 m, and portals switched on again, so that the second he
+    // has to stand there passes with every key up. A key still down when the client
+    // enters the next level walks the hero on there, by as much as the frame of the
+    // level's loading lasted; a key let go on time cannot be counted on when a frame
+    // can last longer than the portal's second.
     bool travel_through(float x, float z)
     {
         const std::size_t before = received(net::message_kind::travel).size();
         const auto travelled = [&] { return received(net::message_kind::travel).size() > before; };
-        const auto inside = [&] {
-            const std::optional<spot> at = last_move();
-            return at && std::hypot(at->x - x, at->z - z) <= 2.0f;
-        };
-        for (int tries = 0; tries < 4 && !travelled(); ++tries) {
-            const bool there = walk_to(x, z, 1.5f, [&] { return travelled() || inside(); });
-            if (there || inside())
-                wait_until(travelled, std::chrono::seconds(20));
+        constexpr float near = 1.5f;
+        const auto standing_inside = [&] { return heard_standing_at(x, z, near); };
+        if (!set_travelling(false))
+            return false;
+        for (int tries = 0; tries < 4 && !standing_inside(); ++tries) {
+            walk_to(x, z, near);
+            wait_until(standing_inside, std::chrono::seconds(10));
         }
-        return travelled();
+        if (!standing_inside() || !set_travelling(true))
+            return false;
+        return wait_until(travelled, std::chrono::seconds(30));
     }
 
     // Turns the camera by a drag of the right button over the world, as a player looks

@@ -60,8 +60,13 @@ constexpr region town_regions[] = {
     {"town, right", {920, 250, 1280, 520}, world_tolerance},
     {"town, near", {470, 560, 860, 690}, world_tolerance},
 };
+// In the field the wanderers' names pass behind the readouts' see-through face: there
+// only its opaque parts, the portrait and the bars, are the interface's alone. The
+// portrait's hero idles as the one in the world does (found 2.3 levels apart by its
+// pixels, 0.4 by its colour).
 constexpr region field_regions[] = {
-    {"readouts", places::hud_boxes[0], interface_tolerance},
+    {"readouts, portrait", {25, 25, 100, 100}, colour_tolerance, true},
+    {"readouts, bars", {108, 50, 346, 90}, interface_tolerance},
     {"minimap", places::hud_boxes[1], colour_tolerance, true},
     {"chat", places::hud_boxes[2], interface_tolerance},
     {"action bar", places::hud_boxes[3], interface_tolerance},
@@ -105,8 +110,10 @@ zorl::test::world_options bench_world()
     return options;
 }
 
-// The town's portal to the field, on the ground (its level file's).
+// The town's portal to the field, on the ground (its level file's), and where it puts
+// the hero in the field.
 constexpr float portal_x = 0, portal_z = 34;
+constexpr float field_spawn_x = 0, field_spawn_z = -64;
 constexpr float field_turn_degrees = 180;
 
 TEST(client_frame, the_in_process_start_up_draws_what_the_client_shows_in_the_town_and_the_field)
@@ -133,8 +140,11 @@ TEST(client_frame, the_in_process_start_up_draws_what_the_client_shows_in_the_to
         town = picture("client_frame_bench_town");
         vessarine::test::window_player player([&](float seconds) { started.frame(seconds); });
         ASSERT_TRUE(player.ok());
-        ASSERT_TRUE(player.walk_through_portal(started.state(), "wildmark", 0.1f));
-        player.turn_camera(field_turn_degrees);
+        ASSERT_TRUE(player.walk_through_portal(started.state(), "wildmark", 0.1f)) << player.why();
+        const glm::vec3 entered = started.state().hero.user->position();
+        EXPECT_NEAR(entered.x, field_spawn_x, 0.01f);
+        EXPECT_NEAR(entered.z, field_spawn_z, 0.01f);
+        ASSERT_TRUE(player.turn_camera(started.state(), field_turn_degrees)) << player.why();
         ASSERT_TRUE(started.frames_until([&] {
             return started.state().casting.monsters_by_server_id.size() == 52 &&
                 started.state().others.avatars.size() == 21;
@@ -164,6 +174,14 @@ TEST(client_frame, the_in_process_start_up_draws_what_the_client_shows_in_the_to
     ASSERT_TRUE(client.wait_for_world());
     client.turn_camera(field_turn_degrees);
     client.pause_frames(std::chrono::seconds(5));
+    // He stands where the portal put him, as the in-process hero does: the travel, and
+    // any move heard after it, at the field's spawn.
+    const std::vector<vessarine::test::local_client::spot> since = client.spots_since_travel();
+    ASSERT_FALSE(since.empty());
+    for (const auto& at : since) {
+        EXPECT_NEAR(at.x, field_spawn_x, 0.01f) << client.moves_text();
+        EXPECT_NEAR(at.z, field_spawn_z, 0.01f) << client.moves_text();
+    }
     const std::optional<screen_image> field_shown = client.shot("field");
     ASSERT_TRUE(field_shown);
 

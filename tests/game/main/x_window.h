@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -34,10 +36,15 @@ public:
 
     bool open() const { return display_ != nullptr; }
 
-    // The first window below the root, depth first, whose name is exactly `title`.
+    // The window below the root whose name is exactly `title`: of those, the first,
+    // depth first, that this process made (by its _NET_WM_PID, which GLFW sets), else
+    // the first. Tests that run side by side on one display each show a window of the
+    // same title, and each must find its own.
     std::optional<x_window_found> find(const std::string& title)
     {
-        return find_below(DefaultRootWindow(display_), title);
+        std::optional<x_window_found> first;
+        std::optional<x_window_found> own = find_below(DefaultRootWindow(display_), title, first);
+        return own ? own : first;
     }
 
     // WM_PROTOCOLS with WM_DELETE_WINDOW, as a window manager sends when the player
@@ -67,6 +74,14 @@ public:
         XFlush(display_);
     }
 
+    // Puts the window above every other, so that the pointer's moves over it are its
+    // own and not those of a window of another test at the same place.
+    void raise(unsigned long window)
+    {
+        XRaiseWindow(display_, window);
+        XFlush(display_);
+    }
+
     bool has_focus(unsigned long window)
     {
         Window focused = 0;
@@ -80,6 +95,22 @@ public:
     void move_to(unsigned long window, int x, int y)
     {
         XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display_;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display_);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.same_screen = True;
+        XSendEvent(display_, window, False, PointerMotionMask, &event);
+        XFlush(display_);
+    }
+
+    // The pointer's motion to (x, y) in the window as the X server reports it, sent to
+    // that window alone; the pointer itself stays where it is, over whichever window.
+    void motion(unsigned long window, int x, int y)
+    {
         XEvent event{};
         event.xmotion.type = MotionNotify;
         event.xmotion.display = display_;
@@ -135,12 +166,33 @@ public:
         XFlush(display_);
     }
 
+    // Whether this process made the window, by its _NET_WM_PID.
+    bool made_here(unsigned long window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        unsigned long pid = 0;
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (type == XA_CARDINAL && format == 32 && count == 1)
+                pid = *reinterpret_cast<unsigned long*>(data); // 32-bit items come as longs
+            XFree(data);
+        }
+        return pid == static_cast<unsigned long>(getpid());
+    }
+
     // Waits until the X server has taken every event sent so far, so that a burst of
     // them reaches the client together, between two of its frames.
     void sync() { XSync(display_, False); }
 
 private:
-    std::optional<x_window_found> find_below(Window at, const std::string& title)
+    // The first window of the title at or below `at` that this process made; the first
+    // of the title at all is kept in `first`.
+    std::optional<x_window_found> find_below(Window at, const std::string& title, std::optional<x_window_found>& first)
     {
         char* name = nullptr;
         if (XFetchName(display_, at, &name) && name) {
@@ -149,7 +201,11 @@ private:
             if (same) {
                 XWindowAttributes attributes{};
                 XGetWindowAttributes(display_, at, &attributes);
-                return x_window_found{at, attributes.width, attributes.height};
+                const x_window_found found{at, attributes.width, attributes.height};
+                if (!first)
+                    first = found;
+                if (made_here(at))
+                    return found;
             }
         }
         Window root = 0, parent = 0;
@@ -157,12 +213,12 @@ private:
         unsigned count = 0;
         if (!XQueryTree(display_, at, &root, &parent, &children, &count))
             return std::nullopt;
-        std::optional<x_window_found> found;
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = find_below(children[i], title);
+        std::optional<x_window_found> own;
+        for (unsigned i = 0; i < count && !own; ++i)
+            own = find_below(children[i], title, first);
         if (children)
             XFree(children);
-        return found;
+        return own;
     }
 
     Display* display_;
