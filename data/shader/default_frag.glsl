@@ -16,7 +16,9 @@
 // it has them all.
 //
 // The sun's light on the surface, the material's colours and the switches arrive as
-// flat inputs from the vertex stage, which reads them once a vertex.
+// flat inputs from the vertex stage, which reads them once a vertex; of the inputs a
+// variant declares only those its features read, and the vertex stage (given the same
+// defines) writes no others.
 //
 // ZORL_SOLID_SURFACE: every fragment of a draw is written (none is discarded) with
 // alpha = the texture's alpha (1 without a texture) times the material's dissolve, so a
@@ -33,26 +35,41 @@
 #define ZORL_SPECULAR
 #endif
 
-in vec3 v_world_position;
+#if defined(ZORL_SPECULAR) || defined(ZORL_POINT_LIGHTS) || defined(ZORL_SHEEN) || \
+    defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
+#define ZORL_HANDS_TO_EYE
+#endif
+
+// Only what this variant's features read: the vertex stage hands on no more.
 in vec3 v_normal;
 in vec3 v_colour;
+#if defined(ZORL_TEXTURE) || defined(ZORL_TERRAIN)
 in vec2 v_uv;
+#endif
+#ifdef ZORL_SHADOWS
 in vec4 v_light_space_position;
-in vec3 v_to_eye;
+#endif
+#ifdef ZORL_HANDS_TO_EYE
+in vec3 v_to_eye; // eye minus position
+#endif
 // Read once a vertex from the surface uniforms (the vertex stage says which): the same
 // at every pixel of a draw, and far cheaper for a pixel to read than a uniform.
-flat in vec3 v_sun_ambient;
-flat in vec3 v_sun_diffuse;
-flat in vec3 v_sun_specular;
-flat in vec3 v_to_sun;
-flat in float v_shininess;
-flat in float v_opacity;
-flat in float v_fog_limit;
-flat in int v_lit;
+flat in vec4 v_sun_ambient_opacity; // w: the material's dissolve
+flat in vec4 v_sun_diffuse_fog;     // w: the fog limit
+flat in vec4 v_to_sun_lit;          // w: 1 when the point lights add theirs
+#ifdef ZORL_SPECULAR
+flat in vec4 v_sun_specular_shininess;
+#endif
+#ifdef ZORL_TEXTURE
 flat in int v_textured;
+#endif
+#ifdef ZORL_POINT_LIGHTS
 flat in vec3 v_material_ambient;
 flat in vec3 v_material_diffuse;
+#ifdef ZORL_SPECULAR
 flat in vec3 v_material_specular;
+#endif
+#endif
 
 struct PointLight {
     vec3 position;
@@ -118,6 +135,7 @@ uniform sampler2D u_terrain_splat_b;
 
 out vec4 frag_colour;
 
+#ifdef ZORL_TERRAIN
 vec3 paint_layer(vec3 ground, int layer, sampler2D picture, float tiling, float weight, vec2 across)
 {
     if ((u_terrain_layers_enabled & (1 << layer)) == 0 || weight <= 0.0)
@@ -147,6 +165,8 @@ vec3 terrain_ground()
     ground = paint_layer(ground, 7, u_terrain_layer_7, u_terrain_layer_tiling_b.w, weights_b.a, across);
     return ground;
 }
+
+#endif
 
 // 1 lit, 0 in shadow. Each of the four taps is a filtered comparison (the map's
 // linear filter weighs the 2 by 2 texels around it); half a texel apart times the
@@ -179,9 +199,10 @@ float shadow_light(vec3 normal, vec3 to_light)
 #include "zorl/fog_banks.glsl"
 #endif
 
-vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
+#ifdef ZORL_POINT_LIGHTS
+vec3 point_light(PointLight light, vec3 position, vec3 base, vec3 normal, vec3 to_eye)
 {
-    vec3 offset = light.position - v_world_position;
+    vec3 offset = light.position - position;
     float d = length(offset);
     if (d >= light.range)
         return vec3(0.0);
@@ -193,11 +214,14 @@ vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
     float diffuse = max(dot(normal, to_light), 0.0);
     vec3 lit = light.ambient * v_material_ambient * base + light.diffuse * light.color * diffuse * v_material_diffuse * base;
 #ifdef ZORL_SPECULAR
-    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
+    float specular =
+        diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_sun_specular_shininess.w) : 0.0;
     lit += light.specular * light.color * specular * v_material_specular;
 #endif
     return lit * attenuation;
 }
+
+#endif
 
 void main()
 {
@@ -217,29 +241,35 @@ void main()
 
     float normal_length_squared = dot(v_normal, v_normal);
     vec3 normal = normal_length_squared > 0.00000001 ? v_normal * inversesqrt(normal_length_squared) : vec3(0.0, 1.0, 0.0);
+#ifdef ZORL_HANDS_TO_EYE
     vec3 to_eye = normalize(v_to_eye);
+#endif
     if (!gl_FrontFacing)
         normal = -normal;
 
     // The sun's colours are 0 when it is off (or lighting is), and an unlit draw has
     // only its ambient: neither adds anything of the sun's then.
-    vec3 to_light = v_to_sun;
+    vec3 to_light = v_to_sun_lit.xyz;
     float shade = shadow_light(normal, to_light);
     float diffuse = max(dot(normal, to_light), 0.0);
-    vec3 colour = v_sun_ambient * base;
+    vec3 colour = v_sun_ambient_opacity.rgb * base;
 #ifdef ZORL_SPECULAR
-    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
-    colour += shade * (v_sun_diffuse * diffuse * base + v_sun_specular * specular);
+    float specular =
+        diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_sun_specular_shininess.w) : 0.0;
+    colour += shade * (v_sun_diffuse_fog.rgb * diffuse * base + v_sun_specular_shininess.rgb * specular);
 #else
-    colour += shade * (v_sun_diffuse * diffuse * base);
+    colour += shade * (v_sun_diffuse_fog.rgb * diffuse * base);
 #endif
 #ifdef ZORL_POINT_LIGHTS
-    if (v_lit == 1) {
+    if (v_to_sun_lit.w > 0.5) {
+        // The eye less the way to it: the position, which the vertex stage need not
+        // hand on as well.
+        vec3 position = u_eye_position - v_to_eye;
         int lights = min(u_draw_light_count, u_point_light_count);
         for (int i = 0; i < 8; ++i) {
             if (i >= lights)
                 break;
-            colour += point_light(u_point_lights[u_draw_lights[i]], base, normal, to_eye);
+            colour += point_light(u_point_lights[u_draw_lights[i]], position, base, normal, to_eye);
         }
     }
 #endif
@@ -253,8 +283,10 @@ void main()
     }
 #endif
 
-    float fog_limit = v_fog_limit;
+#if defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
+    float fog_limit = v_sun_diffuse_fog.w;
     vec3 look = -v_to_eye;
+#endif
 #ifdef ZORL_DISTANCE_FOG
     if (u_sky.distance_fog_enabled == 1) {
         float span = max(u_sky.distance_fog_far - u_sky.distance_fog_near, 0.0001);
@@ -266,5 +298,5 @@ void main()
     colour = through_fog_banks(colour, u_eye_position, look, u_time, fog_limit, false);
 #endif
 
-    frag_colour = vec4(colour, alpha * v_opacity);
+    frag_colour = vec4(colour, alpha * v_sun_ambient_opacity.a);
 }

@@ -318,4 +318,21 @@ TEST_F(gl_lit_shader, a_frame_without_highlights_leaves_their_work_out_and_draws
     glUseProgram(0);
 }
 
+// A variant declares only the inputs its features read, and the code that reads one
+// is built only with the features that declare it: each feature alone, and each left
+// out of all, builds a program that compiles and links.
+TEST_F(gl_lit_shader, each_variant_links_its_stages)
+{
+    std::vector<std::uint32_t> sets = {0};
+    for (std::uint32_t bit = 1; bit < zorl::shader_feature::all; bit <<= 1) {
+        sets.push_back(bit);
+        sets.push_back(zorl::shader_feature::all & ~bit);
+    }
+    for (std::uint32_t features : sets) {
+        GLint linked = GL_FALSE;
+        glGetProgramiv(lit->variant(features).id(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << "features " << features;
+    }
+}
+
 } // namespace
