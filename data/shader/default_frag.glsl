@@ -16,60 +16,18 @@
 // it has them all.
 //
 // The sun's light on the surface, the material's colours and the switches arrive as
-// flat inputs from the vertex stage, which reads them once a vertex; of the inputs a
-// variant declares only those its features read, and the vertex stage (given the same
-// defines) writes no others.
+// flat inputs from the vertex stage, which reads them once a vertex.
 //
 // ZORL_SOLID_SURFACE: every fragment of a draw is written (none is discarded) with
 // alpha = the texture's alpha (1 without a texture) times the material's dissolve, so a
 // closed mesh with an opaque texture and dissolve 1 hides its back faces and the
 // renderer may cull them.
-#ifndef ZORL_VARIANT
-#define ZORL_POINT_LIGHTS
-#define ZORL_FOG_BANKS
-#define ZORL_SHADOWS
-#define ZORL_DISTANCE_FOG
-#define ZORL_TERRAIN
-#define ZORL_TEXTURE
-#define ZORL_SHEEN
-#define ZORL_SPECULAR
-#endif
 
-#if defined(ZORL_SPECULAR) || defined(ZORL_POINT_LIGHTS) || defined(ZORL_SHEEN) || \
-    defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
-#define ZORL_HANDS_TO_EYE
-#endif
-
-// Only what this variant's features read: the vertex stage hands on no more.
-in vec3 v_normal;
-in vec3 v_colour;
-#if defined(ZORL_TEXTURE) || defined(ZORL_TERRAIN)
-in vec2 v_uv;
-#endif
-#ifdef ZORL_SHADOWS
-in vec4 v_light_space_position;
-#endif
-#ifdef ZORL_HANDS_TO_EYE
-in vec3 v_to_eye; // eye minus position
-#endif
-// Read once a vertex from the surface uniforms (the vertex stage says which): the same
-// at every pixel of a draw, and far cheaper for a pixel to read than a uniform.
-flat in vec4 v_sun_ambient_opacity; // w: the material's dissolve
-flat in vec4 v_sun_diffuse_fog;     // w: the fog limit
-flat in vec4 v_to_sun_lit;          // w: 1 when the point lights add theirs
-#ifdef ZORL_SPECULAR
-flat in vec4 v_sun_specular_shininess;
-#endif
-#ifdef ZORL_TEXTURE
-flat in int v_textured;
-#endif
-#ifdef ZORL_POINT_LIGHTS
-flat in vec3 v_material_ambient;
-flat in vec3 v_material_diffuse;
-#ifdef ZORL_SPECULAR
-flat in vec3 v_material_specular;
-#endif
-#endif
+// The inputs, only those the variant's features read (the vertex stage hands on no
+// more); the flat ones are read once a vertex from the surface uniforms: the same at
+// every pixel of a draw, and far cheaper for a pixel to read than a uniform.
+#define ZORL_HANDED in
+#include "zorl/lit_interface.glsl"
 
 struct PointLight {
     vec3 position;

@@ -30,14 +30,6 @@
 #ifndef ZORL_VARIANT
 #define ZORL_SKINNING
 #define ZORL_WAVES
-#define ZORL_POINT_LIGHTS
-#define ZORL_FOG_BANKS
-#define ZORL_SHADOWS
-#define ZORL_DISTANCE_FOG
-#define ZORL_TERRAIN
-#define ZORL_TEXTURE
-#define ZORL_SHEEN
-#define ZORL_SPECULAR
 #define ZORL_HANDS_ALL
 #endif
 
@@ -79,47 +71,8 @@ uniform vec3 u_sun_diffuse;
 uniform vec3 u_sun_specular;
 uniform vec3 u_to_sun;
 
-#if defined(ZORL_SPECULAR) || defined(ZORL_POINT_LIGHTS) || defined(ZORL_SHEEN) || \
-    defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
-#define ZORL_HANDS_TO_EYE
-#endif
-#if defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
-#define ZORL_HANDS_FOG_LIMIT
-#endif
-
-out vec3 v_normal;
-out vec3 v_colour;
-#if defined(ZORL_TEXTURE) || defined(ZORL_TERRAIN)
-out vec2 v_uv;
-#endif
-#ifdef ZORL_SHADOWS
-out vec4 v_light_space_position;
-#endif
-#ifdef ZORL_HANDS_TO_EYE
-out vec3 v_to_eye; // eye minus position
-#endif
-// The sun's light on the material: its ambient times the material's ambient, its
-// diffuse times its colour times the material's diffuse, its specular times its colour
-// times the material's specular; all three 0 without the sun. An unlit draw's colour
-// is the surface's times the material's diffuse, which it takes as its ambient.
-flat out vec4 v_sun_ambient_opacity; // and the material's dissolve
-flat out vec4 v_sun_diffuse_fog;     // and the fog limit, 0..1 (0 without fog)
-flat out vec4 v_to_sun_lit;          // unit, straight up for a sun without a direction;
-                                     // w 1 when the point lights add theirs
-#ifdef ZORL_SPECULAR
-flat out vec4 v_sun_specular_shininess; // shininess at least 1
-#endif
-#ifdef ZORL_TEXTURE
-flat out int v_textured;
-#endif
-#ifdef ZORL_POINT_LIGHTS
-// The material's own colours, for the point lights.
-flat out vec3 v_material_ambient;
-flat out vec3 v_material_diffuse;
-#ifdef ZORL_SPECULAR
-flat out vec3 v_material_specular;
-#endif
-#endif
+#define ZORL_HANDED out
+#include "zorl/lit_interface.glsl"
 #ifdef ZORL_HANDS_ALL
 flat out float v_opacity;
 #endif
