@@ -25,12 +25,11 @@
 // every pixel, so a variant hands on only what its fragment stage reads (the same
 // defines reach both stages), and the flat scalars ride in the spare fourth
 // components of the flat colours. Built from this text alone the stage hands on
-// everything, and the opacity, the material's diffuse colour and the texture switch
-// under their own names too, for fragment stages of its own that read them.
+// everything. The opacity, the material's diffuse colour, the texture switch and the
+// texture coordinates go under their own names in every variant (below).
 #ifndef ZORL_VARIANT
 #define ZORL_SKINNING
 #define ZORL_WAVES
-#define ZORL_HANDS_ALL
 #endif
 
 layout(location = 0) in vec3 a_position;
@@ -73,9 +72,20 @@ uniform vec3 u_to_sun;
 
 #define ZORL_HANDED out
 #include "zorl/lit_interface.glsl"
-#ifdef ZORL_HANDS_ALL
-flat out float v_opacity;
+// For fragment stages of other programs on this stage (a flat one drawn in the lit
+// one's place), which read these whatever the features: the lit fragment stage reads
+// none of them that its features leave out, and the linker drops an output that no
+// fragment stage reads.
+#if !defined(ZORL_TEXTURE) && !defined(ZORL_TERRAIN)
+out vec2 v_uv;
 #endif
+#ifndef ZORL_TEXTURE
+flat out int v_textured;
+#endif
+#ifndef ZORL_POINT_LIGHTS
+flat out vec3 v_material_diffuse;
+#endif
+flat out float v_opacity;
 // The renderer's depth pass draws opaque surfaces with this stage alone (and a
 // fragment stage that writes nothing) before they are shaded: both programs must
 // place every vertex exactly alike.
@@ -129,25 +139,19 @@ void main()
 #ifdef ZORL_SPECULAR
     v_sun_specular_shininess = vec4(u_sun_specular, max(u_material.shininess, 1.0));
 #endif
-#ifdef ZORL_TEXTURE
     v_textured = u_texture_enabled;
-#endif
+    v_material_diffuse = u_material.diffuse;
+    v_opacity = u_material.dissolve;
 #ifdef ZORL_POINT_LIGHTS
     v_material_ambient = u_material.ambient;
-    v_material_diffuse = u_material.diffuse;
 #ifdef ZORL_SPECULAR
     v_material_specular = u_material.specular;
 #endif
 #endif
-#ifdef ZORL_HANDS_ALL
-    v_opacity = u_material.dissolve;
-#endif
 
     v_normal = world_normal;
     v_colour = a_colour;
-#if defined(ZORL_TEXTURE) || defined(ZORL_TERRAIN)
     v_uv = a_uv;
-#endif
 #ifdef ZORL_HANDS_TO_EYE
     v_to_eye = u_eye_position - world.xyz;
 #endif
