@@ -22,37 +22,12 @@
 // alpha = the texture's alpha (1 without a texture) times the material's dissolve, so a
 // closed mesh with an opaque texture and dissolve 1 hides its back faces and the
 // renderer may cull them.
-#ifndef ZORL_VARIANT
-#define ZORL_POINT_LIGHTS
-#define ZORL_FOG_BANKS
-#define ZORL_SHADOWS
-#define ZORL_DISTANCE_FOG
-#define ZORL_TERRAIN
-#define ZORL_TEXTURE
-#define ZORL_SHEEN
-#define ZORL_SPECULAR
-#endif
 
-in vec3 v_world_position;
-in vec3 v_normal;
-in vec3 v_colour;
-in vec2 v_uv;
-in vec4 v_light_space_position;
-in vec3 v_to_eye;
-// Read once a vertex from the surface uniforms (the vertex stage says which): the same
-// at every pixel of a draw, and far cheaper for a pixel to read than a uniform.
-flat in vec3 v_sun_ambient;
-flat in vec3 v_sun_diffuse;
-flat in vec3 v_sun_specular;
-flat in vec3 v_to_sun;
-flat in float v_shininess;
-flat in float v_opacity;
-flat in float v_fog_limit;
-flat in int v_lit;
-flat in int v_textured;
-flat in vec3 v_material_ambient;
-flat in vec3 v_material_diffuse;
-flat in vec3 v_material_specular;
+// The inputs, only those the variant's features read (the vertex stage hands on no
+// more); the flat ones are read once a vertex from the surface uniforms: the same at
+// every pixel of a draw, and far cheaper for a pixel to read than a uniform.
+#define ZORL_HANDED in
+#include "zorl/lit_interface.glsl"
 
 struct PointLight {
     vec3 position;
@@ -118,6 +93,7 @@ uniform sampler2D u_terrain_splat_b;
 
 out vec4 frag_colour;
 
+#ifdef ZORL_TERRAIN
 vec3 paint_layer(vec3 ground, int layer, sampler2D picture, float tiling, float weight, vec2 across)
 {
     if ((u_terrain_layers_enabled & (1 << layer)) == 0 || weight <= 0.0)
@@ -147,6 +123,8 @@ vec3 terrain_ground()
     ground = paint_layer(ground, 7, u_terrain_layer_7, u_terrain_layer_tiling_b.w, weights_b.a, across);
     return ground;
 }
+
+#endif
 
 // 1 lit, 0 in shadow. Each of the four taps is a filtered comparison (the map's
 // linear filter weighs the 2 by 2 texels around it); half a texel apart times the
@@ -179,9 +157,10 @@ float shadow_light(vec3 normal, vec3 to_light)
 #include "zorl/fog_banks.glsl"
 #endif
 
-vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
+#ifdef ZORL_POINT_LIGHTS
+vec3 point_light(PointLight light, vec3 position, vec3 base, vec3 normal, vec3 to_eye)
 {
-    vec3 offset = light.position - v_world_position;
+    vec3 offset = light.position - position;
     float d = length(offset);
     if (d >= light.range)
         return vec3(0.0);
@@ -193,11 +172,14 @@ vec3 point_light(PointLight light, vec3 base, vec3 normal, vec3 to_eye)
     float diffuse = max(dot(normal, to_light), 0.0);
     vec3 lit = light.ambient * v_material_ambient * base + light.diffuse * light.color * diffuse * v_material_diffuse * base;
 #ifdef ZORL_SPECULAR
-    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
+    float specular =
+        diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_sun_specular_shininess.w) : 0.0;
     lit += light.specular * light.color * specular * v_material_specular;
 #endif
     return lit * attenuation;
 }
+
+#endif
 
 void main()
 {
@@ -217,29 +199,35 @@ void main()
 
     float normal_length_squared = dot(v_normal, v_normal);
     vec3 normal = normal_length_squared > 0.00000001 ? v_normal * inversesqrt(normal_length_squared) : vec3(0.0, 1.0, 0.0);
+#ifdef ZORL_HANDS_TO_EYE
     vec3 to_eye = normalize(v_to_eye);
+#endif
     if (!gl_FrontFacing)
         normal = -normal;
 
     // The sun's colours are 0 when it is off (or lighting is), and an unlit draw has
     // only its ambient: neither adds anything of the sun's then.
-    vec3 to_light = v_to_sun;
+    vec3 to_light = v_to_sun_lit.xyz;
     float shade = shadow_light(normal, to_light);
     float diffuse = max(dot(normal, to_light), 0.0);
-    vec3 colour = v_sun_ambient * base;
+    vec3 colour = v_sun_ambient_opacity.rgb * base;
 #ifdef ZORL_SPECULAR
-    float specular = diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_shininess) : 0.0;
-    colour += shade * (v_sun_diffuse * diffuse * base + v_sun_specular * specular);
+    float specular =
+        diffuse > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), v_sun_specular_shininess.w) : 0.0;
+    colour += shade * (v_sun_diffuse_fog.rgb * diffuse * base + v_sun_specular_shininess.rgb * specular);
 #else
-    colour += shade * (v_sun_diffuse * diffuse * base);
+    colour += shade * (v_sun_diffuse_fog.rgb * diffuse * base);
 #endif
 #ifdef ZORL_POINT_LIGHTS
-    if (v_lit == 1) {
+    if (v_to_sun_lit.w > 0.5) {
+        // The eye less the way to it: the position, which the vertex stage need not
+        // hand on as well.
+        vec3 position = u_eye_position - v_to_eye;
         int lights = min(u_draw_light_count, u_point_light_count);
         for (int i = 0; i < 8; ++i) {
             if (i >= lights)
                 break;
-            colour += point_light(u_point_lights[u_draw_lights[i]], base, normal, to_eye);
+            colour += point_light(u_point_lights[u_draw_lights[i]], position, base, normal, to_eye);
         }
     }
 #endif
@@ -253,8 +241,10 @@ void main()
     }
 #endif
 
-    float fog_limit = v_fog_limit;
+#if defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
+    float fog_limit = v_sun_diffuse_fog.w;
     vec3 look = -v_to_eye;
+#endif
 #ifdef ZORL_DISTANCE_FOG
     if (u_sky.distance_fog_enabled == 1) {
         float span = max(u_sky.distance_fog_far - u_sky.distance_fog_near, 0.0001);
@@ -266,5 +256,5 @@ void main()
     colour = through_fog_banks(colour, u_eye_position, look, u_time, fog_limit, false);
 #endif
 
-    frag_colour = vec4(colour, alpha * v_opacity);
+    frag_colour = vec4(colour, alpha * v_sun_ambient_opacity.a);
 }

@@ -7,9 +7,10 @@
 // per-instance matrix of attributes 6 to 9 takes the place of u_model. u_waves
 // lifts the surface in travelling waves (water).
 //
-// A variant that the renderer builds for a frame without skinned draws leaves the
-// joints out (it defines ZORL_VARIANT without ZORL_SKINNING), one for a frame without
-// water the waves (without ZORL_WAVES); built from this text alone the stage has both.
+// A variant that the renderer builds for a draw without skinning leaves the joints
+// out (it defines ZORL_VARIANT without ZORL_SKINNING), one without water the waves
+// (without ZORL_WAVES); built from this text alone the stage has both. The fragment
+// stage's features (its defines reach this stage too) say which outputs it reads.
 //
 // The surface's and the sun's values, the same for every vertex of a draw, are read
 // here and handed to the fragment stage as flat values: the sun's light on the
@@ -17,7 +18,15 @@
 // way towards it, the material's colours, shininess, opacity and fog limit, and the
 // switches. A software rasteriser pays for each uniform a pixel reads about as much
 // as for the rest of its lighting. The way to the eye is handed on as it is, eye
-// minus position, which is linear across a triangle.
+// minus position, which is linear across a triangle; the fragment stage finds the
+// position from it.
+//
+// The rasteriser sets up every output for every triangle and interpolates it for
+// every pixel, so a variant hands on only what its fragment stage reads (the same
+// defines reach both stages), and the flat scalars ride in the spare fourth
+// components of the flat colours. Built from this text alone the stage hands on
+// everything. The opacity, the material's diffuse colour, the texture switch and the
+// texture coordinates go under their own names in every variant (below).
 #ifndef ZORL_VARIANT
 #define ZORL_SKINNING
 #define ZORL_WAVES
@@ -61,29 +70,22 @@ uniform vec3 u_sun_diffuse;
 uniform vec3 u_sun_specular;
 uniform vec3 u_to_sun;
 
-out vec3 v_world_position;
-out vec3 v_normal;
-out vec3 v_colour;
+#define ZORL_HANDED out
+#include "zorl/lit_interface.glsl"
+// For fragment stages of other programs on this stage (a flat one drawn in the lit
+// one's place), which read these whatever the features: the lit fragment stage reads
+// none of them that its features leave out, and the linker drops an output that no
+// fragment stage reads.
+#if !defined(ZORL_TEXTURE) && !defined(ZORL_TERRAIN)
 out vec2 v_uv;
-out vec4 v_light_space_position;
-out vec3 v_to_eye; // eye minus position
-// The sun's light on the material: its ambient times the material's ambient, its
-// diffuse times its colour times the material's diffuse, its specular times its colour
-// times the material's specular; all three 0 without the sun. An unlit draw's colour
-// is the surface's times the material's diffuse, which it takes as its ambient.
-flat out vec3 v_sun_ambient;
-flat out vec3 v_sun_diffuse;
-flat out vec3 v_sun_specular;
-flat out vec3 v_to_sun; // unit, straight up for a sun without a direction
-flat out float v_shininess; // at least 1
-flat out float v_opacity;   // the material's dissolve
-flat out float v_fog_limit; // 0..1
-flat out int v_lit;         // point lighting on: the point lights add theirs
+#endif
+#ifndef ZORL_TEXTURE
 flat out int v_textured;
-// The material's own colours, for the point lights.
-flat out vec3 v_material_ambient;
+#endif
+#ifndef ZORL_POINT_LIGHTS
 flat out vec3 v_material_diffuse;
-flat out vec3 v_material_specular;
+#endif
+flat out float v_opacity;
 // The renderer's depth pass draws opaque surfaces with this stage alone (and a
 // fragment stage that writes nothing) before they are shaded: both programs must
 // place every vertex exactly alike.
@@ -127,24 +129,34 @@ void main()
     }
 #endif
 
-    v_lit = u_point_lighting_enabled == 0 ? 0 : 1;
-    v_sun_ambient = u_sun_ambient;
-    v_sun_diffuse = u_sun_diffuse;
-    v_sun_specular = u_sun_specular;
-    v_to_sun = u_to_sun;
-    v_shininess = max(u_material.shininess, 1.0);
-    v_opacity = u_material.dissolve;
-    v_fog_limit = clamp(u_material.fog_limit, 0.0, 1.0);
+    v_sun_ambient_opacity = vec4(u_sun_ambient, u_material.dissolve);
+#ifdef ZORL_HANDS_FOG_LIMIT
+    v_sun_diffuse_fog = vec4(u_sun_diffuse, clamp(u_material.fog_limit, 0.0, 1.0));
+#else
+    v_sun_diffuse_fog = vec4(u_sun_diffuse, 0.0);
+#endif
+    v_to_sun_lit = vec4(u_to_sun, u_point_lighting_enabled == 0 ? 0.0 : 1.0);
+#ifdef ZORL_SPECULAR
+    v_sun_specular_shininess = vec4(u_sun_specular, max(u_material.shininess, 1.0));
+#endif
     v_textured = u_texture_enabled;
-    v_material_ambient = u_material.ambient;
     v_material_diffuse = u_material.diffuse;
+    v_opacity = u_material.dissolve;
+#ifdef ZORL_POINT_LIGHTS
+    v_material_ambient = u_material.ambient;
+#ifdef ZORL_SPECULAR
     v_material_specular = u_material.specular;
+#endif
+#endif
 
-    v_world_position = world.xyz;
-    v_to_eye = u_eye_position - world.xyz;
     v_normal = world_normal;
     v_colour = a_colour;
     v_uv = a_uv;
+#ifdef ZORL_HANDS_TO_EYE
+    v_to_eye = u_eye_position - world.xyz;
+#endif
+#ifdef ZORL_SHADOWS
     v_light_space_position = u_light_space * world;
+#endif
     gl_Position = u_projection * (u_view * world);
 }

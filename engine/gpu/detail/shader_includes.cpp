@@ -135,12 +135,74 @@ vec3 through_fog_banks(vec3 colour, vec3 eye, vec3 look, float time, float limit
 }
 )glsl";
 
+// What the lit program's vertex stage hands its fragment stage: only what the
+// variant's features read, since the rasteriser sets up every output for every
+// triangle and interpolates it for every pixel; the flat scalars ride in the spare
+// fourth components of the flat colours.
+const char* const lit_interface_text = R"glsl(
+// The feature defines of a variant reach both stages; built from its text alone the
+// program has every feature.
+#ifndef ZORL_VARIANT
+#define ZORL_POINT_LIGHTS
+#define ZORL_FOG_BANKS
+#define ZORL_SHADOWS
+#define ZORL_DISTANCE_FOG
+#define ZORL_TERRAIN
+#define ZORL_TEXTURE
+#define ZORL_SHEEN
+#define ZORL_SPECULAR
+#endif
+#if defined(ZORL_SPECULAR) || defined(ZORL_POINT_LIGHTS) || defined(ZORL_SHEEN) || defined(ZORL_DISTANCE_FOG) || \
+    defined(ZORL_FOG_BANKS)
+#define ZORL_HANDS_TO_EYE
+#endif
+#if defined(ZORL_DISTANCE_FOG) || defined(ZORL_FOG_BANKS)
+#define ZORL_HANDS_FOG_LIMIT
+#endif
+
+ZORL_HANDED vec3 v_normal;
+ZORL_HANDED vec3 v_colour;
+#if defined(ZORL_TEXTURE) || defined(ZORL_TERRAIN)
+ZORL_HANDED vec2 v_uv;
+#endif
+#ifdef ZORL_SHADOWS
+ZORL_HANDED vec4 v_light_space_position;
+#endif
+#ifdef ZORL_HANDS_TO_EYE
+ZORL_HANDED vec3 v_to_eye; // eye minus position
+#endif
+// The sun's light on the material: its ambient times the material's ambient, its
+// diffuse times its colour times the material's diffuse, its specular times its colour
+// times the material's specular; all three 0 without the sun. An unlit draw's colour
+// is the surface's times the material's diffuse, which it takes as its ambient.
+flat ZORL_HANDED vec4 v_sun_ambient_opacity; // w: the material's dissolve
+flat ZORL_HANDED vec4 v_sun_diffuse_fog;     // w: the fog limit, 0..1 (0 without fog)
+flat ZORL_HANDED vec4 v_to_sun_lit;          // unit, straight up for a sun without a
+                                             // direction; w 1 when the point lights add
+#ifdef ZORL_SPECULAR
+flat ZORL_HANDED vec4 v_sun_specular_shininess; // w: shininess, at least 1
+#endif
+#ifdef ZORL_TEXTURE
+flat ZORL_HANDED int v_textured;
+#endif
+#ifdef ZORL_POINT_LIGHTS
+// The material's own colours, for the point lights.
+flat ZORL_HANDED vec3 v_material_ambient;
+flat ZORL_HANDED vec3 v_material_diffuse;
+#ifdef ZORL_SPECULAR
+flat ZORL_HANDED vec3 v_material_specular;
+#endif
+#endif
+)glsl";
+
 } // namespace
 
 const char* shader_include(std::string_view name)
 {
     if (name == "zorl/fog_banks.glsl")
         return fog_banks_text;
+    if (name == "zorl/lit_interface.glsl")
+        return lit_interface_text;
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/gpu/texture.h"
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/fog.h"
+#include "engine/files.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/renderer_test.h"
@@ -316,6 +317,84 @@ TEST_F(gl_lit_shader, a_frame_without_highlights_leaves_their_work_out_and_draws
         scene->remove_child(box);
     }
     glUseProgram(0);
+}
+
+// A variant declares only the inputs its features read, and the code that reads one
+// is built only with the features that declare it: each feature alone, and each left
+// out of all, builds a program that compiles and links.
+TEST_F(gl_lit_shader, each_variant_links_its_stages)
+{
+    std::vector<std::uint32_t> sets = {0};
+    for (std::uint32_t bit = 1; bit < zorl::shader_feature::all; bit <<= 1) {
+        sets.push_back(bit);
+        sets.push_back(zorl::shader_feature::all & ~bit);
+    }
+    for (std::uint32_t features : sets) {
+        GLint linked = GL_FALSE;
+        glGetProgramiv(lit->variant(features).id(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << "features " << features;
+    }
+}
+
+// A program of the lit vertex stage and a fragment stage of its own that reads the
+// surface's colour, texture, diffuse colour and opacity under their own names (as a
+// flat program drawn in the lit one's place does) is played by its variants too, and
+// each variant hands it all of them.
+TEST_F(gl_lit_shader, a_fragment_stage_of_its_own_reads_the_surface_in_every_variant)
+{
+    const char* const flat_fragment = R"(#version 330 core
+in vec3 v_colour;
+in vec2 v_uv;
+flat in int v_textured;
+flat in vec3 v_material_diffuse;
+flat in float v_opacity;
+uniform sampler2D u_texture_0;
+out vec4 frag_colour;
+void main()
+{
+    vec4 texel = v_textured == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
+    frag_colour = vec4(v_colour * texel.rgb * v_material_diffuse, texel.a * v_opacity);
+}
+)";
+    auto flat = std::make_shared<zorl::shader>(zorl::files::read("shader/default_vert.glsl").value_or(""),
+                                               flat_fragment, zorl::shader::source_strings);
+    flat->compile();
+    ASSERT_TRUE(flat->takes_features()) << "played by its variants, as the lit program is";
+
+    struct box_case {
+        float x;
+        bool textured;
+        zorl::test::rgba8 expected;
+    };
+    // The textured box's texture is (200, 90, 90) over white vertices; the plain one's
+    // vertices are (0.8, 0.6, 0.4); both materials' diffuse colour is (0.5, 1, 1).
+    const box_case boxes[] = {{-0.8f, true, {100, 90, 90, 255}}, {0.8f, false, {102, 153, 102, 255}}};
+    for (const box_case& b : boxes) {
+        std::shared_ptr<zorl::mesh_3d> mesh =
+            zorl::test::box_mesh(b.textured ? glm::vec3(1.0f) : glm::vec3(0.8f, 0.6f, 0.4f));
+        if (b.textured)
+            mesh = std::make_shared<zorl::mesh_3d>(mesh->vertices(), mesh->indices(), solid(200, 90, 90));
+        auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
+        scene->add_child(box);
+        box->set_shader(flat);
+        auto surface = zorl::test::plain_material();
+        surface->set_diffuse({0.5f, 1.0f, 1.0f});
+        box->set_material(surface);
+        box->set_position({b.x, 0.0f, 0.0f});
+    }
+    scene->camera()->set_position({0.0f, 0.0f, 3.0f});
+    renderer->draw_frame();
+    zorl::test::save_framebuffer_png("lit_shader_fragment_of_its_own", width, height);
+    GLint played = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &played);
+    EXPECT_NE(played, GLint(flat->id())) << "drawn by a variant";
+    for (const box_case& b : boxes) {
+        const zorl::test::rgba8 seen = pixel_at({b.x, 0.0f, 0.5f});
+        EXPECT_TRUE(zorl::test::near(seen, b.expected, 2)) << (b.textured ? "textured: " : "plain: ") << seen;
+    }
+    glUseProgram(0);
+    for (const auto& child : scene->drawable_children())
+        scene->remove_child(child);
 }
 
 } // namespace
