@@ -13,6 +13,7 @@
 
 #include "bench/alloc_counter.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/imgui_frame.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -41,6 +42,8 @@ using namespace vessarine;
 constexpr int width = 1280, height = 800;
 
 struct scene {
+    // The HUD lays its pieces out by ImGui's style, so a context must be current.
+    zorl::test::imgui_frame ui{ImVec2(float(width), float(height))};
     zorl::test::framebuffer target{width, height};
     std::shared_ptr<zorl::renderer_2d> renderer =
         std::make_shared<zorl::renderer_2d>("shader/ui_vert.glsl", "shader/ui_frag.glsl");
