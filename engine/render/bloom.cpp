@@ -90,6 +90,28 @@ out vec4 frag_colour;
 void main() { frag_colour = vec4(texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
+// Passes the texels of the glow that are not black; what it writes is masked off.
+const char* const glow_count_fragment = R"(#version 330 core
+uniform sampler2D u_source;
+out vec4 frag_colour;
+void main()
+{
+    vec3 glow = texelFetch(u_source, ivec2(gl_FragCoord.xy), 0).rgb;
+    if (glow == vec3(0.0))
+        discard;
+    frag_colour = vec4(glow, 1.0);
+}
+)";
+
+// The side of a blur tile, in half-size texels: large enough that the draws of a step
+// stay few, small enough that a lantern's glow leaves most of a frame out.
+constexpr int tile_side = 128;
+
+// How far a blur step reaches, in texels: the far pair of taps lies 4 steps out.
+constexpr int step_reach = 4;
+
+int tiles_along(int texels) { return (texels + tile_side - 1) / tile_side; }
+
 void sampler(shader& program, const char* name, int unit, GLuint texture)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -115,6 +137,8 @@ bloom::~bloom()
         glDeleteVertexArrays(1, &fullscreen_vertex_array_);
     if (glow_query_ != 0)
         glDeleteQueries(1, &glow_query_);
+    if (!tile_queries_.empty())
+        glDeleteQueries(GLsizei(tile_queries_.size()), tile_queries_.data());
 }
 
 void bloom::set_threshold(float x) { threshold_ = std::max(x, 0.0f); }
@@ -124,7 +148,7 @@ void bloom::set_passes(int n) { passes_ = n <= 0 ? 1 : std::min(n, 16); }
 
 bool bloom::build_shaders()
 {
-    if (bright_pass_ && blur_ && composite_ && scene_only_)
+    if (bright_pass_ && blur_ && composite_ && scene_only_ && glow_count_)
         return true;
     auto make = [](const char* fragment) {
         auto program = std::make_shared<shader>(fullscreen_vertex, fragment, shader::source_strings);
@@ -135,6 +159,7 @@ bool bloom::build_shaders()
     blur_ = make(blur_fragment);
     composite_ = make(composite_fragment);
     scene_only_ = make(scene_fragment);
+    glow_count_ = make(glow_count_fragment);
     // Where the GL can draw for a count of none as well, a frame without glow is
     // drawn as the scene alone; elsewhere it is composited with the black glow.
     skip_composite_ = GLEW_ARB_conditional_render_inverted != 0;
@@ -205,6 +230,13 @@ bool bloom::resize(int width, int height)
     const int half_height = height < 2 ? 1 : height / 2;
     const bool a = make_target(half_a_, half_width, half_height, false);
     const bool b = make_target(half_b_, half_width, half_height, false);
+    const std::size_t tiles = std::size_t(tiles_along(half_width) * tiles_along(half_height));
+    if (tile_queries_.size() != tiles) {
+        if (!tile_queries_.empty())
+            glDeleteQueries(GLsizei(tile_queries_.size()), tile_queries_.data());
+        tile_queries_.assign(tiles, 0);
+        glGenQueries(GLsizei(tiles), tile_queries_.data());
+    }
     return a && b;
 }
 
@@ -251,9 +283,38 @@ void bloom::end()
 
     // Blurring black gives black: when no texel was bright the blur is passed over
     // and A, all black, is the glow, which adds nothing to the scene. The GL waits for
-    // the count itself, so the CPU never does.
+    // the counts itself, so the CPU never does.
+    const int across = tiles_along(half_a_.width);
+    const int down = tiles_along(half_a_.height);
+    auto scissor_tile = [&](int tile, int margin) {
+        const int x = tile % across * tile_side, y = tile / across * tile_side;
+        const int left = std::max(x - margin, 0), bottom = std::max(y - margin, 0);
+        const int right = std::min(x + tile_side + margin, half_a_.width);
+        const int top = std::min(y + tile_side + margin, half_a_.height);
+        glScissor(left, bottom, right - left, top - bottom);
+    };
     glBeginConditionalRender(glow_query_, GL_QUERY_WAIT);
+    // A tile takes part when glow lies within the steps' reach of it, across or down:
+    // every texel of one that does not is black after each step, and stays the black
+    // its targets are cleared to.
+    glBindFramebuffer(GL_FRAMEBUFFER, half_b_.framebuffer);
+    glClearBufferfv(GL_COLOR, 0, black);
+    glow_count_->use();
+    sampler(*glow_count_, "u_source", 0, half_a_.texture);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    const int reach = step_reach * passes_;
+    for (int tile = 0; tile < across * down; ++tile) {
+        scissor_tile(tile, reach);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, tile_queries_[std::size_t(tile)]);
+        draw_fullscreen();
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEndConditionalRender();
 
+    // Each step over the whole target, drawn tile by tile: a frame of no glow counts
+    // none in every tile, and draws none of them.
     blur_->use();
     const float texel_x = 1.0f / float(half_a_.width);
     const float texel_y = 1.0f / float(half_a_.height);
@@ -264,15 +325,22 @@ void bloom::end()
         if (direction >= 0)
             glUniform2f(direction, dx, dy);
         sampler(*blur_, "u_source", 0, from.texture);
-        draw_fullscreen();
+        for (int tile = 0; tile < across * down; ++tile) {
+            scissor_tile(tile, 0);
+            glBeginConditionalRender(tile_queries_[std::size_t(tile)], GL_QUERY_WAIT);
+            draw_fullscreen();
+            glEndConditionalRender();
+        }
     };
     // Horizontal A to B, vertical B to A: the glow always ends in A.
     for (int pass = 0; pass < passes_; ++pass) {
         step(half_a_, half_b_, texel_x, 0.0f);
         step(half_b_, half_a_, 0.0f, texel_y);
     }
-    if (!skip_composite_)
-        glEndConditionalRender();
+    glDisable(GL_SCISSOR_TEST);
+
+    if (skip_composite_)
+        glBeginConditionalRender(glow_query_, GL_QUERY_WAIT);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame_width_, frame_height_);

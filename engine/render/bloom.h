@@ -11,12 +11,18 @@
 // alone in place of the composite. The picture is the same either way; the blur's
 // taps are read in pairs by the targets' linear filter, five fetches for nine taps.
 //
-// Its three programs are built-in GLSL 330, compiled on first use. Main thread
+// A frame with a little glow blurs only near it: the half-size targets are cut into
+// tiles, each counting the glow within the blur's reach of it (four texels a step,
+// across and down), and each step draws only the tiles whose count is some. A tile
+// left out is black in both targets, as the blur of the black around it would be.
+//
+// Its programs are built-in GLSL 330, compiled on first use. Main thread
 // only, with the GL context current for begin, end and destruction.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zorl {
 
@@ -57,7 +63,7 @@ public:
     // scene target. False, printing nothing, when off, given up, or of no area.
     bool begin(int width, int height);
     // Composites onto the window (framebuffer 0); nothing unless begin succeeded
-    // since the last end.
+    // since the last end. Leaves the depth test and blending on, the scissor test off.
     void end();
 
     bool failed() const { return failed_; }
@@ -87,9 +93,11 @@ private:
     std::shared_ptr<shader> blur_;
     std::shared_ptr<shader> composite_;
     std::shared_ptr<shader> scene_only_; // the composite of a frame without glow
+    std::shared_ptr<shader> glow_count_; // passes the glowing texels, writing nothing
     bool skip_composite_ = false;        // the GL draws for a count of none too
     std::uint32_t fullscreen_vertex_array_ = 0;
-    std::uint32_t glow_query_ = 0; // whether the bright pass found anything to blur
+    std::uint32_t glow_query_ = 0;            // whether the bright pass found anything to blur
+    std::vector<std::uint32_t> tile_queries_; // whether glow is within reach, tile by tile
 };
 
 } // namespace zorl

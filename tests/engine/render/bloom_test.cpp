@@ -5,6 +5,7 @@
 #include "tests/support/window_test.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/packing.hpp>
 #include <gtest/gtest.h>
@@ -210,6 +211,26 @@ std::vector<zorl::test::rgba8> bloom_patches(zorl::bloom& bloom, int width, int 
     return pixels;
 }
 
+// Draws the patches through bloom and holds the window's pixels to the steps as given,
+// within a level; saves the picture. Answers how many pixels the glow changes.
+int expect_picture_of_the_steps(zorl::bloom& bloom, int width, int height, const std::vector<patch>& patches,
+                                const std::vector<patch>& unlit_patches, const std::string& name)
+{
+    const std::vector<zorl::test::rgba8> drawn = bloom_patches(bloom, width, height, patches);
+    zorl::test::save_png("bloom_steps_" + name, width, height, drawn);
+    const std::vector<zorl::test::rgba8> expected = glow_steps(width, height, patches).picture(bloom);
+    const std::vector<zorl::test::rgba8> unlit = glow_steps(width, height, unlit_patches).picture(bloom);
+    int wrong = 0, glowing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (!zorl::test::near(drawn[i], expected[i], 1) && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << i % std::size_t(width) << "," << i / std::size_t(width) << ": " << drawn[i]
+                          << ", not " << expected[i];
+        glowing += zorl::test::near(expected[i], unlit[i], 2) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    return glowing;
+}
+
 // Whatever passes and fetches draw it, the picture is the one the steps as given
 // make, within a level: with bright patches in the middle and in the corners (where
 // the taps past the edge read the edge) and with one or four blur passes, and for a
@@ -237,21 +258,52 @@ TEST_F(gl_bloom, draws_the_picture_of_the_steps_as_given)
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         bloom.set_passes(c.passes);
-        const std::vector<zorl::test::rgba8> drawn = bloom_patches(bloom, width, height, c.patches);
-        zorl::test::save_png(std::string("bloom_steps_") + c.name, width, height, drawn);
-        const std::vector<zorl::test::rgba8> expected = glow_steps(width, height, c.patches).picture(bloom);
-        const std::vector<zorl::test::rgba8> unlit = glow_steps(width, height, ground).picture(bloom);
-        int wrong = 0, glowing = 0;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            if (!zorl::test::near(drawn[i], expected[i], 1) && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << drawn[i] << ", not "
-                              << expected[i];
-            glowing += zorl::test::near(expected[i], unlit[i], 2) ? 0 : 1;
-        }
-        EXPECT_EQ(wrong, 0);
+        const int glowing = expect_picture_of_the_steps(bloom, width, height, c.patches, ground, c.name);
         if (&c.patches == &lit) {
             EXPECT_GT(glowing, 1000) << "the glow reaches beyond the bright patches";
         }
+    }
+}
+
+// A frame much larger than its glow: a small flame blurs as it would in a frame
+// bright all over, its glow reaching as far as the steps take it and no farther (two
+// flames by the middle, whose glow crosses it with four passes and not with one), and
+// the frame before leaves nothing behind: after one bright all over, after one with the
+// flames by the middle (a flame below them and far from them next), and before one
+// without any.
+TEST_F(gl_bloom, a_small_glow_in_a_large_frame_is_the_picture_of_the_steps_and_leaves_nothing_behind)
+{
+    constexpr int width = 320, height = 300;
+    glfwSetWindowSize(window->glfw_window(), width, height);
+    // The window system takes its time over the new size; the wait only bounds a hang.
+    for (int i = 0; i < 500; ++i) {
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(window->glfw_window(), &w, &h);
+        if (w == width && h == height)
+            break;
+        glfwWaitEventsTimeout(0.01);
+    }
+    // The GL takes the drawable's new size at a swap.
+    window->swap_buffers();
+    const std::vector<patch> ground = {{0, 0, width, height, {0.2f, 0.25f, 0.3f}}};
+    std::vector<patch> everywhere = ground;
+    for (int i = 0; i < 4; ++i)
+        everywhere.push_back({20 + 80 * i, 20 + 70 * i, 24, 16, {8.0f, 6.0f, 4.0f}});
+    std::vector<patch> by_the_middle = ground;
+    by_the_middle.push_back({236, 40, 4, 4, {40.0f, 30.0f, 10.0f}});
+    by_the_middle.push_back({20, 236, 3, 3, {20.0f, 20.0f, 20.0f}});
+    std::vector<patch> below = ground;
+    below.push_back({100, 292, 4, 4, {30.0f, 10.0f, 30.0f}});
+    zorl::bloom bloom;
+    for (int passes : {1, 4}) {
+        SCOPED_TRACE(passes);
+        bloom.set_passes(passes);
+        const std::string name = std::to_string(passes);
+        expect_picture_of_the_steps(bloom, width, height, everywhere, ground, "large_everywhere_" + name);
+        EXPECT_GT(expect_picture_of_the_steps(bloom, width, height, by_the_middle, ground, "large_middle_" + name),
+                  100 * passes);
+        expect_picture_of_the_steps(bloom, width, height, below, ground, "large_below_" + name);
+        expect_picture_of_the_steps(bloom, width, height, ground, ground, "large_none_" + name);
     }
 }
 
