@@ -54,6 +54,7 @@
 
 #include "tests/game/main/local_play.h"
 #include "tests/game/main/window_player.h"
+#include "tests/support/flat_fragment.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/scripted_world.h"
@@ -112,24 +113,6 @@ constexpr float dt = 1.0f / 60.0f;
 constexpr const char* token = "token-bench";
 
 const char* const flying_spells[] = {"fire_staff", "ice_shard", "shadow_bolt", "basic_shot", "lightning_staff"};
-
-// The lit program's surface colour without its light: vertex colour, texture and
-// the material's diffuse colour and opacity. Drawn in the lit program's place it
-// shows what the lighting, shadows and fog of the frame cost.
-const char* const flat_fragment = R"(#version 330 core
-in vec3 v_colour;
-in vec2 v_uv;
-flat in int v_textured;
-flat in vec3 v_material_diffuse;
-flat in float v_opacity;
-uniform sampler2D u_texture_0;
-out vec4 frag_colour;
-void main()
-{
-    vec4 texel = v_textured == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
-    frag_colour = vec4(v_colour * texel.rgb * v_material_diffuse, texel.a * v_opacity);
-}
-)";
 
 // CPU time of the whole process, the rasteriser's threads included: on a machine
 // shared with other work it tells the frame's work better than the wall time does.
@@ -354,7 +337,7 @@ public:
         const std::optional<std::string> vertex = zorl::files::read(state.shader_folder + "/default_vert.glsl");
         // BENCH_FLAT_FRAGMENT may name a file whose text is drawn instead, to find
         // what a part of the lit program costs.
-        std::string fragment = flat_fragment;
+        std::string fragment = t::flat_fragment;
         if (const char* path = std::getenv("BENCH_FLAT_FRAGMENT"))
             fragment = zorl::files::read_from_disk(path).value_or(fragment);
         flat_ = std::make_shared<zorl::shader>(vertex.value_or(""), fragment, zorl::shader::source_strings);

@@ -13,6 +13,7 @@
 #include "engine/gpu/mesh_3d.h"
 #include "engine/scene/fog.h"
 #include "engine/files.h"
+#include "tests/support/flat_fragment.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/lit_scene.h"
 #include "tests/support/renderer_test.h"
@@ -342,22 +343,8 @@ TEST_F(gl_lit_shader, each_variant_links_its_stages)
 // each variant hands it all of them.
 TEST_F(gl_lit_shader, a_fragment_stage_of_its_own_reads_the_surface_in_every_variant)
 {
-    const char* const flat_fragment = R"(#version 330 core
-in vec3 v_colour;
-in vec2 v_uv;
-flat in int v_textured;
-flat in vec3 v_material_diffuse;
-flat in float v_opacity;
-uniform sampler2D u_texture_0;
-out vec4 frag_colour;
-void main()
-{
-    vec4 texel = v_textured == 1 ? texture(u_texture_0, v_uv) : vec4(1.0);
-    frag_colour = vec4(v_colour * texel.rgb * v_material_diffuse, texel.a * v_opacity);
-}
-)";
     auto flat = std::make_shared<zorl::shader>(zorl::files::read("shader/default_vert.glsl").value_or(""),
-                                               flat_fragment, zorl::shader::source_strings);
+                                               zorl::test::flat_fragment, zorl::shader::source_strings);
     flat->compile();
     ASSERT_TRUE(flat->takes_features()) << "played by its variants, as the lit program is";
 

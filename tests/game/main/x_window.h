@@ -95,16 +95,7 @@ public:
     void move_to(unsigned long window, int x, int y)
     {
         XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
-        XEvent event{};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display_;
-        event.xmotion.window = window;
-        event.xmotion.root = DefaultRootWindow(display_);
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.same_screen = True;
-        XSendEvent(display_, window, False, PointerMotionMask, &event);
-        XFlush(display_);
+        motion(window, x, y);
     }
 
     // The pointer's motion to (x, y) in the window as the X server reports it, sent to
