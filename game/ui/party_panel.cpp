@@ -161,14 +161,16 @@ void party_panel::draw_members(const std::vector<net::party_member>& roster, std
     // The room leaves the chat below its whole height; a list that does not fit there
     // even at its tightest takes the chat's room down to the chat's least height.
     const float top = room_.top;
-    party_list_layout layout = party_layout_for(roster.size(), room_.wanted_bottom - top - own_parts);
-    if (top + own_parts + static_cast<float>(layout.rows) * (layout.row_height + 4) > room_.wanted_bottom)
-        layout = party_layout_for(roster.size(), room_.least_bottom - top - own_parts);
+    const float wanted_room = room_.wanted_bottom - top - own_parts;
+    const float least_room = room_.least_bottom - top - own_parts;
+    const auto rows_height = [](const party_list_layout& l) { return static_cast<float>(l.rows) * (l.row_height + 4); };
+    party_list_layout layout = party_layout_for(roster.size(), wanted_room);
+    if (rows_height(layout) > wanted_room)
+        layout = party_layout_for(roster.size(), least_room);
     // Where even that does not fit (a full party in the smallest window), the rows keep
     // their least height and scroll in the room there is, so that the chat keeps its own.
-    const float rows_height = static_cast<float>(layout.rows) * (layout.row_height + 4);
-    const float list_room = std::floor(room_.least_bottom - top - own_parts);
-    const bool scrolls = rows_height > list_room;
+    const float list_room = std::floor(least_room);
+    const bool scrolls = rows_height(layout) > list_room;
 
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 12, viewport->WorkPos.y + top));
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.window_width, 0), ImVec2(layout.window_width, 1e6f));
