@@ -73,22 +73,38 @@ void draw_list::forget_values()
             value.run = 0;
         for (recorded_texture& unit : recorded_textures_)
             unit.run = 0;
+        last_surface_run_ = 0;
         run_ = 1;
     }
 }
 
-bool draw_list::repeats(std::int32_t kind, uniform_name name, const void* value, std::uint32_t bytes)
+void draw_list::forget_value(uniform_name name)
 {
-    if (!drop_repeats_ || bytes > sizeof(recorded_value::bytes))
+    if (!drop_repeats_ || name.id() >= recorded_values_.size())
+        return;
+    recorded_value& recorded = recorded_values_[name.id()];
+    recorded.run = 0;
+    if (recorded.of_surface)
+        ++surface_writes_;
+}
+
+template <std::uint32_t Bytes>
+bool draw_list::repeats(std::int32_t kind, uniform_name name, const void* value)
+{
+    static_assert(Bytes <= sizeof(recorded_value::bytes));
+    if (!drop_repeats_)
         return false;
     if (name.id() >= recorded_values_.size())
         recorded_values_.resize(std::size_t(name.id()) + 1);
     recorded_value& recorded = recorded_values_[name.id()];
-    if (recorded.run == run_ && recorded.kind == kind && std::memcmp(recorded.bytes, value, bytes) == 0)
+    // Of a size known here, the compare and the copy are a few instructions.
+    if (recorded.run == run_ && recorded.kind == kind && std::memcmp(recorded.bytes, value, Bytes) == 0)
         return true;
     recorded.run = run_;
     recorded.kind = kind;
-    std::memcpy(recorded.bytes, value, bytes);
+    std::memcpy(recorded.bytes, value, Bytes);
+    if (recorded.of_surface)
+        ++surface_writes_;
     return false;
 }
 
@@ -160,7 +176,7 @@ void draw_list::use_shader(const std::shared_ptr<zorl::shader>& shader)
 
 void draw_list::set_mat4(uniform_name name, const glm::mat4& m)
 {
-    if (!repeats(draw_kind::set_mat4, name, &m, sizeof m))
+    if (!repeats<sizeof m>(draw_kind::set_mat4, name, &m))
         uniform(draw_kind::set_mat4, name, m);
 }
 
@@ -168,41 +184,39 @@ void draw_list::set_mat4_array(uniform_name name, const std::vector<glm::mat4>& 
 {
     std::vector<glm::mat4> copy = take_matrices();
     copy.assign(ms.begin(), ms.end());
-    if (drop_repeats_ && name.id() < recorded_values_.size())
-        recorded_values_[name.id()].run = 0;
+    forget_value(name);
     mat4_arrays_at_.push_back(commands_.size());
     uniform(draw_kind::set_mat4_array, name, std::move(copy));
 }
 
 void draw_list::set_vec3(uniform_name name, const glm::vec3& v)
 {
-    if (!repeats(draw_kind::set_vec3, name, &v, sizeof v))
+    if (!repeats<sizeof v>(draw_kind::set_vec3, name, &v))
         uniform(draw_kind::set_vec3, name, v);
 }
 
 void draw_list::set_vec4(uniform_name name, const glm::vec4& v)
 {
-    if (!repeats(draw_kind::set_vec4, name, &v, sizeof v))
+    if (!repeats<sizeof v>(draw_kind::set_vec4, name, &v))
         uniform(draw_kind::set_vec4, name, v);
 }
 
 void draw_list::set_vec4_array(uniform_name name, const std::vector<glm::vec4>& vs)
 {
-    if (drop_repeats_ && name.id() < recorded_values_.size())
-        recorded_values_[name.id()].run = 0;
+    forget_value(name);
     uniform(draw_kind::set_vec4_array, name, std::vector<glm::vec4>(vs));
 }
 
 void draw_list::set_float(uniform_name name, float x)
 {
-    if (!repeats(draw_kind::set_float, name, &x, sizeof x))
+    if (!repeats<sizeof x>(draw_kind::set_float, name, &x))
         uniform(draw_kind::set_float, name, x);
 }
 
 void draw_list::set_int(uniform_name name, int i)
 {
     const std::int32_t value = i;
-    if (!repeats(draw_kind::set_int, name, &value, sizeof value))
+    if (!repeats<sizeof value>(draw_kind::set_int, name, &value))
         uniform(draw_kind::set_int, name, value);
 }
 
@@ -214,6 +228,8 @@ void draw_list::bind_texture(const std::shared_ptr<zorl::texture>& texture, int 
         if (recorded.run == run_ && recorded.texture == texture.get())
             return;
         recorded = {run_, texture.get()};
+        if (unit == 0)
+            ++surface_writes_;
     }
     draw_command& command = commands_.emplace_back();
     command.kind = draw_kind::bind_texture;
@@ -303,6 +319,26 @@ struct surface_names {
     const uniform_name u_sun_diffuse{"u_sun_diffuse"};
     const uniform_name u_sun_specular{"u_sun_specular"};
     const uniform_name u_to_sun{"u_to_sun"};
+    const uniform_name all[20] = {u_light_space,
+                                  u_lighting_enabled,
+                                  u_material_accept_light,
+                                  u_material_ambient,
+                                  u_material_diffuse,
+                                  u_material_dissolve,
+                                  u_material_fog_limit,
+                                  u_material_shininess,
+                                  u_material_specular,
+                                  u_point_lighting_enabled,
+                                  u_shadow_map,
+                                  u_shadow_softness,
+                                  u_shadows_enabled,
+                                  u_terrain_extent,
+                                  u_texture_enabled,
+                                  u_waves,
+                                  u_sun_ambient,
+                                  u_sun_diffuse,
+                                  u_sun_specular,
+                                  u_to_sun};
 };
 
 const surface_names& surface()
@@ -317,6 +353,35 @@ void draw_list::set_surface(const draw_context& context, const std::shared_ptr<z
                             const std::shared_ptr<zorl::material>& material)
 {
     const surface_names& n = surface();
+    surface_inputs given;
+    if (drop_repeats_) {
+        std::memset(static_cast<void*>(&given), 0, sizeof given);
+        given.material = material.get();
+        given.texture = texture.get();
+        if (material) {
+            given.ambient = material->ambient();
+            given.diffuse = material->diffuse();
+            given.specular = material->specular();
+            given.shininess = material->shininess();
+            given.dissolve = material->dissolve();
+            given.fog_limit = material->fog_limit();
+            given.waves = material->waves();
+            given.accept_light = material->accept_light();
+        }
+        given.light_enabled = context.light.enabled;
+        given.shadows_enabled = context.shadows_enabled;
+        given.light_ambient = context.light.ambient;
+        given.light_diffuse = context.light.diffuse;
+        given.light_specular = context.light.specular;
+        given.light_colour = context.light.color;
+        given.light_direction = context.light.direction;
+        given.light_space = context.light_space;
+        given.shadow_map_unit = context.shadow_map_unit;
+        given.shadow_softness = context.shadow_softness;
+        if (last_surface_run_ == run_ && last_surface_writes_ == surface_writes_ &&
+            std::memcmp(&given, &last_surface_, sizeof given) == 0)
+            return;
+    }
     if (texture) {
         set_int(n.u_texture_enabled, 1);
         bind_texture(texture, 0);
@@ -371,6 +436,18 @@ void draw_list::set_surface(const draw_context& context, const std::shared_ptr<z
     set_int(n.u_shadows_enabled, lit && context.shadows_enabled ? 1 : 0);
     set_int(n.u_shadow_map, context.shadow_map_unit);
     set_float(n.u_shadow_softness, context.shadow_softness);
+
+    if (drop_repeats_) {
+        // From now on anything else that records one of these names is counted.
+        for (const uniform_name& name : n.all) {
+            if (name.id() >= recorded_values_.size())
+                recorded_values_.resize(std::size_t(name.id()) + 1);
+            recorded_values_[name.id()].of_surface = true;
+        }
+        std::memcpy(static_cast<void*>(&last_surface_), &given, sizeof given);
+        last_surface_run_ = run_;
+        last_surface_writes_ = surface_writes_;
+    }
 }
 
 } // namespace zorl

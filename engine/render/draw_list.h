@@ -220,15 +220,19 @@ private:
     // With repeats dropped: true when the single value is what the list last
     // recorded for the name since the last program switch (and then nothing is to be
     // recorded); otherwise it is remembered and false returned.
-    bool repeats(std::int32_t kind, uniform_name name, const void* value, std::uint32_t bytes);
+    template <std::uint32_t Bytes>
+    bool repeats(std::int32_t kind, uniform_name name, const void* value);
     // A new run of one program: the values recorded before no longer count.
     void forget_values();
+    // The name's value recorded before no longer counts (an array was recorded).
+    void forget_value(uniform_name name);
 
     // What the list has recorded, for dropping repeats. A run is the stretch since
     // the last program switch (or clear): values and texture units count within one.
     struct recorded_value {
         std::uint32_t run = 0; // 0: none in any run
         std::int32_t kind = 0;
+        bool of_surface = false; // one of set_surface's names
         alignas(16) unsigned char bytes[64];
     };
     bool drop_repeats_ = false;
@@ -245,6 +249,26 @@ private:
         const ::zorl::texture* texture = nullptr;
     };
     recorded_texture recorded_textures_[recorded_units];
+
+    // What set_surface was last given, and the list as it left it: the same inputs
+    // again, in the same run with none of its values or unit 0 recorded since by
+    // anything else, would record nothing, so nothing is worked out for them. Zeroed
+    // before it is filled, so that it compares byte for byte.
+    struct surface_inputs {
+        const ::zorl::material* material;
+        const ::zorl::texture* texture;
+        glm::vec3 ambient, diffuse, specular;
+        float shininess, dissolve, fog_limit, waves;
+        bool accept_light, light_enabled, shadows_enabled;
+        glm::vec3 light_ambient, light_diffuse, light_specular, light_colour, light_direction;
+        glm::mat4 light_space;
+        int shadow_map_unit;
+        float shadow_softness;
+    };
+    surface_inputs last_surface_{};
+    std::uint32_t last_surface_run_ = 0; // 0: none this run
+    std::uint64_t surface_writes_ = 0;   // set_surface's values recorded, by anyone
+    std::uint64_t last_surface_writes_ = 0;
 
     std::vector<draw_command> commands_;
     glm::vec4 bounds_{0.0f};

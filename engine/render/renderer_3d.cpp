@@ -120,7 +120,12 @@ void renderer_3d::render(const std::shared_ptr<scene_3d>& scene, bool shadows)
 {
     draw_context& context = context_;
     collect(scene, context);
-    scene->drawables_into(drawables_);
+    // The snapshot is taken again only when the scene's drawables have changed since
+    // the last: the stamp tells apart every set any scene has had.
+    if (scene->drawables_stamp() != drawables_stamp_) {
+        scene->drawables_into(drawables_);
+        drawables_stamp_ = scene->drawables_stamp();
+    }
 
     if (shadows && shadow_map_.enabled() && depth_shader_ && context.light.enabled) {
         // The light's direction points towards the sun; the map looks the way the

@@ -196,6 +196,7 @@ private:
     draw_context casting_;
     std::vector<std::pair<float, fog_bank_data>> fog_candidates_;
     std::vector<std::shared_ptr<render_object_3d>> drawables_;
+    std::uint64_t drawables_stamp_ = 0; // the scene's stamp when drawables_ was taken
     std::vector<render_object_3d*> opaque_;
     // Opaque drawables with the rank of their program, their sort key (the rank of
     // their state, shader and material, above the bits of their squared distance

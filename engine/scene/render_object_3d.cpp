@@ -30,6 +30,13 @@ const render_object_names& render_object_uniforms()
 
 render_object_3d::render_object_3d(const std::string& name) : object_3d(name) {}
 
+std::uint64_t render_object_3d::next_drawables_stamp()
+{
+    // Main thread only, as the scene tree is.
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 render_object_3d::~render_object_3d() = default;
 
 void render_object_3d::add_child(std::shared_ptr<object_3d> child)
@@ -44,6 +51,7 @@ void render_object_3d::add_child(std::shared_ptr<object_3d> child)
     std::shared_ptr<render_object_3d> entry(child, drawable);
     if (!spare_drawables_.insert(drawable_children_, entry))
         return;
+    drawables_stamp_ = next_drawables_stamp();
     entry->set_container(container_);
     entry->set_shader(shader_);
     entry->set_visible(visible_);
@@ -54,8 +62,10 @@ void render_object_3d::add_child(std::shared_ptr<object_3d> child)
 void render_object_3d::remove_child(std::shared_ptr<object_3d> child)
 {
     if (child) {
-        if (auto* drawable = dynamic_cast<render_object_3d*>(child.get()))
-            spare_drawables_.erase(drawable_children_, std::shared_ptr<render_object_3d>(child, drawable));
+        if (auto* drawable = dynamic_cast<render_object_3d*>(child.get())) {
+            if (spare_drawables_.erase(drawable_children_, std::shared_ptr<render_object_3d>(child, drawable)))
+                drawables_stamp_ = next_drawables_stamp();
+        }
     }
     object_3d::remove_child(std::move(child));
 }

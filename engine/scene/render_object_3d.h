@@ -12,6 +12,7 @@
 #include "engine/gpu/gl_constants.h"
 #include "engine/scene/object_3d.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zorl {
@@ -70,6 +71,9 @@ public:
     std::shared_ptr<object_3d> container() const { return container_; }
     // A snapshot of the direct drawable children.
     drawable_set drawable_children() const { return drawable_children_; }
+    // Changes whenever a drawable child joins or leaves, and differs between any two
+    // objects' sets: two equal stamps mean the same children.
+    std::uint64_t drawables_stamp() const { return drawables_stamp_; }
 
     // Negative strength or tint is stored as 0.
     void set_sheen(const glm::vec3& colour, float strength, float tint);
@@ -104,6 +108,8 @@ protected:
     // Empties that object's own container link, leaving its descendants' alone (the
     // scene root's removal of a child does this).
     static void drop_container(render_object_3d& object) { object.container_.reset(); }
+    // A stamp no set of drawable children has had before.
+    static std::uint64_t next_drawables_stamp();
 
     std::shared_ptr<::zorl::shader> shader_;
     // A strong link: a scene that holds its drawables as children and is their
@@ -122,6 +128,7 @@ protected:
     kept_nodes<drawable_set> spare_drawables_;
     // Exactly the children of object_3d's set that are drawable, in ownership order.
     drawable_set drawable_children_;
+    std::uint64_t drawables_stamp_ = next_drawables_stamp();
     int render_layer_ = 0;
     int render_mode_ = gl::fill;
     int primitive_ = gl::triangles;

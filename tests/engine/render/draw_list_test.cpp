@@ -368,3 +368,65 @@ TEST(draw_list, with_repeats_dropped_only_what_changes_is_recorded)
     box(shader, 1, 0.5f);
     EXPECT_EQ(list.commands().size(), 7u);
 }
+
+// A surface given again records nothing; what anything else recorded in between
+// under the surface's names, or on its texture's unit, is recorded again, as is a
+// change to the material or the light.
+TEST(draw_list, with_repeats_dropped_a_surface_again_records_only_what_changed)
+{
+    auto shader = zorl::test::stand_in<zorl::shader>();
+    auto texture = zorl::test::stand_in<zorl::texture>();
+    auto other_texture = zorl::test::stand_in<zorl::texture>();
+    zorl::draw_context context;
+    auto material = std::make_shared<zorl::material>();
+    material->set_specular(glm::vec3(0.0f));
+    zorl::draw_list list;
+    list.set_drop_repeats(true);
+    list.use_shader(shader);
+    list.set_surface(context, texture, material);
+    const std::size_t first = list.commands().size();
+    auto recorded_by = [&](auto&& step) {
+        const std::size_t before = list.commands().size();
+        step();
+        const strings all = zorl::test::describe(list);
+        return strings(all.begin() + std::ptrdiff_t(before), all.end());
+    };
+    auto again = [&] { list.set_surface(context, texture, material); };
+
+    EXPECT_EQ(recorded_by([&] {
+                  list.set_mat4("u_model", glm::mat4(2.0f));
+                  again();
+              }),
+              (strings{"set_mat4 u_model mat4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 2"}));
+    EXPECT_EQ(recorded_by([&] {
+                  list.set_float("u_material.fog_limit", 0.5f);
+                  again();
+              }),
+              (strings{"set_float u_material.fog_limit 0.5", "set_float u_material.fog_limit 1"}));
+    EXPECT_EQ(recorded_by([&] {
+                  list.bind_texture(other_texture, 0);
+                  again();
+              }),
+              (strings{"bind_texture texture 0", "bind_texture texture 0"}));
+    EXPECT_EQ(recorded_by([&] {
+                  material->set_dissolve(0.5f);
+                  again();
+              }),
+              (strings{"set_float u_material.dissolve 0.5"}));
+    EXPECT_EQ(recorded_by([&] {
+                  context.light.diffuse = glm::vec3(0.5f);
+                  again();
+              }),
+              (strings{"set_vec3 u_sun_diffuse 0.5 0.5 0.5"}));
+    EXPECT_EQ(recorded_by([&] {
+                  list.set_vec4_array("u_sun_ambient", {glm::vec4(0.0f)});
+                  again();
+              }).back(),
+              "set_vec3 u_sun_ambient 1 1 1");
+    // Another program holds none of them.
+    EXPECT_EQ(recorded_by([&] {
+                  list.use_shader(zorl::test::stand_in<zorl::shader>());
+                  again();
+              }).size(),
+              first);
+}

@@ -268,6 +268,31 @@ public:
     std::vector<zorl::draw_context> seen;
 };
 
+// The renderer keeps its snapshot of the drawables from frame to frame: a drawable
+// taken out is drawn no more and let go, one put in is drawn from the next frame on.
+TEST_F(gl_renderer_3d, a_drawable_taken_out_or_put_in_counts_from_the_next_frame)
+{
+    auto first = std::make_shared<context_probe>();
+    auto second = std::make_shared<context_probe>();
+    scene->add_child(first);
+    renderer->draw_frame();
+    renderer->draw_frame();
+    EXPECT_EQ(first->seen.size(), 2u);
+
+    scene->remove_child(first);
+    scene->add_child(second);
+    renderer->draw_frame();
+    EXPECT_EQ(first->seen.size(), 2u);
+    EXPECT_EQ(second->seen.size(), 1u);
+    EXPECT_EQ(first.use_count(), 1); // nothing else holds it
+
+    // The same drawable out and in again between two frames is still drawn.
+    scene->remove_child(second);
+    scene->add_child(second);
+    renderer->draw_frame();
+    EXPECT_EQ(second->seen.size(), 2u);
+}
+
 TEST_F(gl_renderer_3d, the_shadow_casters_draw_from_the_light_with_shadows_off)
 {
     auto caster = std::make_shared<context_probe>();
