@@ -13,7 +13,9 @@
 // ZORL_DISTANCE_FOG, ZORL_TERRAIN, ZORL_TEXTURE, ZORL_SHEEN and ZORL_SPECULAR (the
 // highlights, which a frame of black specular colours leaves out) it keeps (the vertex
 // stage's ZORL_SKINNING and ZORL_WAVES mean nothing here). Built from this text alone
-// it has them all.
+// it has them all. A variant with none of them for a draw of flat triangles whose
+// back faces are hidden defines ZORL_LIT_BY_VERTEX alone: the vertex stage lights
+// each corner, and a pixel only writes the colour it is handed.
 //
 // The sun's light on the surface, the material's colours and the switches arrive as
 // flat inputs from the vertex stage, which reads them once a vertex.
@@ -183,6 +185,10 @@ vec3 point_light(PointLight light, vec3 position, vec3 base, vec3 normal, vec3 t
 
 void main()
 {
+#ifdef ZORL_LIT_BY_VERTEX
+    frag_colour = vec4(v_lit, v_sun_ambient_opacity.a);
+    return;
+#endif
     vec3 base = v_colour;
     float alpha = 1.0;
 #ifdef ZORL_TERRAIN

@@ -158,5 +158,14 @@ void main()
 #ifdef ZORL_SHADOWS
     v_light_space_position = u_light_space * world;
 #endif
+#ifdef ZORL_LIT_BY_VERTEX
+    // As the fragment stage lights a pixel without any feature: the same normal at
+    // the three corners of a triangle is the same at each of its pixels, and the
+    // light then scales the interpolated vertex colour alike.
+    float normal_length_squared = dot(world_normal, world_normal);
+    vec3 unit_normal = normal_length_squared > 0.00000001 ? world_normal * inversesqrt(normal_length_squared)
+                                                          : vec3(0.0, 1.0, 0.0);
+    v_lit = u_sun_ambient * a_colour + u_sun_diffuse * max(dot(unit_normal, u_to_sun), 0.0) * a_colour;
+#endif
     gl_Position = u_projection * (u_view * world);
 }

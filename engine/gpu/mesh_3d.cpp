@@ -185,6 +185,23 @@ bool mesh_3d::closed()
     return closed_ == 1;
 }
 
+bool mesh_3d::flat_faces()
+{
+    if (flat_faces_ < 0) {
+        bool flat = indices_.size() % 3 == 0;
+        for (std::size_t i = 0; flat && i + 2 < indices_.size(); i += 3) {
+            const std::uint32_t a = indices_[i], b = indices_[i + 1], c = indices_[i + 2];
+            if (a >= vertices_.size() || b >= vertices_.size() || c >= vertices_.size()) {
+                flat = false;
+                break;
+            }
+            flat = vertices_[a].normal == vertices_[b].normal && vertices_[a].normal == vertices_[c].normal;
+        }
+        flat_faces_ = flat ? 1 : 0;
+    }
+    return flat_faces_ == 1;
+}
+
 bool mesh_3d::replace_vertices(std::uint64_t first, const vertex* data, std::uint64_t count)
 {
     if (!data || count == 0)
@@ -201,6 +218,7 @@ bool mesh_3d::replace_vertices(std::uint64_t first, const vertex* data, std::uin
         std::copy(data, data + count, target);
     radius_ = -1.0f;
     closed_ = -1;
+    flat_faces_ = -1;
     if (vertex_buffer_ == 0)
         return false;
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);

@@ -58,6 +58,10 @@ public:
     // positive volume. Seen from outside, such a mesh hides its back faces behind its
     // front faces. Cached until replace_vertices changes the vertices.
     bool closed();
+    // Whether every triangle (three indices at a time) has the same normal at its
+    // three corners, as a box's faces do and a rounded surface's do not. Cached until
+    // replace_vertices changes the vertices.
+    bool flat_faces();
 
     // Copies count vertices over vertices[first ..] and uploads only that range.
     // False, changing nothing, for null data, count 0 or a range past the end;
@@ -76,8 +80,9 @@ private:
     std::uint32_t vertex_buffer_ = 0;
     std::uint32_t vertex_array_ = 0;
     std::shared_ptr<::zorl::material> material_;
-    float radius_ = -1.0f;    // negative: stale
-    std::int8_t closed_ = -1; // 0 open, 1 closed, -1 stale
+    float radius_ = -1.0f;        // negative: stale
+    std::int8_t closed_ = -1;     // 0 open, 1 closed, -1 stale
+    std::int8_t flat_faces_ = -1; // likewise
 };
 
 } // namespace zorl

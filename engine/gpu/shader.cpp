@@ -175,12 +175,17 @@ void shader::compile()
 
 shader& shader::variant(std::uint32_t features)
 {
-    features &= shader_feature::all;
-    if (!takes_features_ || features == shader_feature::all)
+    if (!takes_features_)
         return *this;
-    std::unique_ptr<shader>& made = variants_[features];
+    const bool by_vertex = features == shader_feature::lit_by_vertex;
+    features &= shader_feature::all;
+    if (features == shader_feature::all)
+        return *this;
+    std::unique_ptr<shader>& made = by_vertex ? lit_by_vertex_ : variants_[features];
     if (!made) {
         std::string defines = "#define ZORL_VARIANT\n";
+        if (by_vertex)
+            defines += "#define ZORL_LIT_BY_VERTEX\n";
         if (features & shader_feature::point_lights)
             defines += "#define ZORL_POINT_LIGHTS\n";
         if (features & shader_feature::fog_banks)

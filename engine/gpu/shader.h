@@ -32,6 +32,12 @@ inline constexpr std::uint32_t skinning = 128;   // ZORL_SKINNING
 inline constexpr std::uint32_t specular = 256;   // ZORL_SPECULAR
 inline constexpr std::uint32_t waves = 512;      // ZORL_WAVES
 inline constexpr std::uint32_t all = 1023;
+// Not a feature the whole program has but a form of one variant: the light worked out
+// at each vertex and handed on as one colour (ZORL_LIT_BY_VERTEX). Given with no
+// feature above, for a draw whose every triangle has one normal at its three corners
+// and whose back faces are hidden: the light is then the same at every pixel of a
+// triangle and at its corners.
+inline constexpr std::uint32_t lit_by_vertex = 1024;
 } // namespace shader_feature
 
 class shader {
@@ -65,7 +71,8 @@ public:
     bool solid_surface() const { return solid_surface_; }
     // The program of these sources with only the given features (shader_feature
     // bits), built on first ask and kept with this shader; this shader itself for
-    // all of them, or when the sources take none.
+    // all of them, or when the sources take none. lit_by_vertex counts alone: given
+    // with any other feature, it is left out.
     ::zorl::shader& variant(std::uint32_t features);
     // A program of this one's vertex stage and a fragment stage that writes nothing,
     // built on first ask and kept with this shader: what the renderer's depth pass
@@ -97,6 +104,7 @@ private:
     bool takes_features_ = false;
     bool solid_surface_ = false;
     std::array<std::unique_ptr<shader>, shader_feature::all> variants_;
+    std::unique_ptr<shader> lit_by_vertex_;
     std::unique_ptr<shader> depth_only_;
 };
 

@@ -237,11 +237,11 @@ void draw_list::bind_texture(const std::shared_ptr<zorl::texture>& texture, int 
 }
 
 void draw_list::draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                              bool back_faces_hidden, bool opaque)
+                              bool back_faces_hidden, bool opaque, bool flat_faces)
 {
-    commands_.push_back(
-        {draw_kind::draw_elements,
-         draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden, opaque, bounds_}});
+    commands_.push_back({draw_kind::draw_elements,
+                         draw_args{mode, vertex_array, index_buffer, index_count, 1, back_faces_hidden, opaque, bounds_,
+                                   0, flat_faces}});
 }
 
 void draw_list::draw_range(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t first_index,

@@ -111,6 +111,8 @@ struct draw_args {
     bool opaque = false;
     glm::vec4 bounds{0.0f};
     std::uint64_t first_index = 0;
+    // Every triangle has one normal at its three corners (mesh_3d::flat_faces).
+    bool flat_faces = false;
 };
 
 struct instanced_draw_args {
@@ -186,7 +188,7 @@ public:
     void set_int(uniform_name name, int i);
     void bind_texture(const std::shared_ptr<::zorl::texture>& texture, int unit);
     void draw_elements(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t index_count,
-                       bool back_faces_hidden = false, bool opaque = false);
+                       bool back_faces_hidden = false, bool opaque = false, bool flat_faces = false);
     // The same for index_count indices from first_index on: a part of a mesh.
     void draw_range(unsigned mode, unsigned vertex_array, unsigned index_buffer, std::uint64_t first_index,
                     std::uint64_t index_count, bool back_faces_hidden = false, bool opaque = false);

@@ -406,11 +406,17 @@ void draw_state::remember_given(const draw_command& command, std::uint32_t name_
     }
 }
 
-void draw_state::play_variant_for(const glm::vec4& bounds)
+void draw_state::play_variant_for(const glm::vec4& bounds, bool flat_hidden_back)
 {
     if (!giving_ || !recorded_)
         return;
-    zorl::shader* played = &recorded_->variant(draw_features(bounds));
+    std::uint32_t features = draw_features(bounds);
+    // With none of the features, the light is the sun's alone, the same at every
+    // pixel of a flat triangle as at its corners; the back faces it would turn
+    // round are hidden behind the front ones.
+    if (features == 0 && flat_hidden_back)
+        features = shader_feature::lit_by_vertex;
+    zorl::shader* played = &recorded_->variant(features);
     giving_->last_played = played;
     if (depth_only_ && played->solid_surface())
         played = &recorded_->variant(draw_features(bounds) & vertex_features).depth_only();
@@ -593,7 +599,8 @@ void draw_state::play(const draw_command& command)
         const auto& args = std::get<draw_args>(command.payload);
         if (depth_only_ && !args.opaque)
             return;
-        play_variant_for(args.bounds);
+        play_variant_for(args.bounds,
+                         args.flat_faces && args.back_faces_hidden && args.mode == GL_TRIANGLES && !depth_only_);
         send_draw_lights(args.bounds);
         bind_geometry(args.vertex_array, args.index_buffer);
         cull_for(args.back_faces_hidden);

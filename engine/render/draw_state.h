@@ -144,8 +144,10 @@ private:
     // once a pass).
     void make_current(const std::shared_ptr<::zorl::shader>& recorded, ::zorl::shader* played);
     // Before a draw of a program that takes features: its variant for the draw made
-    // current, with every value the list has given the program.
-    void play_variant_for(const glm::vec4& bounds);
+    // current, with every value the list has given the program. flat_hidden_back:
+    // the draw's triangles are flat (draw_args::flat_faces) and its back faces
+    // hidden, so that without any feature its light may be worked out by vertex.
+    void play_variant_for(const glm::vec4& bounds, bool flat_hidden_back = false);
     void remember_given(const draw_command& command, std::uint32_t name_id);
     // Between lists: no program is current, no variant was played by the next list.
     void forget_given();

@@ -354,4 +354,34 @@ TEST_F(gl_mesh_3d, only_a_surface_closed_around_its_inside_and_wound_outwards_is
     EXPECT_FALSE(box->closed());
 }
 
+// Each corner's normal pointed away from the centre: a rounded box.
+void round_the_normals(std::vector<zorl::vertex>& vertices, std::vector<std::uint32_t>&)
+{
+    for (zorl::vertex& v : vertices)
+        v.normal = glm::normalize(v.position);
+}
+
+void drop_one_index(std::vector<zorl::vertex>&, std::vector<std::uint32_t>& indices) { indices.pop_back(); }
+
+TEST_F(gl_mesh_3d, only_triangles_with_one_normal_at_their_three_corners_are_flat)
+{
+    struct case_ {
+        const char* name;
+        void (*edit)(std::vector<zorl::vertex>&, std::vector<std::uint32_t>&);
+        bool flat;
+    };
+    for (const case_& c : {case_{"the box", keep, true}, case_{"rounded", round_the_normals, false},
+                           case_{"two boxes", add_a_second_box, true}, case_{"an index short", drop_one_index, false},
+                           case_{"an index past the end", an_index_past_the_end, false}})
+        EXPECT_EQ(edited_box(c.edit)->flat_faces(), c.flat) << c.name;
+
+    // Turning one corner's normal bends its face.
+    auto box = edited_box(keep);
+    ASSERT_TRUE(box->flat_faces());
+    zorl::vertex turned = box->vertices()[0];
+    turned.normal = glm::normalize(turned.normal + glm::vec3(0.0f, 0.1f, 0.1f));
+    ASSERT_TRUE(box->replace_vertices(0, &turned, 1));
+    EXPECT_FALSE(box->flat_faces());
+}
+
 } // namespace

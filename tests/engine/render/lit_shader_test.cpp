@@ -184,6 +184,62 @@ TEST_F(gl_lit_shader, the_variant_for_the_frame_draws_what_the_whole_program_dra
         scene->remove_child(child);
 }
 
+// A frame with none of the features lights a closed box of flat faces at its corners
+// (one colour handed to the rasteriser) and a rounded one at each pixel, and draws
+// what the whole program draws.
+TEST_F(gl_lit_shader, flat_faces_without_any_feature_are_lit_by_vertex_and_draw_what_the_whole_program_draws)
+{
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({50.0f, 30.0f, 0.0f});
+    scene->set_light(sun);
+    scene->camera()->set_position({0.0f, 0.0f, 3.0f});
+    struct case_ {
+        const char* name;
+        bool rounded;
+    };
+    for (const case_& c : {case_{"flat", false}, case_{"rounded", true}}) {
+        std::shared_ptr<zorl::mesh_3d> mesh = zorl::test::box_mesh({0.8f, 0.6f, 0.4f});
+        if (c.rounded) {
+            std::vector<zorl::vertex> vertices = mesh->vertices();
+            for (zorl::vertex& v : vertices)
+                v.normal = glm::normalize(v.position);
+            mesh = std::make_shared<zorl::mesh_3d>(vertices, mesh->indices(), nullptr);
+        }
+        // Each face's corners in colours of their own, which the light must scale alike.
+        for (std::size_t i = 0; i < mesh->vertices().size(); ++i) {
+            zorl::vertex v = mesh->vertices()[i];
+            v.colour = glm::vec3(0.3f + 0.2f * float(i % 3), 0.4f + 0.15f * float(i % 4), 0.9f - 0.1f * float(i % 5));
+            ASSERT_TRUE(mesh->replace_vertices(i, &v, 1));
+        }
+        auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
+        scene->add_child(box);
+        box->set_shader(lit);
+        auto surface = zorl::test::plain_material();
+        surface->set_specular(glm::vec3(0.0f));
+        box->set_material(surface);
+        box->set_rotation({30.0f, 40.0f, 0.0f});
+        renderer->draw_frame();
+        GLint played = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &played);
+        zorl::test::save_framebuffer_png(std::string("lit_shader_by_vertex_") + c.name, width, height);
+        const std::vector<zorl::test::rgba8> drawn = zorl::test::read_pixels(width, height);
+        const std::vector<zorl::test::rgba8> expected = drawn_whole(*box);
+
+        EXPECT_EQ(played == GLint(lit->variant(zorl::shader_feature::lit_by_vertex).id()), !c.rounded) << c.name;
+        EXPECT_NE(expected[std::size_t(height / 2 * width + width / 2)], (zorl::test::rgba8{128, 128, 128, 255}))
+            << c.name << ": the box is drawn";
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (!zorl::test::near(drawn[i], expected[i], 1) && differing++ < 5)
+                ADD_FAILURE() << c.name << " pixel " << i % width << "," << i / width << ": " << drawn[i] << ", not "
+                              << expected[i];
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        glUseProgram(0);
+        scene->remove_child(box);
+    }
+}
+
 // Each draw is played by the variant of what it uses itself: the painted terrain's
 // parts by one with the ground's layers, the textured box by one with the texture,
 // only the boxes a point light reaches with the point lights, only the looks that may
