@@ -186,7 +186,7 @@ vec3 point_light(PointLight light, vec3 position, vec3 base, vec3 normal, vec3 t
 void main()
 {
 #ifdef ZORL_LIT_BY_VERTEX
-    frag_colour = vec4(v_lit, v_sun_ambient_opacity.a);
+    frag_colour = v_lit;
     return;
 #endif
     vec3 base = v_colour;

@@ -165,7 +165,8 @@ void main()
     float normal_length_squared = dot(world_normal, world_normal);
     vec3 unit_normal = normal_length_squared > 0.00000001 ? world_normal * inversesqrt(normal_length_squared)
                                                           : vec3(0.0, 1.0, 0.0);
-    v_lit = u_sun_ambient * a_colour + u_sun_diffuse * max(dot(unit_normal, u_to_sun), 0.0) * a_colour;
+    v_lit = vec4(u_sun_ambient * a_colour + u_sun_diffuse * max(dot(unit_normal, u_to_sun), 0.0) * a_colour,
+                 u_material.dissolve);
 #endif
     gl_Position = u_projection * (u_view * world);
 }

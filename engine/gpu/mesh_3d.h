@@ -42,7 +42,7 @@ public:
     const ::zorl::texture* texture_pointer() const { return texture_.get(); }
     // Shared, not copied.
     void set_material(const std::shared_ptr<::zorl::material>& material) { material_ = material; }
-    std::shared_ptr<::zorl::material> material() const { return material_; }
+    const std::shared_ptr<::zorl::material>& material() const { return material_; }
     std::uint32_t vertex_array() const { return vertex_array_; }
     std::uint32_t index_buffer() const { return index_buffer_; }
     std::uint32_t vertex_buffer() const { return vertex_buffer_; }

@@ -88,6 +88,12 @@ public:
     // The same for a name interned by the draw lists (its id and its text): after
     // the first ask one vector index.
     int uniform_location(std::uint32_t name_id, std::string_view name);
+    // One vector index: the location of a name asked for before, else unknown_location.
+    static constexpr int32_t unknown_location = -2;
+    int known_location(std::uint32_t name_id) const
+    {
+        return name_id < locations_by_id_.size() ? locations_by_id_[name_id] : unknown_location;
+    }
 
 private:
     uint32_t program_ = 0;
@@ -97,7 +103,6 @@ private:
     };
     std::unordered_map<std::string, int32_t, name_hash, std::equal_to<>> uniform_cache_;
     std::vector<int32_t> locations_by_id_; // unknown_location until asked
-    static constexpr int32_t unknown_location = -2;
     std::string vertex_source_;
     std::string fragment_source_;
     bool linked_ = false;

@@ -166,8 +166,10 @@ void draw_state::set_shader(std::shared_ptr<zorl::shader> shader) { override_sha
 
 int draw_state::uniform_location(const uniform_name& name)
 {
-    if (current_shader_)
-        return current_shader_->uniform_location(name.id(), name.view());
+    if (current_shader_) {
+        const int known = current_shader_->known_location(name.id());
+        return known != shader::unknown_location ? known : current_shader_->uniform_location(name.id(), name.view());
+    }
     if (current_program_ != 0)
         return glGetUniformLocation(current_program_, name.c_str());
     return -1;

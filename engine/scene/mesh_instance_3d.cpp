@@ -35,18 +35,19 @@ mesh_instance_3d::mesh_instance_3d(const std::shared_ptr<mesh_3d>& mesh) : rende
 
 mesh_instance_3d::~mesh_instance_3d() = default;
 
-std::shared_ptr<zorl::material> mesh_instance_3d::effective_material() const
+const std::shared_ptr<zorl::material>& mesh_instance_3d::effective_material() const
 {
+    static const std::shared_ptr<zorl::material> none;
     if (material_)
         return material_;
-    return mesh_ ? mesh_->material() : nullptr;
+    return mesh_ ? mesh_->material() : none;
 }
 
 void mesh_instance_3d::draw(draw_list& list, const draw_context& context)
 {
     if (!mesh_)
         return;
-    const std::shared_ptr<zorl::material> surface = effective_material();
+    const std::shared_ptr<zorl::material>& surface = effective_material();
 
     list.polygon_mode(GL_FRONT_AND_BACK, render_mode());
     list.use_shader(shader());
@@ -112,7 +113,7 @@ bool mesh_instance_3d::hides_back_faces(const draw_context& context, const glm::
 
 bool mesh_instance_3d::is_transparent()
 {
-    const std::shared_ptr<zorl::material> surface = effective_material();
+    const zorl::material* surface = effective_material().get();
     return surface && surface->dissolve() < 1.0f;
 }
 

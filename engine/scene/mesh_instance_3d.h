@@ -33,7 +33,7 @@ public:
 
 protected:
     // The object's own material when it has one, else the mesh's (may be null).
-    std::shared_ptr<::zorl::material> effective_material() const;
+    const std::shared_ptr<::zorl::material>& effective_material() const;
     // Whether this instance, placed by model and drawn with surface (its effective
     // material), hides its back faces from the context's eye, so that they may be
     // culled without changing the picture: a closed mesh (mesh_3d::closed) of filled

@@ -143,11 +143,7 @@ void render_object_3d::set_shader(std::shared_ptr<zorl::shader> shader)
         child->set_shader(shader_);
 }
 
-std::shared_ptr<zorl::shader> render_object_3d::shader() { return shader_; }
-
 void render_object_3d::set_material(std::shared_ptr<zorl::material> material) { material_ = std::move(material); }
-
-std::shared_ptr<zorl::material> render_object_3d::material() { return material_; }
 
 void render_object_3d::set_container(std::shared_ptr<object_3d> container)
 {

@@ -62,10 +62,11 @@ public:
     virtual void set_visible(bool visible);
     virtual bool visible();
     virtual void set_shader(std::shared_ptr<::zorl::shader> shader);
-    virtual std::shared_ptr<::zorl::shader> shader();
+    // By reference: the renderer reads it for every drawable of every frame.
+    const std::shared_ptr<::zorl::shader>& shader() const { return shader_; }
     // This object's own material, used instead of its mesh's; not passed on.
     virtual void set_material(std::shared_ptr<::zorl::material> material);
-    virtual std::shared_ptr<::zorl::material> material();
+    const std::shared_ptr<::zorl::material>& material() const { return material_; }
     virtual void set_container(std::shared_ptr<object_3d> container);
 
     std::shared_ptr<object_3d> container() const { return container_; }

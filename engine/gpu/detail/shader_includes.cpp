@@ -169,9 +169,10 @@ ZORL_HANDED vec2 v_uv;
 ZORL_HANDED vec4 v_light_space_position;
 #endif
 #ifdef ZORL_LIT_BY_VERTEX
-// The vertex colour lit by the sun, for a variant with no other feature whose
-// triangles each have one normal: the fragment stage writes it as it comes.
-ZORL_HANDED vec3 v_lit;
+// The vertex colour lit by the sun and the material's dissolve, for a variant with no
+// other feature whose triangles each have one normal: the fragment stage writes it as
+// it comes.
+ZORL_HANDED vec4 v_lit;
 #endif
 #ifdef ZORL_HANDS_TO_EYE
 ZORL_HANDED vec3 v_to_eye; // eye minus position
