@@ -21,9 +21,14 @@ namespace {
 // placing about as much as 2.
 constexpr double draw_in_pixels = 400.0;
 constexpr double vertex_in_pixels = 2.0;
-// Sorting nearest first already spares the lit pass much of what is covered twice;
-// the depth pass saves about half of the rest.
-constexpr double share_saved = 0.5;
+// What the depth pass spares of the spheres' surplus. Sorting nearest first already
+// spares the lit pass much of what is covered twice, and a sphere holds far more than
+// its drawable shows (a terrain's, a grass cell's, a prop's seen low across a field):
+// in a field and a town whose spheres cover the drawing 10 and 16 times over, each
+// variant of the lit program shading only what its draw has, the depth pass costs
+// more than it spares, while walls one behind another, each filling the drawing as
+// its sphere does, still gain by it.
+constexpr double share_saved = 0.01;
 
 struct camera_view {
     glm::mat4 view{1.0f};

@@ -1,9 +1,10 @@
 // Whether a frame's main pass lays down the depth of its opaque draws before it
 // shades them (draw_state::play_depth). The depth pass draws every opaque draw a
 // second time, depth alone, so that the lit pass shades each covered pixel once: it
-// pays where the opaque draws cover the drawing several times over (terrain, grass
-// and props seen low across a field), and costs where they lie side by side (boxes
-// on a grid seen from above), since every draw and every vertex is paid twice.
+// pays where the opaque draws truly cover the drawing several times over (walls one
+// behind another), and costs where they lie side by side (boxes on a grid seen from
+// above) or cover one another far less than their spheres do (terrain, grass and
+// props seen low across a field), since every draw and every vertex is paid twice.
 //
 // The renderer asks each frame, from what it recorded: the opaque drawables' spheres
 // on screen give the pixels they cover together, the opaque draws what the depth

@@ -79,4 +79,24 @@ TEST_F(gl_depth_pass, is_left_out_for_boxes_side_by_side_unless_asked_for)
     EXPECT_EQ(renderer->draw_stats().depth_draws, 100u);
 }
 
+// What the renderer recorded of the client's own frames at 1280x800 (the field seen
+// along it from the town's portal, the town where the hero enters), where drawing
+// the depth pass made the frame slower; and the twelve walls above, where it pays.
+TEST(depth_pass_pays, only_where_the_drawing_is_covered_over_as_often_as_the_spheres_say)
+{
+    const double drawing = 1280.0 * 800.0;
+    struct frame_case {
+        const char* name;
+        zorl::depth_pass_estimate estimate;
+        bool pays;
+    };
+    const frame_case cases[] = {
+        {"the field", {drawing, 10.48 * drawing, 440, 105012}, false},
+        {"the town", {drawing, 16.14 * drawing, 202, 77457}, false},
+        {"twelve walls filling 320x240", {320.0 * 240.0, 12.0 * 320.0 * 240.0, 12, 72}, true},
+    };
+    for (const frame_case& c : cases)
+        EXPECT_EQ(zorl::depth_pass_pays(c.estimate), c.pays) << c.name;
+}
+
 } // namespace
