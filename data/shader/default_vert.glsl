@@ -9,7 +9,9 @@
 //
 // A variant that the renderer builds for a draw without skinning leaves the joints
 // out (it defines ZORL_VARIANT without ZORL_SKINNING), one without water the waves
-// (without ZORL_WAVES); built from this text alone the stage has both. The fragment
+// (without ZORL_WAVES), one for a draw of a single instance the per-instance matrix
+// (without ZORL_INSTANCED), which the software rasteriser would otherwise fetch for
+// every vertex; built from this text alone the stage has all three. The fragment
 // stage's features (its defines reach this stage too) say which outputs it reads.
 //
 // The surface's and the sun's values, the same for every vertex of a draw, are read
@@ -30,6 +32,7 @@
 #ifndef ZORL_VARIANT
 #define ZORL_SKINNING
 #define ZORL_WAVES
+#define ZORL_INSTANCED
 #endif
 
 layout(location = 0) in vec3 a_position;
@@ -105,7 +108,11 @@ mat4 skin_matrix()
 
 void main()
 {
+#ifdef ZORL_INSTANCED
     mat4 model = u_instanced == 1 ? a_instance_model : u_model;
+#else
+    mat4 model = u_model;
+#endif
     vec4 local = vec4(a_position, 1.0);
     vec3 normal = a_normal;
 #ifdef ZORL_SKINNING

@@ -206,6 +206,8 @@ shader& shader::variant(std::uint32_t features)
             defines += "#define ZORL_SPECULAR\n";
         if (features & shader_feature::waves)
             defines += "#define ZORL_WAVES\n";
+        if (features & shader_feature::instanced)
+            defines += "#define ZORL_INSTANCED\n";
         // After the #version line, which must come first.
         auto with_defines = [&](const std::string& source) {
             const std::size_t line_end = source.find('\n');

@@ -31,13 +31,14 @@ inline constexpr std::uint32_t sheen = 64;       // ZORL_SHEEN
 inline constexpr std::uint32_t skinning = 128;   // ZORL_SKINNING
 inline constexpr std::uint32_t specular = 256;   // ZORL_SPECULAR
 inline constexpr std::uint32_t waves = 512;      // ZORL_WAVES
-inline constexpr std::uint32_t all = 1023;
+inline constexpr std::uint32_t instanced = 1024; // ZORL_INSTANCED
+inline constexpr std::uint32_t all = 2047;
 // Not a feature the whole program has but a form of one variant: the light worked out
 // at each vertex and handed on as one colour (ZORL_LIT_BY_VERTEX). Given with no
 // feature above, for a draw whose every triangle has one normal at its three corners
 // and whose back faces are hidden: the light is then the same at every pixel of a
 // triangle and at its corners.
-inline constexpr std::uint32_t lit_by_vertex = 1024;
+inline constexpr std::uint32_t lit_by_vertex = 2048;
 } // namespace shader_feature
 
 class shader {

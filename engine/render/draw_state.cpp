@@ -92,7 +92,7 @@ const array_uniform_names& array_names()
 }
 
 // What the depth program of a variant depends on: its vertex stage's features.
-constexpr std::uint32_t vertex_features = shader_feature::skinning | shader_feature::waves;
+constexpr std::uint32_t vertex_features = shader_feature::skinning | shader_feature::waves | shader_feature::instanced;
 
 // Whether the segment from a to b meets the box from low to high.
 bool segment_meets_box(const glm::vec3& a, const glm::vec3& b, const glm::vec3& low, const glm::vec3& high)
@@ -408,11 +408,12 @@ void draw_state::remember_given(const draw_command& command, std::uint32_t name_
     }
 }
 
-void draw_state::play_variant_for(const glm::vec4& bounds, bool flat_hidden_back)
+void draw_state::play_variant_for(const glm::vec4& bounds, bool instanced, bool flat_hidden_back)
 {
     if (!giving_ || !recorded_)
         return;
-    std::uint32_t features = draw_features(bounds);
+    const std::uint32_t drawn = draw_features(bounds) | (instanced ? shader_feature::instanced : 0u);
+    std::uint32_t features = drawn;
     // With none of the features, the light is the sun's alone, the same at every
     // pixel of a flat triangle as at its corners; the back faces it would turn
     // round are hidden behind the front ones.
@@ -421,7 +422,7 @@ void draw_state::play_variant_for(const glm::vec4& bounds, bool flat_hidden_back
     zorl::shader* played = &recorded_->variant(features);
     giving_->last_played = played;
     if (depth_only_ && played->solid_surface())
-        played = &recorded_->variant(draw_features(bounds) & vertex_features).depth_only();
+        played = &recorded_->variant(drawn & vertex_features).depth_only();
     if (played->id() == current_program_ && !current_lacks_given_)
         return;
     if (played->id() != current_program_)
@@ -601,8 +602,9 @@ void draw_state::play(const draw_command& command)
         const auto& args = std::get<draw_args>(command.payload);
         if (depth_only_ && !args.opaque)
             return;
-        play_variant_for(args.bounds,
-                         args.flat_faces && args.back_faces_hidden && args.mode == GL_TRIANGLES && !depth_only_);
+        play_variant_for(args.bounds, command.kind == draw_kind::draw_instanced,
+                         command.kind == draw_kind::draw_elements && args.flat_faces && args.back_faces_hidden &&
+                             args.mode == GL_TRIANGLES && !depth_only_);
         send_draw_lights(args.bounds);
         bind_geometry(args.vertex_array, args.index_buffer);
         cull_for(args.back_faces_hidden);
@@ -621,7 +623,7 @@ void draw_state::play(const draw_command& command)
         const auto& args = std::get<instanced_draw_args>(command.payload);
         if (depth_only_ && !args.opaque)
             return;
-        play_variant_for(args.bounds);
+        play_variant_for(args.bounds, true);
         send_draw_lights(args.bounds);
         if (!depth_only_)
             blend_for(args.opaque);

@@ -75,7 +75,7 @@ public:
     // as its variant with only the features that draw uses: of the pass's (point
     // lights, fog banks, the shadow map, distance fog) those that can reach it from
     // its bounds, and those its own switches ask for (texture, terrain ground, sheen,
-    // skinning, a highlight, waves). The picture is the same, the unused work is
+    // skinning, a highlight, waves), and instancing for an instanced draw. The picture is the same, the unused work is
     // gone: a software rasteriser pays for code a pixel skips as for code it runs.
     // Before its draw, a variant gets every uniform value the lists played so far
     // have given the program (in this list or an earlier one, while another variant
@@ -147,7 +147,8 @@ private:
     // current, with every value the list has given the program. flat_hidden_back:
     // the draw's triangles are flat (draw_args::flat_faces) and its back faces
     // hidden, so that without any feature its light may be worked out by vertex.
-    void play_variant_for(const glm::vec4& bounds, bool flat_hidden_back = false);
+    // instanced: the draw places its instances by their own matrices.
+    void play_variant_for(const glm::vec4& bounds, bool instanced, bool flat_hidden_back = false);
     void remember_given(const draw_command& command, std::uint32_t name_id);
     // Between lists: no program is current, no variant was played by the next list.
     void forget_given();
