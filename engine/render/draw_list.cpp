@@ -439,10 +439,13 @@ void draw_list::set_surface(const draw_context& context, const std::shared_ptr<z
 
     if (drop_repeats_) {
         // From now on anything else that records one of these names is counted.
-        for (const uniform_name& name : n.all) {
-            if (name.id() >= recorded_values_.size())
-                recorded_values_.resize(std::size_t(name.id()) + 1);
-            recorded_values_[name.id()].of_surface = true;
+        if (!surface_names_marked_) {
+            for (const uniform_name& name : n.all) {
+                if (name.id() >= recorded_values_.size())
+                    recorded_values_.resize(std::size_t(name.id()) + 1);
+                recorded_values_[name.id()].of_surface = true;
+            }
+            surface_names_marked_ = true;
         }
         std::memcpy(static_cast<void*>(&last_surface_), &given, sizeof given);
         last_surface_run_ = run_;

@@ -111,7 +111,8 @@ struct draw_args {
     bool opaque = false;
     glm::vec4 bounds{0.0f};
     std::uint64_t first_index = 0;
-    // Every triangle has one normal at its three corners (mesh_3d::flat_faces).
+    // Every triangle of the indices, taken three at a time, has one normal at its
+    // three corners (mesh_3d::flat_faces); it counts only for a draw of triangles.
     bool flat_faces = false;
 };
 
@@ -271,6 +272,7 @@ private:
     std::uint32_t last_surface_run_ = 0; // 0: none this run
     std::uint64_t surface_writes_ = 0;   // set_surface's values recorded, by anyone
     std::uint64_t last_surface_writes_ = 0;
+    bool surface_names_marked_ = false; // recorded_values_' of_surface, once set, stay
 
     std::vector<draw_command> commands_;
     glm::vec4 bounds_{0.0f};

@@ -74,9 +74,10 @@ public:
     // When on, a program whose sources take feature defines is played, draw by draw,
     // as its variant with only the features that draw uses: of the pass's (point
     // lights, fog banks, the shadow map, distance fog) those that can reach it from
-    // its bounds, and those its own switches ask for (texture, terrain ground, sheen,
-    // skinning, a highlight, waves), and instancing for an instanced draw. The picture is the same, the unused work is
-    // gone: a software rasteriser pays for code a pixel skips as for code it runs.
+    // its bounds, those its own switches ask for (texture, terrain ground, sheen,
+    // skinning, a highlight, waves), and instancing for an instanced draw. The picture
+    // is the same, the unused work is gone: a software rasteriser pays for code a
+    // pixel skips as for code it runs.
     // Before its draw, a variant gets every uniform value the lists played so far
     // have given the program (in this list or an earlier one, while another variant
     // was current), as the program itself would hold them.

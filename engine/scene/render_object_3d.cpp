@@ -174,7 +174,7 @@ void render_object_3d::draw_with_sheen(draw_list& list, unsigned mode, mesh_3d& 
         list.set_float(render_object_uniforms().sheen_tint, sheen_tint_);
     }
     list.draw_elements(mode, mesh.vertex_array(), mesh.index_buffer(), mesh.indices().size(), back_faces_hidden, opaque,
-                       mode == unsigned(gl::triangles) && mesh.flat_faces());
+                       mesh.flat_faces());
     if (sheen) {
         list.set_vec4(render_object_uniforms().sheen, glm::vec4(0.0f));
         list.set_float(render_object_uniforms().sheen_tint, 0.0f);

@@ -63,6 +63,20 @@ std::shared_ptr<zorl::texture> solid(unsigned char r, unsigned char g, unsigned 
     return std::make_shared<zorl::texture>(pixels, 2, 2, 4, false, 0);
 }
 
+// A box of vertex colour colour in the scene, drawn by program, with a texture of
+// (200, 90, 90) when textured.
+std::shared_ptr<zorl::mesh_instance_3d> added_box(zorl::scene_3d& scene, const std::shared_ptr<zorl::shader>& program,
+                                                  const glm::vec3& colour, bool textured)
+{
+    std::shared_ptr<zorl::mesh_3d> mesh = zorl::test::box_mesh(colour);
+    if (textured)
+        mesh = std::make_shared<zorl::mesh_3d>(mesh->vertices(), mesh->indices(), solid(200, 90, 90));
+    auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
+    scene.add_child(box);
+    box->set_shader(program);
+    return box;
+}
+
 // A terrain of the lit program in the scene: its base texture, and one painted layer
 // of the given weight over its east half (the sample columns past the middle) or its
 // west half (those before it).
@@ -265,12 +279,7 @@ TEST_F(gl_lit_shader, each_draw_is_played_by_the_variant_of_what_it_uses_and_dra
     };
     std::vector<std::shared_ptr<zorl::mesh_instance_3d>> drawn;
     for (const box_case& b : boxes) {
-        std::shared_ptr<zorl::mesh_3d> mesh = zorl::test::box_mesh({0.9f, 0.7f, 0.5f});
-        if (b.textured)
-            mesh = std::make_shared<zorl::mesh_3d>(mesh->vertices(), mesh->indices(), solid(200, 90, 90));
-        auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
-        scene->add_child(box);
-        box->set_shader(lit);
+        auto box = added_box(*scene, lit, {0.9f, 0.7f, 0.5f}, b.textured);
         auto surface = zorl::test::plain_material();
         surface->set_specular(b.specular);
         surface->set_shininess(12.0f);
@@ -413,13 +422,7 @@ TEST_F(gl_lit_shader, a_fragment_stage_of_its_own_reads_the_surface_in_every_var
     // vertices are (0.8, 0.6, 0.4); both materials' diffuse colour is (0.5, 1, 1).
     const box_case boxes[] = {{-0.8f, true, {100, 90, 90, 255}}, {0.8f, false, {102, 153, 102, 255}}};
     for (const box_case& b : boxes) {
-        std::shared_ptr<zorl::mesh_3d> mesh =
-            zorl::test::box_mesh(b.textured ? glm::vec3(1.0f) : glm::vec3(0.8f, 0.6f, 0.4f));
-        if (b.textured)
-            mesh = std::make_shared<zorl::mesh_3d>(mesh->vertices(), mesh->indices(), solid(200, 90, 90));
-        auto box = std::make_shared<zorl::mesh_instance_3d>(mesh);
-        scene->add_child(box);
-        box->set_shader(flat);
+        auto box = added_box(*scene, flat, b.textured ? glm::vec3(1.0f) : glm::vec3(0.8f, 0.6f, 0.4f), b.textured);
         auto surface = zorl::test::plain_material();
         surface->set_diffuse({0.5f, 1.0f, 1.0f});
         box->set_material(surface);
