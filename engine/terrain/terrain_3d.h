@@ -167,7 +167,7 @@ public:
     void refresh_region(int x0, int x1, int z0, int z1);
     void draw(draw_list& list, const draw_context& context) override;
     void push_uniforms(draw_list& list, const draw_context& context) override;
-    // Cells a side of one drawn part: about 16 world units, at least 4 cells.
+    // Cells a side of one drawn part: about 8 world units, at least 4 cells.
     int cells_per_part() const;
 
     glm::vec3 height_colour(int j, int i, const glm::vec3& normal, float height) const;

@@ -2,7 +2,13 @@
 // a textured path and an untextured flower bed painted on it, props scattered over
 // it, grass around the player and the third-person camera keeping above it. The
 // frame is saved under test-output as terrain_scene.png.
+//
+// And the ground drawn in parts, each part lit only by the lamps that reach it,
+// against the same mesh drawn whole with every lamp in view: a lamp beyond its range
+// adds nothing, so the pictures are the same (terrain_parts.png, terrain_whole.png).
 #include "engine/scene/light.h"
+#include "engine/gpu/mesh_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "engine/model/model_gltf.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/scene/scene_3d.h"
@@ -16,7 +22,9 @@
 #include "tests/support/paths.h"
 #include "tests/support/window_test.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -109,17 +117,43 @@ int grass_green_pixels()
     return green;
 }
 
+// The window's frame at the tests' size, drawn by the renderer into a scene of the
+// lit program.
+struct lit_frame {
+    std::shared_ptr<zorl::renderer_3d> renderer;
+    std::shared_ptr<zorl::scene_3d> scene;
+};
+
+lit_frame make_frame(const std::shared_ptr<zorl::window_glfw>& window, const glm::vec3& clear_colour)
+{
+    window->width = width;
+    window->height = height;
+    lit_frame made{std::make_shared<zorl::renderer_3d>(window), std::make_shared<zorl::scene_3d>()};
+    made.renderer->set_scene(made.scene);
+    made.renderer->set_clear_colour(clear_colour);
+    made.scene->set_shader(zorl::test::lit_shader());
+    return made;
+}
+
+// A camera looking at the ground from the given yaw, pitch and distance.
+std::shared_ptr<zorl::third_person_camera> camera_over(const std::shared_ptr<zorl::terrain_3d>& ground,
+                                                       const glm::vec3& target, float yaw, float pitch, float distance)
+{
+    auto camera = std::make_shared<zorl::third_person_camera>();
+    camera->set_terrain(ground);
+    camera->set_target(ground->on_ground(target));
+    camera->set_yaw(yaw);
+    camera->set_pitch(pitch);
+    camera->set_distance(distance);
+    camera->set_fov(45.0f);
+    camera->snap();
+    return camera;
+}
+
 TEST_F(gl_terrain_scene, a_generated_level_with_bands_cliff_paint_props_and_grass)
 {
     ASSERT_TRUE(window);
-    window->width = width;
-    window->height = height;
-    auto renderer = std::make_shared<zorl::renderer_3d>(window);
-    auto scene = std::make_shared<zorl::scene_3d>();
-    renderer->set_scene(scene);
-    renderer->set_clear_colour({0.55f, 0.70f, 0.90f});
-    auto lit = zorl::test::lit_shader();
-    scene->set_shader(lit);
+    const auto [renderer, scene] = make_frame(window, {0.55f, 0.70f, 0.90f});
     auto sun = std::make_shared<zorl::light>();
     sun->set_rotation({55.0f, 210.0f, 0.0f});
     sun->set_ambient(glm::vec3(0.45f));
@@ -149,14 +183,7 @@ TEST_F(gl_terrain_scene, a_generated_level_with_bands_cliff_paint_props_and_gras
         EXPECT_EQ(props.size(), 10u);
     }
 
-    auto camera = std::make_shared<zorl::third_person_camera>();
-    camera->set_terrain(ground);
-    camera->set_target(ground->on_ground({0.0f, 0.0f, 4.0f}));
-    camera->set_yaw(-35.0f);
-    camera->set_pitch(38.0f);
-    camera->set_distance(30.0f);
-    camera->set_fov(45.0f);
-    camera->snap();
+    auto camera = camera_over(ground, {0.0f, 0.0f, 4.0f}, -35.0f, 38.0f, 30.0f);
     scene->set_camera(camera);
 
     vessarine::grass grass(scene);
@@ -205,6 +232,70 @@ TEST_F(gl_terrain_scene, a_generated_level_with_bands_cliff_paint_props_and_gras
     EXPECT_GT(with_grass, grass_green_pixels() + 300);
 
     ground->clear_scatter();
+}
+
+TEST_F(gl_terrain_scene, lamps_light_the_ground_drawn_in_parts_as_they_light_it_whole)
+{
+    ASSERT_TRUE(window);
+    const auto [renderer, scene] = make_frame(window, {0.0f, 0.0f, 0.0f});
+    auto sun = std::make_shared<zorl::light>();
+    sun->set_rotation({55.0f, 210.0f, 0.0f});
+    sun->set_ambient(glm::vec3(0.25f));
+    sun->set_diffuse(glm::vec3(0.3f));
+    scene->set_light(sun);
+
+    // Gentle hills of one band, one world unit a cell: parts of a few cells a side.
+    auto ground = std::make_shared<zorl::terrain_3d>(64, 64.0f);
+    zorl::terrain_noise noise;
+    noise.amplitude = 0.6f;
+    noise.frequency = 0.05f;
+    ground->set_noise(noise);
+    ground->set_height_colours({{-10.0f, {0.5f, 0.5f, 0.45f}}});
+    scene->add_child(ground);
+
+    // Lamps of different reach over the ground (their heights above it), one across
+    // the parts' borders, one small inside a part and one far off to the side.
+    struct lamp_at {
+        glm::vec3 colour;
+        glm::vec3 position;
+        float range;
+    };
+    for (const lamp_at& l : {lamp_at{{4.0f, 2.4f, 0.8f}, {0.0f, 1.0f, 0.0f}, 9.0f},
+                             lamp_at{{0.8f, 2.0f, 4.0f}, {-10.5f, 0.5f, 5.5f}, 3.0f},
+                             lamp_at{{1.2f, 4.0f, 1.2f}, {17.0f, 1.0f, -9.0f}, 6.0f}}) {
+        auto lamp = std::make_shared<zorl::point_light>(l.colour, l.range);
+        lamp->set_position(ground->on_ground(l.position) + glm::vec3(0.0f, l.position.y, 0.0f));
+        scene->add_child(lamp);
+    }
+
+    scene->set_camera(camera_over(ground, {0.0f, 0.0f, 0.0f}, -20.0f, 55.0f, 42.0f));
+
+    renderer->draw_frame();
+    const std::uint64_t part_draws = renderer->draw_stats().draw_calls;
+    zorl::test::save_framebuffer_png("terrain_parts", width, height);
+    const std::vector<rgba8> in_parts = zorl::test::read_pixels(width, height);
+
+    // The same mesh as one plain draw, whose sphere every lamp in view reaches.
+    scene->remove_child(ground);
+    auto whole = std::make_shared<zorl::mesh_instance_3d>(ground->mesh());
+    whole->set_position(ground->position());
+    scene->add_child(whole);
+    renderer->draw_frame();
+    const std::uint64_t whole_draws = renderer->draw_stats().draw_calls;
+    zorl::test::save_framebuffer_png("terrain_whole", width, height);
+    const std::vector<rgba8> drawn_whole = zorl::test::read_pixels(width, height);
+
+    EXPECT_GT(part_draws, whole_draws + 8) << "the ground was drawn in parts";
+    // The lamps show: under the first the ground is warmer than the sun alone makes it.
+    const rgba8 centre = in_parts[std::size_t(height / 2) * width + width / 2];
+    EXPECT_GT(int(centre.r) - int(centre.b), 40) << "the orange lamp lights the ground below it";
+    int differing = 0, largest = 0;
+    for (std::size_t i = 0; i < in_parts.size(); ++i) {
+        differing += !zorl::test::near(in_parts[i], drawn_whole[i], 1);
+        const rgba8 a = in_parts[i], b = drawn_whole[i];
+        largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+    EXPECT_EQ(differing, 0) << "largest difference " << largest;
 }
 
 } // namespace
