@@ -169,8 +169,8 @@ int terrain_3d::cells_per_part() const
 {
     // World units. A lamp is worked out at every pixel of each part whose sphere
     // its range touches: for a lamp of range 14 over flat ground, parts of 8 shade
-    // less than half the ground beyond its range that parts of 16 do, for more draws
-    // (seen from the ground, about 1.7 times as many).
+    // less than half the ground beyond its range that parts of 16 do, for four times
+    // as many parts to test and draw.
     constexpr float part_size = 8.0f;
     return std::clamp(static_cast<int>(std::lround(part_size / step())), 4, std::max(resolution_, 4));
 }
